@@ -1,0 +1,959 @@
+// QDStdShare - base library
+// QDString: storage, comparison, search, substrings, trimming, numbers and hexadecimal text.
+#include "QDString.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "QDException.h"
+#include "QDStream.h"
+
+namespace
+{
+constexpr int kBlockStep = 64;                 // storage grows in steps of this many bytes
+constexpr int kAllocateFailureLine = 1516;     // line value reported by a failed Allocate
+const char g_szEmpty[2] = {0, 0};
+const unsigned short g_wEmpty = 0;
+
+bool IsSpaceByte(unsigned char c) { return c <= 0x20 || c == 0x7F; }
+
+bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == ',' || c == '.'; }
+
+int HexNibble(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+int32_t ClampToInt32(long long v)
+{
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+}  // namespace
+
+// ---- construction -------------------------------------------------------------------------------
+
+CQDString::CQDString(int charset)
+    : m_eCharset(charset), m_nCharSize(CQDIconvWrapper::GetCharSize(charset)), m_pBuffer(nullptr)
+{
+}
+
+CQDString::CQDString(const char* text, int charset) : CQDString(charset)
+{
+    if (text != nullptr)
+        SetData(text, GetStrLength(text), QD_CHARSET_NONE);
+}
+
+CQDString::CQDString(char ch, int charset) : CQDString(charset)
+{
+    if (ch != 0)
+        SetData(&ch, 1, QD_CHARSET_NONE);
+}
+
+CQDString::CQDString(const void* data, int bytes, int charset) : CQDString(charset)
+{
+    SetData(data, bytes, charset);
+}
+
+CQDString::CQDString(const CQDString& other) : CQDString(QD_CHARSET_UTF8) { *this = other; }
+
+CQDString::~CQDString() { Free(); }
+
+// ---- storage ------------------------------------------------------------------------------------
+
+char* CQDString::Text() const
+{
+    return m_pBuffer == nullptr ? nullptr : reinterpret_cast<char*>(m_pBuffer + 1);
+}
+
+void CQDString::SetLengthRaw(int length) { m_pBuffer->nLength = length; }
+
+void CQDString::WriteTerminator(int at) { std::memset(Text() + at, 0, static_cast<size_t>(m_nCharSize)); }
+
+int CQDString::GetCapacity() const { return m_pBuffer == nullptr ? 0 : m_pBuffer->nCapacity; }
+
+void CQDString::Allocate(int bytes)
+{
+    if (bytes < 0)
+        bytes = 0;
+    const long long need = static_cast<long long>(bytes) + m_nCharSize;
+    if (m_pBuffer != nullptr && m_pBuffer->nCapacity >= need)
+        return;
+    Free();
+    const long long capacity = (need + kBlockStep - 1) / kBlockStep * kBlockStep;
+    if (capacity > INT32_MAX - static_cast<long long>(sizeof(Block)))
+        throw new EQDMemoryAllocException("QDStd", "QDString", kAllocateFailureLine);
+    void* p = std::malloc(sizeof(Block) + static_cast<size_t>(capacity));
+    if (p == nullptr)
+        throw new EQDMemoryAllocException("QDStd", "QDString", kAllocateFailureLine);
+    m_pBuffer = static_cast<Block*>(p);
+    m_pBuffer->nLength = 0;
+    m_pBuffer->nCapacity = static_cast<int32_t>(capacity);
+    std::memset(Text(), 0, static_cast<size_t>(m_nCharSize));
+}
+
+void CQDString::Clear()
+{
+    if (m_pBuffer == nullptr)
+        return;
+    SetLengthRaw(0);
+    WriteTerminator(0);
+}
+
+void CQDString::Free()
+{
+    std::free(m_pBuffer);
+    m_pBuffer = nullptr;
+}
+
+void CQDString::Empty() { Clear(); }
+
+int CQDString::GetLength() const { return m_pBuffer == nullptr ? 0 : m_pBuffer->nLength; }
+
+int CQDString::GetCharset() const { return m_eCharset; }
+
+int CQDString::GetCharSize() const { return m_nCharSize; }
+
+void CQDString::SetCharset(int charset)
+{
+    if (charset == m_eCharset)
+        return;
+    m_eCharset = charset;
+    const int oldSize = m_nCharSize;
+    m_nCharSize = CQDIconvWrapper::GetCharSize(charset);
+    // A wider terminator must still fit behind the text.
+    if (m_pBuffer != nullptr && m_nCharSize > oldSize)
+    {
+        const int length = GetLength();
+        if (length + m_nCharSize > m_pBuffer->nCapacity)
+        {
+            std::vector<char> keep(Text(), Text() + length);
+            Free();
+            Allocate(length);
+            if (length > 0)
+                std::memcpy(Text(), keep.data(), static_cast<size_t>(length));
+            SetLengthRaw(length);
+        }
+        WriteTerminator(length);
+    }
+}
+
+void CQDString::SetData(const void* data, int bytes, int charset)
+{
+    if (charset != QD_CHARSET_NONE)
+        SetCharset(charset);
+    if (bytes < 1 || data == nullptr)
+    {
+        Clear();
+        return;
+    }
+    // The source may lie inside this string's own block: copy it out before the block moves.
+    const char* src = static_cast<const char*>(data);
+    std::vector<char> alias;
+    if (m_pBuffer != nullptr && src >= Text() && src < Text() + m_pBuffer->nCapacity)
+    {
+        alias.assign(src, src + bytes);
+        src = alias.data();
+    }
+    Allocate(bytes);
+    std::memmove(Text(), src, static_cast<size_t>(bytes));
+    WriteTerminator(bytes);
+    int length = 0;
+    if (m_nCharSize == 2)
+    {
+        const int units = bytes / 2;
+        while (length < units && (Text()[2 * length] != 0 || Text()[2 * length + 1] != 0))
+            ++length;
+        length = (length == units) ? bytes : 2 * length;
+    }
+    else
+    {
+        while (length < bytes && Text()[length] != 0)
+            ++length;
+    }
+    SetLengthRaw(length);
+}
+
+void CQDString::Assign(const void* data, int bytes, const char* charsetName)
+{
+    int charset = QD_CHARSET_NONE;
+    if (charsetName != nullptr && charsetName[0] != 0)
+        charset = CQDIconvWrapper::GetCharsetFromName(charsetName);
+    SetData(data, bytes, charset);
+}
+
+void CQDString::Append(const void* data, int bytes)
+{
+    if (bytes < 1 || data == nullptr)
+        return;
+    const char* src = static_cast<const char*>(data);
+    std::vector<char> alias;
+    if (m_pBuffer != nullptr && src >= Text() && src < Text() + m_pBuffer->nCapacity)
+    {
+        alias.assign(src, src + bytes);
+        src = alias.data();
+    }
+    if (m_pBuffer == nullptr)
+    {
+        Allocate(bytes);
+    }
+    else if (static_cast<long long>(m_pBuffer->nCapacity) <
+             static_cast<long long>(GetLength()) + bytes + m_nCharSize)
+    {
+        const int length = GetLength();
+        Block* old = m_pBuffer;
+        m_pBuffer = nullptr;
+        try
+        {
+            Allocate(length + bytes);
+        }
+        catch (...)
+        {
+            m_pBuffer = old;
+            throw;
+        }
+        std::memcpy(Text(), old + 1, static_cast<size_t>(length));
+        SetLengthRaw(length);
+        std::free(old);
+    }
+    const int length = GetLength();
+    std::memcpy(Text() + length, src, static_cast<size_t>(bytes));
+    SetLengthRaw(length + bytes);
+    WriteTerminator(length + bytes);
+}
+
+// ---- assignment ---------------------------------------------------------------------------------
+
+CQDString& CQDString::operator=(const CQDString& other)
+{
+    if (this == &other)
+        return *this;
+    if (other.m_pBuffer != nullptr)
+    {
+        SetData(other.Text(), other.GetLength(), other.m_eCharset);
+    }
+    else
+    {
+        Clear();
+        SetCharset(other.m_eCharset);
+    }
+    return *this;
+}
+
+CQDString& CQDString::operator=(const char* text)
+{
+    if (text == nullptr)
+        Clear();
+    else
+        SetData(text, GetStrLength(text), QD_CHARSET_NONE);
+    return *this;
+}
+
+CQDString& CQDString::operator=(const unsigned short* text)
+{
+    if (text == nullptr)
+        Clear();
+    else
+        SetData(text, 2 * GetWStrLength(text), QD_CHARSET_NONE);
+    return *this;
+}
+
+CQDString& CQDString::operator=(char ch)
+{
+    if (ch == 0)
+        Clear();
+    else
+        SetData(&ch, 1, QD_CHARSET_NONE);
+    return *this;
+}
+
+CQDString& CQDString::operator+=(const char* text)
+{
+    if (text != nullptr)
+        Append(text, GetStrLength(text));
+    return *this;
+}
+
+CQDString& CQDString::operator+=(const unsigned short* text)
+{
+    if (text != nullptr)
+        Append(text, 2 * GetWStrLength(text));
+    return *this;
+}
+
+CQDString& CQDString::operator+=(const CQDString& other)
+{
+    if (other.m_pBuffer != nullptr)
+        Append(other.Text(), other.GetLength());
+    return *this;
+}
+
+CQDString& CQDString::operator+=(char ch)
+{
+    if (ch != 0)
+        Append(&ch, 1);
+    return *this;
+}
+
+// ---- access -------------------------------------------------------------------------------------
+
+char CQDString::GetAt(int pos) const
+{
+    if (pos < 0 || pos >= GetLength())
+        return 0;
+    return Text()[pos];
+}
+
+const char* CQDString::GetBuffer() const { return m_pBuffer == nullptr ? g_szEmpty : Text(); }
+
+const unsigned short* CQDString::GetWBuffer() const
+{
+    return m_pBuffer == nullptr ? &g_wEmpty : reinterpret_cast<const unsigned short*>(Text());
+}
+
+// ---- comparison ---------------------------------------------------------------------------------
+
+void CQDString::ToUpperUnit(unsigned char* dst, const void* src, int size) const
+{
+    std::memcpy(dst, src, static_cast<size_t>(size));
+    int nonZero = 0;
+    int at = -1;
+    for (int i = 0; i < size; ++i)
+    {
+        if (dst[i] != 0)
+        {
+            ++nonZero;
+            at = i;
+        }
+    }
+    if (nonZero != 1)
+        return;
+    if (at == 0 || (dst[0] == 0 && at == size - 1))
+    {
+        if (dst[at] >= 'a' && dst[at] <= 'z')
+            dst[at] = static_cast<unsigned char>(dst[at] - 0x20);
+    }
+}
+
+int CQDString::CompareBytes(const void* data, int bytes, bool noCase) const
+{
+    const int b = GetLength();
+    if (bytes == 0)
+        return b > 0 ? 1 : 0;
+    if (b == 0)
+        return -1;
+    const unsigned char* mine = reinterpret_cast<const unsigned char*>(Text());
+    const unsigned char* theirs = static_cast<const unsigned char*>(data);
+    const int unit = m_nCharSize;
+    int pos = 0;
+    unsigned char ua[8];
+    unsigned char ub[8];
+    while (b - pos >= unit && bytes - pos >= unit)
+    {
+        int r;
+        if (noCase)
+        {
+            ToUpperUnit(ua, mine + pos, unit);
+            ToUpperUnit(ub, theirs + pos, unit);
+            r = std::memcmp(ua, ub, static_cast<size_t>(unit));
+        }
+        else
+        {
+            r = std::memcmp(mine + pos, theirs + pos, static_cast<size_t>(unit));
+        }
+        if (r != 0)
+            return r;
+        pos += unit;
+    }
+    return (b - pos) - (bytes - pos);
+}
+
+int CQDString::Compare(const CQDString& other) const
+{
+    return CompareBytes(other.GetBuffer(), other.GetLength(), false);
+}
+
+int CQDString::Compare(const char* text) const
+{
+    return CompareBytes(text, GetStrLength(text), false);
+}
+
+int CQDString::Compare(const unsigned short* text) const
+{
+    return CompareBytes(text, 2 * GetWStrLength(text), false);
+}
+
+int CQDString::CompareNoCase(const CQDString& other) const
+{
+    return CompareBytes(other.GetBuffer(), other.GetLength(), true);
+}
+
+int CQDString::CompareNoCase(const char* text) const
+{
+    return CompareBytes(text, GetStrLength(text), true);
+}
+
+int CQDString::CompareNoCase(const unsigned short* text) const
+{
+    return CompareBytes(text, 2 * GetWStrLength(text), true);
+}
+
+// ---- substrings ---------------------------------------------------------------------------------
+
+CQDString CQDString::Mid(int first, int count) const
+{
+    const int length = GetLength();
+    if (first < 0 || first >= length)
+        return CQDString(QD_CHARSET_UTF8);
+    CQDString result(m_eCharset);
+    if (count < 1)
+        return result;
+    if (count > length - first)
+        count = length - first;
+    result.SetData(Text() + first, count, m_eCharset);
+    return result;
+}
+
+CQDString CQDString::Mid(int first) const { return Mid(first, GetLength() - first); }
+
+bool CQDString::CanConvert() const { return CQDIconvWrapper::IsReady(); }
+
+CQDString CQDString::MidChar(int first, int count) const
+{
+    if (m_eCharset == QD_CHARSET_UTF16 || m_eCharset == QD_CHARSET_UTF16BE || m_eCharset == QD_CHARSET_UTF16LE)
+    {
+        const long long from = static_cast<long long>(first) * m_nCharSize;
+        const long long n = static_cast<long long>(count) * m_nCharSize;
+        return Mid(static_cast<int>(from > INT32_MAX ? INT32_MAX : from), static_cast<int>(n > INT32_MAX ? INT32_MAX : n));
+    }
+    // Without a converter there is nothing to count in; work on the bytes as they are.
+    if (!CanConvert())
+        return Mid(first, count);
+    CQDString wide = Convert(QD_CHARSET_UTF16, true);
+    if (wide.GetCharset() != QD_CHARSET_UTF16)
+        return Mid(first, count);
+    return wide.MidChar(first, count).Convert(m_eCharset, true);
+}
+
+CQDString CQDString::MidChar(int first) const { return MidChar(first, GetLength() - first); }
+
+int CQDString::GetCharLength() const
+{
+    if (m_eCharset == QD_CHARSET_UTF16 || m_eCharset == QD_CHARSET_UTF16BE || m_eCharset == QD_CHARSET_UTF16LE)
+        return m_nCharSize > 0 ? GetLength() / m_nCharSize : GetLength();
+    if (!CanConvert())
+        return GetLength();
+    CQDString wide = Convert(QD_CHARSET_UTF16, true);
+    if (wide.GetCharset() != QD_CHARSET_UTF16)
+        return GetLength();
+    return wide.GetCharLength();
+}
+
+CQDString CQDString::Convert(int charset, bool discard) const
+{
+    return CQDIconvWrapper::Convert(m_eCharset, GetBuffer(), GetLength(), charset, discard);
+}
+
+CQDString CQDString::Convert(const char* charsetName, bool discard) const
+{
+    return Convert(CQDIconvWrapper::GetCharsetFromName(charsetName), discard);
+}
+
+// ---- search -------------------------------------------------------------------------------------
+
+int CQDString::FindBytes(const void* pattern, int bytes, int start) const
+{
+    const int length = GetLength();
+    if (m_pBuffer == nullptr || bytes < 1 || pattern == nullptr)
+        return -1;
+    if (start < 0)
+        start = 0;
+    if (start >= length)
+        return -1;
+    for (int p = start; p + bytes <= length; ++p)
+    {
+        if (std::memcmp(Text() + p, pattern, static_cast<size_t>(bytes)) == 0)
+            return p;
+    }
+    return -1;
+}
+
+int CQDString::ReverseFindBytes(const void* pattern, int bytes, int start) const
+{
+    const int length = GetLength();
+    if (m_pBuffer == nullptr || bytes < 1 || pattern == nullptr)
+        return -1;
+    int limit = (start >= 0) ? (start > length ? length : start) : length;
+    for (int p = limit - bytes; p >= 0; --p)
+    {
+        if (std::memcmp(Text() + p, pattern, static_cast<size_t>(bytes)) == 0)
+            return p;
+    }
+    return -1;
+}
+
+int CQDString::Find(const CQDString& pattern, int start) const
+{
+    return FindBytes(pattern.GetBuffer(), pattern.GetLength(), start);
+}
+
+int CQDString::Find(const char* pattern, int start) const
+{
+    return FindBytes(pattern, GetStrLength(pattern), start);
+}
+
+int CQDString::Find(char pattern, int start) const
+{
+    return pattern == 0 ? -1 : FindBytes(&pattern, 1, start);
+}
+
+int CQDString::Find(const unsigned short* pattern, int start) const
+{
+    return FindBytes(pattern, 2 * GetWStrLength(pattern), start);
+}
+
+int CQDString::Find(unsigned short pattern, int start) const
+{
+    return pattern == 0 ? -1 : FindBytes(&pattern, 2, start);
+}
+
+int CQDString::ReverseFind(const char* pattern, int start) const
+{
+    return ReverseFindBytes(pattern, GetStrLength(pattern), start);
+}
+
+int CQDString::ReverseFind(char pattern, int start) const
+{
+    return pattern == 0 ? -1 : ReverseFindBytes(&pattern, 1, start);
+}
+
+int CQDString::ReverseFind(const unsigned short* pattern, int start) const
+{
+    return ReverseFindBytes(pattern, 2 * GetWStrLength(pattern), start);
+}
+
+int CQDString::ReverseFind(unsigned short pattern, int start) const
+{
+    return pattern == 0 ? -1 : ReverseFindBytes(&pattern, 2, start);
+}
+
+int CQDString::Replace(const char* find, const char* with)
+{
+    const int findBytes = GetStrLength(find);
+    if (findBytes == 0)
+        return 0;
+    CQDString copy(*this);
+    copy.SetCharset(m_eCharset);
+    Empty();
+    int count = 0;
+    int a = 0;
+    int p;
+    while ((p = copy.Find(find, a)) >= 0)
+    {
+        *this += copy.Mid(a, p - a);
+        *this += with;
+        ++count;
+        a = p + findBytes;
+    }
+    *this += copy.Mid(a);
+    return count;
+}
+
+// ---- native-charset helpers ---------------------------------------------------------------------
+
+bool CQDString::IsNativeCharset() const
+{
+    return m_eCharset == QD_CHARSET_ASCII || m_eCharset == QD_CHARSET_UTF8;
+}
+
+CQDString CQDString::AsReadable(int nativeCharset) const
+{
+    if (IsNativeCharset() || !CanConvert())
+        return *this;
+    return Convert(nativeCharset, true);
+}
+
+void CQDString::AssignFromNative(const char* text)
+{
+    if (IsNativeCharset() || !CanConvert())
+    {
+        *this = text;
+        return;
+    }
+    CQDString utf8(text, QD_CHARSET_UTF8);
+    *this = utf8.Convert(m_eCharset, true);
+}
+
+template <class TFn>
+void CQDString::TransformNative(TFn fn)
+{
+    if (IsNativeCharset() || !CanConvert())
+    {
+        fn(*this);
+        return;
+    }
+    CQDString utf8 = Convert(QD_CHARSET_UTF8, true);
+    fn(utf8);
+    *this = utf8.Convert(m_eCharset, true);
+}
+
+// ---- numbers ------------------------------------------------------------------------------------
+
+bool CQDString::IsNumeric() const
+{
+    if (m_pBuffer == nullptr)
+        return false;
+    const CQDString text = AsReadable(QD_CHARSET_ASCII);
+    const char* p = text.GetBuffer();
+    for (int i = 0; p[i] != 0; ++i)
+    {
+        if (IsNumberByte(p[i]))
+            continue;
+        if (i == 0 && (p[i] == '+' || p[i] == '-'))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+int32_t CQDString::ToLong(int32_t def) const
+{
+    if (GetLength() < 1 || !IsNumeric())
+        return def;
+    const CQDString text = AsReadable(QD_CHARSET_ASCII);
+    return ClampToInt32(std::strtoll(text.GetBuffer(), nullptr, 10));
+}
+
+int CQDString::ToInt(int def) const
+{
+    if (GetLength() < 1 || !IsNumeric())
+        return def;
+    const CQDString text = AsReadable(QD_CHARSET_ASCII);
+    return ClampToInt32(std::strtoll(text.GetBuffer(), nullptr, 10));
+}
+
+uint32_t CQDString::ToULong(uint32_t def) const
+{
+    if (GetLength() < 1 || !IsNumeric())
+        return def;
+    const CQDString text = AsReadable(QD_CHARSET_ASCII);
+    const unsigned long long v = std::strtoull(text.GetBuffer(), nullptr, 10);
+    // A 32-bit strtoul: out-of-range text gives the limit; a leading '-' negates modulo 2^32.
+    if (text.GetAt(0) == '-')
+    {
+        const long long s = std::strtoll(text.GetBuffer(), nullptr, 10);
+        if (s < -static_cast<long long>(UINT32_MAX))
+            return UINT32_MAX;
+        return static_cast<uint32_t>(s);
+    }
+    return v > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(v);
+}
+
+int64_t CQDString::ToInt64(int64_t def) const
+{
+    if (GetLength() < 1 || !IsNumeric())
+        return def;
+    const CQDString text = AsReadable(QD_CHARSET_ASCII);
+    return std::strtoll(text.GetBuffer(), nullptr, 10);
+}
+
+uint64_t CQDString::ToUInt64(uint64_t def) const
+{
+    if (GetLength() < 1 || !IsNumeric())
+        return def;
+    const CQDString text = AsReadable(QD_CHARSET_ASCII);
+    // An unsigned read, so values above 2^63 survive.
+    if (text.GetAt(0) == '-')
+        return static_cast<uint64_t>(std::strtoll(text.GetBuffer(), nullptr, 10));
+    return std::strtoull(text.GetBuffer(), nullptr, 10);
+}
+
+double CQDString::ToDouble(double def) const
+{
+    if (GetLength() < 1 || !IsNumeric())
+        return def;
+    const CQDString text = AsReadable(QD_CHARSET_ASCII);
+    return std::strtod(text.GetBuffer(), nullptr);
+}
+
+bool CQDString::ToBool(bool def) const
+{
+    if (GetLength() == 0)
+        return def;
+    const CQDString text = AsReadable(QD_CHARSET_ASCII);
+    if (text.CompareNoCase("true") == 0)
+        return true;
+    if (text.CompareNoCase("false") == 0)
+        return false;
+    return ToLong(def ? 1 : 0) != 0;
+}
+
+void CQDString::SetLong(int32_t value)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(value));
+    AssignFromNative(buf);
+}
+
+void CQDString::SetULong(uint32_t value)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%lu", static_cast<unsigned long>(value));
+    AssignFromNative(buf);
+}
+
+void CQDString::SetInt64(int64_t value)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value));
+    AssignFromNative(buf);
+}
+
+void CQDString::SetUInt64(uint64_t value)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(value));
+    AssignFromNative(buf);
+}
+
+void CQDString::SetDouble(double value)
+{
+    const int n = std::snprintf(nullptr, 0, "%f", value);
+    std::vector<char> buf(static_cast<size_t>(n > 0 ? n : 0) + 1);
+    std::snprintf(buf.data(), buf.size(), "%f", value);
+    std::string text(buf.data());
+    const size_t dot = text.find('.');
+    if (dot != std::string::npos)
+    {
+        while (text.size() > dot + 2 && text.back() == '0')
+            text.pop_back();
+    }
+    AssignFromNative(text.c_str());
+}
+
+void CQDString::SetBool(bool value) { AssignFromNative(value ? "true" : "false"); }
+
+// ---- hexadecimal text ---------------------------------------------------------------------------
+
+int CQDString::HexStringToBinary(unsigned char* out, int size) const
+{
+    if (out == nullptr || size < 1)
+        return 0;
+    std::memset(out, 0, static_cast<size_t>(size));
+    const CQDString text = AsReadable(QD_CHARSET_ASCII);
+    const char* p = text.GetBuffer();
+    int n = text.GetLength();
+    if (n > 1 && p[0] == '0' && p[1] == 'x')
+    {
+        p += 2;
+        n -= 2;
+    }
+    std::string digits;
+    if (n % 2 != 0)
+        digits.push_back('0');
+    digits.append(p, static_cast<size_t>(n));
+    int written = 0;
+    for (size_t i = 0; i + 1 < digits.size() && written < size; i += 2)
+    {
+        if (digits[i] == 0 || digits[i + 1] == 0)
+            break;
+        const int hi = HexNibble(digits[i]);
+        const int lo = HexNibble(digits[i + 1]);
+        if (hi < 0 || lo < 0)
+            return 0;
+        out[written++] = static_cast<unsigned char>((hi << 4) | lo);
+    }
+    return written;
+}
+
+bool CQDString::HexStringToBinaryRight(unsigned char* out, unsigned char* work, int size) const
+{
+    if (out == nullptr || work == nullptr || size < 1)
+        return false;
+    std::memset(out, 0, static_cast<size_t>(size));
+    const int n = HexStringToBinary(work, size);
+    if (n < 1)
+        return false;
+    std::memcpy(out + (size - n), work, static_cast<size_t>(n));
+    return true;
+}
+
+bool CQDString::HexStringToULong(uint32_t* out) const
+{
+    if (out == nullptr)
+        return false;
+    *out = 0;
+    unsigned char field[4];
+    unsigned char work[4];
+    if (!HexStringToBinaryRight(field, work, 4))
+        return false;
+    *out = (static_cast<uint32_t>(field[0]) << 24) | (static_cast<uint32_t>(field[1]) << 16) |
+           (static_cast<uint32_t>(field[2]) << 8) | field[3];
+    return true;
+}
+
+bool CQDString::HexStringToByte(unsigned char* out) const { return HexStringToBinary(out, 1) > 0; }
+
+void CQDString::BinaryToHexString(const unsigned char* data, int bytes, bool upper)
+{
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string text;
+    if (data != nullptr && bytes > 0)
+    {
+        text.reserve(static_cast<size_t>(bytes) * 2);
+        for (int i = 0; i < bytes; ++i)
+        {
+            text.push_back(digits[data[i] >> 4]);
+            text.push_back(digits[data[i] & 0x0F]);
+        }
+    }
+    if (text.empty() && IsNativeCharset())
+        return;
+    AssignFromNative(text.c_str());
+}
+
+void CQDString::ByteToHexString(unsigned char value, bool upper) { BinaryToHexString(&value, 1, upper); }
+
+void CQDString::ULongToHexString(uint32_t value, int order, bool upper)
+{
+    unsigned char bytes[4];
+    if (order == 1)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+    }
+    else
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = static_cast<unsigned char>(value >> (8 * (3 - i)));
+    }
+    BinaryToHexString(bytes, 4, upper);
+}
+
+// ---- trimming and case --------------------------------------------------------------------------
+
+void CQDString::TrimLeft()
+{
+    TransformNative([](CQDString& s) {
+        const int length = s.GetLength();
+        int i = 0;
+        while (i < length && IsSpaceByte(static_cast<unsigned char>(s.GetBuffer()[i])))
+            ++i;
+        if (i > 0 && i < length)
+            s = s.Mid(i);
+    });
+}
+
+void CQDString::TrimRight()
+{
+    TransformNative([](CQDString& s) {
+        int end = s.GetLength();
+        while (end > 0 && IsSpaceByte(static_cast<unsigned char>(s.GetBuffer()[end - 1])))
+            --end;
+        if (end == 0)
+            s.Empty();
+        else if (end < s.GetLength())
+            s = s.Mid(0, end);
+    });
+}
+
+void CQDString::Trim()
+{
+    TrimRight();
+    TrimLeft();
+}
+
+CQDString CQDString::ToLower() const
+{
+    CQDString result(QD_CHARSET_UTF8);
+    const int length = GetLength();
+    for (int i = 0; i < length; ++i)
+        result += ToLowerChar(Text()[i]);
+    return result;
+}
+
+CQDString CQDString::ToUpper() const
+{
+    CQDString result(QD_CHARSET_UTF8);
+    const int length = GetLength();
+    for (int i = 0; i < length; ++i)
+        result += ToUpperChar(Text()[i]);
+    return result;
+}
+
+int CQDString::WriteTo(IQDStream* stream) const
+{
+    const int length = GetLength();
+    if (length < 1 || stream == nullptr)
+        return length < 1 ? length : 0;
+    stream->Write(GetBuffer(), length);
+    return length;
+}
+
+// ---- statics ------------------------------------------------------------------------------------
+
+int CQDString::GetStrLength(const char* text)
+{
+    return text == nullptr ? 0 : static_cast<int>(std::strlen(text));
+}
+
+int CQDString::GetWStrLength(const unsigned short* text)
+{
+    if (text == nullptr)
+        return 0;
+    int n = 0;
+    while (text[n] != 0)
+        ++n;
+    return n;
+}
+
+char CQDString::ToUpperChar(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 0x20) : ch; }
+
+char CQDString::ToLowerChar(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 0x20) : ch; }
+
+int CQDString::GetSystemCharset() { return CQDIconvWrapper::GetSystemCharset(); }
+
+int CQDString::GetTextLength(const void* text, int charset)
+{
+    if (text == nullptr)
+        return 0;
+    if (CQDIconvWrapper::GetCharSize(charset) == 2)
+        return GetWStrLength(static_cast<const unsigned short*>(text));
+    return GetStrLength(static_cast<const char*>(text));
+}
+
+// ---- comparison operators -----------------------------------------------------------------------
+
+bool operator==(const CQDString& a, const CQDString& b) { return a.Compare(b) == 0; }
+bool operator!=(const CQDString& a, const CQDString& b) { return a.Compare(b) != 0; }
+bool operator<(const CQDString& a, const CQDString& b) { return a.Compare(b) < 0; }
+bool operator<=(const CQDString& a, const CQDString& b) { return a.Compare(b) <= 0; }
+bool operator>(const CQDString& a, const CQDString& b) { return a.Compare(b) > 0; }
+bool operator>=(const CQDString& a, const CQDString& b) { return a.Compare(b) >= 0; }
+bool operator==(const CQDString& a, const char* b) { return a.Compare(b) == 0; }
+bool operator!=(const CQDString& a, const char* b) { return a.Compare(b) != 0; }
+bool operator<(const CQDString& a, const char* b) { return a.Compare(b) < 0; }
+bool operator<=(const CQDString& a, const char* b) { return a.Compare(b) <= 0; }
+bool operator>(const CQDString& a, const char* b) { return a.Compare(b) > 0; }
+bool operator>=(const CQDString& a, const char* b) { return a.Compare(b) >= 0; }
+bool operator==(const char* a, const CQDString& b) { return b.Compare(a) == 0; }
+bool operator!=(const char* a, const CQDString& b) { return b.Compare(a) != 0; }
+bool operator<(const char* a, const CQDString& b) { return b.Compare(a) > 0; }
+bool operator<=(const char* a, const CQDString& b) { return b.Compare(a) >= 0; }
+bool operator>(const char* a, const CQDString& b) { return b.Compare(a) < 0; }
+bool operator>=(const char* a, const CQDString& b) { return b.Compare(a) <= 0; }
