@@ -631,64 +631,54 @@ bool CQDString::IsNumeric() const
     return true;
 }
 
-int32_t CQDString::ToLong(int32_t def) const
+template <class T, class TRead>
+T CQDString::ReadNumber(T def, TRead read) const
 {
     if (GetLength() < 1 || !IsNumeric())
         return def;
     const CQDString text = AsReadable(QD_CHARSET_ASCII);
-    return ClampToInt32(std::strtoll(text.GetBuffer(), nullptr, 10));
+    return read(text.GetBuffer());
 }
 
-int CQDString::ToInt(int def) const
+int32_t CQDString::ToLong(int32_t def) const
 {
-    if (GetLength() < 1 || !IsNumeric())
-        return def;
-    const CQDString text = AsReadable(QD_CHARSET_ASCII);
-    return ClampToInt32(std::strtoll(text.GetBuffer(), nullptr, 10));
+    return ReadNumber(def, [](const char* p) { return ClampToInt32(std::strtoll(p, nullptr, 10)); });
 }
+
+int CQDString::ToInt(int def) const { return ToLong(def); }
 
 uint32_t CQDString::ToULong(uint32_t def) const
 {
-    if (GetLength() < 1 || !IsNumeric())
-        return def;
-    const CQDString text = AsReadable(QD_CHARSET_ASCII);
-    const unsigned long long v = std::strtoull(text.GetBuffer(), nullptr, 10);
     // A 32-bit strtoul: out-of-range text gives the limit; a leading '-' negates modulo 2^32.
-    if (text.GetAt(0) == '-')
-    {
-        const long long s = std::strtoll(text.GetBuffer(), nullptr, 10);
-        if (s < -static_cast<long long>(UINT32_MAX))
-            return UINT32_MAX;
-        return static_cast<uint32_t>(s);
-    }
-    return v > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(v);
+    return ReadNumber(def, [](const char* p) -> uint32_t {
+        if (p[0] == '-')
+        {
+            const long long s = std::strtoll(p, nullptr, 10);
+            return s < -static_cast<long long>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(s);
+        }
+        const unsigned long long v = std::strtoull(p, nullptr, 10);
+        return v > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(v);
+    });
 }
 
 int64_t CQDString::ToInt64(int64_t def) const
 {
-    if (GetLength() < 1 || !IsNumeric())
-        return def;
-    const CQDString text = AsReadable(QD_CHARSET_ASCII);
-    return std::strtoll(text.GetBuffer(), nullptr, 10);
+    return ReadNumber(def, [](const char* p) { return static_cast<int64_t>(std::strtoll(p, nullptr, 10)); });
 }
 
 uint64_t CQDString::ToUInt64(uint64_t def) const
 {
-    if (GetLength() < 1 || !IsNumeric())
-        return def;
-    const CQDString text = AsReadable(QD_CHARSET_ASCII);
     // An unsigned read, so values above 2^63 survive.
-    if (text.GetAt(0) == '-')
-        return static_cast<uint64_t>(std::strtoll(text.GetBuffer(), nullptr, 10));
-    return std::strtoull(text.GetBuffer(), nullptr, 10);
+    return ReadNumber(def, [](const char* p) -> uint64_t {
+        if (p[0] == '-')
+            return static_cast<uint64_t>(std::strtoll(p, nullptr, 10));
+        return std::strtoull(p, nullptr, 10);
+    });
 }
 
 double CQDString::ToDouble(double def) const
 {
-    if (GetLength() < 1 || !IsNumeric())
-        return def;
-    const CQDString text = AsReadable(QD_CHARSET_ASCII);
-    return std::strtod(text.GetBuffer(), nullptr);
+    return ReadNumber(def, [](const char* p) { return std::strtod(p, nullptr); });
 }
 
 bool CQDString::ToBool(bool def) const
@@ -703,33 +693,13 @@ bool CQDString::ToBool(bool def) const
     return ToLong(def ? 1 : 0) != 0;
 }
 
-void CQDString::SetLong(int32_t value)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%ld", static_cast<long>(value));
-    AssignFromNative(buf);
-}
+void CQDString::SetLong(int32_t value) { AssignFromNative(std::to_string(value).c_str()); }
 
-void CQDString::SetULong(uint32_t value)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%lu", static_cast<unsigned long>(value));
-    AssignFromNative(buf);
-}
+void CQDString::SetULong(uint32_t value) { AssignFromNative(std::to_string(value).c_str()); }
 
-void CQDString::SetInt64(int64_t value)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(value));
-    AssignFromNative(buf);
-}
+void CQDString::SetInt64(int64_t value) { AssignFromNative(std::to_string(value).c_str()); }
 
-void CQDString::SetUInt64(uint64_t value)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(value));
-    AssignFromNative(buf);
-}
+void CQDString::SetUInt64(uint64_t value) { AssignFromNative(std::to_string(value).c_str()); }
 
 void CQDString::SetDouble(double value)
 {

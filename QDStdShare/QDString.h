@@ -163,6 +163,9 @@ private:
     // Applies a transformation to the UTF-8 form of this string and stores the result back.
     template <class TFn>
     void TransformNative(TFn fn);
+    // Reads a number from the text when it is numeric, else gives def.
+    template <class T, class TRead>
+    T ReadNumber(T def, TRead read) const;
 
     int m_eCharset;
     int m_nCharSize;
