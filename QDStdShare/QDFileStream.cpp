@@ -6,6 +6,8 @@
 #include <climits>
 
 #include "QDException.h"
+#include "QDFileUtility.h"
+#include "QDLibcWrapper.h"
 
 namespace
 {
@@ -63,7 +65,7 @@ void CQDFileStream::Open(int mode)
     if (static_cast<unsigned>(mode) > static_cast<unsigned>(QD_STREAM_MODE_LAST))
         QD_THROW(EQDInvalidParamException, kModule, kFile);
     errno = 0;
-    m_pFile = std::fopen(GetPath().GetBuffer(), kOpenModes[mode]);
+    m_pFile = QDFOpen(GetPath().GetBuffer(), kOpenModes[mode]);
     if (m_pFile == nullptr)
     {
         const int error = errno;
@@ -77,7 +79,7 @@ void CQDFileStream::Close()
     QD_WRAP_BEGIN
     if (m_pFile != nullptr)
     {
-        std::fclose(m_pFile);
+        QDFClose(m_pFile);
         m_pFile = nullptr;
     }
     QD_WRAP_END(kModule, kFile)
@@ -92,10 +94,10 @@ int CQDFileStream::Read(void* buffer, int length)
     // A negative length would reach fread as a huge count.
     if (length < 0 || (buffer == nullptr && length > 0))
         QD_THROW(EQDInvalidParamException, kModule, kFile);
-    if (std::feof(m_pFile) != 0)
+    if (QDFEof(m_pFile) != 0)
         return 0;
-    count = static_cast<int>(std::fread(buffer, 1, static_cast<size_t>(length), m_pFile));
-    const int error = std::ferror(m_pFile);
+    count = static_cast<int>(QDFRead(buffer, 1, static_cast<size_t>(length), m_pFile));
+    const int error = QDFError(m_pFile);
     if (error != 0)
         QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), error);
     QD_WRAP_END(kModule, kFile)
@@ -109,9 +111,9 @@ void CQDFileStream::Write(const void* data, int length)
         QD_THROW_ARGS(EQDOpenException, kModule, kFile, GetPath().GetBuffer(), 0);
     if (length < 0 || (data == nullptr && length > 0))
         QD_THROW(EQDInvalidParamException, kModule, kFile);
-    const size_t written = std::fwrite(data, 1, static_cast<size_t>(length), m_pFile);
+    const size_t written = QDFWrite(data, 1, static_cast<size_t>(length), m_pFile);
     if (written < static_cast<size_t>(length))
-        QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), std::ferror(m_pFile));
+        QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), QDFError(m_pFile));
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -120,8 +122,8 @@ void CQDFileStream::Flush()
     QD_WRAP_BEGIN
     if (m_pFile == nullptr)
         QD_THROW_ARGS(EQDOpenException, kModule, kFile, GetPath().GetBuffer(), 0);
-    if (std::fflush(m_pFile) != 0)
-        QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), std::ferror(m_pFile));
+    if (QDFFlush(m_pFile) != 0)
+        QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), QDFError(m_pFile));
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -130,8 +132,8 @@ void CQDFileStream::Seek(int position)
     QD_WRAP_BEGIN
     if (m_pFile == nullptr)
         QD_THROW_ARGS(EQDOpenException, kModule, kFile, GetPath().GetBuffer(), 0);
-    if (std::fseek(m_pFile, position, SEEK_SET) != 0)
-        QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), std::ferror(m_pFile));
+    if (QDFSeek(m_pFile, position, SEEK_SET) != 0)
+        QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), QDFError(m_pFile));
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -141,16 +143,16 @@ int CQDFileStream::GetSize()
     QD_WRAP_BEGIN
     if (m_pFile == nullptr)
         QD_THROW_ARGS(EQDOpenException, kModule, kFile, GetPath().GetBuffer(), 0);
-    const long position = std::ftell(m_pFile);
+    const long position = QDFTell(m_pFile);
     if (position == -1)
-        QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), std::ferror(m_pFile));
-    if (std::fseek(m_pFile, 0, SEEK_END) != 0)
-        QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), std::ferror(m_pFile));
-    size = std::ftell(m_pFile);
+        QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), QDFError(m_pFile));
+    if (QDFSeek(m_pFile, 0, SEEK_END) != 0)
+        QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), QDFError(m_pFile));
+    size = QDFTell(m_pFile);
     if (size == -1)
-        QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), std::ferror(m_pFile));
-    if (std::fseek(m_pFile, position, SEEK_SET) != 0)
-        QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), std::ferror(m_pFile));
+        QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), QDFError(m_pFile));
+    if (QDFSeek(m_pFile, position, SEEK_SET) != 0)
+        QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), QDFError(m_pFile));
     // Sizes are 32-bit; a larger file is reported rather than cut.
     if (size > INT32_MAX)
         QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), EOVERFLOW);
@@ -161,9 +163,7 @@ int CQDFileStream::GetSize()
 void CQDFileStream::Remove()
 {
     Close();
-    if (std::remove(GetPath().GetBuffer()) != 0)
-    {
-        const int error = errno;
+    int error = 0;
+    if (!RemoveFile(GetPath().GetBuffer(), &error))
         QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), error);
-    }
 }

@@ -1,0 +1,313 @@
+// QDStdShare - base library
+// TQDStringKeyCollection: the owning name-keyed collection templates with a lock of their own.
+#pragma once
+
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "QDException.h"
+#include "QDLockableObject.h"
+#include "QDString.h"
+#include "QDThreadLock.h"
+#include "TQDObjectListIterator.h"
+
+// Raises a family exception of the collections (undefined again at the end of this header).
+#define QD_STRINGKEY_THROW(Class) QD_THROW(Class, "QDStd", "TQDStringKeyCollection")
+
+// TQDStringKeyCollectionBase: an ordered list of element pointers plus an index from a
+// case-sensitive name (a UTF-8 TKey; a null name is the empty name) to an element of the list.
+// A list element can lack a name (after Add under a name already in use, which re-points the name).
+// The collection owns its elements and destroys them through DeleteObject.
+// Locking: Add, GetAt, GetNodeAt, Remove, RemoveAll, RemoveByIterator, CopyFrom, Assign and
+// operator= hold the recursive lock for their whole run; when the lock cannot be taken they do
+// nothing (Add and GetAt return null). Find, GetCount, Begin, BeginConst, CloneObject and the
+// iterators take no lock: a caller that needs them consistent with other threads' changes holds
+// the lock (Lock / Unlock) around the whole sequence.
+// A bad index raises EQDInvalidParamException ("QDStd", "TQDStringKeyCollection").
+template <class T, class Iterator, class ConstIterator, class TKey = CQDString, class TKeyArg = const char*>
+class TQDStringKeyCollectionBase : public CQDLockableObject
+{
+public:
+    using TList = std::list<T*>;
+    using TPosition = typename TList::iterator;
+    using TMap = std::map<TKey, T*>;
+
+    TQDStringKeyCollectionBase() = default;
+    // Copying needs the concrete class's hooks: construct empty, then Assign.
+    TQDStringKeyCollectionBase(const TQDStringKeyCollectionBase&) = delete;
+    // Frees the names and cells only; the concrete class's destructor calls RemoveAll first.
+    ~TQDStringKeyCollectionBase() override = default;
+
+    // The element stored under the name, or null.
+    virtual T* Find(TKeyArg name) const
+    {
+        auto entry = m_Map.find(MakeKey(name));
+        return entry == m_Map.end() ? nullptr : entry->second;
+    }
+    // The element at the index (EQDInvalidParamException when there is none).
+    virtual T* GetAt(int index)
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        if (!lock.Lock())
+            return nullptr;
+        TPosition position = GetNodeAt(index);
+        return position == m_List.end() ? nullptr : *position;
+    }
+    // Appends the object and stores it under the name; an element the name stood for stays in
+    // the list without a name.
+    virtual T* Add(TKeyArg name, T* object)
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        if (!lock.Lock())
+            return nullptr;
+        TKey key = MakeKey(name);
+        m_List.push_back(object);
+        try
+        {
+            m_Map[key] = object;
+        }
+        catch (...)
+        {
+            m_List.pop_back();
+            throw;
+        }
+        return object;
+    }
+    virtual int GetCount() const { return static_cast<int>(m_List.size()); }
+    // Removes the name and every cell holding its element, then destroys the element; an absent
+    // name does nothing.
+    virtual void Remove(TKeyArg name)
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        if (!lock.Lock())
+            return;
+        auto entry = m_Map.find(MakeKey(name));
+        if (entry == m_Map.end())
+            return;
+        T* object = entry->second;
+        m_Map.erase(entry);
+        m_List.remove(object);
+        DeleteObject(object);
+    }
+    // Destroys every element, first to last; empties the list and the names.
+    virtual void RemoveAll()
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        if (!lock.Lock())
+            return;
+        m_Map.clear();
+        while (!m_List.empty())
+        {
+            T* object = m_List.front();
+            m_List.pop_front();
+            DeleteObject(object);
+        }
+    }
+    virtual Iterator Begin() { return Iterator(&m_List, m_List.begin()); }
+    virtual ConstIterator BeginConst() const { return ConstIterator(&m_List, m_List.cbegin()); }
+    // Assign; assigning a collection to itself changes nothing.
+    virtual TQDStringKeyCollectionBase& operator=(const TQDStringKeyCollectionBase& other)
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        if (lock.Lock())
+            Assign(other);
+        return *this;
+    }
+    // RemoveAll, then CopyFrom: a copy in the other's list order. A no-op for itself.
+    virtual void Assign(const TQDStringKeyCollectionBase& other)
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        if (!lock.Lock() || &other == this)
+            return;
+        RemoveAll();
+        CopyFrom(other);
+    }
+    // Merges copies of the other's named elements: a name held here keeps its element (and its
+    // place), which CloneObject overwrites; a missing name gets the clone, appended in the other's
+    // list order. The other collection is read without its lock. When a clone fails nothing is
+    // appended (elements already overwritten stay overwritten).
+    virtual void CopyFrom(const TQDStringKeyCollectionBase& other)
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        if (!lock.Lock())
+            return;
+        std::map<const T*, TKey> names;
+        std::map<TKey, T*> clones;
+        // Clones made here that this collection does not hold yet (destroyed unless appended).
+        std::vector<T*> fresh;
+        try
+        {
+            // A snapshot, so merging a collection into itself reads a stable table.
+            const TMap sources = other.m_Map;
+            for (const auto& entry : sources)
+            {
+                names[entry.second] = entry.first;
+                T* held = FindKey(entry.first);
+                T* clone = CloneObject(entry.first.GetBuffer(), entry.second);
+                clones[entry.first] = clone;
+                if (clone != held && clone != entry.second)
+                    fresh.push_back(clone);
+            }
+            const std::vector<T*> order(other.m_List.begin(), other.m_List.end());
+            for (T* source : order)
+            {
+                auto name = names.find(source);
+                if (name == names.end() || m_Map.find(name->second) != m_Map.end())
+                    continue;
+                T* clone = clones[name->second];
+                m_List.push_back(clone);
+                m_Map[name->second] = clone;
+                ForgetFresh(fresh, clone);
+            }
+        }
+        catch (...)
+        {
+            for (T* clone : fresh)
+                DeleteObject(clone);
+            throw;
+        }
+        // A clone for a name that no appended element carries (two names of one element).
+        for (T* clone : fresh)
+            DeleteObject(clone);
+    }
+    // Removes and destroys the iterator's current element (its first name in name order too)
+    // and moves the iterator to the following cell; at the end nothing happens. An iterator over
+    // another list raises EQDInvalidParamException.
+    virtual void RemoveByIterator(Iterator& it)
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        if (!lock.Lock() || it.IsEnd())
+            return;
+        if (it.GetList() != &m_List)
+            QD_STRINGKEY_THROW(EQDInvalidParamException);
+        T* object = it.Get();
+        for (auto entry = m_Map.begin(); entry != m_Map.end(); ++entry)
+        {
+            if (entry->second == object)
+            {
+                m_Map.erase(entry);
+                break;
+            }
+        }
+        it.SetPosition(m_List.erase(it.GetPosition()));
+        DeleteObject(object);
+    }
+    // Destroys an element; a null pointer is ignored.
+    virtual void DeleteObject(T* object) = 0;
+    // The element to store under the name for a source element; here the same pointer.
+    virtual T* CloneObject(TKeyArg name, T* object) { return object; }
+    // The cell at the index; EQDInvalidParamException below 0 or not below the count.
+    virtual TPosition GetNodeAt(int index)
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        if (!lock.Lock())
+            return m_List.end();
+        if (index < 0 || index >= GetCount())
+            QD_STRINGKEY_THROW(EQDInvalidParamException);
+        TPosition position = m_List.begin();
+        for (int i = 0; i < index; ++i)
+            ++position;
+        return position;
+    }
+
+protected:
+    static TKey MakeKey(TKeyArg name) { return name != nullptr ? TKey(name) : TKey(); }
+
+    T* FindKey(const TKey& key) const
+    {
+        auto entry = m_Map.find(key);
+        return entry == m_Map.end() ? nullptr : entry->second;
+    }
+
+    TList m_List;
+    TMap m_Map;
+
+private:
+    static void ForgetFresh(std::vector<T*>& fresh, T* clone)
+    {
+        for (auto it = fresh.begin(); it != fresh.end(); ++it)
+        {
+            if (*it == clone)
+            {
+                fresh.erase(it);
+                return;
+            }
+        }
+    }
+};
+
+// TQDStringKeyCollection: a collection that makes its own elements through CreateObject, so
+// copies are deep (the element type's assignment fills them). CreateObject returning null raises
+// EQDMemoryAllocException; a null source to CloneObject raises EQDNullObjectException; AddNew
+// with a name already present raises EQDInvalidParamException (all "QDStd",
+// "TQDStringKeyCollection").
+template <class T, class Iterator, class ConstIterator, class TKey = CQDString, class TKeyArg = const char*>
+class TQDStringKeyCollection : public TQDStringKeyCollectionBase<T, Iterator, ConstIterator, TKey, TKeyArg>
+{
+    using Base = TQDStringKeyCollectionBase<T, Iterator, ConstIterator, TKey, TKeyArg>;
+
+public:
+    // The source copied into the element held under the name, else into a new element for the
+    // name (not yet in the collection).
+    T* CloneObject(TKeyArg name, T* source) override
+    {
+        if (source == nullptr)
+            QD_STRINGKEY_THROW(EQDNullObjectException);
+        T* target = this->Find(name);
+        const bool created = target == nullptr;
+        if (created)
+            target = NewObject(name);
+        try
+        {
+            *target = *source;
+        }
+        catch (...)
+        {
+            if (created)
+                this->DeleteObject(target);
+            throw;
+        }
+        return target;
+    }
+    // Creates and adds an element under a new name; an empty or null name becomes the current
+    // count in decimal. A name already present raises EQDInvalidParamException and adds nothing.
+    // Only the insertion is locked.
+    virtual T* AddNew(TKeyArg name)
+    {
+        TKey key = Base::MakeKey(name);
+        if (key.GetLength() == 0)
+            key = TKey(std::to_string(this->GetCount()).c_str());
+        if (this->Find(key.GetBuffer()) != nullptr)
+            QD_STRINGKEY_THROW(EQDInvalidParamException);
+        T* object = NewObject(key.GetBuffer());
+        T* added = nullptr;
+        try
+        {
+            added = Base::Add(key.GetBuffer(), object);
+        }
+        catch (...)
+        {
+            this->DeleteObject(object);
+            throw;
+        }
+        if (added == nullptr)
+            this->DeleteObject(object);
+        return added;
+    }
+    // A new element for the name (concrete classes store the name in it), or null (or
+    // EQDMemoryAllocException) when memory is exhausted.
+    virtual T* CreateObject(TKeyArg name) = 0;
+
+private:
+    T* NewObject(TKeyArg name)
+    {
+        T* object = CreateObject(name);
+        if (object == nullptr)
+            QD_STRINGKEY_THROW(EQDMemoryAllocException);
+        return object;
+    }
+};
+
+#undef QD_STRINGKEY_THROW
