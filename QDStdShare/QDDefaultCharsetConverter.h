@@ -1,0 +1,17 @@
+// QDStdShare - base library
+// QDDefaultCharsetConverter: the converter between the system charset and UTF-8 over CQDIconvWrapper.
+#pragma once
+
+#include "QDCharsetConverter.h"
+
+// CQDDefaultCharsetConverter: IQDCharsetConverter over CQDIconvWrapper; one global instance.
+class CQDDefaultCharsetConverter : public IQDCharsetConverter
+{
+public:
+    // The global instance.
+    static CQDDefaultCharsetConverter& GetInstance();
+
+    // Converts from the system charset whatever the text's own tag says.
+    CQDString ToInternal(const CQDString& text) override;
+    CQDString ToSystem(const CQDString& text) override;
+};

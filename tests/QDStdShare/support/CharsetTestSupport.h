@@ -1,0 +1,51 @@
+// QDStdShare tests
+// CharsetTestSupport: scoped stand-ins for the global charset converter and the locale environment.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include "QDIconvWrapper.h"
+
+// Makes CQDIconvWrapper's static operations read another instance for the scope.
+class CScopedIconvInstance
+{
+public:
+    explicit CScopedIconvInstance(CQDIconvWrapper* instance) : m_pPrevious(CQDIconvWrapper::SetInstance(instance)) {}
+    ~CScopedIconvInstance() { CQDIconvWrapper::SetInstance(m_pPrevious); }
+    CScopedIconvInstance(const CScopedIconvInstance&) = delete;
+    CScopedIconvInstance& operator=(const CScopedIconvInstance&) = delete;
+
+private:
+    CQDIconvWrapper* m_pPrevious;
+};
+
+// Sets LC_ALL for the scope (the converter reads the locale the environment names when it is built).
+class CScopedLocaleEnv
+{
+public:
+    explicit CScopedLocaleEnv(const char* value)
+    {
+        const char* old = std::getenv("LC_ALL");
+        m_bHadValue = old != nullptr;
+        if (m_bHadValue)
+            m_strOld = old;
+        setenv("LC_ALL", value, 1);
+    }
+    ~CScopedLocaleEnv()
+    {
+        if (m_bHadValue)
+            setenv("LC_ALL", m_strOld.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+    CScopedLocaleEnv(const CScopedLocaleEnv&) = delete;
+    CScopedLocaleEnv& operator=(const CScopedLocaleEnv&) = delete;
+
+private:
+    bool m_bHadValue = false;
+    std::string m_strOld;
+};
+
+// A converter whose library cannot be opened: the "absent" behaviour.
+inline const char* AbsentIconvLibrary() { return "QDNoSuchConversionLibrary"; }
