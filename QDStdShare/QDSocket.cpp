@@ -1,0 +1,413 @@
+// QDStdShare - base library
+// QDSocket: CQDSocket, one datagram or stream socket of the network library behind a small fixed interface.
+#include "QDSocket.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <Poco/Exception.h>
+#include <Poco/Net/DatagramSocket.h>
+#include <Poco/Net/IPAddress.h>
+#include <Poco/Net/Net.h>
+#include <Poco/Net/NetException.h>
+#include <Poco/Net/SocketAddress.h>
+#include <Poco/Net/SocketImpl.h>
+#include <Poco/Net/StreamSocket.h>
+#include <Poco/Timespan.h>
+
+#include "QDException.h"
+
+namespace
+{
+
+constexpr const char* kModule = "QDStd";
+constexpr const char* kFile = "QDSocket";
+// The name of the library's time-out exception.
+constexpr const char* kTimeoutName = "Timeout";
+constexpr const char* kNoServerSocketText = "Need ServerSocket, but it's not be maked";
+constexpr int kMicrosecondsPerMillisecond = 1000;
+constexpr int kMillisecondsPerSecond = 1000;
+
+// The system error code of a caught library exception.
+int ErrorCode(const Poco::Exception& e)
+{
+    const int saved = errno;
+    return e.code() != 0 ? e.code() : saved;
+}
+
+// EQDCommunicationException for a caught library exception: text is prefix followed by its name.
+[[noreturn]] void ThrowCommunication(int line, const Poco::Exception& e, const CQDString& prefix)
+{
+    const int code = ErrorCode(e);
+    CQDString text(prefix);
+    text += e.name();
+    throw new EQDCommunicationException(kModule, kFile, line, code, text.GetBuffer());
+}
+
+// A new handle of the same kind on the same library socket.
+Poco::Net::Socket* NewHandle(const Poco::Net::Socket& socket)
+{
+    if (const auto* datagram = dynamic_cast<const Poco::Net::DatagramSocket*>(&socket))
+        return new Poco::Net::DatagramSocket(*datagram);
+    if (const auto* stream = dynamic_cast<const Poco::Net::StreamSocket*>(&socket))
+        return new Poco::Net::StreamSocket(*stream);
+    return new Poco::Net::Socket(socket);
+}
+
+// The library would quietly make a new, unbound socket for a send on a closed datagram socket:
+// a closed socket is refused here, as the library refuses it for the other operations.
+void CheckNotClosed(const Poco::Net::Socket& socket, int line, const CQDString& prefix)
+{
+    if (socket.impl()->sockfd() == POCO_INVALID_SOCKET)
+        ThrowCommunication(line, Poco::Net::InvalidSocketException(), prefix);
+}
+
+CQDString TextOrEmpty(const char* text) { return CQDString(text != nullptr ? text : ""); }
+
+} // namespace
+
+CQDSocket::CQDSocket() : m_pSocket(nullptr), m_bOwnSocket(false), m_nConnectTimeout(kDefaultConnectTimeoutMs) {}
+
+CQDSocket::CQDSocket(const CQDSocket& other) : CQDSocket() { *this = other; }
+
+CQDSocket& CQDSocket::operator=(const CQDSocket& other)
+{
+    if (this == &other)
+        return *this;
+    m_address = other.m_address;
+    m_nConnectTimeout = other.m_nConnectTimeout;
+    if (other.m_pSocket == nullptr)
+        HoldSocket(nullptr, false);
+    else if (other.m_pSocket != m_pSocket)
+        HoldSocket(NewHandle(*other.m_pSocket), false);
+    return *this;
+}
+
+CQDSocket::~CQDSocket() { delete m_pSocket; }
+
+void CQDSocket::HoldSocket(Poco::Net::Socket* socket, bool owner)
+{
+    ReleaseSocket();
+    m_pSocket = socket;
+    m_bOwnSocket = socket != nullptr && owner;
+}
+
+void CQDSocket::Create(int type, const CQDSocketAddress* local, const CQDSocketAddress* remote, int receiveBufferSize,
+                       int sendBufferSize)
+{
+    if (m_pSocket != nullptr)
+        return;
+    if (type == QD_SOCKET_TYPE_DATAGRAM && local == nullptr)
+        return;
+
+    if (type == QD_SOCKET_TYPE_DATAGRAM)
+    {
+        CQDSocketAddress bindAddress(*local);
+        const Poco::Net::SocketAddress address = bindAddress.ToSocketAddress();
+        try
+        {
+            // An IPv4 socket: an address of another family fails to bind.
+            auto socket = std::make_unique<Poco::Net::DatagramSocket>(Poco::Net::SocketAddress::IPv4);
+            socket->bind(address, false);
+            if (receiveBufferSize > 0)
+                socket->setReceiveBufferSize(receiveBufferSize);
+            if (sendBufferSize > 0)
+                socket->setSendBufferSize(sendBufferSize);
+            HoldSocket(socket.release(), true);
+        }
+        catch (const Poco::Exception& e)
+        {
+            ThrowCommunication(__LINE__, e, CQDString());
+        }
+    }
+    else if (type == QD_SOCKET_TYPE_STREAM && remote != nullptr)
+    {
+        CQDSocketAddress peer(*remote);
+        const Poco::Net::SocketAddress address = peer.ToSocketAddress();
+        try
+        {
+            auto socket = std::make_unique<Poco::Net::StreamSocket>(address.family());
+            if (m_nConnectTimeout > 0)
+                socket->connect(address, Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(m_nConnectTimeout) *
+                                                        kMicrosecondsPerMillisecond));
+            else
+                socket->connect(address);
+            HoldSocket(socket.release(), true);
+        }
+        catch (const Poco::Exception& e)
+        {
+            ThrowCommunication(__LINE__, e, CQDString());
+        }
+    }
+
+    if (local != nullptr)
+        m_address = *local;
+}
+
+bool CQDSocket::IsOpen() const
+{
+    return m_pSocket != nullptr && m_pSocket->impl()->sockfd() != POCO_INVALID_SOCKET;
+}
+
+bool CQDSocket::IsStream() const
+{
+    return m_pSocket != nullptr && dynamic_cast<const Poco::Net::DatagramSocket*>(m_pSocket) == nullptr;
+}
+
+void CQDSocket::Close()
+{
+    if (m_pSocket != nullptr)
+        m_pSocket->close();
+    m_address.ReleaseResolved();
+}
+
+void CQDSocket::Bind(const CQDSocketAddress* address)
+{
+    if (!IsOpen())
+        QD_THROW_ARGS(EQDOpenException, kModule, kFile, nullptr, 0);
+}
+
+CQDSocketAddress CQDSocket::GetAddress() const { return m_address; }
+
+void CQDSocket::SetMulticastTTL(int ttl, const char* interfaceAddress)
+{
+    if (m_pSocket == nullptr)
+        return;
+    try
+    {
+        if (interfaceAddress != nullptr)
+            m_pSocket->setOption(IPPROTO_IP, IP_MULTICAST_IF, Poco::Net::IPAddress(interfaceAddress));
+        const Poco::Net::SocketAddress::Family family = m_pSocket->address().family();
+        if (family == Poco::Net::SocketAddress::IPv4)
+            m_pSocket->setOption(IPPROTO_IP, IP_MULTICAST_TTL, ttl);
+        else if (family == Poco::Net::SocketAddress::IPv6)
+            m_pSocket->setOption(IPPROTO_IPV6, IPV6_MULTICAST_HOPS, ttl);
+    }
+    catch (const Poco::Exception& e)
+    {
+        ThrowCommunication(__LINE__, e, TextOrEmpty(interfaceAddress));
+    }
+}
+
+void CQDSocket::SetTTL(int ttl, const char* text)
+{
+    if (m_pSocket == nullptr)
+        return;
+    try
+    {
+        const Poco::Net::SocketAddress::Family family = m_pSocket->address().family();
+        if (family == Poco::Net::SocketAddress::IPv4)
+            m_pSocket->setOption(IPPROTO_IP, IP_TTL, ttl);
+        else if (family == Poco::Net::SocketAddress::IPv6)
+            m_pSocket->setOption(IPPROTO_IPV6, IPV6_UNICAST_HOPS, ttl);
+    }
+    catch (const Poco::Exception& e)
+    {
+        ThrowCommunication(__LINE__, e, TextOrEmpty(text));
+    }
+}
+
+void CQDSocket::SetBroadcast(int ttl, bool enable)
+{
+    if (m_pSocket == nullptr)
+        return;
+    try
+    {
+        m_pSocket->setOption(SOL_SOCKET, SO_BROADCAST, enable ? 1 : 0);
+        m_pSocket->setOption(IPPROTO_IP, IP_TTL, ttl);
+    }
+    catch (const Poco::Exception& e)
+    {
+        ThrowCommunication(__LINE__, e, CQDString());
+    }
+}
+
+void CQDSocket::Connect(const CQDSocketAddress* address)
+{
+    if (!IsOpen())
+        QD_THROW_ARGS(EQDOpenException, kModule, kFile, nullptr, 0);
+}
+
+void CQDSocket::Listen()
+{
+    if (m_pSocket != nullptr)
+        QD_THROW_ARGS(EQDUnexpectedException, kModule, kFile, kNoServerSocketText);
+}
+
+CQDSocket CQDSocket::Accept()
+{
+    if (m_pSocket != nullptr)
+        QD_THROW_ARGS(EQDUnexpectedException, kModule, kFile, kNoServerSocketText);
+    return CQDSocket();
+}
+
+CQDString CQDSocket::OwnAddressText() const
+{
+    try
+    {
+        if (m_pSocket != nullptr)
+            return CQDString(m_pSocket->address().toString().c_str());
+    }
+    catch (const Poco::Exception&)
+    {
+    }
+    return CQDString();
+}
+
+int CQDSocket::Send(const void* data, int length)
+{
+    if (m_pSocket == nullptr)
+        return 0;
+    CheckNotClosed(*m_pSocket, __LINE__, OwnAddressText());
+    int sent = 0;
+    try
+    {
+        sent = m_pSocket->impl()->sendBytes(data, length, 0);
+    }
+    catch (const Poco::Exception& e)
+    {
+        ThrowCommunication(__LINE__, e, OwnAddressText());
+    }
+    if (static_cast<unsigned>(sent) < static_cast<unsigned>(length))
+    {
+        const int code = errno;
+        QD_THROW_ARGS(EQDCommunicationException, kModule, kFile, code, OwnAddressText().GetBuffer());
+    }
+    return sent;
+}
+
+int CQDSocket::Receive(void* buffer, int length)
+{
+    if (m_pSocket == nullptr)
+        return 0;
+    CheckNotClosed(*m_pSocket, __LINE__, OwnAddressText());
+    int received = 0;
+    try
+    {
+        received = m_pSocket->impl()->receiveBytes(buffer, length, 0);
+    }
+    catch (const Poco::Exception& e)
+    {
+        if (std::strcmp(e.name(), kTimeoutName) == 0)
+            QD_THROW(EQDTimeoutException, kModule, kFile);
+        ThrowCommunication(__LINE__, e, OwnAddressText());
+    }
+    if (received == 0)
+        QD_THROW_ARGS(EQDOpenException, kModule, kFile, OwnAddressText().GetBuffer(), 0);
+    if (received < 0)
+        QD_THROW(EQDTimeoutException, kModule, kFile);
+    return received;
+}
+
+void CQDSocket::SendTo(const void* data, int length, const CQDSocketAddress* to)
+{
+    if (to == nullptr)
+        QD_THROW_ARGS(EQDCommunicationException, kModule, kFile, 0, nullptr);
+    if (m_pSocket == nullptr)
+        return;
+    CQDSocketAddress destination(*to);
+    CheckNotClosed(*m_pSocket, __LINE__, destination.GetHost());
+    const Poco::Net::SocketAddress address = destination.ToSocketAddress();
+    try
+    {
+        m_pSocket->impl()->sendTo(data, length, address, 0);
+    }
+    catch (const Poco::Exception& e)
+    {
+        ThrowCommunication(__LINE__, e, destination.GetHost());
+    }
+}
+
+int CQDSocket::ReceiveFrom(void* buffer, int length, CQDSocketAddress* from)
+{
+    if (m_pSocket == nullptr)
+        return 0;
+    if (from == nullptr)
+        QD_THROW(EQDInvalidParamException, kModule, kFile);
+    CheckNotClosed(*m_pSocket, __LINE__, from->GetHost());
+    int received = 0;
+    Poco::Net::SocketAddress sender;
+    try
+    {
+        received = m_pSocket->impl()->receiveFrom(buffer, length, sender, 0);
+    }
+    catch (const Poco::Net::ConnectionResetException&)
+    {
+        return 0;
+    }
+    catch (const Poco::Exception& e)
+    {
+        ThrowCommunication(__LINE__, e, from->GetHost());
+    }
+    if (received <= 0)
+        QD_THROW_ARGS(EQDOpenException, kModule, kFile, nullptr, 0);
+    from->SetSockAddr(sender.addr(), static_cast<int>(sender.length()));
+    return received;
+}
+
+bool CQDSocket::Poll(int timeout)
+{
+    if (m_pSocket == nullptr)
+        return false;
+    try
+    {
+        const Poco::Timespan span(timeout / kMillisecondsPerSecond,
+                                  (timeout % kMillisecondsPerSecond) * kMicrosecondsPerMillisecond);
+        return m_pSocket->poll(span, Poco::Net::Socket::SELECT_READ);
+    }
+    catch (const Poco::Exception& e)
+    {
+        ThrowCommunication(__LINE__, e, CQDString());
+    }
+}
+
+void CQDSocket::ReleaseSocket()
+{
+    if (m_pSocket == nullptr)
+        return;
+    if (m_bOwnSocket)
+    {
+        try
+        {
+            m_pSocket->close();
+        }
+        catch (const Poco::Exception&)
+        {
+        }
+    }
+    delete m_pSocket;
+    m_pSocket = nullptr;
+    m_bOwnSocket = false;
+}
+
+void CQDSocket::SetSocket(Poco::Net::Socket* socket)
+{
+    if (socket == nullptr)
+        ReleaseSocket();
+    else if (socket != m_pSocket)
+        HoldSocket(socket, true);
+}
+
+void CQDSocket::SetConnectTimeout(int32_t milliseconds) { m_nConnectTimeout = milliseconds; }
+
+int32_t CQDSocket::GetConnectTimeout() const { return m_nConnectTimeout; }
+
+void CQDSocket::InitializeNetwork()
+{
+    try
+    {
+        Poco::Net::initializeNetwork();
+    }
+    catch (const Poco::Exception& e)
+    {
+        ThrowCommunication(__LINE__, e, CQDString());
+    }
+}
+
+void CQDSocket::UninitializeNetwork() { Poco::Net::uninitializeNetwork(); }
+
+bool CQDSocket::IsBoundOnCreate() { return true; }
