@@ -1,0 +1,315 @@
+// Tests of TQDStringKeyCollectionBase / TQDStringKeyCollection: names, the merge copy, removal
+// while walking, and the collection's own lock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TQDStringKeyCollection.h"
+#include "support/FamilyExceptionCapture.h"
+
+namespace
+{
+int g_nLive = 0;
+
+struct CNamed
+{
+    CNamed() { ++g_nLive; }
+    CNamed(const char* name, int value) : strName(name != nullptr ? name : ""), nValue(value) { ++g_nLive; }
+    CNamed(const CNamed&) = delete;
+    ~CNamed() { --g_nLive; }
+    // Copies the value only: an element keeps the name it was made for.
+    CNamed& operator=(const CNamed& other)
+    {
+        nValue = other.nValue;
+        return *this;
+    }
+    std::string strName;
+    int nValue = 0;
+};
+
+class CNamedIterator : public TQDObjectListIterator<CNamed>
+{
+public:
+    using TQDObjectListIterator::TQDObjectListIterator;
+};
+
+class CNamedConstIterator : public TQDObjectListConstIterator<CNamed>
+{
+public:
+    using TQDObjectListConstIterator::TQDObjectListConstIterator;
+};
+
+class CNamedCollection : public TQDStringKeyCollection<CNamed, CNamedIterator, CNamedConstIterator>
+{
+public:
+    CNamedCollection() = default;
+    ~CNamedCollection() override { RemoveAll(); }
+    CNamedCollection& operator=(const CNamedCollection& other)
+    {
+        TQDStringKeyCollection::operator=(other);
+        return *this;
+    }
+    void DeleteObject(CNamed* item) override
+    {
+        if (item == nullptr)
+            return;
+        m_Deleted.push_back(item->nValue);
+        delete item;
+    }
+    // The name "fail" (or every name while m_bFailCreate) makes nothing.
+    CNamed* CreateObject(const char* name) override
+    {
+        if (m_bFailCreate || std::string(name != nullptr ? name : "") == "fail")
+            return nullptr;
+        return new CNamed(name, 0);
+    }
+
+    bool m_bFailCreate = false;
+    std::vector<int> m_Deleted;
+};
+
+std::vector<std::string> Order(CNamedCollection& c)
+{
+    std::vector<std::string> out;
+    for (CNamedIterator it = c.Begin(); !it.IsEnd(); it.Next())
+        out.push_back(it.Get()->strName + "=" + std::to_string(it.Get()->nValue));
+    return out;
+}
+
+CNamed* AddValue(CNamedCollection& c, const char* name, int value)
+{
+    return c.Add(name, new CNamed(name, value));
+}
+
+class StringKeyCollectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_nLiveBefore = g_nLive; }
+    void TearDown() override { EXPECT_EQ(g_nLive, m_nLiveBefore) << "elements leaked or deleted twice"; }
+    int m_nLiveBefore = 0;
+};
+
+TEST_F(StringKeyCollectionTest, BadIndexesRaiseInvalidParam)
+{
+    for (int count : {0, 2})
+    {
+        for (int index : {-1, count, count + 5})
+        {
+            CNamedCollection c;
+            for (int i = 0; i < count; ++i)
+                c.AddNew(nullptr);
+            TQDExceptionHolder ex = CatchFamily([&] { c.GetAt(index); });
+            ASSERT_TRUE(ex) << count << "/" << index;
+            EXPECT_STREQ(ex->GetName().GetBuffer(), "EQDInvalidParamException");
+            EXPECT_STREQ(ex->GetModule().GetBuffer(), "QDStd");
+            EXPECT_STREQ(ex->GetFile().GetBuffer(), "TQDStringKeyCollection");
+            EXPECT_NE(ThrownName([&] { c.GetNodeAt(index); }), "");
+        }
+    }
+    CNamedCollection c;
+    AddValue(c, "a", 1);
+    AddValue(c, "b", 2);
+    EXPECT_EQ(c.GetAt(1)->nValue, 2);
+}
+
+TEST_F(StringKeyCollectionTest, AddUnderAUsedNameKeepsBothElements)
+{
+    CNamedCollection c;
+    CNamed* p = AddValue(c, "x", 1);
+    CNamed* q = AddValue(c, "x", 2);
+    EXPECT_EQ(c.GetCount(), 2);
+    EXPECT_EQ(c.Find("x"), q);
+    EXPECT_EQ(c.GetAt(0), p);
+    c.Remove("x");
+    EXPECT_EQ(c.GetCount(), 1);
+    EXPECT_EQ(c.Find("x"), nullptr);
+    EXPECT_EQ(c.GetAt(0), p);
+    AddValue(c, "y", 3);
+    c.RemoveAll();
+    EXPECT_EQ(c.m_Deleted, (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(c.GetCount(), 0);
+    EXPECT_EQ(c.Find("y"), nullptr);
+}
+
+struct SAddNewCase
+{
+    const char* szName;
+    std::vector<const char*> present;
+    const char* szArgument;
+    const char* szStoredAs;   // null: AddNew throws EQDInvalidParamException
+};
+
+class StringKeyAddNew : public ::testing::TestWithParam<SAddNewCase>
+{
+};
+
+TEST_P(StringKeyAddNew, NamesTheNewElement)
+{
+    const SAddNewCase& c = GetParam();
+    CNamedCollection collection;
+    for (const char* name : c.present)
+        AddValue(collection, name, 1);
+    const int count = collection.GetCount();
+    if (c.szStoredAs == nullptr)
+    {
+        EXPECT_EQ(ThrownName([&] { collection.AddNew(c.szArgument); }), "EQDInvalidParamException");
+        EXPECT_EQ(collection.GetCount(), count);
+        return;
+    }
+    CNamed* added = collection.AddNew(c.szArgument);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->strName, c.szStoredAs);
+    EXPECT_EQ(collection.Find(c.szStoredAs), added);
+    EXPECT_EQ(collection.GetCount(), count + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StringKeyAddNew,
+    ::testing::Values(SAddNewCase{"NewName", {"a"}, "b", "b"}, SAddNewCase{"PresentName", {"a", "b"}, "b", nullptr},
+                      SAddNewCase{"OtherCaseIsNew", {"Image"}, "image", "image"},
+                      SAddNewCase{"EmptyOnEmpty", {}, "", "0"},
+                      SAddNewCase{"NullAfterThree", {"a", "b", "c"}, nullptr, "3"},
+                      SAddNewCase{"EmptyWhenCountTaken", {"3", "b", "c"}, "", nullptr}),
+    [](const ::testing::TestParamInfo<SAddNewCase>& info) { return std::string(info.param.szName); });
+
+TEST_F(StringKeyCollectionTest, CreateFailuresAddNothing)
+{
+    CNamedCollection c;
+    TQDExceptionHolder ex = CatchFamily([&] { c.AddNew("fail"); });
+    ASSERT_TRUE(ex);
+    EXPECT_STREQ(ex->GetName().GetBuffer(), "EQDMemoryAllocException");
+    EXPECT_STREQ(ex->GetFile().GetBuffer(), "TQDStringKeyCollection");
+    EXPECT_EQ(c.GetCount(), 0);
+    EXPECT_EQ(c.Find("fail"), nullptr);
+    EXPECT_EQ(ThrownName([&] { c.CloneObject("a", nullptr); }), "EQDNullObjectException");
+}
+
+TEST_F(StringKeyCollectionTest, FindIsCaseSensitiveAndNullIsTheEmptyName)
+{
+    CNamedCollection c;
+    CNamed* image = AddValue(c, "Image", 1);
+    CNamed* unnamed = AddValue(c, nullptr, 2);
+    EXPECT_EQ(c.Find("Image"), image);
+    EXPECT_EQ(c.Find("image"), nullptr);
+    EXPECT_EQ(c.Find("IMAGE"), nullptr);
+    EXPECT_EQ(c.Find(""), unnamed);
+    EXPECT_EQ(c.Find(nullptr), unnamed);
+    c.Remove("missing");
+    c.Remove("image");
+    EXPECT_EQ(c.GetCount(), 2);
+    EXPECT_TRUE(c.m_Deleted.empty());
+}
+
+TEST_F(StringKeyCollectionTest, RemoveByIteratorAdvancesAndDropsTheName)
+{
+    CNamedCollection c;
+    for (int i = 0; i < 5; ++i)
+        AddValue(c, std::to_string(i).c_str(), i);
+    CNamedIterator it = c.Begin();
+    while (!it.IsEnd())
+    {
+        if (it.Get()->nValue % 2 == 1)
+            c.RemoveByIterator(it);
+        else
+            it.Next();
+    }
+    EXPECT_EQ(Order(c), (std::vector<std::string>{"0=0", "2=2", "4=4"}));
+    EXPECT_EQ(c.Find("1"), nullptr);
+    EXPECT_EQ(c.Find("3"), nullptr);
+    EXPECT_EQ(c.m_Deleted, (std::vector<int>{1, 3}));
+    c.RemoveByIterator(it);
+    EXPECT_EQ(c.GetCount(), 3);
+
+    CNamedCollection other;
+    AddValue(other, "z", 9);
+    CNamedIterator foreign = other.Begin();
+    EXPECT_EQ(ThrownName([&] { c.RemoveByIterator(foreign); }), "EQDInvalidParamException");
+    EXPECT_EQ(other.GetCount(), 1);
+}
+
+TEST_F(StringKeyCollectionTest, CopyFromMergesByName)
+{
+    CNamedCollection target;
+    CNamed* ownA = AddValue(target, "A", 1);
+    CNamedCollection source;
+    CNamed* sourceB = AddValue(source, "B", 20);
+    AddValue(source, "A", 10);
+
+    target.CopyFrom(source);
+    EXPECT_EQ(Order(target), (std::vector<std::string>{"A=10", "B=20"}));
+    EXPECT_EQ(target.Find("A"), ownA);
+    EXPECT_NE(target.Find("B"), sourceB);
+    EXPECT_EQ(target.Find("B")->strName, "B");
+    EXPECT_EQ(Order(source), (std::vector<std::string>{"B=20", "A=10"}));
+}
+
+TEST_F(StringKeyCollectionTest, AssignmentCopiesInTheOthersOrder)
+{
+    CNamedCollection target;
+    AddValue(target, "A", 1);
+    AddValue(target, "Z", 2);
+    CNamedCollection source;
+    AddValue(source, "C", 30);
+    AddValue(source, "A", 10);
+    AddValue(source, "B", 20);
+    target = source;
+    EXPECT_EQ(Order(target), (std::vector<std::string>{"C=30", "A=10", "B=20"}));
+    EXPECT_EQ(target.m_Deleted, (std::vector<int>{1, 2}));
+
+    CNamedCollection& alias = target;
+    target = alias;
+    target.Assign(alias);
+    target.CopyFrom(alias);
+    EXPECT_EQ(Order(target), (std::vector<std::string>{"C=30", "A=10", "B=20"}));
+
+    CNamedCollection empty;
+    target.Assign(empty);
+    EXPECT_EQ(target.GetCount(), 0);
+    EXPECT_EQ(target.Find("A"), nullptr);
+}
+
+TEST_F(StringKeyCollectionTest, AFailedCloneAppendsNothing)
+{
+    CNamedCollection target;
+    AddValue(target, "A", 1);
+    CNamedCollection source;
+    AddValue(source, "A", 10);
+    AddValue(source, "B", 20);
+    AddValue(source, "fail", 30);
+    EXPECT_EQ(ThrownName([&] { target.CopyFrom(source); }), "EQDMemoryAllocException");
+    // "A" was overwritten before "fail" was reached; the clone made for "B" is gone again.
+    EXPECT_EQ(Order(target), (std::vector<std::string>{"A=10"}));
+}
+
+TEST_F(StringKeyCollectionTest, ChangingOperationsWaitForTheLockHolder)
+{
+    CNamedCollection c;
+    AddValue(c, "a", 1);
+    ASSERT_TRUE(c.Lock());
+    std::atomic<bool> added{false};
+    std::atomic<bool> found{false};
+    std::thread writer([&] {
+        AddValue(c, "b", 2);
+        added = true;
+    });
+    std::thread reader([&] { found = c.Find("a") != nullptr; });
+    reader.join();
+    EXPECT_TRUE(found);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(added);
+    // The holder's own calls go through: the lock is recursive.
+    AddValue(c, "c", 3);
+    CNamedCollection copy;
+    copy = c;
+    ASSERT_TRUE(c.Unlock());
+    writer.join();
+    EXPECT_TRUE(added);
+    EXPECT_EQ(c.GetCount(), 3);
+    EXPECT_EQ(copy.GetCount(), 2);
+}
+} // namespace
