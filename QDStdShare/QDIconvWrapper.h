@@ -34,7 +34,7 @@ enum QD_CHARSET : int
 class CQDIconvWrapper : public CQDDynamicLibrary
 {
 public:
-    // The library that holds iconv here, and its entries.
+    // The library that holds iconv_open, iconv and iconv_close on this system.
     static constexpr const char* kLibraryName = "libc.so.6";
 
     // Builds the tables and opens libraryName; quietly stays "absent" when that or an entry fails.

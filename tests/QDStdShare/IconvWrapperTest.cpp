@@ -13,8 +13,6 @@
 
 namespace
 {
-std::string Bytes(const CQDString& s) { return std::string(s.GetBuffer(), static_cast<size_t>(s.GetLength())); }
-
 CQDString ConvertText(int from, const std::string& bytes, int to, bool discard)
 {
     return CQDIconvWrapper::Convert(from, bytes.data(), static_cast<int>(bytes.size()), to, discard);
@@ -127,7 +125,7 @@ TEST_P(IconvConvertTest, Converts)
 {
     const SConvertCase& c = GetParam();
     const CQDString result = ConvertText(c.from, c.input, c.to, c.discard);
-    EXPECT_EQ(c.output, Bytes(result));
+    EXPECT_EQ(c.output, BytesOf(result));
     EXPECT_EQ(c.charset, result.GetCharset());
 }
 
@@ -180,7 +178,7 @@ TEST(IconvWrapperTest, ConvertsFromSeveralThreadsAtOnce)
             {
                 const CQDString sjis = ConvertText(77, text, 44, false);
                 const CQDString back = sjis.Convert(77);
-                if (Bytes(back) != text)
+                if (BytesOf(back) != text)
                     ++failures[t];
             }
         });
@@ -208,7 +206,7 @@ TEST(IconvWrapperTest, AbsentLibraryKeepsBytesAndAnswersNothing)
     EXPECT_EQ(-2, CQDIconvWrapper::GetCharsetFromName("MBCS"));
 
     const CQDString kept = ConvertText(77, "a~\xC3\xA9", 44, false);
-    EXPECT_EQ("a~\xC3\xA9", Bytes(kept));
+    EXPECT_EQ("a~\xC3\xA9", BytesOf(kept));
     EXPECT_EQ(77, kept.GetCharset());
     EXPECT_EQ(0, ConvertText(77, "", 84, false).GetLength());
 }
@@ -246,11 +244,11 @@ TEST(IconvWrapperTest, SystemCharsetIdConvertsLikeItsTarget)
     CScopedIconvInstance scope(&converter);
 
     const CQDString toSystem = ConvertText(1, "caf\xE9", QD_CHARSET_SYSTEM, false);
-    EXPECT_EQ("caf\xC3\xA9", Bytes(toSystem));
+    EXPECT_EQ("caf\xC3\xA9", BytesOf(toSystem));
     EXPECT_EQ(QD_CHARSET_SYSTEM, toSystem.GetCharset());
     // The system charset and UTF-8 share their name: a copy under the source id.
     const CQDString same = ConvertText(QD_CHARSET_SYSTEM, "a\xFF", 77, false);
-    EXPECT_EQ("a\xFF", Bytes(same));
+    EXPECT_EQ("a\xFF", BytesOf(same));
     EXPECT_EQ(QD_CHARSET_SYSTEM, same.GetCharset());
 }
 
@@ -267,7 +265,7 @@ TEST(DefaultCharsetConverterTest, ToInternalReadsTheBytesAsSystemText)
     EXPECT_EQ(-2, notAscii.GetCharset());
 
     const CQDString ascii = def.ToInternal(CQDString("abc", 1));
-    EXPECT_EQ("abc", Bytes(ascii));
+    EXPECT_EQ("abc", BytesOf(ascii));
     EXPECT_EQ(77, ascii.GetCharset());
 }
 
@@ -280,6 +278,6 @@ TEST(DefaultCharsetConverterTest, ToSystemConvertsFromTheTextsOwnCharset)
 
     const CQDString latin(std::string("caf\xE9").data(), 4, 1);
     const CQDString system = def.ToSystem(latin);
-    EXPECT_EQ("caf\xC3\xA9", Bytes(system));
+    EXPECT_EQ("caf\xC3\xA9", BytesOf(system));
     EXPECT_EQ(77, system.GetCharset());
 }

@@ -10,8 +10,6 @@
 
 namespace
 {
-std::string Bytes(const CQDString& s) { return std::string(s.GetBuffer(), static_cast<size_t>(s.GetLength())); }
-
 // ASCII text as UTF-16LE bytes.
 std::string Wide(const std::string& ascii)
 {
@@ -79,7 +77,7 @@ TEST(StringConvertTest, MidCharCutsByCharactersAndKeepsTheCharset)
         SCOPED_TRACE(row.label);
         const CQDString text = Text(row.bytes, row.charset);
         const CQDString part = row.count < 0 ? text.MidChar(row.first) : text.MidChar(row.first, row.count);
-        EXPECT_EQ(row.result, Bytes(part));
+        EXPECT_EQ(row.result, BytesOf(part));
         EXPECT_EQ(row.charset, part.GetCharset());
     }
 }
@@ -88,7 +86,7 @@ TEST(StringConvertTest, ConvertByNameAndAssignByName)
 {
     const CQDString text("caf\xC3\xA9", 77);
     const CQDString latin = text.Convert("ISO-8859-1");
-    EXPECT_EQ("caf\xE9", Bytes(latin));
+    EXPECT_EQ("caf\xE9", BytesOf(latin));
     EXPECT_EQ(1, latin.GetCharset());
     EXPECT_EQ(-2, text.Convert("iso-8859-1").GetCharset());
 
@@ -97,19 +95,19 @@ TEST(StringConvertTest, ConvertByNameAndAssignByName)
     EXPECT_EQ(44, assigned.GetCharset());
     assigned.Assign("ab", 2, "NoSuchName");
     EXPECT_EQ(44, assigned.GetCharset());
-    EXPECT_EQ("ab", Bytes(assigned));
+    EXPECT_EQ("ab", BytesOf(assigned));
 }
 
 TEST(StringConvertTest, TrimsWideTextThroughUtf8)
 {
     CQDString text = Text(Wide("  a b \t"), 86);
     text.Trim();
-    EXPECT_EQ(Wide("a b"), Bytes(text));
+    EXPECT_EQ(Wide("a b"), BytesOf(text));
     EXPECT_EQ(86, text.GetCharset());
 
     CQDString left = Text(Wide(" x "), 86);
     left.TrimLeft();
-    EXPECT_EQ(Wide("x "), Bytes(left));
+    EXPECT_EQ(Wide("x "), BytesOf(left));
 }
 
 TEST(StringConvertTest, NumbersAndHexInWideText)
@@ -125,20 +123,20 @@ TEST(StringConvertTest, NumbersAndHexInWideText)
 
     CQDString number = Text(Wide("x"), 86);
     number.SetLong(-42);
-    EXPECT_EQ(Wide("-42"), Bytes(number));
+    EXPECT_EQ(Wide("-42"), BytesOf(number));
     EXPECT_EQ(86, number.GetCharset());
 
     CQDString hex(QD_CHARSET_UTF16LE);
     const unsigned char data[] = {0x0A, 0xFF};
     hex.BinaryToHexString(data, 2, true);
-    EXPECT_EQ(Wide("0AFF"), Bytes(hex));
+    EXPECT_EQ(Wide("0AFF"), BytesOf(hex));
 }
 
 TEST(StringConvertTest, ShiftJisNumbersAndTrim)
 {
     CQDString text = Text(" 12 ", 44);
     text.Trim();
-    EXPECT_EQ("12", Bytes(text));
+    EXPECT_EQ("12", BytesOf(text));
     EXPECT_EQ(12, text.ToInt());
 }
 
@@ -158,14 +156,14 @@ TEST(StringConvertTest, AbsentConverterWorksOnTheBytes)
 
     const CQDString utf8("a\xC3\xA9" "b", 77);
     EXPECT_EQ(4, utf8.GetCharLength());
-    EXPECT_EQ("\xC3", Bytes(utf8.MidChar(1, 1)));
-    EXPECT_EQ("a\xC3\xA9" "b", Bytes(utf8.Convert(84)));
+    EXPECT_EQ("\xC3", BytesOf(utf8.MidChar(1, 1)));
+    EXPECT_EQ("a\xC3\xA9" "b", BytesOf(utf8.Convert(84)));
 
     CQDString latin = Text(" 12 ", 1);
     latin.Trim();
-    EXPECT_EQ("12", Bytes(latin));
+    EXPECT_EQ("12", BytesOf(latin));
     EXPECT_EQ(12, latin.ToLong());
     latin.SetLong(7);
-    EXPECT_EQ("7", Bytes(latin));
+    EXPECT_EQ("7", BytesOf(latin));
     EXPECT_EQ(1, latin.GetCharset());
 }

@@ -6,6 +6,10 @@
 #include <string>
 
 #include "QDIconvWrapper.h"
+#include "QDString.h"
+
+// The text bytes of a string, for comparing with expected bytes.
+inline std::string BytesOf(const CQDString& s) { return std::string(s.GetBuffer(), static_cast<size_t>(s.GetLength())); }
 
 // Makes CQDIconvWrapper's static operations read another instance for the scope.
 class CScopedIconvInstance
