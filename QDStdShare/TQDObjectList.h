@@ -80,12 +80,7 @@ public:
     // Destroys every element, first to last, and frees the cells.
     virtual void RemoveAll()
     {
-        while (!m_List.empty())
-        {
-            T* object = m_List.front();
-            m_List.pop_front();
-            DeleteObject(object);
-        }
+        QDDeleteEachCell(m_List, [this](T* object) { DeleteObject(object); });
     }
     virtual Iterator Begin() { return Iterator(&m_List, m_List.begin()); }
     virtual ConstIterator BeginConst() const { return ConstIterator(&m_List, m_List.cbegin()); }

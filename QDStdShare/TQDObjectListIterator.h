@@ -60,3 +60,16 @@ public:
     using TQDObjectListIteratorBase<T, const std::list<T*>,
                                     typename std::list<T*>::const_iterator>::TQDObjectListIteratorBase;
 };
+
+// Shared by the container templates: unlinks the cells first to last and hands each element to
+// deleteObject, so the list never holds an element that is already destroyed.
+template <class T, class TDelete>
+void QDDeleteEachCell(std::list<T*>& list, TDelete deleteObject)
+{
+    while (!list.empty())
+    {
+        T* object = list.front();
+        list.pop_front();
+        deleteObject(object);
+    }
+}

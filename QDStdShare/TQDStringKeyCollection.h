@@ -98,12 +98,7 @@ public:
         if (!lock.Lock())
             return;
         m_Map.clear();
-        while (!m_List.empty())
-        {
-            T* object = m_List.front();
-            m_List.pop_front();
-            DeleteObject(object);
-        }
+        QDDeleteEachCell(m_List, [this](T* object) { DeleteObject(object); });
     }
     virtual Iterator Begin() { return Iterator(&m_List, m_List.begin()); }
     virtual ConstIterator BeginConst() const { return ConstIterator(&m_List, m_List.cbegin()); }
