@@ -1,0 +1,27 @@
+// xml - XML documents
+// QDXmlAttribute: CQDXmlAttribute, a named value of an element.
+#pragma once
+
+#include "QDXmlNode.h"
+
+class CQDXmlAttribute : public IQDXmlNode
+{
+public:
+    CQDXmlAttribute() = default;
+    explicit CQDXmlAttribute(const char* name);
+
+    int GetNodeType() const override;
+    CQDString GetNodeName() const override;
+    CQDString GetNodeValue() const override;
+    void SetNodeValue(const char* value) override;
+    void Release() override;
+    void Clear() override;
+    // Writes ` name="value"`, the value escaped while the owner document escapes.
+    void Write(IQDStream* stream, int level, bool bStartTagOnly, bool bInline) override;
+    void SetNodeName(const char* name) override;
+    IQDXmlNode* CopyFrom(IQDXmlNode* other) override;
+
+private:
+    CQDString m_strName;
+    CQDString m_strValue;
+};

@@ -1,0 +1,24 @@
+// xml - XML documents
+// QDXmlComment: CQDXmlComment, a comment node.
+#include "QDXmlComment.h"
+
+#include "QDStream.h"
+#include "QDXmlDocument.h"
+
+CQDXmlComment::CQDXmlComment(const char* text) { m_strValue = text == nullptr ? "" : text; }
+
+int CQDXmlComment::GetNodeType() const { return QD_XML_COMMENT_NODE; }
+
+CQDString CQDXmlComment::GetNodeName() const { return CQDString("#comment"); }
+
+void CQDXmlComment::Write(IQDStream* stream, int level, bool bStartTagOnly, bool bInline)
+{
+    CQDXmlDocument::CheckWritableComment(m_pDocument, m_strValue);
+    if (!bInline)
+        CQDXmlDocument::WriteIndent(m_pDocument, stream, level);
+    stream->Write("<!--", 4);
+    m_strValue.WriteTo(stream);
+    stream->Write("-->", 3);
+    if (!bStartTagOnly && !bInline)
+        CQDXmlDocument::WriteLineEnd(m_pDocument, stream);
+}

@@ -1,0 +1,621 @@
+// xml - XML documents
+// QDXmlDocument: CQDXmlDocument, the document node: factory of nodes, reader (over the PXP parser) and writer.
+#include "QDXmlDocument.h"
+
+#include <memory>
+#include <vector>
+
+#include "PXP_Parser.h"
+#include "QDException.h"
+#include "QDStream.h"
+#include "QDXmlAttribute.h"
+#include "QDXmlComment.h"
+#include "QDXmlElement.h"
+#include "QDXmlException.h"
+#include "QDXmlStream.h"
+#include "QDXmlVariantDocument.h"
+#include "QDXmlText.h"
+
+namespace
+{
+const char* const kModule = "QDStd";
+const char* const kFile = "QDXmlDocument";
+const char* const kVersion10 = "1.0";
+const char* const kUtf8 = "utf-8";
+
+// The built-in escapes, in this order.
+const _QDXML_ESCAPE_INFO kEscapeTable[] = {
+    {'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'\'', "&apos;"}, {'"', "&quot;"}, {0, nullptr}};
+
+// Bytes the reader would not give back as written: CR everywhere; in attribute values also tab and
+// LF, which it normalises to spaces.
+const char* ControlEscape(char c, bool bAttribute)
+{
+    if (c == '\r')
+        return "&#13;";
+    if (bAttribute && c == '\n')
+        return "&#10;";
+    if (bAttribute && c == '\t')
+        return "&#9;";
+    return nullptr;
+}
+
+const char* EscapeOf(char c)
+{
+    for (const _QDXML_ESCAPE_INFO* e = kEscapeTable; e->cChar != 0; ++e)
+    {
+        if (e->cChar == c)
+            return e->szEntity;
+    }
+    return nullptr;
+}
+
+// Opens a closed stream for the duration of a scope and closes it again, also on an exception.
+class CStreamOpener
+{
+public:
+    CStreamOpener(IQDStream* stream, int mode) : m_pStream(stream), m_bOpened(!stream->IsOpen())
+    {
+        if (m_bOpened)
+            m_pStream->Open(mode);
+    }
+    ~CStreamOpener()
+    {
+        if (m_bOpened)
+        {
+            QD_SILENT_BEGIN
+                m_pStream->Close();
+            QD_SILENT_END
+        }
+    }
+    CStreamOpener(const CStreamOpener&) = delete;
+    CStreamOpener& operator=(const CStreamOpener&) = delete;
+
+private:
+    IQDStream* m_pStream;
+    bool m_bOpened;
+};
+}  // namespace
+
+CQDXmlDocument::CQDXmlDocument()
+    : m_ChildNodes(true), m_strVersion(kVersion10), m_strEncoding(kUtf8), m_strTab("\t"), m_strCrLf("\r\n")
+{
+}
+
+CQDXmlDocument::~CQDXmlDocument() { m_ChildNodes.Clear(); }
+
+int CQDXmlDocument::GetNodeType() const { return QD_XML_DOCUMENT_NODE; }
+
+CQDString CQDXmlDocument::GetNodeName() const { return CQDString("#document"); }
+
+CQDXmlNodeList* CQDXmlDocument::GetChildNodes() const { return &m_ChildNodes; }
+
+void CQDXmlDocument::Release() { delete this; }
+
+void CQDXmlDocument::Clear()
+{
+    m_ChildNodes.Clear();
+    m_strVersion = kVersion10;
+    m_strEncoding = kUtf8;
+}
+
+bool CQDXmlDocument::IsEqualNode(IQDXmlNode* other)
+{
+    if (!IQDXmlNode::IsEqualNode(other))
+        return false;
+    auto* doc = static_cast<CQDXmlDocument*>(other);
+    return m_strVersion == doc->m_strVersion && m_strEncoding == doc->m_strEncoding;
+}
+
+IQDXmlNode* CQDXmlDocument::CopyFrom(IQDXmlNode* other)
+{
+    if (other == nullptr || other == this || other->GetNodeType() != QD_XML_DOCUMENT_NODE)
+        return this;
+    auto* src = static_cast<CQDXmlDocument*>(other);
+    CopyUserData(src);
+    m_strVersion = src->m_strVersion;
+    m_strEncoding = src->m_strEncoding;
+    m_bFormatFlag = src->m_bFormatFlag;
+    m_bTrimngFlag = src->m_bTrimngFlag;
+    m_bCrLfFlag = src->m_bCrLfFlag;
+    m_bOutputEscapeFlag = src->m_bOutputEscapeFlag;
+    m_strTab = src->m_strTab;
+    m_strFileType = src->m_strFileType;
+    m_strFileName = src->m_strFileName;
+    CopyChildList(&src->m_ChildNodes, this, true);
+    return this;
+}
+
+void CQDXmlDocument::CopyChildList(CQDXmlNodeList* source, IQDXmlNode* target, bool bClear)
+{
+    CQDXmlNodeList* children = target->GetChildNodes();
+    if (source == nullptr || children == nullptr || source == children)
+        return;
+    if (bClear)
+        children->Clear();
+    for (CQDXmlNodeIterator it = source->Begin(); !it.IsEnd(); it.Next())
+    {
+        IQDXmlNode* copy = ImportNode(it.Get());
+        if (copy == nullptr)
+            continue;
+        children->Append(copy);
+        copy->SetParentNode(target);
+    }
+}
+
+// ---- plain fields -------------------------------------------------------------------------------
+
+const CQDString& CQDXmlDocument::GetVersion() const { return m_strVersion; }
+void CQDXmlDocument::SetVersion(const char* version) { m_strVersion = version == nullptr ? "" : version; }
+const CQDString& CQDXmlDocument::GetEncoding() const { return m_strEncoding; }
+void CQDXmlDocument::SetEncoding(const char* encoding) { m_strEncoding = encoding == nullptr ? "" : encoding; }
+const CQDString& CQDXmlDocument::GetFileName() const { return m_strFileName; }
+void CQDXmlDocument::SetFileName(const char* name) { m_strFileName = name == nullptr ? "" : name; }
+const CQDString& CQDXmlDocument::GetFilePath() const { return m_strFilePath; }
+void CQDXmlDocument::SetFilePath(const char* path) { m_strFilePath = path == nullptr ? "" : path; }
+const CQDString& CQDXmlDocument::GetFileType() const { return m_strFileType; }
+void CQDXmlDocument::SetFileType(const char* type) { m_strFileType = type == nullptr ? "" : type; }
+const CQDString& CQDXmlDocument::GetUserString() const { return m_strUserString; }
+void CQDXmlDocument::SetUserString(const char* text) { m_strUserString = text == nullptr ? "" : text; }
+void CQDXmlDocument::SetFormatOutput(bool bFormat) { m_bFormatFlag = bFormat; }
+bool CQDXmlDocument::IsFormatOutput() const { return m_bFormatFlag; }
+void CQDXmlDocument::SetTrimming(bool bTrimming) { m_bTrimngFlag = bTrimming; }
+bool CQDXmlDocument::IsTrimming() const { return m_bTrimngFlag; }
+void CQDXmlDocument::SetCrLfOutput(bool bCrLf) { m_bCrLfFlag = bCrLf; }
+bool CQDXmlDocument::IsCrLfOutput() const { return m_bCrLfFlag; }
+void CQDXmlDocument::SetOutputEscape(bool bEscape) { m_bOutputEscapeFlag = bEscape; }
+void CQDXmlDocument::SetTabString(const char* tab) { m_strTab = tab == nullptr ? "" : tab; }
+const CQDString& CQDXmlDocument::GetTabString() const { return m_strTab; }
+void CQDXmlDocument::SetCrLfString(const char* crlf) { m_strCrLf = crlf == nullptr ? "" : crlf; }
+const CQDString& CQDXmlDocument::GetCrLfString() const { return m_strCrLf; }
+
+const CQDString& CQDXmlDocument::GetIndentString(int level)
+{
+    if (level < 0)
+        level = 0;
+    auto it = m_TabStringMap.find(level);
+    if (it != m_TabStringMap.end())
+        return it->second;
+    CQDString indent;
+    for (int i = 0; i < level; ++i)
+        indent += m_strTab;
+    return m_TabStringMap[level] = indent;
+}
+
+// ---- queries ------------------------------------------------------------------------------------
+
+void CQDXmlDocument::GetElementsByTagName(const char* name, CQDXmlNodeList* result)
+{
+    try
+    {
+        Lock();
+    }
+    catch (EQDException* pEx)
+    {
+        pEx->Delete();
+        return;
+    }
+    struct CUnlock
+    {
+        CQDXmlDocument* pDoc;
+        ~CUnlock()
+        {
+            QD_SILENT_BEGIN
+                pDoc->Unlock();
+            QD_SILENT_END
+        }
+    } unlock{this};
+    if (name == nullptr || result == nullptr)
+        return;
+    for (CQDXmlNodeIterator it = m_ChildNodes.Begin(); !it.IsEnd(); it.Next())
+    {
+        if (it.Get()->GetNodeType() != QD_XML_ELEMENT_NODE)
+            continue;
+        auto* element = static_cast<CQDXmlElement*>(it.Get());
+        if (element->GetTagName() == name)
+            result->Append(element);
+        element->GetElementsByTagName(name, result);
+    }
+}
+
+CQDXmlElement* CQDXmlDocument::GetDocumentElement()
+{
+    for (CQDXmlNodeIterator it = m_ChildNodes.Begin(); !it.IsEnd(); it.Next())
+    {
+        if (it.Get()->GetNodeType() == QD_XML_ELEMENT_NODE)
+            return static_cast<CQDXmlElement*>(it.Get());
+    }
+    return nullptr;
+}
+
+void CQDXmlDocument::SplitPath(const char* path, CQDString& step, CQDString& rest)
+{
+    CQDString text(path == nullptr ? "" : path);
+    int slash = text.Find('/', 1);
+    if (slash > 0 && slash < text.GetLength() - 1)
+    {
+        step = text.Mid(0, slash);
+        rest = text.Mid(slash + 1);
+    }
+    else if (slash > 0 && slash == text.GetLength() - 1)
+    {
+        step = text.Mid(0, slash);  // a trailing "/" leaves an empty rest
+        rest = "";
+    }
+    else
+    {
+        step = text;
+        rest = "";
+    }
+}
+
+CQDXmlElement* CQDXmlDocument::GetElementByPath(const char* path, bool bCreate)
+{
+    if (path == nullptr)
+        return nullptr;
+    CQDString step;
+    CQDString rest;
+    SplitPath(path, step, rest);
+    CQDXmlElement* root = GetDocumentElement();
+    if (root == nullptr)
+    {
+        if (!bCreate)
+            return nullptr;
+        root = CreateElement(step.GetBuffer());
+        AppendChild(root);
+    }
+    if (root->GetTagName() != step)
+        return nullptr;
+    return rest.GetLength() > 0 ? root->GetElementByPath(rest.GetBuffer(), bCreate) : root;
+}
+
+void CQDXmlDocument::RemoveElementsByAttribute(const char* attribute, const char* value, int comparison)
+{
+    CQDXmlElement* root = GetDocumentElement();
+    if (root != nullptr)
+        root->RemoveElementsByAttribute(attribute, value, comparison);
+}
+
+// ---- factory ------------------------------------------------------------------------------------
+
+CQDXmlElement* CQDXmlDocument::CreateElement(const char* name)
+{
+    CQDXmlElement* node = QD_NEW(kModule, kFile, CQDXmlElement, name);
+    node->SetOwnerDocument(this);
+    return node;
+}
+
+CQDXmlAttribute* CQDXmlDocument::CreateAttribute(const char* name)
+{
+    CQDXmlAttribute* node = QD_NEW(kModule, kFile, CQDXmlAttribute, name);
+    node->SetOwnerDocument(this);
+    return node;
+}
+
+CQDXmlText* CQDXmlDocument::CreateTextNode(const char* text)
+{
+    CQDXmlText* node = QD_NEW(kModule, kFile, CQDXmlText, text);
+    node->SetOwnerDocument(this);
+    return node;
+}
+
+CQDXmlComment* CQDXmlDocument::CreateComment(const char* text)
+{
+    CQDXmlComment* node = QD_NEW(kModule, kFile, CQDXmlComment, text);
+    node->SetOwnerDocument(this);
+    return node;
+}
+
+IQDXmlNode* CQDXmlDocument::ImportNode(IQDXmlNode* node)
+{
+    if (node == nullptr)
+        QD_THROW_XML(kFile, QD_XML_ERROR_NULL, 0, nullptr, nullptr);
+    switch (node->GetNodeType())
+    {
+    case QD_XML_DOCUMENT_NODE: {
+        std::unique_ptr<CQDXmlDocument> doc(QD_NEW(kModule, kFile, CQDXmlDocument));
+        doc->CopyFrom(node);
+        return doc.release();
+    }
+    case QD_XML_ELEMENT_NODE: {
+        CQDXmlElement* element = CreateElement(node->GetNodeName().GetBuffer());
+        try
+        {
+            element->CopyElement(static_cast<CQDXmlElement*>(node));
+        }
+        catch (...)
+        {
+            element->Release();
+            throw;
+        }
+        return element;
+    }
+    case QD_XML_ATTRIBUTE_NODE: {
+        CQDXmlAttribute* attr = CreateAttribute(node->GetNodeName().GetBuffer());
+        attr->SetNodeValue(node->GetNodeValue().GetBuffer());
+        return attr;
+    }
+    case QD_XML_TEXT_NODE:
+        return CreateTextNode(node->GetNodeValue().GetBuffer());
+    case QD_XML_COMMENT_NODE:
+        return CreateComment(node->GetNodeValue().GetBuffer());
+    default:
+        return nullptr;
+    }
+}
+
+CQDXmlElement* CQDXmlDocument::MergeDocument(CQDXmlDocument* other, const char* keyAttribute)
+{
+    CQDXmlElement* mine = GetDocumentElement();
+    CQDXmlElement* theirs = other == nullptr ? nullptr : other->GetDocumentElement();
+    if (theirs == nullptr)
+        return mine;
+    if (mine == nullptr)
+    {
+        mine = CreateElement(theirs->GetTagName().GetBuffer());
+        AppendChild(mine);
+    }
+    mine->MergeElement(theirs, keyAttribute);
+    return mine;
+}
+
+// ---- reader -------------------------------------------------------------------------------------
+
+void CQDXmlDocument::Parse(IQDStream* stream)
+{
+    QD_WRAP_BEGIN
+        CStreamOpener opener(stream, QD_STREAM_MODE_READ);
+        Clear();
+
+        std::unique_ptr<PXP_Parser> parser(new PXP_Parser);
+        if (parser == nullptr)
+            QD_THROW(EQDMemoryAllocException, kModule, kFile);
+        CQDXmlStream input(stream);
+        const CQDString streamName = stream->GetName();
+        const PXP_Limits limits = PXP_DEFAULT_LIMITS;
+        CQDXmlElement* lastElement = nullptr;
+        auto fail = [&](PXP_Parser& p) {
+            QD_THROW_XML(kFile, QD_XML_ERROR_PARSER, p.GetErrorCode(), streamName.GetBuffer(), lastElement);
+        };
+        if (!parser->Initialize(&limits) || !parser->SetInputStream(&input))
+            fail(*parser);
+
+        std::vector<IQDXmlNode*> open{this};
+        for (;;)
+        {
+            int event = parser->Next();
+            switch (event)
+            {
+            case PXP_EVENT_DECLARATION: {
+                SetVersion(parser->GetVersion());
+                if (m_strVersion != kVersion10)
+                    QD_THROW_XML(kFile, QD_XML_ERROR_VERSION, 0, streamName.GetBuffer(), nullptr);
+                const char* encoding = parser->GetEncoding();
+                SetEncoding(encoding == nullptr ? "" : encoding);
+                break;
+            }
+            case PXP_EVENT_START_TAG: {
+                CQDString name;
+                const char* prefix = parser->GetPrefix();
+                if (prefix != nullptr)
+                {
+                    name = prefix;
+                    name += ":";
+                }
+                name += parser->GetName();
+                CQDXmlElement* element = CreateElement(name.GetBuffer());
+                open.back()->AppendChild(element);
+                open.push_back(element);
+                lastElement = element;
+
+                const int count = parser->GetNamespaceCount();
+                for (int i = count - parser->GetDeclaredNamespaceCount(); i < count; ++i)
+                {
+                    CQDString attr("xmlns");
+                    const char* nsPrefix = parser->GetNamespacePrefix(i);
+                    if (nsPrefix != nullptr)
+                    {
+                        attr += ":";
+                        attr += nsPrefix;
+                    }
+                    const char* uri = parser->GetNamespaceURI(i);
+                    element->SetAttribute(attr.GetBuffer(), uri == nullptr ? "" : uri);
+                }
+                for (int i = 0; i < parser->GetAttributeCount(); ++i)
+                {
+                    CQDString attr;
+                    const char* attrPrefix = parser->GetAttributePrefix(i);
+                    if (attrPrefix != nullptr)
+                    {
+                        attr = attrPrefix;
+                        attr += ":";
+                    }
+                    attr += parser->GetAttributeName(i);
+                    if (element->GetAttribute(attr.GetBuffer()).GetLength() > 0)
+                        continue;
+                    element->SetAttribute(attr.GetBuffer(), parser->GetAttributeValue(i));
+                }
+                break;
+            }
+            case PXP_EVENT_END_TAG:
+                if (open.size() > 1)
+                    open.pop_back();
+                break;
+            case PXP_EVENT_TEXT:
+                open.back()->AppendChild(CreateTextNode(parser->GetText()));
+                break;
+            case PXP_EVENT_COMMENT:
+                open.back()->AppendChild(CreateComment(parser->GetText()));
+                break;
+            case PXP_EVENT_END_DOCUMENT:
+                return;
+            case PXP_EVENT_ERROR:
+                fail(*parser);
+                break;
+            default:
+                break;  // processing instructions, CDATA sections and document types are not kept
+            }
+        }
+    QD_WRAP_END(kModule, kFile)
+}
+
+// ---- writer -------------------------------------------------------------------------------------
+
+void CQDXmlDocument::BeginEscaping(bool bEscape)
+{
+    m_TabStringMap.clear();
+    m_bEscaping = bEscape;
+}
+
+void CQDXmlDocument::EndWriting()
+{
+    m_TabStringMap.clear();
+    m_bEscaping = false;
+}
+
+void CQDXmlDocument::Save(IQDStream* stream)
+{
+    SaveNode(this, this, stream, m_bOutputEscapeFlag);
+}
+
+void CQDXmlDocument::SaveNode(CQDXmlDocument* document, IQDXmlNode* node, IQDStream* stream, bool bEscape)
+{
+    QD_WRAP_BEGIN
+        struct CEnd
+        {
+            CQDXmlDocument* pDoc;
+            ~CEnd()
+            {
+                if (pDoc != nullptr)
+                    pDoc->EndWriting();
+            }
+        } end{document};
+        if (document != nullptr)
+            document->BeginEscaping(bEscape);
+        CStreamOpener opener(stream, QD_STREAM_MODE_WRITE);
+        node->Write(stream, 0, false, false);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CQDXmlDocument::Write(IQDStream* stream, int level, bool bStartTagOnly, bool)
+{
+    CQDString decl("<?xml");
+    if (m_strVersion.GetLength() > 0)
+    {
+        decl += " version=\"";
+        decl += m_strVersion;
+        decl += "\"";
+    }
+    if (m_strEncoding.GetLength() > 0)
+    {
+        // The text is written as UTF-8 whatever encoding the loaded file had, so the declaration
+        // must say so; any UTF-8 spelling is kept as it was.
+        decl += " encoding=\"";
+        bool utf8 = m_strEncoding.CompareNoCase("UTF-8") == 0;
+        decl += utf8 ? m_strEncoding.GetBuffer() : kUtf8;
+        decl += "\"";
+    }
+    decl += "?>";
+    decl.WriteTo(stream);
+
+    bool content = false;
+    bool inline_ = false;
+    ClassifyChildren(&m_ChildNodes, &content, &inline_);
+    if (!content || bStartTagOnly)
+        return;
+    if (!inline_)
+        WriteLineEnd(this, stream);
+    for (CQDXmlNodeIterator it = m_ChildNodes.Begin(); !it.IsEnd(); it.Next())
+        it.Get()->Write(stream, level, false, inline_);
+}
+
+void CQDXmlDocument::ClassifyChildren(CQDXmlNodeList* children, bool* pbContent, bool* pbInline)
+{
+    *pbContent = false;
+    *pbInline = false;
+    for (CQDXmlNodeConstIterator it = children->ConstBegin(); !it.IsEnd(); it.Next())
+    {
+        IQDXmlNode* child = it.Get();
+        if (child->GetNodeType() != QD_XML_TEXT_NODE)
+        {
+            *pbContent = true;
+            continue;
+        }
+        if (CQDXmlText::IsContentText(static_cast<CQDXmlText*>(child)->GetNodeValue()))
+        {
+            *pbContent = true;
+            *pbInline = true;
+            return;
+        }
+    }
+}
+
+void CQDXmlDocument::WriteIndent(CQDXmlDocument* document, IQDStream* stream, int level)
+{
+    if (document != nullptr && document->m_bFormatFlag)
+        document->GetIndentString(level).WriteTo(stream);
+}
+
+void CQDXmlDocument::WriteLineEnd(CQDXmlDocument* document, IQDStream* stream)
+{
+    if (document != nullptr && document->m_bFormatFlag && document->m_bCrLfFlag)
+        document->m_strCrLf.WriteTo(stream);
+}
+
+void CQDXmlDocument::WriteEscaped(CQDXmlDocument* document, IQDStream* stream, const CQDString& value, bool bAttribute)
+{
+    if (document == nullptr || !document->m_bEscaping)
+    {
+        value.WriteTo(stream);
+        return;
+    }
+    const char* p = value.GetBuffer();
+    const int length = value.GetLength();
+    int start = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        const char* entity = EscapeOf(p[i]);
+        if (entity == nullptr)
+            entity = ControlEscape(p[i], bAttribute);
+        if (entity == nullptr)
+            continue;
+        if (i > start)
+            stream->Write(p + start, i - start);
+        stream->Write(entity, static_cast<int>(CQDString::GetStrLength(entity)));
+        start = i + 1;
+    }
+    if (length > start)
+        stream->Write(p + start, length - start);
+}
+
+void CQDXmlDocument::CheckWritableName(CQDXmlDocument* document, const CQDString& name)
+{
+    if (document == nullptr || !document->m_bEscaping)
+        return;
+    const char* p = name.GetBuffer();
+    const int length = name.GetLength();
+    bool ok = length > 0 && p[0] != ':' && p[0] != '!' && p[0] != '?';
+    for (int i = 0; ok && i < length; ++i)
+    {
+        unsigned char c = static_cast<unsigned char>(p[i]);
+        ok = c > 0x20 && c != 0x7F && c != '<' && c != '>' && c != '/' && c != '=' && c != '"' && c != '\'' &&
+             c != '&';
+    }
+    if (!ok)
+        QD_THROW_XML(kFile, QD_XML_ERROR_INVALID_NAME, 0, name.GetBuffer(), nullptr);
+}
+
+void CQDXmlDocument::CheckWritableComment(CQDXmlDocument* document, const CQDString& value)
+{
+    if (document != nullptr && document->m_bEscaping && value.Find("-->") >= 0)
+        QD_THROW_XML(kFile, QD_XML_ERROR_INVALID_NAME, 0, value.GetBuffer(), nullptr);
+}
+
+namespace
+{
+// Every program that holds documents can also hold them in variants.
+const bool g_bVariantDocumentRegistered = [] {
+    CQDXmlVariantDocument::RegisterDefault();
+    return true;
+}();
+}  // namespace

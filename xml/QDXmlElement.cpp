@@ -1,0 +1,317 @@
+// xml - XML documents
+// QDXmlElement: CQDXmlElement, an element with its attributes and children.
+#include "QDXmlElement.h"
+
+#include <cstdlib>
+
+#include "QDStream.h"
+#include "QDXmlAttribute.h"
+#include "QDXmlDocument.h"
+#include "QDXmlException.h"
+#include "QDXmlText.h"
+
+namespace
+{
+const char* const kFile = "QDXmlElement";
+
+CQDXmlElement* AsElement(IQDXmlNode* node)
+{
+    return node != nullptr && node->GetNodeType() == QD_XML_ELEMENT_NODE ? static_cast<CQDXmlElement*>(node) : nullptr;
+}
+}  // namespace
+
+CQDXmlElement::CQDXmlElement() : m_Attributes(true), m_ChildNodes(true) {}
+
+CQDXmlElement::CQDXmlElement(const char* name) : CQDXmlElement() { m_strTagName = name == nullptr ? "" : name; }
+
+CQDXmlElement::~CQDXmlElement() = default;
+
+int CQDXmlElement::GetNodeType() const { return QD_XML_ELEMENT_NODE; }
+
+CQDString CQDXmlElement::GetNodeName() const { return m_strTagName; }
+
+CQDXmlNamedNodeMap* CQDXmlElement::GetAttributes() { return &m_Attributes; }
+
+CQDXmlNamedNodeMap* CQDXmlElement::GetAttributes() const { return &m_Attributes; }
+
+CQDXmlNodeList* CQDXmlElement::GetChildNodes() const { return &m_ChildNodes; }
+
+void CQDXmlElement::Release() { delete this; }
+
+void CQDXmlElement::Clear()
+{
+    m_strTagName = "";
+    m_Attributes.Clear();
+    m_ChildNodes.Clear();
+}
+
+void CQDXmlElement::Write(IQDStream* stream, int level, bool bStartTagOnly, bool bInline)
+{
+    CQDXmlDocument::CheckWritableName(m_pDocument, m_strTagName);
+    if (!bInline)
+        CQDXmlDocument::WriteIndent(m_pDocument, stream, level);
+    stream->Write("<", 1);
+    m_strTagName.WriteTo(stream);
+    for (CQDXmlNodeIterator it = m_Attributes.Begin(); !it.IsEnd(); it.Next())
+        it.Get()->Write(stream, level, false, true);
+
+    bool content = false;
+    bool inline_ = false;
+    CQDXmlDocument::ClassifyChildren(&m_ChildNodes, &content, &inline_);
+    if (content && !bStartTagOnly)
+    {
+        stream->Write(">", 1);
+        if (!inline_)
+            CQDXmlDocument::WriteLineEnd(m_pDocument, stream);
+        for (CQDXmlNodeIterator it = m_ChildNodes.Begin(); !it.IsEnd(); it.Next())
+            it.Get()->Write(stream, level + 1, false, inline_);
+        if (!inline_)
+            CQDXmlDocument::WriteIndent(m_pDocument, stream, level);
+        stream->Write("</", 2);
+        m_strTagName.WriteTo(stream);
+        stream->Write(">", 1);
+    }
+    else
+    {
+        stream->Write("/>", 2);
+        if (bStartTagOnly)
+            return;
+    }
+    if (!bInline)
+        CQDXmlDocument::WriteLineEnd(m_pDocument, stream);
+}
+
+void CQDXmlElement::SetNodeName(const char* name) { m_strTagName = name == nullptr ? "" : name; }
+
+IQDXmlNode* CQDXmlElement::CopyFrom(IQDXmlNode* other) { return CopyElement(AsElement(other)); }
+
+CQDXmlElement* CQDXmlElement::CopyElement(CQDXmlElement* src)
+{
+    if (src == nullptr || src == this)
+        return this;
+    CopyUserData(src);
+    m_strTagName = src->m_strTagName;
+    m_Attributes.Clear();
+    for (CQDXmlNodeIterator it = src->m_Attributes.Begin(); !it.IsEnd(); it.Next())
+        SetAttribute(it.Get()->GetNodeName().GetBuffer(), it.Get()->GetNodeValue().GetBuffer());
+    CopyChildren(src, true);
+    return this;
+}
+
+void CQDXmlElement::CopyChildren(CQDXmlElement* src, bool bClear)
+{
+    if (m_pDocument == nullptr || src == nullptr)
+        return;
+    m_pDocument->CopyChildList(src->GetChildNodes(), this, bClear);
+}
+
+void CQDXmlElement::MergeElement(CQDXmlElement* src, const char* keyAttribute)
+{
+    if (m_pDocument == nullptr || src == nullptr || src == this)
+        return;
+    for (CQDXmlNodeIterator it = src->m_Attributes.Begin(); !it.IsEnd(); it.Next())
+        SetAttribute(it.Get()->GetNodeName().GetBuffer(), it.Get()->GetNodeValue().GetBuffer());
+    const bool keyed = keyAttribute != nullptr && keyAttribute[0] != 0;
+    for (CQDXmlNodeIterator it = src->m_ChildNodes.Begin(); !it.IsEnd(); it.Next())
+    {
+        CQDXmlElement* child = AsElement(it.Get());
+        CQDXmlElement* partner = nullptr;
+        if (child != nullptr)
+        {
+            CQDString name = child->GetNodeName();
+            partner = keyed ? FindChildElement(name.GetBuffer(), keyAttribute,
+                                               child->GetAttribute(keyAttribute).GetBuffer())
+                            : GetChildElement(name.GetBuffer());
+        }
+        if (partner != nullptr)
+            partner->MergeElement(child, keyAttribute);
+        else
+            AppendChild(m_pDocument->ImportNode(it.Get()));
+    }
+}
+
+void CQDXmlElement::RemoveElementsByAttribute(const char* attribute, const char* value, int comparison)
+{
+    if (attribute == nullptr || value == nullptr)
+        return;
+    const CQDString target(value);
+    CQDXmlNodeIterator it = m_ChildNodes.Begin();
+    while (!it.IsEnd())
+    {
+        CQDXmlElement* child = AsElement(it.Get());
+        if (child == nullptr)
+        {
+            it.Next();
+            continue;
+        }
+        CQDXmlAttribute* attr = child->GetAttributeNode(attribute);
+        bool remove = false;
+        if (attr != nullptr)
+        {
+            CQDString v = attr->GetNodeValue();
+            switch (comparison)
+            {
+            case QD_XML_LESS: remove = v < target; break;
+            case QD_XML_GREATER: remove = v > target; break;
+            case QD_XML_LESS_EQUAL: remove = v <= target; break;
+            case QD_XML_GREATER_EQUAL: remove = v >= target; break;
+            case QD_XML_EQUAL: remove = v == target; break;
+            case QD_XML_NOT_EQUAL: remove = v != target; break;
+            default: break;
+            }
+        }
+        if (remove)
+        {
+            it.Erase();
+            continue;
+        }
+        child->RemoveElementsByAttribute(attribute, value, comparison);
+        it.Next();
+    }
+}
+
+CQDString CQDXmlElement::GetTagName() const { return m_strTagName; }
+
+CQDString CQDXmlElement::GetAttribute(const char* name)
+{
+    IQDXmlNode* attr = name == nullptr ? nullptr : m_Attributes.GetNamedItem(name);
+    return attr == nullptr ? CQDString() : attr->GetNodeValue();
+}
+
+int32_t CQDXmlElement::GetAttributeInt(const char* name, int32_t defaultValue)
+{
+    CQDString text = GetAttribute(name);
+    if (text.GetLength() == 0 || !text.IsNumeric())
+        return defaultValue;
+    return static_cast<int32_t>(std::atol(text.GetBuffer()));
+}
+
+bool CQDXmlElement::GetAttributeBool(const char* name, bool defaultValue)
+{
+    CQDString text = GetAttribute(name);
+    return text.GetLength() == 0 ? defaultValue : text.ToBool(defaultValue);
+}
+
+CQDXmlAttribute* CQDXmlElement::GetAttributeNode(const char* name)
+{
+    return static_cast<CQDXmlAttribute*>(m_Attributes.GetNamedItem(name));
+}
+
+IQDXmlNode* CQDXmlElement::RemoveAttribute(const char* name) { return m_Attributes.RemoveNamedItem(name); }
+
+void CQDXmlElement::SetAttribute(const char* name, const char* value)
+{
+    if (name == nullptr || value == nullptr)
+        QD_THROW_XML(kFile, QD_XML_ERROR_NULL, 0, nullptr, nullptr);
+    IQDXmlNode* attr = m_Attributes.GetNamedItem(name);
+    if (attr != nullptr)
+    {
+        attr->SetNodeValue(value);
+        return;
+    }
+    if (m_pDocument == nullptr)
+        QD_THROW_XML(kFile, QD_XML_ERROR_NULL, 0, nullptr, nullptr);
+    CQDXmlAttribute* created = m_pDocument->CreateAttribute(name);
+    SetAttributeNode(created);
+    created->SetNodeValue(value);
+}
+
+IQDXmlNode* CQDXmlElement::SetAttributeNode(CQDXmlAttribute* attribute) { return m_Attributes.SetNamedItem(attribute); }
+
+void CQDXmlElement::GetElementsByTagName(const char* name, CQDXmlNodeList* result)
+{
+    if (name == nullptr || result == nullptr)
+        return;
+    for (CQDXmlNodeIterator it = m_ChildNodes.Begin(); !it.IsEnd(); it.Next())
+    {
+        CQDXmlElement* child = AsElement(it.Get());
+        if (child == nullptr)
+            continue;
+        if (child->m_strTagName == name)
+            result->Append(child);
+        child->GetElementsByTagName(name, result);
+    }
+}
+
+CQDXmlElement* CQDXmlElement::GetChildElement(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (CQDXmlNodeIterator it = m_ChildNodes.Begin(); !it.IsEnd(); it.Next())
+    {
+        CQDXmlElement* child = AsElement(it.Get());
+        if (child != nullptr && child->m_strTagName == name)
+            return child;
+    }
+    return nullptr;
+}
+
+CQDXmlElement* CQDXmlElement::GetElementByPath(const char* path, bool bCreate)
+{
+    if (path == nullptr)
+        return nullptr;
+    CQDString step;
+    CQDString rest;
+    CQDXmlDocument::SplitPath(path, step, rest);
+    CQDXmlElement* child = GetChildElement(step.GetBuffer());
+    if (child == nullptr)
+    {
+        if (!bCreate || m_pDocument == nullptr)
+            return nullptr;
+        child = m_pDocument->CreateElement(step.GetBuffer());
+        AppendChild(child);
+    }
+    return rest.GetLength() > 0 ? child->GetElementByPath(rest.GetBuffer(), bCreate) : child;
+}
+
+CQDXmlElement* CQDXmlElement::FindChildElement(const char* name, const char* attribute, const char* value)
+{
+    if (name == nullptr || attribute == nullptr || value == nullptr)
+        return nullptr;
+    for (CQDXmlNodeIterator it = m_ChildNodes.Begin(); !it.IsEnd(); it.Next())
+    {
+        CQDXmlElement* child = AsElement(it.Get());
+        if (child == nullptr || child->m_strTagName != name)
+            continue;
+        IQDXmlNode* attr = child->m_Attributes.GetNamedItem(attribute);
+        if (attr != nullptr && attr->GetNodeValue() == value)
+            return child;
+    }
+    return nullptr;
+}
+
+CQDXmlText* CQDXmlElement::GetFirstTextNode()
+{
+    for (CQDXmlNodeIterator it = m_ChildNodes.Begin(); !it.IsEnd(); it.Next())
+    {
+        if (it.Get()->GetNodeType() == QD_XML_TEXT_NODE)
+            return static_cast<CQDXmlText*>(it.Get());
+    }
+    return nullptr;
+}
+
+CQDString CQDXmlElement::GetText()
+{
+    CQDXmlText* text = GetFirstTextNode();
+    return text == nullptr ? CQDString() : text->GetNodeValue();
+}
+
+void CQDXmlElement::SetText(const char* text)
+{
+    CQDXmlText* node = GetFirstTextNode();
+    if (text == nullptr || text[0] == 0)
+    {
+        if (node != nullptr)
+            RemoveChild(node);
+        return;
+    }
+    if (node != nullptr)
+        node->SetNodeValue(text);
+    else if (m_pDocument != nullptr)
+        AppendChild(m_pDocument->CreateTextNode(text));
+}
+
+void CQDXmlElement::SaveElement(IQDStream* stream, bool bEscape)
+{
+    CQDXmlDocument::SaveNode(m_pDocument, this, stream, bEscape);
+}

@@ -1,0 +1,81 @@
+// xml - XML documents
+// QDXmlElement: CQDXmlElement, an element with its attributes and children.
+#pragma once
+
+#include <cstdint>
+
+#include "QDXmlNamedNodeMap.h"
+#include "QDXmlNode.h"
+#include "QDXmlNodeList.h"
+
+class CQDXmlAttribute;
+class CQDXmlText;
+
+// Comparisons of RemoveElementsByAttribute (the attribute's value against the given one, byte order).
+enum QD_XML_COMPARISON : int
+{
+    QD_XML_LESS = 0,
+    QD_XML_GREATER = 1,
+    QD_XML_LESS_EQUAL = 2,
+    QD_XML_GREATER_EQUAL = 3,
+    QD_XML_EQUAL = 4,
+    QD_XML_NOT_EQUAL = 5,
+};
+
+class CQDXmlElement : public IQDXmlNode
+{
+public:
+    CQDXmlElement();
+    explicit CQDXmlElement(const char* name);
+    ~CQDXmlElement() override;
+
+    int GetNodeType() const override;
+    CQDString GetNodeName() const override;
+    CQDXmlNamedNodeMap* GetAttributes() override;
+    CQDXmlNamedNodeMap* GetAttributes() const override;
+    CQDXmlNodeList* GetChildNodes() const override;
+    void Release() override;
+    // Empties the name and destroys all attributes and children.
+    void Clear() override;
+    void Write(IQDStream* stream, int level, bool bStartTagOnly, bool bInline) override;
+    void SetNodeName(const char* name) override;
+    IQDXmlNode* CopyFrom(IQDXmlNode* other) override;
+
+    // Name, user data, attributes and (deep copies of) children of src; needs an owner document
+    // when src has attributes or children.
+    virtual CQDXmlElement* CopyElement(CQDXmlElement* src);
+    // Appends copies of src's children (after destroying the own ones with bClear); needs an owner document.
+    virtual void CopyChildren(CQDXmlElement* src, bool bClear);
+    // Takes src's attribute values and merges its children: an element child is merged into the
+    // child of the same name (and the same keyAttribute value when one is given), others are appended.
+    virtual void MergeElement(CQDXmlElement* src, const char* keyAttribute);
+    // Destroys the descendants whose attribute compares true (QD_XML_COMPARISON) with value.
+    virtual void RemoveElementsByAttribute(const char* attribute, const char* value, int comparison);
+    virtual CQDString GetTagName() const;
+    virtual CQDString GetAttribute(const char* name);
+    virtual int32_t GetAttributeInt(const char* name, int32_t defaultValue);
+    virtual bool GetAttributeBool(const char* name, bool defaultValue);
+    virtual CQDXmlAttribute* GetAttributeNode(const char* name);
+    virtual IQDXmlNode* RemoveAttribute(const char* name);
+    // Sets an existing attribute in place or appends a new one (needs an owner document);
+    // NULL arguments raise EQDXmlException code 4.
+    virtual void SetAttribute(const char* name, const char* value);
+    virtual IQDXmlNode* SetAttributeNode(CQDXmlAttribute* attribute);
+    // Appends every element below this one with that name to result, in document order.
+    virtual void GetElementsByTagName(const char* name, CQDXmlNodeList* result);
+    virtual CQDXmlElement* GetChildElement(const char* name);
+    // "a/b/c": the nested child elements by name; with bCreate the missing ones are created.
+    virtual CQDXmlElement* GetElementByPath(const char* path, bool bCreate);
+    virtual CQDXmlElement* FindChildElement(const char* name, const char* attribute, const char* value);
+    virtual CQDXmlText* GetFirstTextNode();
+    virtual CQDString GetText();
+    // Sets the first text child (creating it when needed); an empty text removes it.
+    virtual void SetText(const char* text);
+    // Writes this element and its subtree without a declaration, escaped with bEscape.
+    virtual void SaveElement(IQDStream* stream, bool bEscape);
+
+private:
+    CQDString m_strTagName;
+    mutable CQDXmlNamedNodeMap m_Attributes;
+    mutable CQDXmlNodeList m_ChildNodes;
+};

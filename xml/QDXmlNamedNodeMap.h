@@ -1,0 +1,36 @@
+// xml - XML documents
+// QDXmlNamedNodeMap: CQDXmlNamedNodeMap, a node list that is also keyed by name (an element's attributes).
+#pragma once
+
+#include <map>
+
+#include "QDString.h"
+#include "QDXmlNodeList.h"
+
+class CQDXmlNamedNodeMap : public CQDXmlNodeList
+{
+public:
+    explicit CQDXmlNamedNodeMap(bool bDestroyChildren);
+    ~CQDXmlNamedNodeMap() override;
+
+    void Clear() override;
+    // A map is filled only through its own operations: these do nothing and return NULL.
+    IQDXmlNode* Append(IQDXmlNode* node) override;
+    IQDXmlNode* InsertFirst(IQDXmlNode* node) override;
+    IQDXmlNode* Replace(IQDXmlNode* newNode, IQDXmlNode* oldNode) override;
+    // Drops the name entry that points at the node (whatever name it was stored under), then releases it.
+    void ReleaseNode(IQDXmlNode* node) override;
+
+    // The node stored under name (exact bytes), or NULL; a NULL name raises EQDXmlException code 4.
+    virtual IQDXmlNode* GetNamedItem(const char* name);
+    // Erases (and, when owning, releases) the node stored under name; its pointer as a found flag, or NULL.
+    virtual IQDXmlNode* RemoveNamedItem(const char* name);
+    // SetNamedItemAs under the node's own name.
+    virtual IQDXmlNode* SetNamedItem(IQDXmlNode* node);
+    // Stores node under name: it takes the place of the node stored there before, which is released
+    // and returned as a found flag; otherwise it is appended and NULL returned.
+    virtual IQDXmlNode* SetNamedItemAs(const char* name, IQDXmlNode* node);
+
+private:
+    std::map<CQDString, IQDXmlNode*> m_NodeMap;
+};
