@@ -32,6 +32,9 @@ function(qd_tests)
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${QT_FOLDER} ${CMAKE_CURRENT_SOURCE_DIR}/support)
     target_link_libraries(${exe} PRIVATE ${QT_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${exe} PRIVATE QD_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QD_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    # One CTest entry per program: its cases run in one process, and GoogleTest's output names
+    # the failing case.
+    add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${exe} PROPERTIES TIMEOUT 300)
   endforeach()
 endfunction()
