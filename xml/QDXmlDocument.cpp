@@ -278,33 +278,24 @@ void CQDXmlDocument::RemoveElementsByAttribute(const char* attribute, const char
 
 // ---- factory ------------------------------------------------------------------------------------
 
-CQDXmlElement* CQDXmlDocument::CreateElement(const char* name)
+namespace
 {
-    CQDXmlElement* node = QD_NEW(kModule, kFile, CQDXmlElement, name);
-    node->SetOwnerDocument(this);
+template <class TNode>
+TNode* CreateOwned(CQDXmlDocument* owner, const char* text)
+{
+    TNode* node = QD_NEW(kModule, kFile, TNode, text);
+    node->SetOwnerDocument(owner);
     return node;
 }
+}  // namespace
 
-CQDXmlAttribute* CQDXmlDocument::CreateAttribute(const char* name)
-{
-    CQDXmlAttribute* node = QD_NEW(kModule, kFile, CQDXmlAttribute, name);
-    node->SetOwnerDocument(this);
-    return node;
-}
+CQDXmlElement* CQDXmlDocument::CreateElement(const char* name) { return CreateOwned<CQDXmlElement>(this, name); }
 
-CQDXmlText* CQDXmlDocument::CreateTextNode(const char* text)
-{
-    CQDXmlText* node = QD_NEW(kModule, kFile, CQDXmlText, text);
-    node->SetOwnerDocument(this);
-    return node;
-}
+CQDXmlAttribute* CQDXmlDocument::CreateAttribute(const char* name) { return CreateOwned<CQDXmlAttribute>(this, name); }
 
-CQDXmlComment* CQDXmlDocument::CreateComment(const char* text)
-{
-    CQDXmlComment* node = QD_NEW(kModule, kFile, CQDXmlComment, text);
-    node->SetOwnerDocument(this);
-    return node;
-}
+CQDXmlText* CQDXmlDocument::CreateTextNode(const char* text) { return CreateOwned<CQDXmlText>(this, text); }
+
+CQDXmlComment* CQDXmlDocument::CreateComment(const char* text) { return CreateOwned<CQDXmlComment>(this, text); }
 
 IQDXmlNode* CQDXmlDocument::ImportNode(IQDXmlNode* node)
 {
