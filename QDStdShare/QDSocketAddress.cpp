@@ -591,6 +591,10 @@ Poco::Net::SocketAddress CQDSocketAddress::ToSocketAddress()
         const sockaddr* record = GetSockAddr();
         if (record != nullptr)
             return Poco::Net::SocketAddress(record, kIPv4RecordLength);
+        // Not an IPv4 host: an IPv6 text or a name with only IPv6 addresses.
+        const addrinfo* entry = Resolve(nullptr);
+        if (entry != nullptr && entry->ai_addr != nullptr)
+            return Poco::Net::SocketAddress(entry->ai_addr, entry->ai_addrlen);
     }
     catch (const Poco::Exception&)
     {

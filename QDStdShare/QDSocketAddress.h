@@ -131,8 +131,8 @@ public:
     bool operator>=(const CQDSocketAddress& other) const { return Compare(other) >= 0; }
 
     // The library form of the address: the resolved first entry, else the IPv4 record of
-    // GetSockAddr. EQDCommunicationException ("QDStd", "QDSocketAddress", code 0, the host
-    // text) when the host gives no address.
+    // GetSockAddr, else the first entry of a lookup (an IPv6 host). EQDCommunicationException
+    // ("QDStd", "QDSocketAddress", code 0, the host text) when the host gives no address.
     Poco::Net::SocketAddress ToSocketAddress();
 
     // The class-wide IP mode: always 0.

@@ -292,6 +292,29 @@ TEST(SocketAddressTest, GetSockAddrBuildsIPv4Record)
     }
 }
 
+TEST(SocketAddressTest, ToSocketAddress)
+{
+    struct Row
+    {
+        const char* host;
+        int port;
+        const char* text;
+    } rows[] = {
+        {"127.0.0.1", 3289, "127.0.0.1:3289"},
+        {"localhost", 80, "127.0.0.1:80"},
+        {"::1", 427, "[::1]:427"},
+        {"", 69, "0.0.0.0:69"},
+    };
+    for (const Row& row : rows)
+    {
+        CQDSocketAddress address = Address(row.host, row.port);
+        EXPECT_EQ(address.ToSocketAddress().toString(), row.text) << row.host;
+        CQDSocketAddress resolvedFirst = Address(row.host, row.port);
+        resolvedFirst.Resolve(nullptr);
+        EXPECT_EQ(resolvedFirst.ToSocketAddress().toString(), row.text) << row.host;
+    }
+}
+
 TEST(SocketAddressTest, AddressType)
 {
     struct Row

@@ -436,3 +436,28 @@ TEST_F(SocketStreamTest, LibraryReceiveTimeoutBecomesTimeoutException)
     client.SetSocket(nullptr);
     EXPECT_FALSE(client.IsOpen());
 }
+
+TEST(SocketTest, StreamOverIPv6Loopback)
+{
+    std::unique_ptr<Poco::Net::ServerSocket> server;
+    try
+    {
+        server = std::make_unique<Poco::Net::ServerSocket>(Poco::Net::SocketAddress("::1", 0), 1);
+    }
+    catch (const Poco::Exception&)
+    {
+        GTEST_SKIP() << "no IPv6 loopback";
+    }
+    CQDSocketAddress remote;
+    remote.Set(QD_SOCKADDR_PROTOCOL_TCP, "::1", server->address().port());
+    CQDSocket client;
+    client.Create(QD_SOCKET_TYPE_STREAM, nullptr, &remote, 0, 0);
+    Poco::Net::StreamSocket peer = server->acceptConnection();
+    ASSERT_TRUE(client.IsOpen());
+    client.SetTTL(32, "hops");
+    EXPECT_EQ(client.Send("v6", 2), 2);
+    char buffer[4];
+    EXPECT_EQ(peer.receiveBytes(buffer, sizeof(buffer)), 2);
+    client.ReleaseSocket();
+    server->close();
+}
