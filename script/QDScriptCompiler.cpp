@@ -21,6 +21,9 @@ namespace
 const char* const kModule = "QDScript";
 const char* const kFile = "QDScriptCompiler";
 
+// Blocks nest at most this deep: each level is a recursion of CompileBlock.
+const int kMaxBlockDepth = 256;
+
 const char kDelimiters[] = "(){}+-*/%&|!=<>:;~^,";
 const char kWhitespace[] = " \t\n\r";
 const char kDigits[] = "1234567890";
@@ -119,6 +122,7 @@ void CQDScriptCompiler::ClearFunction()
     m_nLineTableSize = QD_SCRIPT_LINE_HEAD_SIZE;
     m_nLastLine = 0;
     m_bLineRecorded = false;
+    m_nBlockDepth = 0;
 }
 
 void CQDScriptCompiler::Compile(const char* sourceName, IQDStream* source, CQDScriptCollection* target)
@@ -465,6 +469,14 @@ bool CQDScriptCompiler::CompileParameter(bool first)
 
 void CQDScriptCompiler::CompileBlock(BREAK_LIST* breakList)
 {
+    if (m_nBlockDepth >= kMaxBlockDepth)
+        Raise(QD_SCRIPT_SYNTAX_ERROR, __LINE__);
+    ++m_nBlockDepth;
+    struct CDepth
+    {
+        int& nDepth;
+        ~CDepth() { --nDepth; }
+    } depth{m_nBlockDepth};
     for (;;)
     {
         NextToken(true, QD_SCRIPT_NOT_END_BLOCK_ERROR);

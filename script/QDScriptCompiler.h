@@ -144,6 +144,7 @@ private:
     uint32_t m_nLineTableSize;
     int m_nLastLine;
     bool m_bLineRecorded;
+    int m_nBlockDepth;
 
     // Built by the constructor.
     std::map<std::string, int> m_mapTokens;

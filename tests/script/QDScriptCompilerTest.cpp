@@ -307,6 +307,18 @@ TEST(CompilerTest, NullStreamOrTargetIsRefused)
     }
 }
 
+// Nesting is bounded so that no source can exhaust the machine stack; real scripts stay far below.
+TEST(CompilerTest, DeepBlockNestingIsRefused)
+{
+    const auto nested = [](int depth) {
+        return "void f() " + std::string(static_cast<size_t>(depth), '{') + std::string(static_cast<size_t>(depth), '}');
+    };
+    EXPECT_EQ(CompileError(nested(256)).nCode, 0);
+    const ScriptCompileError error = CompileError(nested(100000));
+    EXPECT_EQ(error.nCode, QD_SCRIPT_SYNTAX_ERROR);
+    EXPECT_EQ(error.nColumn, 10 + 256);   // the 257th "{"
+}
+
 // Sources longer than the 1024-byte read buffer keep their lines and tokens across refills.
 TEST(CompilerTest, LongSourceAcrossReadBuffer)
 {
