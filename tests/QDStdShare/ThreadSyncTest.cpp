@@ -42,6 +42,17 @@ bool FreeForOtherThread(CQDThreadSync& sync, int held)
     return true;
 }
 
+// ThreadSanitizer reports a deliberate unlock of a mutex the caller does not hold as an error, so
+// the tests of that failure path run only in the other builds.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+#define QD_SKIP_WRONG_UNLOCK_UNDER_TSAN()                                            \
+    if (kUnderThreadSanitizer)                                                       \
+    GTEST_SKIP() << "ThreadSanitizer treats the deliberate wrong unlock as an error"
+
 class CTestLockable : public CQDLockableObject
 {
 public:
@@ -64,6 +75,7 @@ TEST(ThreadSyncTest, RecursiveLockIsFreeOnlyAfterAsManyUnlocks)
 
 TEST(ThreadSyncTest, UnlockWithoutHoldFails)
 {
+    QD_SKIP_WRONG_UNLOCK_UNDER_TSAN();
     CQDThreadSync sync;
     EXPECT_FALSE(sync.Unlock());
     ASSERT_TRUE(sync.Lock());
@@ -100,7 +112,7 @@ TEST(ThreadLockTest, HolderWithoutLockLeavesOuterHoldAlone)
         CQDThreadLock lock(&sync);
     }
     EXPECT_TRUE(sync.Unlock()) << "the outer hold was released by the holder";
-    EXPECT_FALSE(sync.Unlock());
+    EXPECT_TRUE(FreeForOtherThread(sync, 0));
 }
 
 TEST(ThreadLockTest, NestedHoldersOnOneSync)
@@ -140,14 +152,20 @@ TEST(ThreadLockTest, SerialisesCounterUpdates)
     EXPECT_EQ(counter, kThreads * kRounds);
 }
 
-TEST(LockableObjectTest, LockUnlockAndErrors)
+TEST(LockableObjectTest, LockIsRecursive)
 {
     CTestLockable obj;
     EXPECT_TRUE(obj.Lock());
     EXPECT_TRUE(obj.Lock());
     EXPECT_TRUE(obj.Unlock());
     EXPECT_TRUE(obj.Unlock());
+    EXPECT_TRUE(FreeForOtherThread(obj.Sync(), 0));
+}
 
+TEST(LockableObjectTest, UnlockWithoutHoldThrows)
+{
+    QD_SKIP_WRONG_UNLOCK_UNDER_TSAN();
+    CTestLockable obj;
     try
     {
         obj.Unlock();
@@ -164,6 +182,7 @@ TEST(LockableObjectTest, LockUnlockAndErrors)
 
 TEST(LockableObjectTest, UnlockByOtherThreadThrows)
 {
+    QD_SKIP_WRONG_UNLOCK_UNDER_TSAN();
     CTestLockable obj;
     ASSERT_TRUE(obj.Lock());
     bool threw = false;
