@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
+#include "QDByteArray.h"
+#include "QDDateTime.h"
+#include "QDSocketAddress.h"
 #include "QDString.h"
 
-class CQDByteArray;
-class CQDDateTime;
-class CQDSocketAddress;
+// Known to the base library by name only: the XML library supplies it (QDVariantDocumentIF.h).
 class CQDXmlDocument;
 class IQDVariantObjectIF;
 
