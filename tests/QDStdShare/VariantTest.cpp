@@ -604,14 +604,7 @@ protected:
         EXPECT_EQ(m_documents.m_nLive, 0);
     }
 
-    CQDVariant Parsed(const char* text)
-    {
-        CQDVariant source;
-        source.SetString(text, QD_CHARSET_UTF8);
-        CQDVariant v;
-        v.ChangeType(QD_VT_XMLDOCUMENT, source);
-        return v;
-    }
+    static CQDVariant Parsed(const char* text) { return Converted(QD_VT_XMLDOCUMENT, String(text)); }
 
     CFakeDocuments m_documents;
 };

@@ -6,19 +6,13 @@
 #include "QDVariant.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
+#include "../QDStdShare/support/VariantTestValues.h"
 
 namespace
 {
-std::string Text(const CQDString& s) { return std::string(s.GetBuffer(), static_cast<size_t>(s.GetLength())); }
+using vt::Text;
 
-CQDVariant FromText(const char* text)
-{
-    CQDVariant source;
-    source.SetString(text, QD_CHARSET_UTF8);
-    CQDVariant v;
-    v.ChangeType(QD_VT_XMLDOCUMENT, source);
-    return v;
-}
+CQDVariant FromText(const char* text) { return vt::Converted(QD_VT_XMLDOCUMENT, vt::String(text)); }
 
 TEST(VariantXmlDocumentTest, TextParsesIntoADocumentAndRejectedTextEmpties)
 {

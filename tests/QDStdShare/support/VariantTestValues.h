@@ -87,6 +87,15 @@ inline TMaker Object(TMaker target)
     return Make([kept, adapter, target](CQDVariant& v) { v.SetObject(adapter.get()); });
 }
 
+// A new variant set by ChangeType to the kind from the source.
+inline CQDVariant Converted(int type, const TMaker& source)
+{
+    const CQDVariant from = source();
+    CQDVariant v;
+    v.ChangeType(type, from);
+    return v;
+}
+
 inline std::string Text(const CQDString& s) { return std::string(s.GetBuffer(), static_cast<size_t>(s.GetLength())); }
 
 inline std::vector<unsigned char> Bytes(const CQDByteArray& a)
