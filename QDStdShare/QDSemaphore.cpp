@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "QDLibcWrapper.h"
+
 namespace
 {
 constexpr long kMicrosPerSecond = 1000000;
@@ -18,7 +20,7 @@ constexpr long kMicrosPerMilli = 1000;
 timespec DeadlineAfter(int ms)
 {
     timeval now {};
-    gettimeofday(&now, nullptr);
+    QDGetTimeOfDay(&now, nullptr);
     long sec = now.tv_sec + ms / kMillisPerSecond;
     long usec = now.tv_usec + (ms % kMillisPerSecond) * kMicrosPerMilli;
     sec += usec / kMicrosPerSecond;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "QDLibcWrapper.h"
+
 namespace
 {
 constexpr double kMicrosPerSecond = 1e6;
@@ -69,6 +71,6 @@ int CQDStopWatch::GetElapsedTime() const
 double CQDStopWatch::GetCurrentTime() const
 {
     timeval now {};
-    gettimeofday(&now, nullptr);
+    QDGetTimeOfDay(&now, nullptr);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) * kSecondsPerMicro;
 }

@@ -14,21 +14,14 @@
 #include <unistd.h>
 
 #include "QDSemaphore.h"
+#include "support/TimingTestSupport.h"
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using qdtest::Clock;
+using qdtest::MillisSince;
+using qdtest::SleepMs;
 
-long MillisSince(Clock::time_point start)
-{
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
-void SleepMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 // A thread that waits on the semaphore and reports its kernel id first, so the test can see
 // when it has gone to sleep in the wait (queued) rather than guess with a delay.

@@ -9,30 +9,14 @@
 
 #include "QDException.h"
 #include "QDThread.h"
+#include "support/TimingTestSupport.h"
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using qdtest::Clock;
+using qdtest::MillisSince;
+using qdtest::WaitFor;
 
-long MillisSince(Clock::time_point start)
-{
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
-// Waits up to two seconds for a condition another thread brings about.
-template <class TPred>
-bool WaitFor(TPred pred)
-{
-    const auto start = Clock::now();
-    while (!pred())
-    {
-        if (MillisSince(start) > 2000)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // What the body does once it runs.
 enum class EBody

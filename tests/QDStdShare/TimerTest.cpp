@@ -8,10 +8,13 @@
 
 #include "QDException.h"
 #include "QDTimer.h"
+#include "support/TimingTestSupport.h"
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using qdtest::Clock;
+using qdtest::MillisSince;
+using qdtest::SleepMs;
 
 struct CFireRecord
 {
@@ -20,12 +23,6 @@ struct CFireRecord
     Clock::time_point start = Clock::now();
     CQDTimer* pTimer = nullptr;
 };
-
-long MillisSince(Clock::time_point start)
-{
-    return static_cast<long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
 
 void OnFire(void* pParam)
 {
@@ -46,17 +43,9 @@ void OnFireThrow(void* pParam)
     QD_THROW(EQDInvalidCallException, "QDTest", "TimerTest");
 }
 
-void SleepMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 bool WaitForCalls(CFireRecord& record, int n, int limitMs)
 {
-    const auto start = Clock::now();
-    while (record.nCalls < n && MillisSince(start) < limitMs)
-        SleepMs(2);
-    return record.nCalls >= n;
+    return qdtest::WaitFor([&] { return record.nCalls >= n; }, limitMs);
 }
 } // namespace
 
