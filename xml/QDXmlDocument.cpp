@@ -511,7 +511,7 @@ void CQDXmlDocument::Write(IQDStream* stream, int level, bool bStartTagOnly, boo
 
     bool content = false;
     bool inline_ = false;
-    ClassifyChildren(&m_ChildNodes, &content, &inline_);
+    ClassifyChildren(this, &m_ChildNodes, &content, &inline_);
     if (!content || bStartTagOnly)
         return;
     if (!inline_)
@@ -520,14 +520,17 @@ void CQDXmlDocument::Write(IQDStream* stream, int level, bool bStartTagOnly, boo
         it.Get()->Write(stream, level, false, inline_);
 }
 
-void CQDXmlDocument::ClassifyChildren(CQDXmlNodeList* children, bool* pbContent, bool* pbInline)
+void CQDXmlDocument::ClassifyChildren(CQDXmlDocument* document, CQDXmlNodeList* children, bool* pbContent,
+                                      bool* pbInline)
 {
+    // Unformatted output drops nothing: layout text counts as content there too.
+    const bool formatted = document != nullptr && document->m_bFormatFlag;
     *pbContent = false;
     *pbInline = false;
     for (CQDXmlNodeConstIterator it = children->ConstBegin(); !it.IsEnd(); it.Next())
     {
         IQDXmlNode* child = it.Get();
-        if (child->GetNodeType() != QD_XML_TEXT_NODE)
+        if (!formatted || child->GetNodeType() != QD_XML_TEXT_NODE)
         {
             *pbContent = true;
             continue;

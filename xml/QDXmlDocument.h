@@ -93,8 +93,10 @@ public:
     static void CheckWritableName(CQDXmlDocument* document, const CQDString& name);
     // While escaping: a comment holding "-->" raises EQDXmlException code 3.
     static void CheckWritableComment(CQDXmlDocument* document, const CQDString& value);
-    // content: some child is not layout text; inline: some text child is content.
-    static void ClassifyChildren(CQDXmlNodeList* children, bool* pbContent, bool* pbInline);
+    // content: some child is not layout text (in unformatted output: there is a child at all);
+    // inline: some text child holds more than tabs and line feeds.
+    static void ClassifyChildren(CQDXmlDocument* document, CQDXmlNodeList* children, bool* pbContent,
+                                 bool* pbInline);
     // Splits "step/rest" at the first "/" that stands after the first byte and before the end.
     static void SplitPath(const char* path, CQDString& step, CQDString& rest);
     // Writes a node on its own (SaveElement): escaping with bEscape, opening a closed stream.

@@ -57,7 +57,7 @@ void CQDXmlElement::Write(IQDStream* stream, int level, bool bStartTagOnly, bool
 
     bool content = false;
     bool inline_ = false;
-    CQDXmlDocument::ClassifyChildren(&m_ChildNodes, &content, &inline_);
+    CQDXmlDocument::ClassifyChildren(m_pDocument, &m_ChildNodes, &content, &inline_);
     if (content && !bStartTagOnly)
     {
         stream->Write(">", 1);

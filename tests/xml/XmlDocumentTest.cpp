@@ -131,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"SpaceIndentedStaysInline", "<a>\n  <b>1</b>\n</a>", true,
                       std::string(kDecl) + "\r\n<a>\n  <b>1</b>\n</a>\r\n"},
         RoundTripCase{"LayoutOnlyChildrenGiveEmptyForm", "<a>\n\t\n</a>", true, std::string(kDecl) + "\r\n<a/>\r\n"},
+        RoundTripCase{"UnformattedKeepsLayoutOnlyValue", "<a><b>\n\t</b></a>", false,
+                      std::string(kDecl) + "<a><b>\n\t</b></a>"},
         RoundTripCase{"CdataDropped", "<a><![CDATA[x]]></a>", false, std::string(kDecl) + "<a/>"},
         RoundTripCase{"CommentBeforeRootKept", "<!--c--><a/>", false, std::string(kDecl) + "<!--c--><a/>"},
         RoundTripCase{"EntityWrittenBack", "<a>&lt;&#x41;</a>", false, std::string(kDecl) + "<a>&lt;A</a>"},
