@@ -412,7 +412,12 @@ void CQDVariant::SetSecret(bool secret) { m_bSecret = secret; }
 
 bool CQDVariant::IsSecret() const
 {
-    return m_bSecret || (m_nType == QD_VT_REFERENCE && Held<CQDVariant>()->IsSecret());
+    if (m_bSecret)
+        return true;
+    if (m_nType == QD_VT_REFERENCE)
+        return Held<CQDVariant>()->IsSecret();
+    // An object hands out its value through operator=, which carries the mark.
+    return m_nType == QD_VT_OBJECT && ObjectValue().IsSecret();
 }
 
 int CQDVariant::GetType() const { return m_nType; }

@@ -171,7 +171,7 @@ public:
     // and changes of the value, and is taken over by Assign (and so by copies) from a marked
     // source and by operator results from a marked operand.
     void SetSecret(bool secret);
-    // The own mark, or the mark of a referenced variant.
+    // The own mark, or the mark of a referenced variant or of an object's value.
     bool IsSecret() const;
 
     // Operators of the script language. Results are new values; none changes its operands.

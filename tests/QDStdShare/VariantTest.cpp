@@ -544,6 +544,10 @@ TEST(VariantSecret, DumpShowsNoSecretValue)
     CQDVariant assigned;
     assigned.SetValue(reference);
     EXPECT_EQ(Text(assigned.Dump()), "[<Secret>](is modify)");
+    CQDVariantAdapter adapter(&password);
+    CQDVariant object;
+    object.SetObject(&adapter);
+    EXPECT_EQ(Text(object.Dump()), "[<Secret>](is modify)");
 
     // The mark belongs to the slot: it stays across Clear and new values.
     password.Clear();
