@@ -1,0 +1,98 @@
+// CoreModule - core communication library
+// CPacket: the one packet implementation: a named, ordered field table and the protocol's behaviour.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <Poco/RWLock.h>
+#include <Poco/SharedPtr.h>
+
+#include "VLProtocol/FieldData.h"
+#include "VLProtocol/ProtocolBehavior.h"
+#include "VLProtocol/VLPacket.h"
+
+namespace vlq
+{
+
+class IQDPCBehaviorOperations;
+
+class CPacket : public IVLPacket
+{
+public:
+    // An empty packet of the behaviour's protocol.
+    explicit CPacket(const Poco::SharedPtr<IProtocolBehavior>& spBehavior);
+    // A copy that shares the behaviour and owns copies of every field record; throws
+    // std::runtime_error("FAILED TO COPY CPACKET!") when a record cannot be inserted.
+    CPacket(const CPacket& other);
+    CPacket& operator=(const CPacket&) = delete;
+
+    uint32_t EnumFields(std::vector<std::string>& vecNames) const override;
+    uint32_t GetFieldType(const std::string& strName, int32_t& eType) const override;
+    uint32_t GetFieldTypeName(const std::string& strName, std::string& strTypeName) const override;
+    uint32_t AddField(const std::string& strName, int32_t eType, const std::string& strTypeName) override;
+    uint32_t GetField(const std::string& strName, std::string& strValue) const override;
+
+    uint32_t getField(const std::string& strName, int64_t& nValue) const override;
+    uint32_t getField(const std::string& strName, long long& nValue) const override;
+    uint32_t getField(const std::string& strName, int32_t& nValue) const override;
+    uint32_t getField(const std::string& strName, int16_t& nValue) const override;
+    uint32_t getField(const std::string& strName, int8_t& nValue) const override;
+    uint32_t getField(const std::string& strName, uint64_t& nValue) const override;
+    uint32_t getField(const std::string& strName, unsigned long long& nValue) const override;
+    uint32_t getField(const std::string& strName, uint32_t& nValue) const override;
+    uint32_t getField(const std::string& strName, uint16_t& nValue) const override;
+    uint32_t getField(const std::string& strName, uint8_t& nValue) const override;
+
+    uint32_t SetField(const std::string& strName, const std::string& strValue) override;
+
+    uint32_t setField(const std::string& strName, int64_t nValue) override;
+    uint32_t setField(const std::string& strName, long long nValue) override;
+    uint32_t setField(const std::string& strName, int32_t nValue) override;
+    uint32_t setField(const std::string& strName, int16_t nValue) override;
+    uint32_t setField(const std::string& strName, int8_t nValue) override;
+    uint32_t setField(const std::string& strName, uint64_t nValue) override;
+    uint32_t setField(const std::string& strName, unsigned long long nValue) override;
+    uint32_t setField(const std::string& strName, uint32_t nValue) override;
+    uint32_t setField(const std::string& strName, uint16_t nValue) override;
+    uint32_t setField(const std::string& strName, uint8_t nValue) override;
+
+    uint32_t ToBinary(std::string& strBinary, uint32_t nSecurityMode, SecureSNMPContext* pContext) override;
+    uint32_t IsReplyOf(const IVLPacket& other, bool& bReply) const override;
+    uint32_t GetProtocolName(std::string& strName) const override;
+    uint32_t RemoveFieldsOfVersion(char cVersion) override;
+    bool HasVersionFields() const override;
+    uint32_t SplitVariableBindings(std::vector<uint32_t>& vecCounts, uint32_t nReserve) const override;
+    uint32_t RemoveField(const std::string& strName, uint32_t nCount, const std::string& strSubName,
+                         uint32_t nSubCount) override;
+
+    ~CPacket() override;
+
+    // Adds a field with the given value (no length check): 0; 0x80000003 when the name exists.
+    // Takes no lock: behaviours call it from inside the packet's locked operations.
+    uint32_t AddFieldValue(const std::string& strName, int32_t eType, const std::string& strTypeName,
+                           const std::string& strValue);
+
+    const Poco::SharedPtr<IProtocolBehavior>& GetBehavior() const { return m_spBehavior; }
+
+private:
+    // The record of a field, or null after logging "getFieldData:80000003 <name> NOT EXISTS!".
+    const CFieldData* FindField(const std::string& strName) const;
+    CFieldData* FindField(const std::string& strName);
+    template <typename T>
+    uint32_t GetTypedField(const char* szOperation, const std::string& strName, T& nValue) const;
+    uint32_t SetNumeric(const char* szOperation, const std::string& strName, int64_t nValue);
+    // The QDPC operations of the behaviour, or null for another protocol.
+    IQDPCBehaviorOperations* GetQDPCOperations() const;
+    // Removes one field from the table and the order; false when it is not there.
+    bool EraseField(const std::string& strName);
+
+    Poco::SharedPtr<IProtocolBehavior> m_spBehavior;
+    std::map<std::string, std::unique_ptr<CFieldData>> m_mapFields;
+    std::vector<std::string> m_vecOrder;
+    mutable Poco::RWLock m_lock;
+};
+
+} // namespace vlq
