@@ -33,6 +33,10 @@ const int kLineSetTypeInvalid = 1640;
 const int kLineNoDocumentSupport = 1650;
 const int kLineReferenceCycle = 1700;
 const int kLineSetBinary = 1710;
+const int kLineObjectDepth = 1720;
+
+// Chains of objects and references behind an object longer than this are taken for a cycle.
+const int kMaxObjectDepth = 64;
 
 // Charset ids that Dump labels after converting the text to UTF-8.
 const int kCharsetCP932 = 45;
@@ -433,8 +437,21 @@ int CQDVariant::GetValueType() const
 
 CQDVariant CQDVariant::ObjectValue() const
 {
+    // Every reading operation follows references and objects alike, so the value is read through
+    // them here at once; a chain that does not end (an object presenting itself) raises.
     CQDVariant value;
     Held<IQDVariantObjectIF>()->GetValue(value);
+    for (int depth = 0; value.m_nType == QD_VT_REFERENCE || value.m_nType == QD_VT_OBJECT; ++depth)
+    {
+        if (depth >= kMaxObjectDepth)
+            throw new EQDInvalidCallException(kModule, kFile, kLineObjectDepth);
+        CQDVariant next;
+        if (value.m_nType == QD_VT_REFERENCE)
+            next = *value.Held<CQDVariant>();
+        else
+            value.Held<IQDVariantObjectIF>()->GetValue(next);
+        value = next;
+    }
     return value;
 }
 

@@ -436,6 +436,25 @@ TEST(VariantObject, ReadsAndWritesThroughTheInterface)
     EXPECT_EQ(object.GetSize(), 2);
 }
 
+TEST(VariantObject, AnObjectThatPresentsItselfRaisesInsteadOfRecursing)
+{
+    CQDVariant v;
+    CQDVariantAdapter adapter(&v);
+    v.SetObject(&adapter);
+    EXPECT_EQ(ThrownName([&] { v.ToInt(0); }), "EQDInvalidCallException");
+    EXPECT_EQ(ThrownName([&] { v.Dump(); }), "EQDInvalidCallException");
+    EXPECT_EQ(v.GetObject(), &adapter);
+
+    // The same loop through a reference.
+    CQDVariant reference;
+    CQDVariantAdapter toReference(&reference);
+    CQDVariant object;
+    object.SetObject(&toReference);
+    reference.SetReference(&object);
+    EXPECT_EQ(ThrownName([&] { reference.GetValueType(); }), "EQDInvalidCallException");
+    EXPECT_EQ(ThrownName([&] { return object + object; }), "EQDInvalidCallException");
+}
+
 TEST(VariantAdapter, WithAndWithoutAWrappedVariant)
 {
     CQDVariantAdapter adapter(nullptr);
