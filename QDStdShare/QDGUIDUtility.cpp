@@ -5,9 +5,9 @@
 #include <Poco/UUID.h>
 #include <Poco/UUIDGenerator.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -30,17 +30,6 @@ void FromTextOrder(const uint8_t* bytes, QD_GUID* out)
     out->usData2 = static_cast<uint16_t>(ReadBigEndian(bytes + 4, 2));
     out->usData3 = static_cast<uint16_t>(ReadBigEndian(bytes + 6, 2));
     std::memcpy(out->bData4, bytes + 8, sizeof(out->bData4));
-}
-
-int HexValue(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
 }
 
 bool IsDashPosition(int position)
@@ -98,28 +87,18 @@ bool CQDGUIDUtility::ParseGUIDString(const char* text, QD_GUID* out)
     else if (length != static_cast<size_t>(GUID_TEXT_LENGTH))
         return false;
 
-    uint8_t bytes[QD_UUID_BYTES];
-    int count = 0;
-    int high = -1;
+    std::string digits;
     for (int i = 0; i < GUID_TEXT_LENGTH; ++i)
     {
-        if (IsDashPosition(i))
-        {
-            if (text[i] != '-')
-                return false;
-            continue;
-        }
-        int digit = HexValue(text[i]);
-        if (digit < 0)
+        if (IsDashPosition(i) != (text[i] == '-'))
             return false;
-        if (high < 0)
-        {
-            high = digit;
-            continue;
-        }
-        bytes[count++] = static_cast<uint8_t>((high << 4) | digit);
-        high = -1;
+        if (!IsDashPosition(i))
+            digits.push_back(text[i]);
     }
+    uint8_t bytes[QD_UUID_BYTES];
+    CQDString hex(digits.c_str());
+    if (hex.HexStringToBinary(bytes, QD_UUID_BYTES) != QD_UUID_BYTES)
+        return false;
     FromTextOrder(bytes, out);
     return true;
 }

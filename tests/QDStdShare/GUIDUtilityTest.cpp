@@ -67,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"DashMoved", "6ba7b81-09dad-11d1-80b4-00c04fd430c8", false},
                       ParseCase{"NotHex", "6ba7b810-9dad-11d1-80b4-00c04fd430cg", false},
                       ParseCase{"DashAsDigit", "6ba7b810-9dad-11d1-80b4-00c04fd430-8", false},
+                      ParseCase{"HexPrefix", "0xa7b810-9dad-11d1-80b4-00c04fd430c8", false},
                       ParseCase{"Empty", "", false},
                       ParseCase{"Null", nullptr, false}),
     [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
