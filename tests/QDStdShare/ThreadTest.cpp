@@ -2,6 +2,8 @@
 // CQDThread and CQDThreadController: states, stop, restart, self-stop, exceptions, Sleep.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -53,6 +55,7 @@ public:
         case EBody::StopSelf:
             Stop();
             m_bStopReturned = true;
+            m_bDetachedAfterSelfStop = IsDetached();
             m_bStopSeenAfterSelfStop = IsStop();
             Sleep(20);
             break;
@@ -71,6 +74,21 @@ public:
     std::atomic<bool> m_bFinished {false};
     std::atomic<bool> m_bStopReturned {false};
     std::atomic<bool> m_bStopSeenAfterSelfStop {false};
+    std::atomic<bool> m_bDetachedAfterSelfStop {false};
+
+private:
+    // Whether the calling thread is detached, so its resources go when it ends.
+    static bool IsDetached()
+    {
+        pthread_attr_t attr;
+        int state = PTHREAD_CREATE_JOINABLE;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0)
+        {
+            pthread_attr_getdetachstate(&attr, &state);
+            pthread_attr_destroy(&attr);
+        }
+        return state == PTHREAD_CREATE_DETACHED;
+    }
 };
 
 // A controller whose thread cannot be created, as when the system is out of threads.
@@ -167,6 +185,7 @@ TEST(ThreadTest, StopFromOwnBodyReturnsWithoutWaiting)
     ASSERT_TRUE(WaitFor([&] { return thread.m_bFinished.load(); }));
     EXPECT_TRUE(thread.m_bStopReturned);
     EXPECT_TRUE(thread.m_bStopSeenAfterSelfStop);
+    EXPECT_TRUE(thread.m_bDetachedAfterSelfStop) << "a self-stopped thread is never joined";
     EXPECT_FALSE(thread.IsRunning());
     // The detached thread cleans up after itself; a new start works at once.
     thread.m_eBody = EBody::ReturnAtOnce;
