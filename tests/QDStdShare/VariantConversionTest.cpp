@@ -95,6 +95,8 @@ const SNumberRow kNumberRows[] = {
     // As text the bytes end at the first zero byte, like every CQDString.
     {"BinaryFloatOne", Binary({0x00, 0x00, 0x80, 0x3F}), true, D, D, D, D, 0x3F800000, 0x3F800000, 0x3F800000,
      0x3F800000, 1.0f, DoubleFromBits(0x3F800000), ""},
+    {"BinaryFiveBytes", Binary({1, 2, 3, 4, 5}), true, D, D, D, D, D, D, 0x0504030201LL, 0x0504030201ULL, 99.5f,
+     DoubleFromBits(0x0504030201ULL), "\x01\x02\x03\x04\x05"},
     {"BinaryOneByte", Binary({0xFE}), true, -2, 254, 254, 254, 254, 254, 254, 254, FloatFromBits(0xFE),
      DoubleFromBits(0xFE), "\xFE"},
     // Two bytes that form a valid time of day print as that time.
