@@ -1211,6 +1211,17 @@ int PXP_Parser::ReadDelimited(int event)
     {
         if (used >= limit)
         {
+            // A full chunk still takes the closing run, so that no empty chunk follows it.
+            while (*m_pCur == runByte && m_nPendingRun < 2)
+            {
+                ++m_nPendingRun;
+                Step();
+            }
+            if (*m_pCur == '>' && m_nPendingRun >= 2)
+            {
+                m_nPendingRun = 0;
+                break;
+            }
             used = CompleteCharacter(used);
             text[used] = 0;
             m_bContinued = true;

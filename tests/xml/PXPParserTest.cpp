@@ -228,6 +228,26 @@ TEST(PXPParserTest, SmallLimitsChunkTextCommentsAndReferences)
     EXPECT_EQ(RecordEvents("<a>abcd</a>", 1, limits), (Events{"S:a", "T:abcd", "E:a", "END"}));
 }
 
+TEST(PXPParserTest, ContentOfExactlyTheLimitIsOneChunk)
+{
+    PXP_Limits limits = PXP_DEFAULT_LIMITS;
+    limits.nTextSize = 4;
+    for (int chunk : {0, 1})
+    {
+        EXPECT_EQ(RecordEvents("<a>abcd<!--efgh--><![CDATA[ijkl]]><!--mnop---></a>", chunk, limits),
+                  (Events{"S:a", "T:abcd", "C:efgh", "D:ijkl", "C:mnop-", "E:a", "END"}));
+        // Counted as events: none of them is continued into an empty chunk.
+        auto parser = std::make_unique<PXP_Parser>();
+        CTestByteSource source("<a><!--efgh--></a>", chunk);
+        ASSERT_TRUE(parser->Initialize(&limits));
+        ASSERT_TRUE(parser->SetInputStream(&source));
+        EXPECT_EQ(parser->Next(), PXP_EVENT_START_TAG);
+        EXPECT_EQ(parser->Next(), PXP_EVENT_COMMENT);
+        EXPECT_FALSE(parser->IsContinued());
+        EXPECT_EQ(parser->Next(), PXP_EVENT_END_TAG);
+    }
+}
+
 TEST(PXPParserTest, WhitespaceFlag)
 {
     auto parser = std::make_unique<PXP_Parser>();

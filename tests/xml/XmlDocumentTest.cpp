@@ -13,6 +13,7 @@
 #include "QDXmlComment.h"
 #include "QDXmlElement.h"
 #include "QDXmlException.h"
+#include "QDXmlStream.h"
 #include "QDXmlText.h"
 #include "support/XmlTestSupport.h"
 
@@ -193,6 +194,23 @@ TEST(XmlDocumentTest, LoadsFromFileAndFromAStreamThatTrickles)
     EXPECT_TRUE(fromFile.IsEqualNode(&trickled));
     EXPECT_EQ(trickled.GetElementByPath("r/b", false)->GetText(), "\xE3\x81\x82");
     EXPECT_EQ(trickled.GetEncoding(), "UTF-8");
+}
+
+TEST(XmlDocumentTest, StreamAdapterGivesTheEndMarkOnce)
+{
+    CTrickleStream trickle("ab");
+    trickle.Open(QD_STREAM_MODE_READ);
+    CQDXmlStream adapter(&trickle);
+    char buffer[4] = {};
+    EXPECT_EQ(adapter.Read(nullptr, 4), 0);
+    EXPECT_EQ(adapter.Read(buffer, 0), 0);
+    EXPECT_EQ(adapter.Read(buffer, 4), 1);
+    EXPECT_EQ(adapter.Read(buffer, 4), 1);
+    EXPECT_EQ(buffer[0], 'b');
+    EXPECT_EQ(adapter.Read(buffer, 4), 1);
+    EXPECT_EQ(buffer[0], '\x1A');
+    EXPECT_EQ(adapter.Read(buffer, 4), 0);
+    EXPECT_EQ(adapter.Read(buffer, 4), 0);
 }
 
 TEST(XmlDocumentTest, SaveLeavesAnOpenStreamOpen)
