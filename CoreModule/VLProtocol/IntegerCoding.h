@@ -12,7 +12,7 @@ namespace vlq
 // significant bytes answer 0x80000006 and leave nValue unchanged; otherwise 0.
 uint32_t BytesToInteger(const std::string& strBytes, int64_t& nValue, bool bSigned);
 
-// Replaces strBytes by the shortest big-endian coding of nValue (1 to 9 bytes; a sign byte is
+// Replaces strBytes by the shortest big-endian coding of nValue (1 to 8 bytes; a sign byte is
 // added in front only when bSigned is set and the first byte would show the wrong sign). 0.
 uint32_t IntegerToBytes(int64_t nValue, std::string& strBytes, bool bSigned);
 

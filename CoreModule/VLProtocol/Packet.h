@@ -81,6 +81,9 @@ private:
     // The record of a field, or null after logging "getFieldData:80000003 <name> NOT EXISTS!".
     const CFieldData* FindField(const std::string& strName) const;
     CFieldData* FindField(const std::string& strName);
+    // Traced read of one field record under the shared lock.
+    template <typename TRead>
+    uint32_t ReadField(const char* szOperation, const std::string& strName, TRead read) const;
     template <typename T>
     uint32_t GetTypedField(const char* szOperation, const std::string& strName, T& nValue) const;
     uint32_t SetNumeric(const char* szOperation, const std::string& strName, int64_t nValue);
@@ -90,6 +93,7 @@ private:
     bool EraseField(const std::string& strName);
 
     Poco::SharedPtr<IProtocolBehavior> m_spBehavior;
+    IProtocolBehavior* m_pBehavior;  // m_spBehavior's object, callable from const operations
     std::map<std::string, std::unique_ptr<CFieldData>> m_mapFields;
     std::vector<std::string> m_vecOrder;
     mutable Poco::RWLock m_lock;

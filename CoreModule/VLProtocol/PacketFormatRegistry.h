@@ -64,6 +64,9 @@ private:
     CPacketFormatRegistry() = default;
 
     uint32_t parseXML(PXP_Parser& parser);
+    // Traced use of a loaded protocol's behaviour under the reader lock; 0x80003002 when absent.
+    template <typename TUse>
+    uint32_t UseBehavior(const char* szOperation, const std::string& strProtocol, TUse use);
     uint32_t DecodeFromBinary(const std::string& strBinary, CPacket*& pPacket, const VLPacketList* pRequests,
                               uint32_t nSecurityMode, SecureSNMPContext* pContext);
 

@@ -1,0 +1,37 @@
+// CoreModule - core communication library
+// CVLScopedLogFunc: entry and exit records of one operation, the exit record with its result code.
+#include "VLLog/VLScopedLogFunc.h"
+
+#include <cstdio>
+
+#include "VLLog/VLLog.h"
+
+namespace vlq
+{
+
+CVLScopedLogFunc::CVLScopedLogFunc(const char* szName, const uint32_t* pnResult, bool bFlush)
+    : m_strName(szName != nullptr ? szName : ""), m_pnResult(pnResult), m_bFlush(bFlush)
+{
+    CVLLog::Information("%s", m_strName);
+}
+
+CVLScopedLogFunc::CVLScopedLogFunc(const char* szName, const std::string& strExtra, const uint32_t* pnResult,
+                                   bool bFlush)
+    : m_strName(szName != nullptr ? szName : ""), m_pnResult(pnResult), m_bFlush(bFlush)
+{
+    CVLLog::Information("%s", m_strName + strExtra);
+}
+
+CVLScopedLogFunc::~CVLScopedLogFunc()
+{
+    if (CVLLog::IsEnabled(kVLLogPrioInformation))
+    {
+        char szResult[16];
+        std::snprintf(szResult, sizeof(szResult), ":%x", m_pnResult != nullptr ? *m_pnResult : 0u);
+        CVLLog::Information("%s", m_strName + szResult);
+    }
+    if (m_bFlush)
+        CVLLog::Flush();
+}
+
+} // namespace vlq
