@@ -422,7 +422,8 @@ void CQDXmlDocument::Parse(IQDStream* stream)
                         attr += ":";
                     }
                     attr += parser->GetAttributeName(i);
-                    if (element->GetAttribute(attr.GetBuffer()).GetLength() > 0)
+                    IQDXmlNode* existing = element->GetAttributes()->GetNamedItem(attr.GetBuffer());
+                    if (existing != nullptr && existing->GetNodeValue().GetLength() > 0)
                         continue;
                     element->SetAttribute(attr.GetBuffer(), parser->GetAttributeValue(i));
                 }

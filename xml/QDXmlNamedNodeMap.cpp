@@ -46,7 +46,7 @@ IQDXmlNode* CQDXmlNamedNodeMap::GetNamedItem(const char* name)
 {
     if (name == nullptr)
         QD_THROW_XML(kFile, QD_XML_ERROR_NULL, 0, nullptr, nullptr);
-    auto it = m_NodeMap.find(CQDString(name));
+    auto it = m_NodeMap.find(name);
     return it == m_NodeMap.end() ? nullptr : it->second;
 }
 
@@ -79,17 +79,17 @@ IQDXmlNode* CQDXmlNamedNodeMap::SetNamedItemAs(const char* name, IQDXmlNode* nod
 {
     if (node == nullptr || name == nullptr)
         QD_THROW_XML(kFile, QD_XML_ERROR_NULL, 0, nullptr, nullptr);
-    CQDString key(name);
-    auto found = m_NodeMap.find(key);
-    IQDXmlNode* old = found == m_NodeMap.end() ? nullptr : found->second;
-    if (old == node)
-        return nullptr;  // already stored there
-    m_NodeMap[key] = node;
-    if (old == nullptr)
+    auto found = m_NodeMap.find(name);
+    if (found == m_NodeMap.end())
     {
+        m_NodeMap.emplace(CQDString(name), node);
         m_NodeList.push_back(node);
         return nullptr;
     }
+    IQDXmlNode* old = found->second;
+    if (old == node)
+        return nullptr;  // already stored there
+    found->second = node;
     auto pos = std::find(m_NodeList.begin(), m_NodeList.end(), old);
     if (pos != m_NodeList.end())
         *pos = node;

@@ -32,5 +32,6 @@ public:
     virtual IQDXmlNode* SetNamedItemAs(const char* name, IQDXmlNode* node);
 
 private:
-    std::map<CQDString, IQDXmlNode*> m_NodeMap;
+    // Looked up by const char* without building a key string.
+    std::map<CQDString, IQDXmlNode*, std::less<>> m_NodeMap;
 };
