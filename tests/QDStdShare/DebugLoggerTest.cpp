@@ -103,8 +103,8 @@ TEST_P(DebugLoggerPrefixTest, PrefixesAndSecondLineIndent)
     EXPECT_EQ(lines[2], std::string(static_cast<size_t>(c.indent), ' ') + "$> File: QDFile.cpp, Line: 3");
     EXPECT_TRUE(std::regex_match(lines[3], std::regex(prefix + "Close Logfile\\.\\.\\."))) << lines[3];
     EXPECT_EQ(lines[4], "");
-    if (c.bDateTime)
-        EXPECT_EQ(lines[1].find("data"), 24u + (c.bElapsed ? 13u : 0u));
+    const size_t prefixWidth = (c.bDateTime ? 24u : 0u) + (c.bElapsed ? 13u : 0u);
+    EXPECT_EQ(lines[1].find("data"), prefixWidth);
     unlink(path.c_str());
 }
 
