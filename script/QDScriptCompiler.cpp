@@ -13,6 +13,7 @@
 #include "QDScriptCollection.h"
 #include "QDScriptCompileException.h"
 #include "QDScriptImage.h"
+#include "QDScriptLockHold.h"
 #include "QDScriptToken.h"
 #include "QDStream.h"
 
@@ -427,9 +428,11 @@ bool CQDScriptCompiler::CompileFunction()
     // The image is complete before the collection is touched.
     CQDScript built;
     BuildImage(&built);
+    CQDScriptLockHold hold(*m_pTarget);
     CQDScript* script = m_pTarget->Find(m_strFunctionName.c_str());
     if (script == nullptr)
         script = m_pTarget->AddNew(m_strFunctionName.c_str());
+    // The collection's script takes the bytes over.
     built.SetAttached(true);
     script->Load(built.GetData(), static_cast<unsigned>(built.GetSize()), false);
     return true;

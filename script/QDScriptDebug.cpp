@@ -8,6 +8,7 @@
 #include "QDScrDbgFileInfoCollection.h"
 #include "QDScript.h"
 #include "QDScriptCompiler.h"
+#include "QDScriptLockHold.h"
 #include "QDStream.h"
 #include "QDException.h"
 #include "QDVariant.h"
@@ -17,28 +18,6 @@ namespace
 std::atomic<IQDScriptDebugListener*> g_pListener{nullptr};
 std::atomic<bool> g_bDebugging{false};
 std::atomic<bool> g_bStepMode{false};
-
-// Holds a lockable object's lock for a scope (find and add as one step).
-class CLockHold
-{
-public:
-    explicit CLockHold(CQDLockableObject& object) : m_Object(object) { m_bHeld = m_Object.Lock(); }
-    ~CLockHold()
-    {
-        if (m_bHeld)
-        {
-            QD_SILENT_BEGIN
-            m_Object.Unlock();
-            QD_SILENT_END
-        }
-    }
-    CLockHold(const CLockHold&) = delete;
-    CLockHold& operator=(const CLockHold&) = delete;
-
-private:
-    CQDLockableObject& m_Object;
-    bool m_bHeld;
-};
 
 CQDScrDbgFileInfoCollection& FileInfos()
 {
@@ -80,7 +59,7 @@ CQDScrDbgFileInfo* CQDScriptCompiler::RegisterDebugFileInfo(const char* sourceNa
     CQDScrDbgFileInfoCollection& infos = FileInfos();
     CQDScrDbgFileInfo* info = nullptr;
     {
-        CLockHold hold(infos);
+        CQDScriptLockHold hold(infos);
         info = infos.Find(sourceName);
         if (info == nullptr)
             info = infos.AddNew(sourceName);
