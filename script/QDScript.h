@@ -6,10 +6,15 @@
 
 #include "QDString.h"
 
+class CQDScriptCollection;
+class CQDScriptParams;
+class IQDScriptExtendIF;
+
 // CQDScript: holds one image and points into its sections. Load checks the whole image (header,
 // section bounds and order, every instruction's operand) so that nothing that reads a loaded
 // image through these accessors reads beyond it. The image is read-only once loaded; several
-// threads may read one script at once.
+// threads may read one script at once. Running a script (Run, CallBuiltin) is the interpreter's
+// part and lives in sources of its own.
 class CQDScript
 {
 public:
@@ -34,6 +39,12 @@ public:
     virtual const CQDString& GetSourceName() const;
     virtual int GetSize() const;
     virtual const unsigned char* GetData() const;
+    // Runs the function (QDScriptInterpreter.cpp): binds args to the parameters, leaves the result
+    // in args' return value; called functions are looked up in scripts, then in provider (either
+    // may be null); user is handed unchanged to extension functions and nested runs. Errors are
+    // EQDScriptException. Keeps no state in this object: several threads may run it at once.
+    virtual void Run(CQDScriptParams* args, CQDScriptCollection* scripts, IQDScriptExtendIF* provider,
+                     void* user) const;
     // Without an image in other: Unload. Attached bytes are shared (loaded attached), owned bytes
     // are copied (EQDMemoryAllocException when that fails).
     virtual void Copy(const CQDScript& other);
@@ -47,6 +58,9 @@ public:
     // string (UTF-8). An offset outside the pool, or a cursor whose 4 bytes are not inside the
     // image, gives the empty string.
     virtual CQDString ReadString(const unsigned char*& cursor) const;
+    // Carries out the built-in function of that name (QDScriptBuiltins.cpp); false when the name is
+    // no built-in. instruction is the calling instruction, for the line of an error.
+    virtual bool CallBuiltin(const CQDString& name, CQDScriptParams& args, const unsigned char* instruction) const;
 
     // Sections of a loaded image, for the interpreter; null (and 0) when nothing valid is loaded.
     const unsigned char* GetCode() const { return m_pCode; }

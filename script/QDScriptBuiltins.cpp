@@ -1,0 +1,336 @@
+// QDScript - script engine
+// QDScriptBuiltins: CQDScriptBuiltins, the functions every script can call for strings, binaries, byte order and IPv4.
+#include "QDScriptBuiltins.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "QDBoostWrapper.h"
+#include "QDByteArray.h"
+#include "QDByteOrder.h"
+#include "QDScript.h"
+#include "QDScriptException.h"
+#include "QDScriptInterpreter.h"
+#include "QDScriptParams.h"
+#include "QDSocketAddress.h"
+#include "QDVariant.h"
+
+const char* const CQDScriptBuiltins::kIPv4Pattern =
+    "((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|0[1-9][0-9]|[1-9][0-9]|00[0-9]|0[0-9]|[0-9])\\.){3}"
+    "(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|0[1-9][0-9]|[1-9][0-9]|00[0-9]|0[0-9]|[0-9])";
+
+namespace
+{
+// One call: its arguments, where it was made, and the result.
+struct CBuiltinCall
+{
+    const CQDScript& script;
+    CQDScriptParams& args;
+    const unsigned char* instruction;
+    int nCount;
+
+    const CQDVariant& Arg(int i) const { return *args.GetAt(i); }
+    CQDString Text(int i) const { return Arg(i).ToString(nullptr); }
+    CQDByteArray Binary(int i) const { return Arg(i).ToBinary(nullptr, 0); }
+    CQDVariant& Result() const { return args.GetReturnValue(); }
+    [[noreturn]] void Fail() const
+    {
+        CQDScriptInterpreter::Fail(script, instruction, QD_SCRIPT_PARAMS_COUNT_ERROR, __LINE__);
+    }
+};
+
+using TBuiltin = void (*)(const CBuiltinCall& call);
+
+struct BUILTIN_ROW
+{
+    const char* pszName;
+    int nMinArgs;
+    int nMaxArgs;
+    TBuiltin pFunc;
+};
+
+void SetBytes(CQDVariant& result, const unsigned char* bytes, int length)
+{
+    result.SetBinary(length > 0 ? bytes : nullptr, length);
+}
+
+// The bytes of hex text (optional "0x", an odd digit count padded in front); none for text that is
+// not hex.
+std::vector<unsigned char> DecodeHex(const CQDString& text)
+{
+    std::vector<unsigned char> bytes(static_cast<size_t>(text.GetLength() / 2 + 1));
+    const int written = text.HexStringToBinary(bytes.data(), static_cast<int>(bytes.size()));
+    bytes.resize(static_cast<size_t>(std::max(written, 0)));
+    return bytes;
+}
+
+CQDString EncodeHex(const unsigned char* bytes, int length)
+{
+    CQDString hex;
+    if (length > 0)
+        hex.BinaryToHexString(bytes, length, true);
+    return hex;
+}
+
+// "Big" or "Little" in the second argument (any case), else def.
+int OrderOf(const CBuiltinCall& call, int def)
+{
+    if (call.nCount < 2)
+        return def;
+    const CQDString word = call.Text(1);
+    if (word.CompareNoCase("Little") == 0)
+        return QD_BYTEORDER_LITTLE_ENDIAN;
+    if (word.CompareNoCase("Big") == 0)
+        return QD_BYTEORDER_BIG_ENDIAN;
+    return def;
+}
+
+void Mid(const CBuiltinCall& c)
+{
+    const CQDString text = c.Text(0);
+    const int first = c.Arg(1).ToInt(0);
+    c.Result().SetString(c.nCount == 3 ? text.MidChar(first, c.Arg(2).ToInt(0)) : text.MidChar(first));
+}
+
+void MidB(const CBuiltinCall& c)
+{
+    const CQDString text = c.Text(0);
+    const int first = c.Arg(1).ToInt(0);
+    c.Result().SetString(c.nCount == 3 ? text.Mid(first, c.Arg(2).ToInt(0)) : text.Mid(first));
+}
+
+void Len(const CBuiltinCall& c) { c.Result().SetInt(c.Text(0).GetCharLength()); }
+
+void LenB(const CBuiltinCall& c) { c.Result().SetInt(c.Text(0).GetLength()); }
+
+void SubBinary(const CBuiltinCall& c)
+{
+    CQDByteArray bytes = c.Binary(0);
+    const int length = bytes.GetSize();
+    const int first = c.Arg(1).ToInt(0);
+    if (first < 0 || first >= length)
+        return SetBytes(c.Result(), nullptr, 0);
+    int count = length - first;
+    if (c.nCount == 3)
+    {
+        // A negative count selects nothing.
+        const int64_t asked = c.Arg(2).ToInt(0);
+        count = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(asked, count)));
+    }
+    SetBytes(c.Result(), count > 0 ? bytes.GetPointer(first, count) : nullptr, count);
+}
+
+void DataLength(const CBuiltinCall& c) { c.Result().SetLong(c.Binary(0).GetSize()); }
+
+void Convert(const CBuiltinCall& c)
+{
+    const bool discard = c.nCount == 3 ? c.Arg(2).ToBool(false) : true;
+    c.Result().SetString(c.Text(0).Convert(c.Text(1).GetBuffer(), discard));
+}
+
+void Compare(const CBuiltinCall& c) { c.Result().SetInt(c.Text(0).Compare(c.Text(1))); }
+
+void CompareNoCase(const CBuiltinCall& c) { c.Result().SetInt(c.Text(0).CompareNoCase(c.Text(1))); }
+
+void StringToHexString(const CBuiltinCall& c)
+{
+    const CQDString text = c.Text(0);
+    c.Result().SetString(EncodeHex(reinterpret_cast<const unsigned char*>(text.GetBuffer()), text.GetLength()));
+}
+
+void HexStringToString(const CBuiltinCall& c)
+{
+    const std::vector<unsigned char> bytes = DecodeHex(c.Text(0));
+    const auto end = std::find(bytes.begin(), bytes.end(), 0);
+    c.Result().SetString(CQDString(bytes.data(), static_cast<int>(end - bytes.begin()), QD_CHARSET_UTF8));
+}
+
+void ConvertNetworkAddress(const CBuiltinCall& c)
+{
+    CQDSocketAddress address = c.Arg(0).ToSocketAddress(nullptr);
+    address.AndMask(c.Arg(1).ToSocketAddress(nullptr));
+    c.Result().SetSocketAddress(address);
+}
+
+void BinaryToHexString(const CBuiltinCall& c)
+{
+    CQDByteArray bytes = c.Binary(0);
+    c.Result().SetString(EncodeHex(bytes.GetData(), bytes.GetSize()));
+}
+
+void HexStringToBinary(const CBuiltinCall& c)
+{
+    const std::vector<unsigned char> bytes = DecodeHex(c.Text(0));
+    SetBytes(c.Result(), bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void StringToBinary(const CBuiltinCall& c)
+{
+    // The argument itself becomes the binary (a reference argument is replaced, its variable kept).
+    CQDVariant& argument = *c.args.GetAt(0);
+    CQDVariant binary;
+    binary.ChangeType(QD_VT_BINARY, argument);
+    argument = binary;
+    CQDByteArray bytes = binary.ToBinary(nullptr, 0);
+    SetBytes(c.Result(), bytes.GetData(), bytes.GetSize());
+}
+
+void BinaryToString(const CBuiltinCall& c)
+{
+    CQDByteArray bytes = c.Binary(0);
+    const CQDString charset = c.nCount == 2 ? c.Text(1) : CQDString("UTF-8");
+    CQDString text;
+    if (bytes.GetSize() > 0)
+        text.Assign(bytes.GetData(), bytes.GetSize(), charset.GetBuffer());
+    else
+        text.Assign("", 0, charset.GetBuffer());
+    c.Result().SetString(text);
+}
+
+void ByteToBinary(const CBuiltinCall& c)
+{
+    const unsigned char byte = c.Arg(0).ToByte(0);
+    SetBytes(c.Result(), &byte, 1);
+}
+
+void BinaryToByte(const CBuiltinCall& c)
+{
+    CQDByteArray bytes = c.Binary(0);
+    if (bytes.GetSize() != 1)
+        c.Fail();
+    c.Result().SetByte(bytes.GetData()[0]);
+}
+
+// A 16- or 32-bit number as bytes in the order word's order (default: the host's).
+template <class T>
+void NumberToBinary(const CBuiltinCall& c)
+{
+    unsigned char bytes[sizeof(T)];
+    const int order = OrderOf(c, CQDByteOrder::GetHostByteOrder());
+    if constexpr (sizeof(T) == 2)
+        CQDByteOrder::SetUInt16(c.Arg(0).ToUShort(0), order, bytes);
+    else
+        CQDByteOrder::SetUInt32(c.Arg(0).ToULong(0), order, bytes);
+    SetBytes(c.Result(), bytes, sizeof bytes);
+}
+
+// The first bytes of a binary as a 16- or 32-bit number in the order word's order (default:
+// big-endian); 0 when the binary is shorter.
+template <class T>
+void BinaryToNumber(const CBuiltinCall& c)
+{
+    CQDByteArray bytes = c.Binary(0);
+    const int order = OrderOf(c, QD_BYTEORDER_BIG_ENDIAN);
+    const bool enough = bytes.GetSize() >= static_cast<int>(sizeof(T));
+    if constexpr (sizeof(T) == 2)
+        c.Result().SetUShort(enough ? CQDByteOrder::GetUInt16(order, bytes.GetData()) : 0);
+    else
+        c.Result().SetULong(enough ? CQDByteOrder::GetUInt32(order, bytes.GetData()) : 0);
+}
+
+void StringToUInt(const CBuiltinCall& c) { c.Result().SetUInt(c.Arg(0).ToUInt(0)); }
+
+void MergeBinary(const CBuiltinCall& c)
+{
+    CQDByteArray a = c.Binary(0);
+    CQDByteArray b = c.Binary(1);
+    std::vector<unsigned char> bytes;
+    bytes.reserve(static_cast<size_t>(a.GetSize()) + static_cast<size_t>(b.GetSize()));
+    bytes.insert(bytes.end(), a.GetData(), a.GetData() + a.GetSize());
+    bytes.insert(bytes.end(), b.GetData(), b.GetData() + b.GetSize());
+    SetBytes(c.Result(), bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void IsIPv4String(const CBuiltinCall& c)
+{
+    CQDString text = c.Text(0);
+    if (text.GetCharset() != QD_CHARSET_UTF8)
+        text = text.Convert(QD_CHARSET_UTF8);
+    // A zero byte inside the text would hide the rest of it from the match.
+    const bool whole = static_cast<int>(std::strlen(text.GetBuffer())) == text.GetLength();
+    c.Result().SetBool(text.GetLength() > 0 && whole &&
+                       CQDBoostWrapper::RegexMatch(CQDScriptBuiltins::kIPv4Pattern, text.GetBuffer()));
+}
+
+void IPv4StringToULong(const CBuiltinCall& c)
+{
+    // Up to four parts at the first three dots, each a decimal number (0 when not); missing parts
+    // count 0. No range check: a part above 255 spills into the byte above it.
+    const CQDString text = c.Text(0);
+    uint32_t value = 0;
+    int start = 0;
+    for (int part = 0; part < 4 && start >= 0; ++part)
+    {
+        const int dot = part < 3 ? text.Find(".", start) : -1;
+        const CQDString piece = dot >= 0 ? text.Mid(start, dot - start) : text.Mid(start);
+        value |= piece.ToULong(0) << (8 * (3 - part));
+        start = dot >= 0 ? dot + 1 : -1;
+    }
+    c.Result().SetULong(value);
+}
+
+void ReplaceString(const CBuiltinCall& c)
+{
+    CQDString text = c.Text(0);
+    text.Replace(c.Text(1).GetBuffer(), c.Text(2).GetBuffer());
+    c.Result().SetString(text);
+}
+
+const BUILTIN_ROW kBuiltins[] = {
+    {"Mid", 2, 3, Mid},
+    {"MidB", 2, 3, MidB},
+    {"Len", 1, 1, Len},
+    {"LenB", 1, 1, LenB},
+    {"SubBinary", 2, 3, SubBinary},
+    {"DataLength", 1, 1, DataLength},
+    {"Convert", 2, 3, Convert},
+    {"Compare", 2, 2, Compare},
+    {"CompareNoCase", 2, 2, CompareNoCase},
+    {"StringToHexString", 1, 1, StringToHexString},
+    {"HexStringToString", 1, 1, HexStringToString},
+    {"ConvertNetworkAddress", 2, 2, ConvertNetworkAddress},
+    {"BinaryToHexString", 1, 1, BinaryToHexString},
+    {"HexStringToBinary", 1, 1, HexStringToBinary},
+    {"StringToBinary", 1, 2, StringToBinary},
+    {"BinaryToString", 1, 2, BinaryToString},
+    {"ByteToBinary", 1, 1, ByteToBinary},
+    {"BinaryToByte", 1, 1, BinaryToByte},
+    {"UShortToBinary", 1, 2, NumberToBinary<uint16_t>},
+    {"BinaryToUShort", 1, 2, BinaryToNumber<uint16_t>},
+    {"ULongToBinary", 1, 2, NumberToBinary<uint32_t>},
+    {"BinaryToULong", 1, 2, BinaryToNumber<uint32_t>},
+    {"StringToUInt", 1, 1, StringToUInt},
+    {"MergeBinary", 2, 2, MergeBinary},
+    {"IsIPv4String", 1, 1, IsIPv4String},
+    {"IPv4StringToULong", 1, 1, IPv4StringToULong},
+    {"ReplaceString", 3, 3, ReplaceString},
+};
+
+const BUILTIN_ROW* FindBuiltin(const CQDString& name)
+{
+    for (const BUILTIN_ROW& row : kBuiltins)
+        if (name == row.pszName)
+            return &row;
+    return nullptr;
+}
+}  // namespace
+
+bool CQDScriptBuiltins::Call(const CQDScript& script, const CQDString& name, CQDScriptParams& args,
+                             const unsigned char* instruction)
+{
+    const BUILTIN_ROW* row = FindBuiltin(name);
+    if (row == nullptr)
+        return false;
+    const CBuiltinCall call{script, args, instruction, args.GetCount()};
+    if (call.nCount < row->nMinArgs || call.nCount > row->nMaxArgs)
+        call.Fail();
+    args.ClearReturnValue();
+    row->pFunc(call);
+    return true;
+}
+
+bool CQDScript::CallBuiltin(const CQDString& name, CQDScriptParams& args, const unsigned char* instruction) const
+{
+    return CQDScriptBuiltins::Call(*this, name, args, instruction);
+}

@@ -1,0 +1,21 @@
+// QDScript - script engine
+// QDScriptBuiltins: CQDScriptBuiltins, the functions every script can call for strings, binaries, byte order and IPv4.
+#pragma once
+
+class CQDScript;
+class CQDScriptParams;
+class CQDString;
+
+// CQDScriptBuiltins: the 27 built-in functions, found by exact (case-sensitive) name. Each checks
+// its argument count before reading an argument (PARAMS_COUNT_ERROR with the calling line) and
+// leaves its result in the return value of the arguments. No state, no lock.
+class CQDScriptBuiltins
+{
+public:
+    // False when name is no built-in; else carries the call out and answers true. script and
+    // instruction give the source name and line of an error.
+    static bool Call(const CQDScript& script, const CQDString& name, CQDScriptParams& args,
+                     const unsigned char* instruction);
+    // The pattern of IsIPv4String: four decimal octets up to 255, leading zeros allowed.
+    static const char* const kIPv4Pattern;
+};
