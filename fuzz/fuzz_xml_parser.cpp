@@ -82,5 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Tiny buffers and blocks, and input arriving a few bytes at a time, reach every boundary.
     const PXP_Limits tiny = {7, 3, 4, 5, 2, 24, 24, 1};
     Run(data, size, tiny, size > 0 ? 1 + data[0] % 7 : 1);
+    // Buffers of one byte and many records: every terminator and record bound at once.
+    const PXP_Limits minimal = {1, 32, 100, 1, 32, 1, 1, 0};
+    Run(data, size, minimal, 1);
     return 0;
 }

@@ -7,7 +7,10 @@
 namespace
 {
 constexpr unsigned char END_MARK = 0x1A;
-constexpr int SPARE_BYTES = 16;       // beyond each limit: chunk completion, held-back runs, terminator
+constexpr int SPARE_BYTES = 16;       // beyond each byte-buffer limit: carry, end mark, terminator
+// Beyond the text limit: a reference that opens a chunk (up to 17 bytes), held-back "-" or "]"
+// runs, the rest of a cut character and the terminator.
+constexpr int TEXT_SPARE_BYTES = 32;
 constexpr int DETECT_BYTES = 12;      // bytes SetInputStream looks at
 constexpr int MAX_CARRY = 3;          // longest incomplete character kept between blocks
 constexpr int REFERENCE_MAX = 15;     // bytes between "&" and ";"
@@ -154,11 +157,11 @@ bool PXP_Parser::Initialize(const PXP_Limits* limits)
     }
 
     bool ok = true;
-    auto resizeBytes = [&](unsigned char*& buffer, int32_t oldLimit, int32_t newLimit) {
+    auto resizeBytes = [&](unsigned char*& buffer, int32_t oldLimit, int32_t newLimit, int spare = SPARE_BYTES) {
         if (buffer == nullptr || oldLimit != newLimit)
-            ok = ReallocBytes(buffer, newLimit + SPARE_BYTES) && ok;
+            ok = ReallocBytes(buffer, newLimit + spare) && ok;
     };
-    resizeBytes(m_pText, m_Limits.nTextSize, limits->nTextSize);
+    resizeBytes(m_pText, m_Limits.nTextSize, limits->nTextSize, TEXT_SPARE_BYTES);
     resizeBytes(m_pRaw, m_Limits.nReadSize, limits->nReadSize);
     resizeBytes(m_pNames, m_Limits.nNameSize, limits->nNameSize);
     resizeBytes(m_pValues, m_Limits.nValueSize, limits->nValueSize);
@@ -931,6 +934,8 @@ bool PXP_Parser::ReadAttribute()
     // Value, normalised.
     unsigned char* value = m_pValues + m_nValueUsed;
     int room = m_Limits.nValueSize - m_nValueUsed - 1;  // one byte stays for the terminator
+    if (room < 0)
+        return Fail(PXP_BUFFER_OVERFLOW_ERROR), false;
     int n = 0;
     for (;;)
     {

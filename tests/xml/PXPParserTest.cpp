@@ -195,6 +195,17 @@ TEST(PXPLimitsTest, AtTheLimitsParses)
     EXPECT_EQ(ParseErrorCode("<r>" + Repeat("<a xmlns:p=\"u\" xmlns:q=\"v\"/>", 50) + "</r>"), PXP_NO_ERROR);
 }
 
+TEST(PXPLimitsTest, EmptyValuesStillNeedRoomForTheirTerminators)
+{
+    PXP_Limits limits = PXP_DEFAULT_LIMITS;
+    limits.nValueSize = 3;
+    EXPECT_EQ(ParseErrorCode("<a b=\"\" c=\"\" d=\"\"/>", 0, limits), PXP_NO_ERROR);
+    EXPECT_EQ(ParseErrorCode("<a b=\"\" c=\"\" d=\"\" e=\"\"/>", 0, limits), PXP_BUFFER_OVERFLOW_ERROR);
+    limits.nNameSize = 4;
+    EXPECT_EQ(ParseErrorCode("<a b=\"\" c=\"\"/>", 0, limits), PXP_NO_ERROR);
+    EXPECT_EQ(ParseErrorCode("<a b=\"\" c=\"\" d=\"\"/>", 0, limits), PXP_BUFFER_OVERFLOW_ERROR);
+}
+
 TEST(PXPParserTest, LongTextArrivesInChunks)
 {
     std::string body(40000, 'x');
@@ -226,6 +237,10 @@ TEST(PXPParserTest, SmallLimitsChunkTextCommentsAndReferences)
     EXPECT_EQ(RecordEvents("<a>abc&#x3042;defghij<!--0123456789--><![CDATA[ab]]]cdefgh]]></a>", 0, limits),
               (Events{"S:a", "T:abc\xE3\x81\x82" "defghij", "C:0123456789", "D:ab]]]cdefgh", "E:a", "END"}));
     EXPECT_EQ(RecordEvents("<a>abcd</a>", 1, limits), (Events{"S:a", "T:abcd", "E:a", "END"}));
+    // One-byte chunks: a long literal reference opens the next chunk whole.
+    limits.nTextSize = 1;
+    EXPECT_EQ(RecordEvents("<a>x&abcdefghijklmnopq;&fifteenletterss;</a>", 0, limits),
+              (Events{"S:a", "T:x&abcdefghijklmnopq;&fifteenletterss;", "E:a", "END"}));
 }
 
 TEST(PXPParserTest, ContentOfExactlyTheLimitIsOneChunk)
