@@ -23,6 +23,7 @@ const char* const kFile = "QDScript";
 thread_local int t_nDepth = 0;
 thread_local uint64_t t_nStepLimit = 0;
 thread_local uint64_t t_nSteps = 0;
+thread_local int t_nValueSizeLimit = 0;
 
 class CDepthGuard
 {
@@ -78,6 +79,15 @@ CQDScriptInterpreter::CQDScriptInterpreter(const CQDScript& script, CQDScriptPar
 CQDScriptInterpreter::~CQDScriptInterpreter() = default;
 
 void CQDScriptInterpreter::SetStepLimit(uint64_t steps) { t_nStepLimit = steps; }
+
+void CQDScriptInterpreter::SetValueSizeLimit(int bytes) { t_nValueSizeLimit = bytes; }
+
+void CQDScriptInterpreter::PushResult(const CQDVariant& value)
+{
+    if (t_nValueSizeLimit > 0 && value.GetSize() > t_nValueSizeLimit)
+        Fail(QD_SCRIPT_UNEXPECTED_ERROR, __LINE__);
+    Push(value);
+}
 
 void CQDScriptInterpreter::Fail(const CQDScript& script, const unsigned char* instruction, int errorCode, int line)
 {
@@ -166,7 +176,7 @@ void CQDScriptInterpreter::Binary(TOp op)
     CQDVariant result = op(m_dqStack[n - 2], m_dqStack[n - 1]);
     m_dqStack.pop_back();
     m_dqStack.pop_back();
-    Push(result);
+    PushResult(result);
 }
 
 void CQDScriptInterpreter::Execute()
@@ -487,5 +497,5 @@ void CQDScriptInterpreter::Call(const unsigned char* operand)
     }
     const CQDVariant result = frame->GetReturnValue();
     m_Frames.Pop();
-    Push(result);
+    PushResult(result);
 }

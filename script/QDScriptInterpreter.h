@@ -41,6 +41,10 @@ public:
     // may execute; beyond it the run fails with UNEXPECTED_ERROR. 0 (the default) is no limit. For
     // running untrusted text under a fuzzer or a watchdog.
     static void SetStepLimit(uint64_t steps);
+    // Limits the size in bytes of every value that an operator or a call gives on the calling
+    // thread (a string doubled in a loop); beyond it the run fails with UNEXPECTED_ERROR. 0 (the
+    // default) is no limit.
+    static void SetValueSizeLimit(int bytes);
 
     // Throws EQDScriptException (module "QDScript", file "QDScript") with the script's source name and
     // the line of the instruction (0 for null).
@@ -53,6 +57,8 @@ private:
     // STACK_ERROR unless the value stack holds at least count values.
     void Need(size_t count) const;
     void Push(const CQDVariant& value) { m_dqStack.push_back(value); }
+    // Push of a computed value, held to the value size limit.
+    void PushResult(const CQDVariant& value);
     // Pops b and a, pushes a op b.
     template <class TOp>
     void Binary(TOp op);
