@@ -1,0 +1,200 @@
+// CoreModule - core communication library
+// BERCoding: the subset of the Basic Encoding Rules that SNMPv1 uses: lengths, elements, integers, OIDs.
+#include "VLProtocol/BERCoding.h"
+
+#include "VLProtocol/IntegerCoding.h"
+#include "VLSDK/VLResultCode.h"
+
+namespace vlq
+{
+
+namespace
+{
+
+constexpr unsigned char kBERLongLength = 0x80;
+constexpr unsigned char kBERLengthCountMask = 0x7F;
+constexpr unsigned char kBERArcContinue = 0x80;
+constexpr unsigned char kBERArcBits = 0x7F;
+constexpr size_t kBERMaxLengthBytes = 8;
+constexpr uint64_t kBERMaxLength = 0xFFFFFFFFull;
+constexpr uint32_t kOIDMaxFirstArc = 2;
+constexpr uint32_t kOIDMaxSecondArc = 39;
+constexpr uint32_t kOIDFirstArcFactor = 40;
+
+void AppendLength(std::string& strOut, size_t nLength)
+{
+    if (nLength < kBERLongLength)
+    {
+        strOut.push_back(static_cast<char>(nLength));
+        return;
+    }
+    std::string strBytes;
+    for (size_t nRest = nLength; nRest != 0; nRest >>= 8)
+        strBytes.insert(strBytes.begin(), static_cast<char>(nRest & 0xFF));
+    strOut.push_back(static_cast<char>(kBERLongLength | strBytes.size()));
+    strOut += strBytes;
+}
+
+void AppendArc(std::string& strOut, uint64_t nArc)
+{
+    char aGroups[10];
+    size_t nCount = 0;
+    do
+    {
+        aGroups[nCount++] = static_cast<char>(nArc & kBERArcBits);
+        nArc >>= 7;
+    } while (nArc != 0);
+    while (nCount > 1)
+        strOut.push_back(static_cast<char>(aGroups[--nCount] | kBERArcContinue));
+    strOut.push_back(aGroups[0]);
+}
+
+} // namespace
+
+void AppendBERElement(std::string& strOut, unsigned char cTag, const std::string& strContent)
+{
+    strOut.push_back(static_cast<char>(cTag));
+    AppendLength(strOut, strContent.size());
+    strOut += strContent;
+}
+
+size_t BERElementSize(size_t nContentSize)
+{
+    size_t nLengthBytes = 1;
+    if (nContentSize >= kBERLongLength)
+        for (size_t nRest = nContentSize; nRest != 0; nRest >>= 8)
+            ++nLengthBytes;
+    return 1 + nLengthBytes + nContentSize;
+}
+
+bool CBERReader::PeekTag(unsigned char& cTag) const
+{
+    if (AtEnd())
+        return false;
+    cTag = static_cast<unsigned char>(m_strData[m_nPos]);
+    return true;
+}
+
+uint32_t CBERReader::ReadHeader(unsigned char& cTag, uint64_t& nLength)
+{
+    if (Remaining() < 2)
+        return VL_E_DATA_TOO_SHORT;
+    cTag = static_cast<unsigned char>(m_strData[m_nPos]);
+    const unsigned char cFirst = static_cast<unsigned char>(m_strData[m_nPos + 1]);
+    if (cFirst < kBERLongLength)
+    {
+        nLength = cFirst;
+        m_nPos += 2;
+        return VL_OK;
+    }
+    const size_t nCount = cFirst & kBERLengthCountMask;
+    if (Remaining() - 2 < nCount)
+        return VL_E_DATA_TOO_SHORT;
+    const std::string strBytes = m_strData.substr(m_nPos + 2, nCount);
+    const size_t nSignificant = strBytes.find_first_not_of('\0');
+    if (nSignificant != std::string::npos && strBytes.size() - nSignificant > kBERMaxLengthBytes)
+        return VL_E_OUT_OF_RANGE;
+    int64_t nValue = 0;
+    if (nSignificant != std::string::npos &&
+        BytesToInteger(strBytes.substr(nSignificant), nValue, false) != VL_OK)
+        return VL_E_OUT_OF_RANGE;
+    if (static_cast<uint64_t>(nValue) > kBERMaxLength)
+        return VL_E_NOT_SUPPORTED;
+    nLength = static_cast<uint64_t>(nValue);
+    m_nPos += 2 + nCount;
+    return VL_OK;
+}
+
+uint32_t CBERReader::ReadElement(unsigned char cTag, std::string& strContent)
+{
+    unsigned char cFound = 0;
+    if (!PeekTag(cFound))
+        return VL_E_DATA_TOO_SHORT;
+    if (cFound != cTag)
+        return VL_E_INVALID_ARG;
+    uint64_t nLength = 0;
+    const uint32_t nResult = ReadHeader(cFound, nLength);
+    if (nResult != VL_OK)
+        return nResult;
+    if (nLength > Remaining())
+        return VL_E_DATA_TOO_SHORT;
+    strContent = Take(nLength);
+    return VL_OK;
+}
+
+std::string CBERReader::Take(uint64_t nCount)
+{
+    const size_t nTaken = nCount < Remaining() ? static_cast<size_t>(nCount) : Remaining();
+    std::string strBytes = m_strData.substr(m_nPos, nTaken);
+    m_nPos += nTaken;
+    return strBytes;
+}
+
+bool ParseOIDText(const std::string& strText, std::vector<uint32_t>& vecArcs)
+{
+    vecArcs.clear();
+    size_t nStart = 0;
+    while (nStart <= strText.size())
+    {
+        size_t nDot = strText.find('.', nStart);
+        if (nDot == std::string::npos)
+            nDot = strText.size();
+        if (nDot > nStart)
+        {
+            uint64_t nArc = 0;
+            for (size_t i = nStart; i < nDot; ++i)
+            {
+                const char c = strText[i];
+                if (c < '0' || c > '9')
+                    return false;
+                nArc = nArc * 10 + static_cast<uint64_t>(c - '0');
+                if (nArc > 0xFFFFFFFFull)
+                    return false;
+            }
+            vecArcs.push_back(static_cast<uint32_t>(nArc));
+        }
+        nStart = nDot + 1;
+    }
+    return vecArcs.size() >= 2 && vecArcs[0] <= kOIDMaxFirstArc && vecArcs[1] <= kOIDMaxSecondArc;
+}
+
+uint32_t EncodeOID(const std::string& strText, std::string& strContent)
+{
+    std::vector<uint32_t> vecArcs;
+    if (!ParseOIDText(strText, vecArcs))
+        return VL_E_DEFINITION;
+    strContent.clear();
+    strContent.push_back(static_cast<char>(vecArcs[0] * kOIDFirstArcFactor + vecArcs[1]));
+    for (size_t i = 2; i < vecArcs.size(); ++i)
+        AppendArc(strContent, vecArcs[i]);
+    return VL_OK;
+}
+
+uint32_t DecodeOID(const std::string& strContent, std::string& strText)
+{
+    if (strContent.empty())
+        return VL_E_DATA_TOO_SHORT;
+    const unsigned char cFirst = static_cast<unsigned char>(strContent[0]);
+    std::string strOut = std::to_string(cFirst / kOIDFirstArcFactor) + "." + std::to_string(cFirst % kOIDFirstArcFactor);
+    uint64_t nArc = 0;
+    bool bInArc = false;
+    for (size_t i = 1; i < strContent.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(strContent[i]);
+        if ((nArc >> 57) != 0)
+            return VL_E_NOT_SUPPORTED;
+        nArc = (nArc << 7) | (c & kBERArcBits);
+        bInArc = (c & kBERArcContinue) != 0;
+        if (!bInArc)
+        {
+            strOut += "." + std::to_string(nArc);
+            nArc = 0;
+        }
+    }
+    if (bInArc)
+        return VL_E_INVALID_ARG;
+    strText.swap(strOut);
+    return VL_OK;
+}
+
+} // namespace vlq

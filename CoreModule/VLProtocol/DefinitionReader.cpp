@@ -1,0 +1,89 @@
+// CoreModule - core communication library
+// DefinitionReader: the event loop, attribute walk and number rules shared by the behaviours' definition readers.
+#include "VLProtocol/DefinitionReader.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "PXP_Parser.h"
+#include "VLLog/VLLog.h"
+#include "VLSDK/VLResultCode.h"
+
+namespace vlq
+{
+
+uint32_t ReadDefinitionElement(PXP_Parser& parser, const DefinitionStartHandler& onStart,
+                               const DefinitionEndHandler& onEnd)
+{
+    int nDepth = 0;
+    for (;;)
+    {
+        switch (parser.Next())
+        {
+        case PXP_EVENT_ERROR:
+            CVLLog::Error("%s:%x PXP:%?i", "ParseXMLElement", VL_E_DEFINITION_XML, parser.GetErrorCode());
+            return VL_E_DEFINITION_XML;
+        case PXP_EVENT_DECLARATION:
+            CVLLog::Error("%s:%x UNEXPECTED START DOC!", "ParseXMLElement", VL_E_DEFINITION);
+            return VL_E_DEFINITION;
+        case PXP_EVENT_END_DOCUMENT:
+            CVLLog::Error("%s:%x UNEXPECTED END DOC!", "ParseXMLElement", VL_E_DEFINITION);
+            return VL_E_DEFINITION;
+        case PXP_EVENT_START_TAG:
+        {
+            ++nDepth;
+            const std::string strName = parser.GetName() != nullptr ? parser.GetName() : "";
+            const uint32_t nResult = onStart(strName, nDepth);
+            if (nResult == VL_E_DEFINITION)
+                CVLLog::Error("%s:%x %s ON LEVEL%?i IS UNKNOWN ELEMENT!", "ParseXMLElement", nResult, strName, nDepth);
+            if (nResult != VL_OK)
+                return nResult;
+            break;
+        }
+        case PXP_EVENT_END_TAG:
+            if (nDepth == 0)
+                return VL_OK;
+            onEnd(nDepth);
+            --nDepth;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+uint32_t ForEachAttribute(PXP_Parser& parser,
+                          const std::function<uint32_t(const std::string& strName, const std::string& strValue)>& visit)
+{
+    const int nCount = parser.GetAttributeCount();
+    for (int i = 0; i < nCount; ++i)
+    {
+        const char* szName = parser.GetAttributeName(i);
+        const char* szValue = parser.GetAttributeValue(i);
+        const uint32_t nResult = visit(szName != nullptr ? szName : "", szValue != nullptr ? szValue : "");
+        if (nResult != VL_OK)
+            return nResult;
+    }
+    return VL_OK;
+}
+
+bool ParseDefinitionNumber(const std::string& strText, int nBase, uint32_t nMax, uint32_t& nValue)
+{
+    if (strText.empty())
+    {
+        nValue = 0;
+        return true;
+    }
+    if (strText.find('-') != std::string::npos)
+        return false;
+    errno = 0;
+    char* pEnd = nullptr;
+    const long long nRead = std::strtoll(strText.c_str(), &pEnd, nBase);
+    if (errno != 0 || pEnd != strText.c_str() + strText.size() || nRead < 0 ||
+        static_cast<unsigned long long>(nRead) > nMax)
+        return false;
+    nValue = static_cast<uint32_t>(nRead);
+    return true;
+}
+
+} // namespace vlq

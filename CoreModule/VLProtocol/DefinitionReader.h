@@ -1,0 +1,36 @@
+// CoreModule - core communication library
+// DefinitionReader: the event loop, attribute walk and number rules shared by the behaviours' definition readers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class PXP_Parser;
+
+namespace vlq
+{
+
+// Called for a start tag with the element name and its depth (1 for a child of the protocol's
+// element). VL_E_DEFINITION makes the reader log the element as unknown at that level.
+using DefinitionStartHandler = std::function<uint32_t(const std::string& strName, int nDepth)>;
+// Called for an end tag with the depth of the element that closes.
+using DefinitionEndHandler = std::function<void(int nDepth)>;
+
+// Takes parser events up to and including the end tag of the protocol's element (the parser stands
+// just after its start tag): parser errors give 0x80003001, a declaration or the end of the document
+// 0x80003003, each with its error line under the operation "ParseXMLElement". The first failure of
+// a handler ends the reading with its result. Text, comments and other markup are skipped.
+uint32_t ReadDefinitionElement(PXP_Parser& parser, const DefinitionStartHandler& onStart,
+                               const DefinitionEndHandler& onEnd);
+
+// Calls visit for every attribute of the current start tag, in document order, until it answers
+// a failure, which is returned.
+uint32_t ForEachAttribute(PXP_Parser& parser,
+                          const std::function<uint32_t(const std::string& strName, const std::string& strValue)>& visit);
+
+// Reads a definition number as strtol does in the base (leading blanks, a 0x prefix in base 16):
+// the whole text must be consumed, an empty text reads 0, and the value must lie in 0..nMax.
+bool ParseDefinitionNumber(const std::string& strText, int nBase, uint32_t nMax, uint32_t& nValue);
+
+} // namespace vlq

@@ -1,0 +1,980 @@
+// CoreModule - core communication library
+// CQDPCBehavior: QDPC commands from the definitions; layout, coding, decoding and follow-up of counted and dependent fields.
+#include "VLProtocol/QDPCBehavior.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "PXP_Parser.h"
+#include "VLLog/VLLog.h"
+#include "VLProtocol/DefinitionReader.h"
+#include "VLProtocol/IntegerCoding.h"
+#include "VLProtocol/Packet.h"
+#include "VLSDK/VLResultCode.h"
+
+namespace vlq
+{
+
+namespace
+{
+
+constexpr uint16_t kQDPCDefaultPort = 3289;
+constexpr const char* kQDPCMagic = "KAVRO";
+constexpr size_t kQDPCMagicSize = 5;
+constexpr size_t kQDPCHeaderSize = 14;
+constexpr size_t kQDPCLetterOffset = 5;
+constexpr size_t kQDPCDeviceTypeOffset = 6;
+constexpr size_t kQDPCFunctionOffset = 8;
+constexpr size_t kQDPCResultOffset = 10;
+constexpr size_t kQDPCDataLengthOffset = 12;
+constexpr const char* kQDPCLetters = "PIQSCNpiqscn*";
+constexpr unsigned char kQDPCBroadcastDeviceNumber = 0xFF;
+// Instance numbers an earlier counter value may have left beyond the new one.
+constexpr uint32_t kQDPCStaleInstances = 199;
+
+const char* const kFieldProtocolID = "ProtocolID";
+const char* const kFieldPacketType = "PacketType";
+const char* const kFieldDeviceType = "DeviceType";
+const char* const kFieldDeviceNumber = "DeviceNumber";
+const char* const kFieldFunction = "Function";
+const char* const kFieldResult = "Result";
+const char* const kFieldDataLength = "DataLength";
+
+struct SHeaderField
+{
+    const char* m_szName;
+    int32_t m_nWidth;
+    const char* m_szTypeName;
+};
+constexpr SHeaderField kHeaderFields[] = {
+    {kFieldProtocolID, 5, "String"}, {kFieldPacketType, 1, "Byte"}, {kFieldDeviceType, 1, "Byte"},
+    {kFieldDeviceNumber, 1, "Byte"}, {kFieldFunction, 2, "UShort"}, {kFieldResult, 2, "UShort"},
+    {kFieldDataLength, 2, "UShort"},
+};
+
+bool IsPacketLetter(char c)
+{
+    return c != '\0' && std::strchr(kQDPCLetters, c) != nullptr;
+}
+
+uint32_t CommandKey(uint8_t nDeviceType, uint16_t nFunction, char cPacketType)
+{
+    return (static_cast<uint32_t>(nDeviceType) << 24) | (static_cast<uint32_t>(nFunction & 0xFF) << 16) |
+           (static_cast<uint32_t>(nFunction >> 8) << 8) | static_cast<unsigned char>(cPacketType);
+}
+
+uint32_t ReadBigEndian16(const std::string& strData, size_t nOffset)
+{
+    return (static_cast<uint32_t>(static_cast<unsigned char>(strData[nOffset])) << 8) |
+           static_cast<unsigned char>(strData[nOffset + 1]);
+}
+
+bool HasField(const CPacket& packet, const std::string& strName)
+{
+    int32_t eType = 0;
+    return packet.GetFieldType(strName, eType) == VL_OK;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Two hexadecimal digits per byte; an odd count lets the first digit stand alone.
+bool ParseHexBytes(const std::string& strText, bool bAllowOdd, std::string& binValue)
+{
+    if (strText.size() % 2 != 0 && !bAllowOdd)
+        return false;
+    binValue.clear();
+    size_t i = 0;
+    if (strText.size() % 2 != 0)
+    {
+        const int nDigit = HexDigit(strText[0]);
+        if (nDigit < 0)
+            return false;
+        binValue.push_back(static_cast<char>(nDigit));
+        i = 1;
+    }
+    for (; i < strText.size(); i += 2)
+    {
+        const int nHigh = HexDigit(strText[i]);
+        const int nLow = HexDigit(strText[i + 1]);
+        if (nHigh < 0 || nLow < 0)
+            return false;
+        binValue.push_back(static_cast<char>(nHigh * 16 + nLow));
+    }
+    return true;
+}
+
+} // namespace
+
+uint32_t CQDPCBehavior::GetDefaultPort(uint16_t& nPort)
+{
+    nPort = kQDPCDefaultPort;
+    return VL_OK;
+}
+
+uint32_t CQDPCBehavior::GetSupportIPv4(bool& bSupport)
+{
+    bSupport = true;
+    return VL_OK;
+}
+
+uint32_t CQDPCBehavior::GetSupportIPv6(bool& bSupport)
+{
+    bSupport = false;
+    return VL_OK;
+}
+
+uint32_t CQDPCBehavior::ParseXMLElement(PXP_Parser& parser)
+{
+    SFunctionState function;
+    return ReadDefinitionElement(
+        parser,
+        [&](const std::string& strName, int nDepth) -> uint32_t {
+            if (nDepth == 1 && strName == "Function")
+                return parseFunctionElement(parser, function);
+            if (nDepth == 2 && strName == "Command")
+                return parseCommandElement(parser, function);
+            if (nDepth == 2 && strName == "Field")
+                return parseFieldElement(parser, function);
+            return VL_E_DEFINITION;
+        },
+        [&](int nDepth) {
+            if (nDepth != 1)
+                return;
+            for (SQDPCCommand* pCommand : function.m_vecCommands)
+                pCommand->m_vecFields.insert(pCommand->m_vecFields.end(), function.m_vecFields.begin(),
+                                             function.m_vecFields.end());
+            function = SFunctionState();
+        });
+}
+
+uint32_t CQDPCBehavior::parseFunctionElement(PXP_Parser& parser, SFunctionState& function)
+{
+    function = SFunctionState();
+    bool bHasDeviceType = false;
+    bool bHasFunction = false;
+    const uint32_t nResult = ForEachAttribute(parser, [&](const std::string& strAttr, const std::string& strValue) -> uint32_t {
+        uint32_t nValue = 0;
+        if (strAttr == "deviceType" && ParseDefinitionNumber(strValue, 16, 0xFF, nValue))
+        {
+            function.m_nDeviceType = static_cast<uint8_t>(nValue);
+            bHasDeviceType = true;
+        }
+        else if (strAttr == "function" && ParseDefinitionNumber(strValue, 16, 0xFFFF, nValue))
+        {
+            function.m_nFunction = static_cast<uint16_t>(nValue);
+            bHasFunction = true;
+        }
+        else
+        {
+            CVLLog::Error("%s:%x NAME:%s, VALUE:%s", "parseFunctionElement", VL_E_DEFINITION, strAttr, strValue);
+            return VL_E_DEFINITION;
+        }
+        return VL_OK;
+    });
+    if (nResult != VL_OK)
+        return nResult;
+    if (!bHasDeviceType)
+        CVLLog::Error("%s:%x NO DEVICETYPE COMMAND!", "parseFunctionElement", VL_E_DEFINITION);
+    if (!bHasFunction)
+        CVLLog::Error("%s:%x NO FUNCTION COMMAND!", "parseFunctionElement", VL_E_DEFINITION);
+    return bHasDeviceType && bHasFunction ? VL_OK : VL_E_DEFINITION;
+}
+
+uint32_t CQDPCBehavior::parseCommandElement(PXP_Parser& parser, SFunctionState& function)
+{
+    std::unique_ptr<SQDPCCommand> spCommand(new (std::nothrow) SQDPCCommand());
+    if (!spCommand)
+    {
+        CVLLog::Error("%s:%x FAILED TO new SQDPCCommand! %s", "parseCommandElement", VL_OK, "out of memory");
+        return VL_E_OUT_OF_MEMORY;
+    }
+    spCommand->m_nDeviceType = function.m_nDeviceType;
+    spCommand->m_nFunction = function.m_nFunction;
+    std::string strName;
+    const uint32_t nResult = ForEachAttribute(parser, [&](const std::string& strAttr, const std::string& strValue) -> uint32_t {
+        if (strAttr == "name")
+            strName = strValue;
+        else if (strAttr == "packetType" && IsPacketLetter(strValue.empty() ? '\0' : strValue[0]))
+            spCommand->m_cPacketType = strValue[0];
+        else
+        {
+            CVLLog::Error("%s:%x NAME:%s, VALUE:%s", "parseCommandElement", VL_E_DEFINITION, strAttr, strValue);
+            return VL_E_DEFINITION;
+        }
+        return VL_OK;
+    });
+    if (nResult != VL_OK)
+        return nResult;
+    SQDPCCommand* pCommand = spCommand.get();
+    const uint32_t nRegistered = registerCommand(strName, spCommand);
+    if (nRegistered == VL_OK)
+        function.m_vecCommands.push_back(pCommand);
+    return nRegistered;
+}
+
+uint32_t CQDPCBehavior::registerCommand(const std::string& strName, std::unique_ptr<SQDPCCommand>& spCommand)
+{
+    if (strName.empty())
+        CVLLog::Error("%s:%x NO NAME COMMAND!", "registerCommand", VL_E_DEFINITION);
+    if (spCommand->m_cPacketType == '\0')
+        CVLLog::Error("%s:%x NO PACKETTYPE COMMAND!", "registerCommand", VL_E_DEFINITION);
+    if (strName.empty() || spCommand->m_cPacketType == '\0')
+        return VL_E_DEFINITION;
+    const uint32_t nKey = CommandKey(spCommand->m_nDeviceType, spCommand->m_nFunction, spCommand->m_cPacketType);
+    if (m_mapCommandsByKey.count(nKey) != 0)
+    {
+        const std::string strKey = std::to_string(spCommand->m_nDeviceType) + "," + std::to_string(spCommand->m_nFunction) +
+                                   "," + std::to_string(static_cast<unsigned char>(spCommand->m_cPacketType));
+        CVLLog::Error("%s:%x %s ALREADY EXISTS!", "registerCommand", VL_E_DEFINITION, strKey);
+        return VL_E_DEFINITION;
+    }
+    if (m_mapCommands.count(strName) != 0)
+    {
+        CVLLog::Error("%s:%x %s ALREADY EXISTS!", "registerCommand", VL_E_DEFINITION, strName);
+        return VL_E_DEFINITION;
+    }
+    m_mapCommandsByKey[nKey] = spCommand.get();
+    m_mapCommands[strName] = std::move(spCommand);
+    return VL_OK;
+}
+
+uint32_t CQDPCBehavior::parseFieldElement(PXP_Parser& parser, SFunctionState& function)
+{
+    std::shared_ptr<SQDPCField> spField(new (std::nothrow) SQDPCField());
+    if (!spField)
+    {
+        CVLLog::Error("%s:%x FAILED TO new SQDPCField! %s", "parseFieldElement", VL_OK, "out of memory");
+        return VL_E_OUT_OF_MEMORY;
+    }
+    SQDPCField& field = *spField;
+    const uint32_t nResult = ForEachAttribute(parser, [&](const std::string& strAttr, const std::string& strValue) -> uint32_t {
+        uint32_t nValue = 0;
+        bool bGood = true;
+        SQDPCDepend* pDepend = field.m_vecDepends.empty() ? nullptr : &field.m_vecDepends.back();
+        if (strAttr == "name")
+            field.m_strName = strValue;
+        else if (strAttr == "sizeField" || strAttr == "sizeFieldLow" || strAttr == "sizeFieldHigh")
+        {
+            (strAttr == "sizeField" ? field.m_strSizeField
+                                    : strAttr == "sizeFieldLow" ? field.m_strSizeFieldLow : field.m_strSizeFieldHigh) = strValue;
+            field.m_nSize = kQDPCSizeFromFields;
+        }
+        else if (strAttr == "sizeFieldPack")
+        {
+            const auto it = std::find_if(function.m_vecFields.begin(), function.m_vecFields.end(),
+                                         [&](const std::shared_ptr<SQDPCField>& sp) { return sp->m_strName == strValue; });
+            bGood = it != function.m_vecFields.end();
+            if (bGood)
+            {
+                field.m_strSizeField = strValue;
+                field.m_nSizeAdjust = FieldTypeWidth((*it)->m_nSize);
+                field.m_nSize = kQDPCSizeFromFields;
+            }
+        }
+        else if (strAttr == "counterField")
+            field.m_strCounterField = strValue;
+        else if (strAttr == "parentFieldName")
+            field.m_strParentField = strValue;
+        else if (strAttr == "dependFieldName")
+        {
+            field.m_vecDepends.emplace_back();
+            field.m_vecDepends.back().m_strFieldName = strValue;
+        }
+        else if (strAttr == "dependFieldValue")
+            bGood = pDepend != nullptr && ParseHexBytes(strValue, true, pDepend->m_binValue);
+        else if (strAttr == "dependSend" || strAttr == "dependReverse")
+        {
+            bGood = pDepend != nullptr;
+            if (bGood)
+                (strAttr == "dependSend" ? pDepend->m_bSend : pDepend->m_bReverse) = strValue == "1";
+        }
+        else if (strAttr == "result")
+        {
+            bGood = ParseDefinitionNumber(strValue, 16, 0xFFFF, nValue);
+            field.m_bHasResult = bGood;
+            field.m_nResult = static_cast<uint16_t>(nValue);
+        }
+        else if (strAttr == "version")
+            field.m_strVersion = strValue;
+        else if (strAttr == "size")
+        {
+            bGood = ParseDefinitionNumber(strValue, 10, kQDPCSizeMax, nValue);
+            field.m_nSize = static_cast<int32_t>(nValue);
+        }
+        else if (strAttr == "zeroable")
+            field.m_bZeroable = strValue == "1";
+        else if (strAttr == "terminator")
+            bGood = ParseHexBytes(strValue, false, field.m_binTerminator);
+        else
+            bGood = false;
+        if (!bGood)
+        {
+            CVLLog::Error("%s:%x NAME:%s, VALUE:%s", "parseFieldElement", VL_E_DEFINITION, strAttr, strValue);
+            return VL_E_DEFINITION;
+        }
+        return VL_OK;
+    });
+    if (nResult != VL_OK)
+        return nResult;
+    if (field.m_strName.empty())
+    {
+        CVLLog::Error("%s:%x NO NAME FIELD!", "parseFieldElement", VL_E_DEFINITION);
+        return VL_E_DEFINITION;
+    }
+    function.m_vecFields.push_back(spField);
+    return VL_OK;
+}
+
+const SQDPCCommand* CQDPCBehavior::FindCommand(uint8_t nDeviceType, uint16_t nFunction, char cPacketType) const
+{
+    const auto it = m_mapCommandsByKey.find(CommandKey(nDeviceType, nFunction, cPacketType));
+    return it == m_mapCommandsByKey.end() ? nullptr : it->second;
+}
+
+const SQDPCCommand* CQDPCBehavior::FindCommand(const CPacket& packet, uint32_t* pnResult) const
+{
+    int64_t nDeviceType = 0;
+    int64_t nFunction = 0;
+    int64_t nLetter = 0;
+    CQDPCBehavior* pThis = const_cast<CQDPCBehavior*>(this);
+    uint32_t nResult = pThis->GetNumericField(packet, kFieldDeviceType, nDeviceType);
+    if (nResult == VL_OK)
+        nResult = pThis->GetNumericField(packet, kFieldFunction, nFunction);
+    if (nResult == VL_OK)
+        nResult = pThis->GetNumericField(packet, kFieldPacketType, nLetter);
+    if (pnResult != nullptr)
+        *pnResult = nResult;
+    if (nResult != VL_OK)
+        return nullptr;
+    return FindCommand(static_cast<uint8_t>(nDeviceType), static_cast<uint16_t>(nFunction), static_cast<char>(nLetter));
+}
+
+uint32_t CQDPCBehavior::EvaluateConditions(const SQDPCCommand& command, const SQDPCField& field, const CPacket& packet,
+                                           uint32_t nInstance, const IVLPacket* pRequest, bool& bPresent) const
+{
+    for (const SQDPCDepend& depend : field.m_vecDepends)
+    {
+        bool bMet = false;
+        for (const auto& spRef : command.m_vecFields)
+        {
+            if (spRef->m_strName != depend.m_strFieldName)
+                continue;
+            if (depend.m_bSend)
+            {
+                if (pRequest == nullptr)
+                    return VL_E_DATA_TOO_SHORT;
+                std::string binValue;
+                bMet = pRequest->GetField(depend.m_strFieldName, binValue) == VL_OK &&
+                       (depend.m_binValue.empty() || depend.m_binValue == binValue);
+            }
+            else if (!spRef->m_strCounterField.empty())
+                bMet = false;  // a counted field has no single value to compare
+            else if (depend.m_binValue.empty())
+                bMet = true;
+            else
+            {
+                std::string strName;
+                if (!spRef->m_strParentField.empty())
+                {
+                    strName = spRef->m_strParentField;
+                    const auto itParent = std::find_if(command.m_vecFields.begin(), command.m_vecFields.end(),
+                                                       [&](const std::shared_ptr<SQDPCField>& sp) {
+                                                           return sp->m_strName == spRef->m_strParentField;
+                                                       });
+                    if (nInstance != 0 && itParent != command.m_vecFields.end() && !(*itParent)->m_strCounterField.empty())
+                        strName += std::to_string(nInstance);
+                    strName += ".";
+                }
+                strName += depend.m_strFieldName;
+                std::string binValue;
+                bMet = HasField(packet, strName) && packet.GetField(strName, binValue) == VL_OK &&
+                       binValue == depend.m_binValue;
+            }
+            if (bMet)
+                break;
+        }
+        if (bMet == depend.m_bReverse)
+        {
+            // Met and reversed, or not met: absent. Not met and reversed: present at once.
+            bPresent = !bMet;
+            return VL_OK;
+        }
+    }
+    bPresent = true;
+    return VL_OK;
+}
+
+uint32_t CQDPCBehavior::LayOut(const SQDPCCommand& command, CPacket& packet, uint16_t nResultFilter)
+{
+    uint32_t nResult = VL_OK;
+    for (const SHeaderField& header : kHeaderFields)
+        if ((nResult = packet.AddField(header.m_szName, header.m_nWidth, header.m_szTypeName)) != VL_OK)
+            return nResult;
+    const bool bBroadcast = command.m_cPacketType == 'P' || command.m_cPacketType == 'I';
+    if ((nResult = packet.SetField(kFieldProtocolID, kQDPCMagic)) != VL_OK ||
+        (nResult = packet.setField(kFieldPacketType, static_cast<uint8_t>(command.m_cPacketType))) != VL_OK ||
+        (nResult = packet.setField(kFieldDeviceType, command.m_nDeviceType)) != VL_OK ||
+        (bBroadcast && (nResult = packet.setField(kFieldDeviceNumber, kQDPCBroadcastDeviceNumber)) != VL_OK) ||
+        (nResult = packet.setField(kFieldFunction, command.m_nFunction)) != VL_OK)
+        return nResult;
+
+    for (const auto& spField : command.m_vecFields)
+    {
+        const SQDPCField& field = *spField;
+        std::string strName = field.m_strName;
+        if (!field.m_strParentField.empty())
+        {
+            if (HasField(packet, field.m_strParentField))
+                packet.RemoveField(field.m_strParentField, 0, "", 0);
+            const auto itParent = std::find_if(command.m_vecFields.begin(), command.m_vecFields.end(),
+                                               [&](const std::shared_ptr<SQDPCField>& sp) {
+                                                   return sp->m_strName == field.m_strParentField;
+                                               });
+            if (itParent == command.m_vecFields.end())
+                return VL_E_DEFINITION;
+            if (!(*itParent)->m_strCounterField.empty())
+                continue;
+            strName = field.FullName();
+        }
+        if (!field.m_vecDepends.empty())
+        {
+            bool bPresent = false;
+            if (EvaluateConditions(command, field, packet, 0, nullptr, bPresent) != VL_OK || !bPresent)
+                continue;
+        }
+        if (field.m_strCounterField.empty() && (!field.m_bHasResult || field.m_nResult == nResultFilter) &&
+            (nResult = packet.AddField(strName, field.m_nSize, field.m_strTypeName)) != VL_OK)
+            return nResult;
+    }
+    return VL_OK;
+}
+
+uint32_t CQDPCBehavior::InitPacket(const std::string& strCommandName, CPacket& packet)
+{
+    const auto it = m_mapCommands.find(strCommandName);
+    if (it == m_mapCommands.end())
+    {
+        CVLLog::Error("%s:%x %s NOT EXISTS!", "InitPacket", VL_E_INVALID_ARG, strCommandName);
+        return VL_E_INVALID_ARG;
+    }
+    return LayOut(*it->second, packet, 0);
+}
+
+uint32_t CQDPCBehavior::EncodePacket(CPacket& packet, std::string& strBinary, uint32_t /*nSecurityMode*/,
+                                     SecureSNMPContext* /*pContext*/)
+{
+    strBinary.clear();
+    std::vector<std::string> vecNames;
+    uint32_t nResult = packet.EnumFields(vecNames);
+    if (nResult != VL_OK)
+        return nResult;
+    std::vector<std::string> vecValues(vecNames.size());
+    for (size_t i = 0; i < vecNames.size(); ++i)
+        if ((nResult = packet.GetField(vecNames[i], vecValues[i])) != VL_OK)
+            return nResult;
+    const auto itLength = std::find(vecNames.begin(), vecNames.end(), kFieldDataLength);
+    if (itLength != vecNames.end())
+    {
+        uint16_t nDataLength = 0;
+        for (size_t i = static_cast<size_t>(itLength - vecNames.begin()) + 1; i < vecValues.size(); ++i)
+            nDataLength = static_cast<uint16_t>(nDataLength + vecValues[i].size());
+        if ((nResult = packet.setField(kFieldDataLength, nDataLength)) != VL_OK ||
+            (nResult = packet.GetField(kFieldDataLength, vecValues[itLength - vecNames.begin()])) != VL_OK)
+            return nResult;
+    }
+    for (const std::string& strValue : vecValues)
+        strBinary += strValue;
+    return VL_OK;
+}
+
+uint32_t CQDPCBehavior::DecodePacket(const std::string& strBinary, CPacket& packet, uint32_t /*nSecurityMode*/,
+                                     SecureSNMPContext* /*pContext*/)
+{
+    return Decode(strBinary, packet, nullptr);
+}
+
+uint32_t CQDPCBehavior::DecodePacketForRequest(const std::string& strBinary, CPacket& packet,
+                                               const VLPacketPtr& spRequest, uint32_t /*nSecurityMode*/,
+                                               SecureSNMPContext* /*pContext*/)
+{
+    return Decode(strBinary, packet, spRequest.get());
+}
+
+uint32_t CQDPCBehavior::Decode(const std::string& strBinary, CPacket& packet, const IVLPacket* pRequest)
+{
+    if (strBinary.size() < kQDPCMagicSize || strBinary.compare(0, kQDPCMagicSize, kQDPCMagic) != 0)
+        return VL_E_INVALID_ARG;
+    if (strBinary.size() < kQDPCLetterOffset + 1)
+        return VL_E_DATA_TOO_SHORT;
+    const char cLetter = strBinary[kQDPCLetterOffset];
+    if (!IsPacketLetter(cLetter))
+        return VL_E_INVALID_ARG;
+    if (strBinary.size() < kQDPCHeaderSize ||
+        strBinary.size() < kQDPCHeaderSize + ReadBigEndian16(strBinary, kQDPCDataLengthOffset))
+        return VL_E_DATA_TOO_SHORT;
+    const uint8_t nDeviceType = static_cast<uint8_t>(strBinary[kQDPCDeviceTypeOffset]);
+    const uint16_t nFunction = static_cast<uint16_t>(ReadBigEndian16(strBinary, kQDPCFunctionOffset));
+    const SQDPCCommand* pCommand = FindCommand(nDeviceType, nFunction, cLetter);
+    if (pCommand == nullptr)
+    {
+        const std::string strKey = std::to_string(nDeviceType) + "," + std::to_string(nFunction) + "," +
+                                   std::to_string(static_cast<unsigned char>(cLetter));
+        CVLLog::Error("%s:%x NO CORRESPONDING FORMAT DATA! %s", "decodePacket", VL_E_DEFINITION, strKey);
+        return VL_E_DEFINITION;
+    }
+    const uint16_t nResultCode = static_cast<uint16_t>(ReadBigEndian16(strBinary, kQDPCResultOffset));
+    uint32_t nResult = LayOut(*pCommand, packet, nResultCode);
+    if (nResult != VL_OK)
+        return nResult;
+    size_t nOffset = 0;
+    for (const SHeaderField& header : kHeaderFields)
+    {
+        if ((nResult = packet.SetField(header.m_szName, strBinary.substr(nOffset, header.m_nWidth))) != VL_OK)
+            return nResult;
+        nOffset += header.m_nWidth;
+    }
+    DecodeBody(*pCommand, strBinary, packet, pRequest, nResultCode);
+    return VL_OK;
+}
+
+void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& strBinary, CPacket& packet,
+                               const IVLPacket* pRequest, uint16_t nResult)
+{
+    const auto& vecFields = command.m_vecFields;
+    const auto resultMatches = [nResult](const SQDPCField& field) { return !field.m_bHasResult || field.m_nResult == nResult; };
+    const auto ensureField = [&packet](const std::string& strName, const SQDPCField& field) {
+        return HasField(packet, strName) || packet.AddField(strName, field.m_nSize, field.m_strTypeName) == VL_OK;
+    };
+    size_t nPos = kQDPCHeaderSize;
+    for (size_t k = 0; k < vecFields.size(); ++k)
+    {
+        const SQDPCField& field = *vecFields[k];
+        if (!field.m_strParentField.empty() || !resultMatches(field))
+            continue;
+        const bool bAtEnd = nPos >= strBinary.size() && field.m_bZeroable;
+        if (!field.m_vecDepends.empty() && !bAtEnd && !HasField(packet, field.m_strName))
+        {
+            bool bPresent = false;
+            if (EvaluateConditions(command, field, packet, 0, pRequest, bPresent) != VL_OK)
+                return;
+            if (!bPresent)
+                continue;
+            if (field.m_strCounterField.empty() && packet.AddField(field.m_strName, field.m_nSize, field.m_strTypeName) != VL_OK)
+                return;
+        }
+        std::vector<const SQDPCField*> vecChildren;
+        for (const auto& spChild : vecFields)
+        {
+            if (spChild->m_strParentField != field.m_strName || !resultMatches(*spChild))
+                continue;
+            bool bPresent = true;
+            if (!spChild->m_vecDepends.empty() && EvaluateConditions(command, *spChild, packet, 0, pRequest, bPresent) != VL_OK)
+                return;
+            if (bPresent)
+                vecChildren.push_back(spChild.get());
+        }
+
+        if (field.m_strCounterField.empty() || bAtEnd)
+        {
+            if (bAtEnd)
+                packet.RemoveField(field.m_strName, 0, "", 0);
+            else if (vecChildren.empty())
+                DecodeField(field, field.m_strName, strBinary, nPos, packet);
+            else
+                for (const SQDPCField* pChild : vecChildren)
+                {
+                    const std::string strName = field.m_strName + "." + pChild->m_strName;
+                    if (!ensureField(strName, *pChild))
+                        return;
+                    DecodeField(*pChild, strName, strBinary, nPos, packet);
+                }
+            continue;
+        }
+
+        // A counted group: this field and the following ones counted by the same field.
+        const bool bHasCounter = std::any_of(vecFields.begin(), vecFields.end(), [&](const std::shared_ptr<SQDPCField>& sp) {
+            return sp->m_strName == field.m_strCounterField;
+        });
+        int32_t nCount = 0;
+        if (!bHasCounter || packet.getField(field.m_strCounterField, nCount) != VL_OK)
+            return;
+        const uint32_t nInstances = nCount < 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(nCount), kQDPCMaxCountedInstances);
+        std::vector<const SQDPCField*> vecGroup{&field};
+        size_t nNext = k + 1;
+        for (; nNext < vecFields.size(); ++nNext)
+        {
+            const SQDPCField& member = *vecFields[nNext];
+            if (member.m_strParentField == field.m_strName)
+                continue;
+            if (member.m_strCounterField != field.m_strCounterField)
+                break;
+            bool bPresent = true;
+            if (!member.m_vecDepends.empty() && EvaluateConditions(command, member, packet, 0, pRequest, bPresent) != VL_OK)
+                return;
+            if (resultMatches(member) && bPresent)
+                vecGroup.push_back(&member);
+        }
+        k = nNext - 1;
+        for (uint32_t i = 1; i <= nInstances; ++i)
+            for (const SQDPCField* pMember : vecGroup)
+            {
+                const std::string strInstance = pMember->m_strName + std::to_string(i);
+                if (vecChildren.empty())
+                {
+                    if (!ensureField(strInstance, *pMember))
+                        return;
+                    DecodeField(*pMember, strInstance, strBinary, nPos, packet);
+                    continue;
+                }
+                for (const SQDPCField* pChild : vecChildren)
+                {
+                    const std::string strName = strInstance + "." + pChild->m_strName;
+                    if (!ensureField(strName, *pChild))
+                        return;
+                    DecodeField(*pChild, strName, strBinary, nPos, packet);
+                }
+            }
+    }
+}
+
+void CQDPCBehavior::DecodeField(const SQDPCField& field, const std::string& strTarget, const std::string& strBinary,
+                                size_t& nPos, CPacket& packet) const
+{
+    const size_t nAvailable = nPos < strBinary.size() ? strBinary.size() - nPos : 0;
+    int64_t nLength = 0;
+    if (field.m_nSize == kQDPCSizeFromFields)
+    {
+        if (!field.m_strSizeField.empty())
+        {
+            if (packet.getField(field.m_strSizeField, nLength) != VL_OK)
+                return;
+        }
+        else
+        {
+            std::string strHigh;
+            std::string strLow;
+            if (packet.GetField(field.m_strSizeFieldHigh, strHigh) != VL_OK ||
+                packet.GetField(field.m_strSizeFieldLow, strLow) != VL_OK || strHigh.size() != 1 || strLow.size() != 1 ||
+                !std::isdigit(static_cast<unsigned char>(strHigh[0])) || !std::isdigit(static_cast<unsigned char>(strLow[0])))
+                return;
+            nLength = (strHigh[0] - '0') * 10 + (strLow[0] - '0');
+        }
+        nLength -= field.m_nSizeAdjust;
+        if (nLength < 0 || nLength > kQDPCSizeMax)
+            return;
+    }
+    else if (field.m_nSize == kQDPCSizeLengthPrefixed)
+    {
+        nLength = nAvailable >= 2 ? ReadBigEndian16(strBinary, nPos) : static_cast<int64_t>(nAvailable);
+        if (nLength == 0 && !field.m_bZeroable)
+            nLength = 2;
+    }
+    else if (field.m_nSize == kQDPCSizeToEnd)
+        nLength = static_cast<int64_t>(nAvailable);
+    else
+    {
+        nLength = FieldTypeWidth(field.m_nSize);
+        if (!field.m_binTerminator.empty() && nAvailable > 0)
+        {
+            const size_t nFound = strBinary.find(field.m_binTerminator, nPos);
+            if (nFound != std::string::npos)
+                nLength = static_cast<int64_t>(nFound + field.m_binTerminator.size() - nPos);
+        }
+    }
+    const size_t nTaken = std::min(static_cast<size_t>(nLength), nAvailable);
+    if (packet.SetField(strTarget, nAvailable > 0 ? strBinary.substr(nPos, nTaken) : std::string()) == VL_OK)
+        nPos = std::min(nPos + static_cast<size_t>(nLength), strBinary.size());
+}
+
+uint32_t CQDPCBehavior::GetKeyName(const std::string& strKeyName, std::string& strCommandName)
+{
+    for (const auto& entry : m_mapCommands)
+    {
+        const SQDPCCommand& command = *entry.second;
+        for (const auto& spField : command.m_vecFields)
+        {
+            if (spField->m_strName != strKeyName)
+                continue;
+            // Reply commands are named by the upper-case letter of their request.
+            char szName[32];
+            std::snprintf(szName, sizeof(szName), "QDPC.%02x-%04x%c", command.m_nDeviceType, command.m_nFunction,
+                          std::toupper(static_cast<unsigned char>(command.m_cPacketType)));
+            strCommandName = szName;
+            return VL_OK;
+        }
+    }
+    return VL_E_INVALID_ARG;
+}
+
+uint32_t CQDPCBehavior::GetProtocolName(std::string& strName)
+{
+    strName = kQDPCProtocolName;
+    return VL_OK;
+}
+
+uint32_t CQDPCBehavior::IsReplyOf(const IVLPacket& packetA, const IVLPacket& packetB, bool& bReply)
+{
+    std::string strLetterA;
+    std::string strLetterB;
+    std::string strFunctionA;
+    std::string strFunctionB;
+    uint32_t nResult = VL_OK;
+    if ((nResult = packetA.GetField(kFieldPacketType, strLetterA)) != VL_OK ||
+        (nResult = packetB.GetField(kFieldPacketType, strLetterB)) != VL_OK ||
+        (nResult = packetA.GetField(kFieldFunction, strFunctionA)) != VL_OK ||
+        (nResult = packetB.GetField(kFieldFunction, strFunctionB)) != VL_OK)
+        return nResult;
+    bReply = strLetterA.size() == 1 && strLetterB.size() == 1 && strLetterA != strLetterB &&
+             std::tolower(static_cast<unsigned char>(strLetterA[0])) == std::tolower(static_cast<unsigned char>(strLetterB[0])) &&
+             strFunctionA == strFunctionB;
+    return VL_OK;
+}
+
+uint32_t CQDPCBehavior::GetInitialValue(int32_t eType, std::string& strValue)
+{
+    if (!IsFixedWidthType(eType))
+    {
+        CVLLog::Error("%s:%x %x IS'NT SUPPORTED!", "GetInitialValue", VL_E_NOT_SUPPORTED, static_cast<uint32_t>(eType));
+        return VL_E_NOT_SUPPORTED;
+    }
+    try
+    {
+        strValue.assign(FieldTypeWidth(eType), '\0');
+    }
+    catch (const std::bad_alloc&)
+    {
+        return VL_E_OUT_OF_MEMORY;
+    }
+    return VL_OK;
+}
+
+uint32_t CQDPCBehavior::GetNumericField(const CPacket& packet, const std::string& strName, int64_t& nValue)
+{
+    std::string strValue;
+    const uint32_t nResult = packet.GetField(strName, strValue);
+    if (nResult != VL_OK)
+        return nResult;
+    return BytesToInteger(strValue, nValue, false);
+}
+
+uint32_t CQDPCBehavior::SetNumericField(int64_t nValue, const std::string& strName, CPacket& packet)
+{
+    std::string strBytes;
+    IntegerToBytes(nValue, strBytes, false);
+    uint32_t nMaxLength = 0;
+    bool bExact = false;
+    const uint32_t nResult = GetFieldSize(packet, strName, nMaxLength, bExact);
+    if (nResult != VL_OK)
+        return nResult;
+    if (strBytes.size() > nMaxLength)
+        return VL_E_OUT_OF_RANGE;
+    if (bExact)
+        strBytes.insert(0, nMaxLength - strBytes.size(), '\0');
+    return packet.SetField(strName, strBytes);
+}
+
+uint32_t CQDPCBehavior::GetFieldSize(const CPacket& packet, const std::string& strName, uint32_t& nMaxLength,
+                                     bool& bExact)
+{
+    int32_t eType = 0;
+    uint32_t nResult = packet.GetFieldType(strName, eType);
+    if (nResult != VL_OK)
+        return nResult;
+    const SQDPCCommand* pCommand = FindCommand(packet, &nResult);
+    if (nResult != VL_OK)
+        return nResult;
+    const SQDPCField* pDefinition = nullptr;
+    if (pCommand != nullptr)
+        for (const auto& spField : pCommand->m_vecFields)
+            if (spField->m_strName == strName)
+            {
+                pDefinition = spField.get();
+                break;
+            }
+    const int32_t nCode = static_cast<int32_t>(FieldTypeWidth(eType));
+    if (nCode == kQDPCSizeLengthPrefixed || nCode == kQDPCSizeToEnd)
+    {
+        // Length-prefixed and rest-of-data fields vary; they are bounded by the 16-bit data length.
+        nMaxLength = 0xFFFF;
+        bExact = false;
+    }
+    else if (nCode != kQDPCSizeFromFields)
+    {
+        nMaxLength = static_cast<uint32_t>(nCode);
+        bExact = pDefinition == nullptr || pDefinition->m_binTerminator.empty();
+    }
+    else
+    {
+        nMaxLength = kQDPCSizeMax;
+        bExact = false;
+        int32_t nSize = 0;
+        if (pDefinition != nullptr && !pDefinition->m_strSizeField.empty() &&
+            HasField(packet, pDefinition->m_strSizeField) && packet.getField(pDefinition->m_strSizeField, nSize) == VL_OK)
+        {
+            const int64_t nWidth = static_cast<int64_t>(nSize) - pDefinition->m_nSizeAdjust;
+            nMaxLength = nWidth < 0 ? 0 : static_cast<uint32_t>(nWidth);
+            bExact = true;
+        }
+    }
+    return VL_OK;
+}
+
+uint32_t CQDPCBehavior::SplitVariableBindings(const CPacket& /*packet*/, std::vector<uint32_t>& /*vecCounts*/,
+                                              uint32_t /*nReserve*/)
+{
+    return VL_E_PROTOCOL_OPERATION;
+}
+
+void CQDPCBehavior::RemoveCountedInstances(const SQDPCCommand& command, CPacket& packet, const std::string& strCounter) const
+{
+    const uint32_t nCount = kQDPCMaxCountedInstances + kQDPCStaleInstances + 1;
+    for (const auto& spCounted : command.m_vecFields)
+    {
+        if (spCounted->m_strCounterField != strCounter)
+            continue;
+        const std::string strBase = spCounted->FullName();
+        packet.RemoveField(strBase, nCount, "", 0);
+        for (const auto& spChild : command.m_vecFields)
+            if (spChild->m_strParentField == spCounted->m_strName)
+                packet.RemoveField(strBase, nCount, spChild->m_strName, 0);
+    }
+}
+
+uint32_t CQDPCBehavior::ApplyCounter(CPacket& packet, const std::string& strName, uint32_t nValue)
+{
+    const SQDPCCommand* pCommand = FindCommand(packet);
+    if (pCommand == nullptr)
+        return VL_E_FAIL;
+    std::vector<const SQDPCField*> vecCounted;
+    for (const auto& spField : pCommand->m_vecFields)
+        if (spField->m_strCounterField == strName)
+            vecCounted.push_back(spField.get());
+    if (vecCounted.empty())
+        return VL_OK;
+    std::vector<const SQDPCField*> vecChildren;
+    for (const SQDPCField* pCounted : vecCounted)
+        for (const auto& spChild : pCommand->m_vecFields)
+            if (spChild->m_strParentField == pCounted->m_strName)
+                vecChildren.push_back(spChild.get());
+
+    RemoveCountedInstances(*pCommand, packet, strName);
+    const uint32_t nInstances = std::min(nValue, kQDPCMaxCountedInstances);
+    const auto isPresent = [&](const SQDPCField& field, uint32_t i) {
+        bool bPresent = true;
+        return field.m_vecDepends.empty() ||
+               (EvaluateConditions(*pCommand, field, packet, i, nullptr, bPresent) == VL_OK && bPresent);
+    };
+    for (uint32_t i = 1; i <= nInstances; ++i)
+        for (const SQDPCField* pCounted : vecCounted)
+        {
+            const std::string strInstance = pCounted->FullName() + std::to_string(i);
+            if (vecChildren.empty())
+            {
+                if (isPresent(*pCounted, i))
+                    packet.AddFieldValue(strInstance, pCounted->m_nSize, pCounted->m_strTypeName, std::string());
+                continue;
+            }
+            for (const SQDPCField* pChild : vecChildren)
+                if (isPresent(*pChild, i))
+                    packet.AddFieldValue(strInstance + "." + pChild->m_strName, pChild->m_nSize, pChild->m_strTypeName,
+                                         std::string());
+        }
+    return VL_OK;
+}
+
+void CQDPCBehavior::RemoveFailingDependents(const SQDPCCommand& command, CPacket& packet, const std::string& strName) const
+{
+    for (const auto& spField : command.m_vecFields)
+    {
+        if (!spField->m_strCounterField.empty())
+            continue;
+        const bool bDepends = std::any_of(spField->m_vecDepends.begin(), spField->m_vecDepends.end(),
+                                          [&](const SQDPCDepend& depend) { return depend.m_strFieldName == strName; });
+        bool bPresent = true;
+        if (bDepends && EvaluateConditions(command, *spField, packet, 0, nullptr, bPresent) == VL_OK && !bPresent &&
+            HasField(packet, spField->FullName()))
+            packet.RemoveField(spField->FullName(), 0, "", 0);
+    }
+}
+
+uint32_t CQDPCBehavior::ApplyDependencies(CPacket& packet, const std::string& strName)
+{
+    const SQDPCCommand* pCommand = FindCommand(packet);
+    if (pCommand == nullptr)
+        return VL_E_FAIL;
+    RemoveFailingDependents(*pCommand, packet, strName);
+    for (const auto& spField : pCommand->m_vecFields)
+    {
+        if (!spField->m_strCounterField.empty() ||
+            std::none_of(spField->m_vecDepends.begin(), spField->m_vecDepends.end(),
+                         [&](const SQDPCDepend& depend) { return depend.m_strFieldName == strName; }))
+            continue;
+        const std::string strFullName = spField->FullName();
+        bool bPresent = false;
+        if (HasField(packet, strFullName) ||
+            EvaluateConditions(*pCommand, *spField, packet, 0, nullptr, bPresent) != VL_OK || !bPresent)
+            continue;
+        const uint32_t nResult = packet.AddFieldValue(strFullName, spField->m_nSize, spField->m_strTypeName, std::string());
+        if (nResult != VL_OK)
+            return nResult;
+    }
+    return VL_OK;
+}
+
+uint32_t CQDPCBehavior::RemoveFieldsOfVersion(CPacket& packet, char cVersion)
+{
+    const SQDPCCommand* pCommand = FindCommand(packet);
+    if (pCommand == nullptr)
+        return VL_E_FAIL;
+    for (const auto& spField : pCommand->m_vecFields)
+    {
+        const std::string& strVersion = spField->m_strVersion;
+        if (strVersion.empty())
+            continue;
+        const size_t nDash = strVersion.find('-');
+        bool bMatch = false;
+        if (nDash == std::string::npos)
+            bMatch = strVersion[0] == cVersion;
+        else
+            bMatch = (nDash == 0 || cVersion >= strVersion.front()) &&
+                     (nDash == strVersion.size() - 1 || cVersion <= strVersion.back());
+        if (!bMatch)
+            continue;
+        const auto removeNumbered = [&] { packet.RemoveField(spField->FullName(), kQDPCStaleInstances + 1, "", 0); };
+        if (nDash == std::string::npos)
+        {
+            RemoveFailingDependents(*pCommand, packet, spField->m_strName);
+            RemoveCountedInstances(*pCommand, packet, spField->m_strName);
+            removeNumbered();
+        }
+        else
+        {
+            removeNumbered();
+            RemoveFailingDependents(*pCommand, packet, spField->m_strName);
+            RemoveCountedInstances(*pCommand, packet, spField->m_strName);
+        }
+    }
+    return VL_OK;
+}
+
+bool CQDPCBehavior::HasVersionFields(const CPacket& packet)
+{
+    const SQDPCCommand* pCommand = FindCommand(packet);
+    return pCommand != nullptr &&
+           std::any_of(pCommand->m_vecFields.begin(), pCommand->m_vecFields.end(),
+                       [](const std::shared_ptr<SQDPCField>& sp) { return !sp->m_strVersion.empty(); });
+}
+
+} // namespace vlq

@@ -1,0 +1,131 @@
+// CoreModule - core communication library
+// CQDPCBehavior: QDPC commands from the definitions; layout, coding, decoding and follow-up of counted and dependent fields.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VLProtocol/QDPCBehaviorOperations.h"
+
+namespace vlq
+{
+
+// Size codes of a QDPC field besides fixed widths.
+constexpr int32_t kQDPCSizeFromFields = 0;
+constexpr int32_t kQDPCSizeLengthPrefixed = 500;
+constexpr int32_t kQDPCSizeToEnd = 501;
+constexpr int32_t kQDPCSizeMax = 502;
+// Most instances a counter makes, whatever value it holds.
+constexpr uint32_t kQDPCMaxCountedInstances = 1024;
+
+struct SQDPCDepend
+{
+    std::string m_strFieldName;
+    std::string m_binValue;  // empty: any value
+    bool m_bSend = false;     // looked for in the request packet
+    bool m_bReverse = false;  // outcome inverted
+};
+
+struct SQDPCField
+{
+    std::string m_strName;
+    std::string m_strSizeField;
+    uint32_t m_nSizeAdjust = 0;
+    std::string m_strSizeFieldLow;
+    std::string m_strSizeFieldHigh;
+    std::string m_strCounterField;
+    std::string m_strParentField;
+    std::vector<SQDPCDepend> m_vecDepends;
+    bool m_bHasResult = false;
+    uint16_t m_nResult = 0;
+    std::string m_strVersion;
+    int32_t m_nSize = 0;
+    std::string m_strTypeName;
+    bool m_bZeroable = false;
+    std::string m_binTerminator;
+
+    // The parent's name and "." in front when the field has a parent.
+    std::string FullName() const { return m_strParentField.empty() ? m_strName : m_strParentField + "." + m_strName; }
+};
+
+struct SQDPCCommand
+{
+    uint8_t m_nDeviceType = 0;
+    uint16_t m_nFunction = 0;
+    char m_cPacketType = 0;
+    std::vector<std::shared_ptr<SQDPCField>> m_vecFields;
+};
+
+class CQDPCBehavior : public IQDPCBehaviorOperations
+{
+public:
+    CQDPCBehavior() = default;
+    ~CQDPCBehavior() override = default;
+
+    uint32_t GetDefaultPort(uint16_t& nPort) override;
+    uint32_t GetSupportIPv4(bool& bSupport) override;
+    uint32_t GetSupportIPv6(bool& bSupport) override;
+    uint32_t ParseXMLElement(PXP_Parser& parser) override;
+    uint32_t DecodePacket(const std::string& strBinary, CPacket& packet, uint32_t nSecurityMode,
+                          SecureSNMPContext* pContext) override;
+    uint32_t GetKeyName(const std::string& strKeyName, std::string& strCommandName) override;
+    uint32_t GetProtocolName(std::string& strName) override;
+    uint32_t InitPacket(const std::string& strCommandName, CPacket& packet) override;
+    uint32_t EncodePacket(CPacket& packet, std::string& strBinary, uint32_t nSecurityMode,
+                          SecureSNMPContext* pContext) override;
+    uint32_t IsReplyOf(const IVLPacket& packetA, const IVLPacket& packetB, bool& bReply) override;
+    uint32_t GetInitialValue(int32_t eType, std::string& strValue) override;
+    uint32_t GetNumericField(const CPacket& packet, const std::string& strName, int64_t& nValue) override;
+    uint32_t SetNumericField(int64_t nValue, const std::string& strName, CPacket& packet) override;
+    uint32_t GetFieldSize(const CPacket& packet, const std::string& strName, uint32_t& nMaxLength,
+                          bool& bExact) override;
+    uint32_t SplitVariableBindings(const CPacket& packet, std::vector<uint32_t>& vecCounts,
+                                   uint32_t nReserve) override;
+
+    uint32_t DecodePacketForRequest(const std::string& strBinary, CPacket& packet, const VLPacketPtr& spRequest,
+                                    uint32_t nSecurityMode, SecureSNMPContext* pContext) override;
+    uint32_t ApplyCounter(CPacket& packet, const std::string& strName, uint32_t nValue) override;
+    uint32_t ApplyDependencies(CPacket& packet, const std::string& strName) override;
+    uint32_t RemoveFieldsOfVersion(CPacket& packet, char cVersion) override;
+    bool HasVersionFields(const CPacket& packet) override;
+
+private:
+    struct SFunctionState
+    {
+        uint8_t m_nDeviceType = 0;
+        uint16_t m_nFunction = 0;
+        std::vector<SQDPCCommand*> m_vecCommands;
+        std::vector<std::shared_ptr<SQDPCField>> m_vecFields;
+    };
+
+    uint32_t parseFunctionElement(PXP_Parser& parser, SFunctionState& function);
+    uint32_t parseCommandElement(PXP_Parser& parser, SFunctionState& function);
+    uint32_t parseFieldElement(PXP_Parser& parser, SFunctionState& function);
+    uint32_t registerCommand(const std::string& strName, std::unique_ptr<SQDPCCommand>& spCommand);
+
+    // The command of the packet by its header fields, or null.
+    const SQDPCCommand* FindCommand(const CPacket& packet, uint32_t* pnResult = nullptr) const;
+    const SQDPCCommand* FindCommand(uint8_t nDeviceType, uint16_t nFunction, char cPacketType) const;
+    // Header and body of a new packet, the body filtered by the result code.
+    uint32_t LayOut(const SQDPCCommand& command, CPacket& packet, uint16_t nResultFilter);
+    // Whether the field is present for instance nInstance: 0, or 0x80003004 when a condition needs
+    // the request packet and there is none.
+    uint32_t EvaluateConditions(const SQDPCCommand& command, const SQDPCField& field, const CPacket& packet,
+                                uint32_t nInstance, const IVLPacket* pRequest, bool& bPresent) const;
+    uint32_t Decode(const std::string& strBinary, CPacket& packet, const IVLPacket* pRequest);
+    void DecodeBody(const SQDPCCommand& command, const std::string& strBinary, CPacket& packet,
+                    const IVLPacket* pRequest, uint16_t nResult);
+    // Sets the packet field strTarget from the bytes of field at nPos; nPos advances on success.
+    void DecodeField(const SQDPCField& field, const std::string& strTarget, const std::string& strBinary,
+                     size_t& nPos, CPacket& packet) const;
+    void RemoveCountedInstances(const SQDPCCommand& command, CPacket& packet, const std::string& strCounter) const;
+    void RemoveFailingDependents(const SQDPCCommand& command, CPacket& packet, const std::string& strName) const;
+
+    std::map<std::string, std::unique_ptr<SQDPCCommand>> m_mapCommands;
+    std::map<uint32_t, SQDPCCommand*> m_mapCommandsByKey;
+};
+
+} // namespace vlq

@@ -1,0 +1,662 @@
+// CoreModule - core communication library
+// CSNMPv1Behavior: SNMP version 1 over UDP: request definitions, BER coding, reply matching, binding splits.
+#include "VLProtocol/SNMPv1Behavior.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+#include "PXP_Parser.h"
+#include "VLLog/VLLog.h"
+#include "VLProtocol/BERCoding.h"
+#include "VLProtocol/DefinitionReader.h"
+#include "VLProtocol/IntegerCoding.h"
+#include "VLProtocol/Packet.h"
+#include "VLSDK/VLResultCode.h"
+
+namespace vlq
+{
+
+namespace
+{
+
+constexpr uint16_t kSNMPDefaultPort = 161;
+constexpr const char* kSNMPProtocolName = "SNMPv1";
+constexpr const char* kSNMPTypeName = "UNKNOWN";
+constexpr unsigned char kSNMPPduTagBase = 0xA0;
+constexpr unsigned char kSNMPPduTagLast = 0xA3;
+constexpr unsigned char kSNMPPduTagTrap = 0xA4;
+constexpr unsigned char kSNMPPduTypeMask = 0x1F;
+constexpr int64_t kSNMPRequestIdLast = 127;
+constexpr uint32_t kSNMPMessageBudget = 1300;
+constexpr uint32_t kSNMPIpAddressSize = 4;
+// An unsigned 32-bit value takes up to five content bytes: a 00 in front of a set top bit.
+constexpr uint32_t kSNMPUnsigned32MaxSize = 5;
+constexpr uint32_t kSNMPNoSizeLimit = 0xFFFFFFFFu;
+constexpr int64_t kSNMPUnsigned32Max = 0xFFFFFFFFll;
+constexpr uint32_t kSNMPKindMask = 0xF0000000u;
+constexpr uint32_t kSNMPKind = 0x80000000u;
+
+const char* const kFieldVersion = "version";
+const char* const kFieldCommunity = "community";
+const char* const kFieldPduType = "PDU Type";
+const char* const kFieldRequestId = "request-id";
+const char* const kFieldErrorStatus = "error-status";
+const char* const kFieldErrorIndex = "error-index";
+
+// The request-id of the next request, shared by every instance; 0..127, then 0 again.
+std::atomic<int64_t> g_nSNMPRequestId{0};
+
+struct STypeName
+{
+    const char* m_szName;
+    int32_t m_eType;
+};
+constexpr STypeName kTypeNames[] = {
+    {"INTEGER", kSNMPTypeInteger},     {"OCTET STRING", kSNMPTypeOctetString},
+    {"OBJECT IDENTIFIER", kSNMPTypeObjectIdentifier}, {"IpAddress", kSNMPTypeIpAddress},
+    {"Counter", kSNMPTypeCounter},     {"Gauge", kSNMPTypeGauge},
+    {"TimeTicks", kSNMPTypeTimeTicks}, {"Opaque", kSNMPTypeOpaque},
+};
+
+bool IsUnsigned32Type(int32_t eType)
+{
+    return eType == kSNMPTypeCounter || eType == kSNMPTypeGauge || eType == kSNMPTypeTimeTicks;
+}
+
+bool IsIntegerCompatible(int32_t eType)
+{
+    return eType == kSNMPTypeIntegerAlias || eType == kSNMPTypeInteger || IsUnsigned32Type(eType);
+}
+
+unsigned char TagOfType(int32_t eType)
+{
+    return eType == kSNMPTypeIntegerAlias ? kBERTagInteger : static_cast<unsigned char>(eType & 0xFF);
+}
+
+// The names of the variable bindings: every field after "error-index".
+uint32_t BindingNames(const CPacket& packet, std::vector<std::string>& vecBindings)
+{
+    std::vector<std::string> vecNames;
+    const uint32_t nResult = packet.EnumFields(vecNames);
+    if (nResult != VL_OK)
+        return nResult;
+    const auto it = std::find(vecNames.begin(), vecNames.end(), kFieldErrorIndex);
+    vecBindings.assign(it == vecNames.end() ? vecNames.end() : it + 1, vecNames.end());
+    return VL_OK;
+}
+
+} // namespace
+
+bool CSNMPv1Behavior::TypeFromName(const std::string& strName, int32_t& eType)
+{
+    for (const STypeName& entry : kTypeNames)
+        if (strName == entry.m_szName)
+        {
+            eType = entry.m_eType;
+            return true;
+        }
+    return false;
+}
+
+uint32_t CSNMPv1Behavior::GetDefaultPort(uint16_t& nPort)
+{
+    nPort = kSNMPDefaultPort;
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::GetSupportIPv4(bool& bSupport)
+{
+    bSupport = true;
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::GetSupportIPv6(bool& bSupport)
+{
+    bSupport = true;
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::ParseXMLElement(PXP_Parser& parser)
+{
+    RequestPDUDef* pCurrent = nullptr;
+    return ReadDefinitionElement(
+        parser,
+        [&](const std::string& strName, int nDepth) -> uint32_t {
+            if (nDepth == 1 && strName == "RequestPDU")
+                return parsePDUElement(parser, pCurrent);
+            if (nDepth == 1 && strName == "OIDAlias")
+                return parseAliasElement(parser);
+            if (nDepth == 2 && strName == "Object" && pCurrent != nullptr)
+                return parseObjectElement(parser, *pCurrent);
+            return VL_E_DEFINITION;
+        },
+        [&](int nDepth) {
+            if (nDepth == 1)
+                pCurrent = nullptr;
+        });
+}
+
+uint32_t CSNMPv1Behavior::parsePDUElement(PXP_Parser& parser, RequestPDUDef*& pCurrent)
+{
+    std::string strName;
+    RequestPDUDef request;
+    bool bHasType = false;
+    uint32_t nResult = ForEachAttribute(parser, [&](const std::string& strAttr, const std::string& strValue) -> uint32_t {
+        uint32_t nType = 0;
+        if (strAttr == "name")
+            strName = strValue;
+        else if (strAttr == "community")
+            request.m_strCommunity = strValue;
+        else if (strAttr == "type" && ParseDefinitionNumber(strValue, 10, kSNMPPduSetRequest, nType) &&
+                 nType != kSNMPPduGetResponse)
+        {
+            request.m_nPduType = nType;
+            bHasType = true;
+        }
+        else
+        {
+            // The community is a secret: its value is never written to the log.
+            CVLLog::Error("%s:%x NAME:%s, VALUE:%s", "parsePDUElement", VL_E_DEFINITION, strAttr, strValue);
+            return VL_E_DEFINITION;
+        }
+        return VL_OK;
+    });
+    if (nResult != VL_OK)
+        return nResult;
+    if (strName.empty())
+    {
+        CVLLog::Error("%s:%x NO NAME COMMAND!", "parsePDUElement", VL_E_DEFINITION);
+        return VL_E_DEFINITION;
+    }
+    if (!bHasType)
+    {
+        CVLLog::Error("%s:%x NO TYPE COMMAND!", "parsePDUElement", VL_E_DEFINITION);
+        return VL_E_DEFINITION;
+    }
+    if (request.m_strCommunity.empty())
+    {
+        CVLLog::Error("%s:%x NO COMMUNITY COMMAND!", "parsePDUElement", VL_E_DEFINITION);
+        return VL_E_DEFINITION;
+    }
+    // A repeated name adds its objects to the earlier definition, which keeps its type and community.
+    pCurrent = &m_mapRequestPDUs.emplace(strName, std::move(request)).first->second;
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::parseObjectElement(PXP_Parser& parser, RequestPDUDef& request)
+{
+    std::string strOID;
+    int32_t eType = 0;
+    bool bHasType = false;
+    uint32_t nResult = ForEachAttribute(parser, [&](const std::string& strAttr, const std::string& strValue) -> uint32_t {
+        std::vector<uint32_t> vecArcs;
+        if (strAttr == "oid" && ParseOIDText(strValue, vecArcs))
+            strOID = strValue;
+        else if (strAttr == "type")
+            bHasType = TypeFromName(strValue, eType);
+        else
+        {
+            CVLLog::Error("%s:%x NAME:%s, VALUE:%s", "parseObjectElement", VL_E_DEFINITION, strAttr, strValue);
+            return VL_E_DEFINITION;
+        }
+        return VL_OK;
+    });
+    if (nResult != VL_OK)
+        return nResult;
+    if (strOID.empty())
+    {
+        CVLLog::Error("%s:%x NO OID OBJECT!", "parseObjectElement", VL_E_DEFINITION);
+        return VL_E_DEFINITION;
+    }
+    if (!bHasType)
+    {
+        CVLLog::Error("%s:%x NO TYPE OBJECT!", "parseObjectElement", VL_E_DEFINITION);
+        return VL_E_DEFINITION;
+    }
+    if (!request.m_mapOIDTypes.emplace(strOID, eType).second)
+    {
+        CVLLog::Error("%s:%x %s ALREADY EXISTS!", "parseObjectElement", VL_E_DEFINITION, strOID);
+        return VL_E_DEFINITION;
+    }
+    request.m_vecOIDs.push_back(strOID);
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::parseAliasElement(PXP_Parser& parser)
+{
+    std::string strOID;
+    std::string strAlias;
+    uint32_t nResult = ForEachAttribute(parser, [&](const std::string& strAttr, const std::string& strValue) -> uint32_t {
+        std::vector<uint32_t> vecArcs;
+        if (strAttr == "oid" && ParseOIDText(strValue, vecArcs))
+            strOID = strValue;
+        else if (strAttr == "alias")
+            strAlias = strValue;
+        else
+        {
+            CVLLog::Error("%s:%x NAME:%s, VALUE:%s", "parseAliasElement", VL_E_DEFINITION, strAttr, strValue);
+            return VL_E_DEFINITION;
+        }
+        return VL_OK;
+    });
+    if (nResult != VL_OK)
+        return nResult;
+    if (strOID.empty())
+    {
+        CVLLog::Error("%s:%x NO OID ALIAS!", "parseAliasElement", VL_E_DEFINITION);
+        return VL_E_DEFINITION;
+    }
+    if (strAlias.empty())
+    {
+        CVLLog::Error("%s:%x NO ALIAS ALIAS!", "parseAliasElement", VL_E_DEFINITION);
+        return VL_E_DEFINITION;
+    }
+    if (!m_mapOIDAliases.emplace(strAlias, strOID).second)
+    {
+        CVLLog::Error("%s:%x %s ALREADY EXISTS!", "parseAliasElement", VL_E_DEFINITION, strAlias);
+        return VL_E_DEFINITION;
+    }
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::SetMessageFields(CPacket& packet, int64_t nPduType, const std::string& strCommunity,
+                                           int64_t nRequestId, int64_t nErrorStatus, int64_t nErrorIndex)
+{
+    const std::pair<const char*, int32_t> aFields[] = {
+        {kFieldVersion, kSNMPTypeInteger},   {kFieldCommunity, kSNMPTypeOctetString},
+        {kFieldPduType, kSNMPTypeInteger},   {kFieldRequestId, kSNMPTypeInteger},
+        {kFieldErrorStatus, kSNMPTypeInteger}, {kFieldErrorIndex, kSNMPTypeInteger},
+    };
+    for (const auto& field : aFields)
+    {
+        const uint32_t nResult = packet.AddField(field.first, field.second, kSNMPTypeName);
+        if (nResult != VL_OK)
+            return nResult;
+    }
+    const std::pair<const char*, int64_t> aValues[] = {
+        {kFieldVersion, 0}, {kFieldPduType, nPduType}, {kFieldRequestId, nRequestId},
+        {kFieldErrorStatus, nErrorStatus}, {kFieldErrorIndex, nErrorIndex},
+    };
+    for (const auto& value : aValues)
+    {
+        const uint32_t nResult = packet.setField(value.first, value.second);
+        if (nResult != VL_OK)
+            return nResult;
+    }
+    return packet.SetField(kFieldCommunity, strCommunity);
+}
+
+uint32_t CSNMPv1Behavior::InitPacket(const std::string& strCommandName, CPacket& packet)
+{
+    const auto it = m_mapRequestPDUs.find(strCommandName);
+    if (it == m_mapRequestPDUs.end())
+    {
+        CVLLog::Error("%s:%x %s NOT EXISTS!", "InitPacket", VL_E_INVALID_ARG, strCommandName);
+        return VL_E_INVALID_ARG;
+    }
+    const RequestPDUDef& request = it->second;
+    const int64_t nRequestId = g_nSNMPRequestId.load();
+    uint32_t nResult = SetMessageFields(packet, request.m_nPduType, request.m_strCommunity, nRequestId, 0, 0);
+    if (nResult != VL_OK)
+        return nResult;
+    g_nSNMPRequestId.store(nRequestId + 1 > kSNMPRequestIdLast ? 0 : nRequestId + 1);
+    for (const std::string& strOID : request.m_vecOIDs)
+    {
+        nResult = packet.AddField(strOID, request.m_mapOIDTypes.at(strOID), kSNMPTypeName);
+        if (nResult != VL_OK)
+            return nResult;
+    }
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::AppendFieldElement(const CPacket& packet, const std::string& strName, std::string& strOut)
+{
+    int32_t eType = 0;
+    std::string strValue;
+    uint32_t nResult = packet.GetFieldType(strName, eType);
+    if (nResult == VL_OK)
+        nResult = packet.GetField(strName, strValue);
+    if (nResult != VL_OK)
+        return nResult;
+    if (eType == kSNMPTypeObjectIdentifier)
+    {
+        std::string strContent;
+        nResult = EncodeOID(strValue, strContent);
+        if (nResult != VL_OK)
+            return nResult;
+        strValue.swap(strContent);
+    }
+    AppendBERElement(strOut, TagOfType(eType), strValue);
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::AppendBinding(const CPacket& packet, const std::string& strName, bool bNull, std::string& strOut)
+{
+    std::string strOIDContent;
+    uint32_t nResult = EncodeOID(strName, strOIDContent);
+    if (nResult != VL_OK)
+        return nResult;
+    std::string strBinding;
+    AppendBERElement(strBinding, kBERTagObjectIdentifier, strOIDContent);
+    if (bNull)
+        AppendBERElement(strBinding, kBERTagNull, std::string());
+    else if ((nResult = AppendFieldElement(packet, strName, strBinding)) != VL_OK)
+        return nResult;
+    AppendBERElement(strOut, kBERTagSequence, strBinding);
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::EncodePacket(CPacket& packet, std::string& strBinary, uint32_t nSecurityMode,
+                                       SecureSNMPContext* /*pContext*/)
+{
+    strBinary.clear();
+    int64_t nPduType = 0;
+    uint32_t nResult = GetNumericField(packet, kFieldPduType, nPduType);
+    if (nResult != VL_OK)
+        return nResult;
+    std::vector<std::string> vecBindings;
+    if ((nResult = BindingNames(packet, vecBindings)) != VL_OK)
+        return nResult;
+
+    const bool bNull = nPduType == kSNMPPduGetNextRequest ||
+                       (nPduType == kSNMPPduGetRequest && nSecurityMode != kSNMPValueModeWithValues);
+    std::string strList;
+    for (const std::string& strName : vecBindings)
+        if ((nResult = AppendBinding(packet, strName, bNull, strList)) != VL_OK)
+            return nResult;
+    if (vecBindings.empty())
+        CVLLog::Error("%s:%x NO VARIABLE-BINDINGS!", "EncodePacket", VL_OK);
+
+    std::string strPdu;
+    for (const char* szField : {kFieldRequestId, kFieldErrorStatus, kFieldErrorIndex})
+        if ((nResult = AppendFieldElement(packet, szField, strPdu)) != VL_OK)
+            return nResult;
+    AppendBERElement(strPdu, kBERTagSequence, strList);
+
+    std::string strMessage;
+    for (const char* szField : {kFieldVersion, kFieldCommunity})
+        if ((nResult = AppendFieldElement(packet, szField, strMessage)) != VL_OK)
+            return nResult;
+    AppendBERElement(strMessage, static_cast<unsigned char>(kSNMPPduTagBase | (nPduType & kSNMPPduTypeMask)), strPdu);
+    AppendBERElement(strBinary, kBERTagSequence, strMessage);
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::DecodePacket(const std::string& strBinary, CPacket& packet, uint32_t /*nSecurityMode*/,
+                                       SecureSNMPContext* /*pContext*/)
+{
+    if (strBinary.empty())
+        return VL_E_DATA_TOO_SHORT;
+    if (static_cast<unsigned char>(strBinary[0]) != kBERTagSequence)
+        return VL_E_INVALID_ARG;
+    CBERReader outer(strBinary, 0, strBinary.size());
+    unsigned char cTag = 0;
+    uint64_t nLength = 0;
+    uint32_t nResult = outer.ReadHeader(cTag, nLength);
+    if (nResult != VL_OK)
+        return nResult;
+    if (nLength > outer.Remaining())
+        return VL_E_DATA_TOO_SHORT;
+    // Only an incomplete message is "too short"; a fault inside a complete one is malformed content.
+    nResult = DecodeContent(strBinary, outer.Position(), outer.Position() + static_cast<size_t>(nLength), packet);
+    return nResult == VL_E_DATA_TOO_SHORT ? VL_E_INVALID_ARG : nResult;
+}
+
+uint32_t CSNMPv1Behavior::DecodeContent(const std::string& strBinary, size_t nBegin, size_t nEnd, CPacket& packet)
+{
+    CBERReader reader(strBinary, nBegin, nEnd);
+    std::string strContent;
+    int64_t nVersion = 0;
+    uint32_t nResult = reader.ReadElement(kBERTagInteger, strContent);
+    if (nResult == VL_OK)
+        nResult = BytesToInteger(strContent, nVersion, true);
+    if (nResult != VL_OK)
+        return nResult;
+    if (nVersion != 0)
+        return VL_E_INVALID_ARG;
+    std::string strCommunity;
+    if ((nResult = reader.ReadElement(kBERTagOctetString, strCommunity)) != VL_OK)
+        return nResult;
+
+    unsigned char cPduTag = 0;
+    if (!reader.PeekTag(cPduTag))
+        return VL_E_DATA_TOO_SHORT;
+    if (cPduTag == kSNMPPduTagTrap)
+        return VL_E_NOT_SUPPORTED;
+    if (cPduTag < kSNMPPduTagBase || cPduTag > kSNMPPduTagLast)
+        return VL_E_INVALID_ARG;
+    uint64_t nLength = 0;
+    if ((nResult = reader.ReadHeader(cPduTag, nLength)) != VL_OK)
+        return nResult;
+    if (nLength > reader.Remaining())
+        return VL_E_DATA_TOO_SHORT;
+    CBERReader pdu(strBinary, reader.Position(), reader.Position() + static_cast<size_t>(nLength));
+
+    int64_t aHeader[3] = {0, 0, 0};
+    for (int64_t& nValue : aHeader)
+    {
+        if ((nResult = pdu.ReadElement(kBERTagInteger, strContent)) != VL_OK ||
+            (nResult = BytesToInteger(strContent, nValue, true)) != VL_OK)
+            return nResult;
+    }
+    nResult = SetMessageFields(packet, cPduTag - kSNMPPduTagBase, strCommunity, aHeader[0], aHeader[1], aHeader[2]);
+    if (nResult != VL_OK)
+        return nResult;
+
+    unsigned char cListTag = 0;
+    if (!pdu.PeekTag(cListTag))
+        return VL_E_DATA_TOO_SHORT;
+    if (cListTag != kBERTagSequence)
+        return VL_E_INVALID_ARG;
+    if ((nResult = pdu.ReadHeader(cListTag, nLength)) != VL_OK)
+        return nResult;
+    if (nLength > pdu.Remaining())
+        return VL_E_INVALID_ARG;
+    CBERReader list(strBinary, pdu.Position(), pdu.Position() + static_cast<size_t>(nLength));
+    while (!list.AtEnd())
+    {
+        unsigned char cBindingTag = 0;
+        list.PeekTag(cBindingTag);
+        if (cBindingTag != kBERTagSequence)
+            return VL_E_INVALID_ARG;
+        if ((nResult = list.ReadHeader(cBindingTag, nLength)) != VL_OK)
+            return nResult;
+        if (nLength > list.Remaining())
+            return VL_E_DATA_TOO_SHORT;
+        const size_t nBindingEnd = list.Position() + static_cast<size_t>(nLength);
+        CBERReader binding(strBinary, list.Position(), nBindingEnd);
+        list.Take(nLength);
+
+        std::string strOID;
+        if ((nResult = binding.ReadElement(kBERTagObjectIdentifier, strContent)) != VL_OK ||
+            (nResult = DecodeOID(strContent, strOID)) != VL_OK)
+            return nResult == VL_E_DATA_TOO_SHORT ? VL_E_INVALID_ARG : nResult;
+        unsigned char cValueTag = 0;
+        uint64_t nValueLength = 0;
+        if ((nResult = binding.ReadHeader(cValueTag, nValueLength)) != VL_OK)
+            return nResult == VL_E_DATA_TOO_SHORT ? VL_E_INVALID_ARG : nResult;
+        std::string strValue = binding.Take(nValueLength);
+        int32_t eType = static_cast<int32_t>(kSNMPKind | cValueTag);
+        if (cValueTag == kBERTagObjectIdentifier)
+        {
+            std::string strText;
+            if ((nResult = DecodeOID(strValue, strText)) != VL_OK)
+                return nResult;
+            strValue.swap(strText);
+        }
+        else if (IsUnsigned32Type(eType))
+        {
+            // Counter, Gauge and TimeTicks hold unsigned 32-bit values.
+            int64_t nValue = 0;
+            if (BytesToInteger(strValue, nValue, false) != VL_OK || nValue > kSNMPUnsigned32Max)
+                return VL_E_OUT_OF_RANGE;
+        }
+        if ((nResult = packet.AddField(strOID, eType, kSNMPTypeName)) != VL_OK ||
+            (nResult = packet.SetField(strOID, strValue)) != VL_OK)
+            return nResult;
+    }
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::GetKeyName(const std::string& strKeyName, std::string& strCommandName)
+{
+    if (m_mapRequestPDUs.count(strKeyName) != 0)
+    {
+        strCommandName = std::string(kSNMPProtocolName) + "." + strKeyName;
+        return VL_OK;
+    }
+    const auto it = m_mapOIDAliases.find(strKeyName);
+    if (it == m_mapOIDAliases.end())
+        return VL_E_INVALID_ARG;
+    strCommandName = it->second;
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::GetProtocolName(std::string& strName)
+{
+    strName = kSNMPProtocolName;
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::IsReplyOf(const IVLPacket& packetA, const IVLPacket& packetB, bool& bReply)
+{
+    int64_t nSent = 0;
+    int64_t nReceived = 0;
+    uint32_t nResult = packetA.getField(kFieldPduType, nSent);
+    if (nResult == VL_OK)
+        nResult = packetB.getField(kFieldPduType, nReceived);
+    if (nResult != VL_OK)
+        return nResult;
+    nSent &= 0xFF;
+    nReceived &= 0xFF;
+    bool bMatch = false;
+    if (nSent == kSNMPPduGetRequest || nSent == kSNMPPduGetNextRequest || nSent == kSNMPPduSetRequest)
+        bMatch = nReceived == kSNMPPduGetResponse;
+    else if (nSent == kSNMPPduGetResponse)
+        bMatch = nReceived == kSNMPPduGetRequest || nReceived == kSNMPPduGetNextRequest || nReceived == kSNMPPduSetRequest;
+    else if (nSent == kSNMPPduTrap)
+        return VL_E_NOT_SUPPORTED;
+    else
+        return VL_E_INVALID_ARG;
+    if (!bMatch)
+    {
+        bReply = false;
+        return VL_OK;
+    }
+    int64_t nIdA = 0;
+    int64_t nIdB = 0;
+    if ((nResult = packetA.getField(kFieldRequestId, nIdA)) != VL_OK ||
+        (nResult = packetB.getField(kFieldRequestId, nIdB)) != VL_OK)
+        return nResult;
+    bReply = nIdA == nIdB;
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::GetInitialValue(int32_t eType, std::string& strValue)
+{
+    if ((static_cast<uint32_t>(eType) & kSNMPKindMask) != kSNMPKind)
+    {
+        CVLLog::Error("%s:%x %x IS'NT SUPPORTED!", "GetInitialValue", VL_E_NOT_SUPPORTED, static_cast<uint32_t>(eType));
+        return VL_E_NOT_SUPPORTED;
+    }
+    strValue.clear();
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::GetNumericField(const CPacket& packet, const std::string& strName, int64_t& nValue)
+{
+    int32_t eType = 0;
+    uint32_t nResult = packet.GetFieldType(strName, eType);
+    if (nResult != VL_OK)
+        return nResult;
+    if (!IsIntegerCompatible(eType))
+    {
+        CVLLog::Error("%s:%x %x IS'NT INTEGER COMPATIBLE!", "GetNumericField", VL_E_NOT_SUPPORTED,
+                      static_cast<uint32_t>(eType));
+        return VL_E_NOT_SUPPORTED;
+    }
+    std::string strValue;
+    if ((nResult = packet.GetField(strName, strValue)) != VL_OK)
+        return nResult;
+    const bool bUnsigned = IsUnsigned32Type(eType);
+    int64_t nRead = 0;
+    if ((nResult = BytesToInteger(strValue, nRead, !bUnsigned)) != VL_OK)
+        return nResult;
+    if (bUnsigned && (nRead < 0 || nRead > kSNMPUnsigned32Max))
+        return VL_E_OUT_OF_RANGE;
+    nValue = nRead;
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::SetNumericField(int64_t nValue, const std::string& strName, CPacket& packet)
+{
+    int32_t eType = 0;
+    const uint32_t nResult = packet.GetFieldType(strName, eType);
+    if (nResult != VL_OK)
+        return nResult;
+    if (!IsIntegerCompatible(eType))
+    {
+        CVLLog::Error("%s:%x %x IS'NT INTEGER COMPATIBLE!", "SetNumericField", VL_E_NOT_SUPPORTED,
+                      static_cast<uint32_t>(eType));
+        return VL_E_NOT_SUPPORTED;
+    }
+    if (IsUnsigned32Type(eType) && (nValue < 0 || nValue > kSNMPUnsigned32Max))
+        return VL_E_OUT_OF_RANGE;
+    std::string strBytes;
+    IntegerToBytes(nValue, strBytes, true);
+    return packet.SetField(strName, strBytes);
+}
+
+uint32_t CSNMPv1Behavior::GetFieldSize(const CPacket& packet, const std::string& strName, uint32_t& nMaxLength,
+                                       bool& bExact)
+{
+    int32_t eType = 0;
+    const uint32_t nResult = packet.GetFieldType(strName, eType);
+    if (nResult != VL_OK)
+        return nResult;
+    bExact = eType == kSNMPTypeIpAddress;
+    if (bExact)
+        nMaxLength = kSNMPIpAddressSize;
+    else if (IsUnsigned32Type(eType))
+        nMaxLength = kSNMPUnsigned32MaxSize;
+    else
+        nMaxLength = kSNMPNoSizeLimit;
+    return VL_OK;
+}
+
+uint32_t CSNMPv1Behavior::SplitVariableBindings(const CPacket& packet, std::vector<uint32_t>& vecCounts,
+                                                uint32_t nReserve)
+{
+    int64_t nPduType = 0;
+    uint32_t nResult = GetNumericField(packet, kFieldPduType, nPduType);
+    if (nResult != VL_OK)
+        return nResult;
+    std::vector<std::string> vecBindings;
+    if ((nResult = BindingNames(packet, vecBindings)) != VL_OK)
+        return nResult;
+    const uint32_t nBudget = kSNMPMessageBudget - nReserve;
+    const bool bNull = nPduType == kSNMPPduGetRequest || nPduType == kSNMPPduGetNextRequest;
+    uint64_t nRunning = 0;
+    uint32_t nCount = 0;
+    for (const std::string& strName : vecBindings)
+    {
+        std::string strBinding;
+        if ((nResult = AppendBinding(packet, strName, bNull, strBinding)) != VL_OK)
+            return nResult;
+        nRunning += strBinding.size();
+        if (nRunning >= nBudget)
+        {
+            vecCounts.push_back(nCount);
+            nRunning = strBinding.size();
+            nCount = 1;
+        }
+        else
+            ++nCount;
+    }
+    vecCounts.push_back(nCount);
+    return VL_OK;
+}
+
+} // namespace vlq

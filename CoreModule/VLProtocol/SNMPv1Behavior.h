@@ -1,0 +1,91 @@
+// CoreModule - core communication library
+// CSNMPv1Behavior: SNMP version 1 over UDP: request definitions, BER coding, reply matching, binding splits.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "VLProtocol/ProtocolBehavior.h"
+
+namespace vlq
+{
+
+// Field type codes of SNMPv1 packets: 0x80000000 plus the BER tag of the value.
+constexpr int32_t kSNMPTypeIntegerAlias = static_cast<int32_t>(0x80000001u);
+constexpr int32_t kSNMPTypeInteger = static_cast<int32_t>(0x80000002u);
+constexpr int32_t kSNMPTypeOctetString = static_cast<int32_t>(0x80000004u);
+constexpr int32_t kSNMPTypeNull = static_cast<int32_t>(0x80000005u);
+constexpr int32_t kSNMPTypeObjectIdentifier = static_cast<int32_t>(0x80000006u);
+constexpr int32_t kSNMPTypeIpAddress = static_cast<int32_t>(0x80000040u);
+constexpr int32_t kSNMPTypeCounter = static_cast<int32_t>(0x80000041u);
+constexpr int32_t kSNMPTypeGauge = static_cast<int32_t>(0x80000042u);
+constexpr int32_t kSNMPTypeTimeTicks = static_cast<int32_t>(0x80000043u);
+constexpr int32_t kSNMPTypeOpaque = static_cast<int32_t>(0x80000044u);
+
+// PDU types as "PDU Type" holds them.
+constexpr int64_t kSNMPPduGetRequest = 0;
+constexpr int64_t kSNMPPduGetNextRequest = 1;
+constexpr int64_t kSNMPPduGetResponse = 2;
+constexpr int64_t kSNMPPduSetRequest = 3;
+constexpr int64_t kSNMPPduTrap = 4;
+
+// Value mode of EncodePacket in which a GetRequest carries its bindings' own values.
+constexpr uint32_t kSNMPValueModeWithValues = 2;
+
+class CSNMPv1Behavior : public IProtocolBehavior
+{
+public:
+    struct RequestPDUDef
+    {
+        int64_t m_nPduType = 0;
+        std::string m_strCommunity;
+        std::vector<std::string> m_vecOIDs;
+        std::map<std::string, int32_t> m_mapOIDTypes;
+    };
+
+    CSNMPv1Behavior() = default;
+    ~CSNMPv1Behavior() override = default;
+
+    uint32_t GetDefaultPort(uint16_t& nPort) override;
+    uint32_t GetSupportIPv4(bool& bSupport) override;
+    uint32_t GetSupportIPv6(bool& bSupport) override;
+    uint32_t ParseXMLElement(PXP_Parser& parser) override;
+    uint32_t DecodePacket(const std::string& strBinary, CPacket& packet, uint32_t nSecurityMode,
+                          SecureSNMPContext* pContext) override;
+    uint32_t GetKeyName(const std::string& strKeyName, std::string& strCommandName) override;
+    uint32_t GetProtocolName(std::string& strName) override;
+    uint32_t InitPacket(const std::string& strCommandName, CPacket& packet) override;
+    uint32_t EncodePacket(CPacket& packet, std::string& strBinary, uint32_t nSecurityMode,
+                          SecureSNMPContext* pContext) override;
+    uint32_t IsReplyOf(const IVLPacket& packetA, const IVLPacket& packetB, bool& bReply) override;
+    uint32_t GetInitialValue(int32_t eType, std::string& strValue) override;
+    uint32_t GetNumericField(const CPacket& packet, const std::string& strName, int64_t& nValue) override;
+    uint32_t SetNumericField(int64_t nValue, const std::string& strName, CPacket& packet) override;
+    uint32_t GetFieldSize(const CPacket& packet, const std::string& strName, uint32_t& nMaxLength,
+                          bool& bExact) override;
+    uint32_t SplitVariableBindings(const CPacket& packet, std::vector<uint32_t>& vecCounts,
+                                   uint32_t nReserve) override;
+
+    // The type code of a type name of the definitions ("INTEGER", "Counter", ...); false if unknown.
+    static bool TypeFromName(const std::string& strName, int32_t& eType);
+
+private:
+    uint32_t parsePDUElement(PXP_Parser& parser, RequestPDUDef*& pCurrent);
+    uint32_t parseObjectElement(PXP_Parser& parser, RequestPDUDef& request);
+    uint32_t parseAliasElement(PXP_Parser& parser);
+    // Adds the six message fields and sets them; the request-id counter is not touched.
+    uint32_t SetMessageFields(CPacket& packet, int64_t nPduType, const std::string& strCommunity, int64_t nRequestId,
+                              int64_t nErrorStatus, int64_t nErrorIndex);
+    // The BER element of one field, its value as it goes on the wire.
+    uint32_t AppendFieldElement(const CPacket& packet, const std::string& strName, std::string& strOut);
+    // The variable binding of a field; bNull puts a NULL in place of the value.
+    uint32_t AppendBinding(const CPacket& packet, const std::string& strName, bool bNull, std::string& strOut);
+    uint32_t DecodeContent(const std::string& strBinary, size_t nBegin, size_t nEnd, CPacket& packet);
+
+    std::map<std::string, std::string> m_mapOIDAliases;
+    std::map<std::string, RequestPDUDef> m_mapRequestPDUs;
+};
+
+} // namespace vlq
