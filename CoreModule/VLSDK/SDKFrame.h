@@ -19,9 +19,25 @@ namespace vlq
 
 extern const char* const kVLUnknownException;
 
-// Runs body, answering its result or the code of what it threw, logged at error priority.
+// The result codes of each kind of exception a guarded body may throw.
+struct SVLExceptionCodes
+{
+    uint32_t nPocoInvalidArgument;
+    uint32_t nPocoOther;
+    uint32_t nOutOfMemory;
+    uint32_t nStdInvalidArgument;
+    uint32_t nStdOther;
+    uint32_t nUnknown;
+};
+
+// The SDK's codes.
+constexpr SVLExceptionCodes kVLSDKExceptionCodes = {VL_E_INVALID_ARG, VL_E_FAIL,        VL_E_OUT_OF_MEMORY,
+                                                    VL_E_INVALID_ARG, VL_E_FAIL, VL_E_FAIL};
+
+// Runs body, answering its result or the code of what it threw. Poco exceptions are logged as
+// exception records, the others as error lines "<szName>:<code> <text>".
 template <typename TBody>
-uint32_t SDKGuarded(const char* szName, TBody body) noexcept
+uint32_t VLGuarded(const char* szName, const SVLExceptionCodes& codes, TBody body) noexcept
 {
     try
     {
@@ -32,38 +48,38 @@ uint32_t SDKGuarded(const char* szName, TBody body) noexcept
         catch (const Poco::InvalidArgumentException& e)
         {
             CVLLog::Exception(e, __FILE__, __LINE__);
-            return VL_E_INVALID_ARG;
+            return codes.nPocoInvalidArgument;
         }
         catch (const Poco::Exception& e)
         {
             CVLLog::Exception(e, __FILE__, __LINE__);
-            return VL_E_FAIL;
+            return codes.nPocoOther;
         }
         catch (const std::bad_alloc& e)
         {
-            CVLLog::Error("%s:%x %s", szName, VL_E_OUT_OF_MEMORY, e.what());
-            return VL_E_OUT_OF_MEMORY;
+            CVLLog::Error("%s:%x %s", szName, codes.nOutOfMemory, e.what());
+            return codes.nOutOfMemory;
         }
         catch (const std::invalid_argument& e)
         {
-            CVLLog::Error("%s:%x %s", szName, VL_E_INVALID_ARG, e.what());
-            return VL_E_INVALID_ARG;
+            CVLLog::Error("%s:%x %s", szName, codes.nStdInvalidArgument, e.what());
+            return codes.nStdInvalidArgument;
         }
         catch (const std::exception& e)
         {
-            CVLLog::Error("%s:%x %s", szName, VL_E_FAIL, e.what());
-            return VL_E_FAIL;
+            CVLLog::Error("%s:%x %s", szName, codes.nStdOther, e.what());
+            return codes.nStdOther;
         }
         catch (...)
         {
-            CVLLog::Error("%s:%x %s", szName, VL_E_FAIL, kVLUnknownException);
-            return VL_E_FAIL;
+            CVLLog::Error("%s:%x %s", szName, codes.nUnknown, kVLUnknownException);
+            return codes.nUnknown;
         }
     }
     catch (...)
     {
         // Writing the error line failed as well.
-        return VL_E_FAIL;
+        return codes.nUnknown;
     }
 }
 
@@ -76,7 +92,7 @@ uint32_t SDKFunction(const char* szName, TBody body, bool bFlushLog = false) noe
     try
     {
         CVLScopedLogFunc log(szName, &nResult, bFlushLog);
-        nResult = SDKGuarded(szName, [&body]() -> uint32_t {
+        nResult = VLGuarded(szName, kVLSDKExceptionCodes, [&body]() -> uint32_t {
             Poco::ScopedWriteRWLock lock(CSDKState::GetLock());
             if (!CSDKState::IsInitialized())
                 return VL_E_NOT_INITIALIZED;

@@ -67,7 +67,7 @@ uint32_t Initialize(const std::string& strDefinitions, int nLogLevel, const std:
             return nLog;
         uint32_t nResult = VL_E_FAIL;
         CVLScopedLogFunc log("Initialize", &nResult);
-        nResult = SDKGuarded("Initialize", [&]() -> uint32_t {
+        nResult = VLGuarded("Initialize", kVLSDKExceptionCodes, [&]() -> uint32_t {
             if (CSDKState::IsInitialized())
                 return VL_E_ALREADY_INITIALIZED;
             const uint32_t nContext = CCoreContext::GetInstance().Initialize(

@@ -193,14 +193,10 @@ TEST_F(PacketOperatorTest, RetriesWithoutAnswer)
 
 TEST_F(PacketOperatorTest, UnicastRequestEndsAtTheFirstReply)
 {
-    CUdpResponder responder([](const std::string& strRequest) {
-        char cKind = 0;
-        uint32_t nId = 0;
-        std::string strData;
-        ParseEcho(strRequest, cKind, nId, strData);
+    CUdpResponder responder(RepliesById([](uint32_t nId, const std::string&) {
         return std::vector<SResponderReply>{{EchoBytes(kEchoReplyKind, nId, "first"), 0, 0},
                                             {EchoBytes(kEchoReplyKind, nId, "second"), 0, 0}};
-    });
+    }));
     OpenTo(responder);
     ASSERT_EQ(VL_OK, SetOption("RETRY", 2));
     ASSERT_EQ(VL_OK, m_pOperator->SendPacket(Request(11), 0, nullptr));
@@ -262,16 +258,12 @@ TEST_F(PacketOperatorTest, DatagramsThatAreNoReplyAreDropped)
 
 TEST_F(PacketOperatorTest, BroadcastCollectsRepliesUntilTheTimeOut)
 {
-    CUdpResponder responder([](const std::string& strRequest) {
-        char cKind = 0;
-        uint32_t nId = 0;
-        std::string strData;
-        ParseEcho(strRequest, cKind, nId, strData);
+    CUdpResponder responder(RepliesById([](uint32_t nId, const std::string&) {
         std::vector<SResponderReply> vecReplies;
         for (int nSource = 0; nSource < 3; ++nSource)
             vecReplies.push_back({EchoBytes(kEchoReplyKind, nId, kResponderHosts[nSource]), nSource, 10});
         return vecReplies;
-    });
+    }));
     OpenTo(responder, "LOOPMANY");
     const Poco::Timestamp start;
     ASSERT_EQ(VL_OK, m_pOperator->SendPacket(Request(31), 0, nullptr));
@@ -332,13 +324,9 @@ TEST_F(PacketOperatorTest, CancelWithoutAWaiterLeavesTheCancelledNotice)
 
 TEST_F(PacketOperatorTest, ShortReceiveTimeOutLeavesTheRequestRunning)
 {
-    CUdpResponder responder([](const std::string& strRequest) {
-        char cKind = 0;
-        uint32_t nId = 0;
-        std::string strData;
-        ParseEcho(strRequest, cKind, nId, strData);
+    CUdpResponder responder(RepliesById([](uint32_t nId, const std::string&) {
         return std::vector<SResponderReply>{{EchoBytes(kEchoReplyKind, nId), 0, 150}};
-    });
+    }));
     ASSERT_EQ(VL_OK, SetOption("UDP:TIMEOUT", 2000));
     OpenTo(responder);
     ASSERT_EQ(VL_OK, m_pOperator->SendPacket(Request(51), 0, nullptr));

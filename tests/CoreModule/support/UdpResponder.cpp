@@ -22,17 +22,23 @@ constexpr int kBufferSize = 4096;
 
 } // namespace
 
-ResponderScript EchoReplies()
+ResponderScript RepliesById(EchoReplyMaker fnReplies)
 {
-    return [](const std::string& strRequest) {
-        std::vector<SResponderReply> vecReplies;
+    return [fnReplies](const std::string& strRequest) {
         char cKind = 0;
         uint32_t nId = 0;
         std::string strData;
-        if (ParseEcho(strRequest, cKind, nId, strData) && cKind == kEchoRequestKind)
-            vecReplies.push_back({EchoBytes(kEchoReplyKind, nId, strData), 0, 0});
-        return vecReplies;
+        if (!ParseEcho(strRequest, cKind, nId, strData) || cKind != kEchoRequestKind)
+            return std::vector<SResponderReply>();
+        return fnReplies(nId, strData);
     };
+}
+
+ResponderScript EchoReplies()
+{
+    return RepliesById([](uint32_t nId, const std::string& strData) {
+        return std::vector<SResponderReply>{{EchoBytes(kEchoReplyKind, nId, strData), 0, 0}};
+    });
 }
 
 ResponderScript Silent()

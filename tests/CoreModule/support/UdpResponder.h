@@ -28,6 +28,9 @@ struct SResponderReply
 // What the responder sends back for one received datagram.
 using ResponderScript = std::function<std::vector<SResponderReply>(const std::string& strRequest)>;
 
+// Answers every echo request with the datagrams fnReplies makes from its identifier and data.
+using EchoReplyMaker = std::function<std::vector<SResponderReply>(uint32_t nId, const std::string& strData)>;
+ResponderScript RepliesById(EchoReplyMaker fnReplies);
 // Answers every echo request with its reply (same identifier and data), from 127.0.0.1.
 ResponderScript EchoReplies();
 // Answers nothing.
