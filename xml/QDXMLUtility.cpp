@@ -5,13 +5,9 @@
 #include "QDException.h"
 #include "QDXmlDocument.h"
 
-#if __has_include("QDTrace.h")
 #include "QDTrace.h"
+
 #define QD_XML_UTILITY_TRACE(line, ...) TraceLog("QDECM", "XMLUtility", (line), 0, __VA_ARGS__)
-#else
-// The trace facility is not part of this build yet: the lines are dropped.
-#define QD_XML_UTILITY_TRACE(line, ...) ((void)0)
-#endif
 
 namespace
 {
