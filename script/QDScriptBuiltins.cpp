@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "QDBoostWrapper.h"
@@ -307,12 +309,22 @@ const BUILTIN_ROW kBuiltins[] = {
     {"ReplaceString", 3, 3, ReplaceString},
 };
 
+// Every call asks here first: the names sorted once, then a binary search on the exact bytes.
 const BUILTIN_ROW* FindBuiltin(const CQDString& name)
 {
-    for (const BUILTIN_ROW& row : kBuiltins)
-        if (name == row.pszName)
-            return &row;
-    return nullptr;
+    static const std::vector<std::pair<std::string_view, const BUILTIN_ROW*>> s_sorted = [] {
+        std::vector<std::pair<std::string_view, const BUILTIN_ROW*>> rows;
+        for (const BUILTIN_ROW& row : kBuiltins)
+            rows.emplace_back(row.pszName, &row);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }();
+    if (name.GetCharset() != QD_CHARSET_UTF8)
+        return nullptr;
+    const std::string_view key(name.GetBuffer(), static_cast<size_t>(name.GetLength()));
+    const auto found = std::lower_bound(s_sorted.begin(), s_sorted.end(), key,
+                                        [](const auto& row, std::string_view k) { return row.first < k; });
+    return found != s_sorted.end() && found->first == key ? found->second : nullptr;
 }
 }  // namespace
 

@@ -34,7 +34,12 @@ public:
     CDepthGuard& operator=(const CDepthGuard&) = delete;
 };
 
-uint32_t Operand32(const unsigned char* p) { return CQDByteOrder::GetUInt32(QD_BYTEORDER_BIG_ENDIAN, p); }
+// Operands are big-endian; read inline, this is the interpreter's innermost step.
+inline uint32_t Operand32(const unsigned char* p)
+{
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
 
 CQDVariant BoolValue(bool value)
 {
@@ -419,7 +424,11 @@ void CQDScriptInterpreter::Declare(const unsigned char* operand)
 {
     const CQDString name = m_Script.GetPoolString(Operand32(operand));
     const int kind = operand[4];
-    CQDVariant& variable = m_mapLocals[name];
+    const auto inserted = m_mapLocals.emplace(name, CQDVariant());
+    // A new local hides a parameter of the same name from here on.
+    if (inserted.second)
+        m_vecNames.clear();
+    CQDVariant& variable = inserted.first->second;
     variable.Clear();
     // A reference or an object needs something to point at: such a variable starts empty.
     if (kind != QD_VT_REFERENCE && kind != QD_VT_OBJECT)
@@ -428,7 +437,16 @@ void CQDScriptInterpreter::Declare(const unsigned char* operand)
 
 void CQDScriptInterpreter::PushName(const unsigned char* operand)
 {
-    const CQDString name = m_Script.GetPoolString(Operand32(operand));
+    const uint32_t offset = Operand32(operand);
+    for (const auto& entry : m_vecNames)
+        if (entry.first == offset)
+        {
+            CQDVariant v;
+            v.SetReference(entry.second);
+            Push(v);
+            return;
+        }
+    const CQDString name = m_Script.GetPoolString(offset);
     QDScriptVariableMap::iterator found = m_mapLocals.find(name);
     if (found == m_mapLocals.end())
     {
@@ -456,6 +474,7 @@ void CQDScriptInterpreter::PushName(const unsigned char* operand)
             return;
         }
     }
+    m_vecNames.emplace_back(offset, &found->second);
     CQDVariant v;
     v.SetReference(&found->second);
     Push(v);

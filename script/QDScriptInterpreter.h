@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "QDScriptDebugListener.h"
 #include "QDScriptParamsStack.h"
@@ -77,6 +79,9 @@ private:
     QDScriptVariableMap m_mapLocals;
     QDScriptVariableMap m_mapParams;
     CQDScriptParamsStack m_Frames;
+    // Names already resolved to a local or a parameter, by pool offset (locals and parameters stay
+    // where they are for the whole run).
+    std::vector<std::pair<uint32_t, CQDVariant*>> m_vecNames;
     const unsigned char* m_pCurrent;
     std::unique_ptr<QDScriptDebugRecord> m_pDebug;
 };

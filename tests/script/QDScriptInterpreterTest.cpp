@@ -223,6 +223,16 @@ TEST(InterpreterTest, StepLimitStopsAnEndlessLoop)
     EXPECT_LE(error.nLine, 5);
 }
 
+TEST(InterpreterTest, ValueSizeLimitStopsAGrowingString)
+{
+    CScriptRunner runner("string f()\n{\n string s; s = \"ab\";\n for (;;) {\n  s = s + s;\n }\n return s;\n}");
+    CQDScriptInterpreter::SetValueSizeLimit(1024);
+    const ScriptRunError error = runner.Error("f");
+    CQDScriptInterpreter::SetValueSizeLimit(0);
+    EXPECT_EQ(error.nCode, QD_SCRIPT_UNEXPECTED_ERROR);
+    EXPECT_EQ(error.nLine, 5);
+}
+
 // ---- hand-made images: what the compiler never writes ---------------------------------------------
 
 // A loadable image of the code, with the pool "f", "H" and any extra names, one line-table entry
