@@ -35,15 +35,16 @@ const char kLuaCalls[] =
 
 CQDScriptCollection& Scripts()
 {
-    static CQDScriptCollection* s_scripts = [] {
-        auto* scripts = new CQDScriptCollection;
+    static CQDScriptCollection s_scripts;
+    static const bool s_bCompiled = [] {
         CQDStringStream stream;
         stream.GetString() = CQDString(kSource);
         CQDScriptCompiler compiler;
-        compiler.Compile("Bench", &stream, scripts);
-        return scripts;
+        compiler.Compile("Bench", &stream, &s_scripts);
+        return true;
     }();
-    return *s_scripts;
+    (void)s_bCompiled;
+    return s_scripts;
 }
 
 void RunScript(benchmark::State& state, const char* function, int n)

@@ -70,9 +70,13 @@ CQDVariant StringLiteral(const CQDString& stored)
 
 void CQDScript::Run(CQDScriptParams* args, CQDScriptCollection* scripts, IQDScriptExtendIF* provider, void* user) const
 {
-    CQDScriptParams none;
-    CQDScriptInterpreter run(*this, args != nullptr ? *args : none, scripts, provider, user);
-    run.Run();
+    if (args == nullptr)
+    {
+        CQDScriptParams none;
+        CQDScriptInterpreter(*this, none, scripts, provider, user).Run();
+        return;
+    }
+    CQDScriptInterpreter(*this, *args, scripts, provider, user).Run();
 }
 
 CQDScriptInterpreter::CQDScriptInterpreter(const CQDScript& script, CQDScriptParams& args, CQDScriptCollection* scripts,
