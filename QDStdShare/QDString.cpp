@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "QDException.h"
+#include "QDHexDigit.h"
 #include "QDStream.h"
 
 namespace
@@ -24,17 +25,6 @@ const unsigned short g_wEmpty = 0;
 bool IsSpaceByte(unsigned char c) { return c <= 0x20 || c == 0x7F; }
 
 bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == ',' || c == '.'; }
-
-int HexNibble(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 int32_t ClampToInt32(long long v)
 {
@@ -742,8 +732,8 @@ int CQDString::HexStringToBinary(unsigned char* out, int size) const
     {
         if (digits[i] == 0 || digits[i + 1] == 0)
             break;
-        const int hi = HexNibble(digits[i]);
-        const int lo = HexNibble(digits[i + 1]);
+        const int hi = QDHexDigitValue(static_cast<unsigned char>(digits[i]));
+        const int lo = QDHexDigitValue(static_cast<unsigned char>(digits[i + 1]));
         if (hi < 0 || lo < 0)
             return 0;
         out[written++] = static_cast<unsigned char>((hi << 4) | lo);

@@ -2,6 +2,8 @@
 // PXP_Parser: the house XML pull parser; fixed buffers, one event per Next, errors as codes.
 #include "PXP_Parser.h"
 
+#include "QDHexDigit.h"
+
 #include <cstring>
 
 namespace
@@ -69,17 +71,6 @@ bool IsXmlChar(unsigned int cp)
 {
     return cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
            (cp >= 0x10000 && cp <= UNICODE_MAX);
-}
-
-int HexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 template <class T>
@@ -1067,7 +1058,7 @@ int PXP_Parser::ReadReference(unsigned char forbidden, unsigned char* out)
         unsigned int value = 0;
         for (int i = hex ? 2 : 1; i < n; ++i)
         {
-            int digit = hex ? HexValue(name[i]) : (name[i] >= '0' && name[i] <= '9' ? name[i] - '0' : -1);
+            int digit = hex ? QDHexDigitValue(name[i]) : (name[i] >= '0' && name[i] <= '9' ? name[i] - '0' : -1);
             if (digit < 0)
                 return Fail(PXP_SYNTAX_ERROR), -1;
             value = value * (hex ? 16 : 10) + static_cast<unsigned int>(digit);
