@@ -2,6 +2,7 @@
 // CVLLog: the library's own log, the Poco logger "VLLogger", switched on, off and flushed by the SDK.
 #include "VLLog/VLLog.h"
 
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
@@ -32,6 +33,34 @@ const char* const kCompress = "true";
 const char* const kPurgeAge = "1 months";
 const char* const kWriterPriority = "normal";
 const char* const kUnknownException = "UNKNOWN EXCEPTION!";
+
+// The channels of the switched-on log. Flush replaces the asynchronous writer instead of reopening
+// it: Poco 1.11 can hang when an asynchronous channel's thread is started a second time.
+struct SChain
+{
+    Poco::AutoPtr<Poco::FormattingChannel> pFormatting;
+    Poco::AutoPtr<Poco::AsyncChannel> pAsync;
+    Poco::AutoPtr<Poco::FileChannel> pFile;
+};
+
+std::mutex& ChainMutex()
+{
+    static std::mutex s_mutex;
+    return s_mutex;
+}
+
+SChain& Chain()
+{
+    static SChain s_chain;
+    return s_chain;
+}
+
+Poco::AutoPtr<Poco::AsyncChannel> MakeWriter(const Poco::AutoPtr<Poco::FileChannel>& pFile)
+{
+    Poco::AutoPtr<Poco::AsyncChannel> pAsync(new Poco::AsyncChannel(pFile));
+    pAsync->setProperty("priority", kWriterPriority);
+    return pAsync;
+}
 
 // Runs a log operation, turning every exception into the log's result codes.
 template <typename TBody>
@@ -101,30 +130,47 @@ uint32_t CVLLog::Enable(int nPriority, const std::string& strPath, int nRotation
 
         Poco::AutoPtr<Poco::PatternFormatter> pFormatter(new Poco::PatternFormatter(kLogPattern));
         Poco::AutoPtr<Poco::FormattingChannel> pFormatting(new Poco::FormattingChannel(pFormatter));
-        Poco::AutoPtr<Poco::AsyncChannel> pAsync(new Poco::AsyncChannel(pFile));
-        pAsync->setProperty("priority", kWriterPriority);
+        Poco::AutoPtr<Poco::AsyncChannel> pAsync = MakeWriter(pFile);
         pFormatting->setChannel(pAsync);
         pFormatting->open();
 
+        std::lock_guard<std::mutex> lock(ChainMutex());
         Poco::Logger& logger = GetLogger();
         logger.setChannel(pFormatting);
         logger.setLevel(nPriority);
+        Chain() = SChain{pFormatting, pAsync, pFile};
     });
 }
 
 uint32_t CVLLog::Disable()
 {
-    return Guarded("Disable", []() { GetLogger().setChannel(new Poco::NullChannel); });
+    return Guarded("Disable", []() {
+        std::lock_guard<std::mutex> lock(ChainMutex());
+        GetLogger().setChannel(new Poco::NullChannel);
+        Chain() = SChain();
+    });
 }
 
 uint32_t CVLLog::Flush()
 {
     return Guarded("Flush", []() {
+        std::lock_guard<std::mutex> lock(ChainMutex());
+        SChain& chain = Chain();
         Poco::Channel::Ptr pChannel = GetLogger().getChannel();
-        if (pChannel.isNull())
+        if (!chain.pFormatting.isNull() && pChannel.get() == chain.pFormatting.get())
+        {
+            // New records go to a fresh writer; closing the old one waits until its queue is written.
+            Poco::AutoPtr<Poco::AsyncChannel> pWriter = MakeWriter(chain.pFile);
+            chain.pFormatting->setChannel(pWriter);
+            chain.pAsync->close();
+            chain.pAsync = pWriter;
             return;
-        pChannel->close();
-        pChannel->open();
+        }
+        if (!pChannel.isNull())
+        {
+            pChannel->close();
+            pChannel->open();
+        }
     });
 }
 
