@@ -10,6 +10,7 @@
 
 #include "QDByteOrder.h"
 #include "QDScript.h"
+#include "QDScrDbgFileInfo.h"
 #include "QDScriptDebug.h"
 #include "QDScriptException.h"
 #include "QDScriptImage.h"
@@ -414,5 +415,33 @@ TEST(InterpreterTest, StepModeReportsEachNewLineOnceAndErrors)
     EXPECT_NE(recorder.m_strLastX.find("x="), std::string::npos);
     ASSERT_EQ(recorder.m_vecErrors.size(), 1u);
     EXPECT_NE(recorder.m_vecErrors[0].find("NO_FUNCTION_ERROR"), std::string::npos);
+}
+TEST(InterpreterTest, BreakpointIsReportedOnceWhenItsLineIsEntered)
+{
+    CLineRecorder recorder;
+    ASSERT_TRUE(SetScriptDebugListener(&recorder));
+    {
+        CScriptRunner runner("int f()\n{\n int x;\n x = 1;\n x = x + 2 * 3 + 4;\n return x;\n}");
+        CQDScrDbgFileInfo* info = FindScriptDebugFileInfo("S");
+        ASSERT_NE(info, nullptr);
+        info->SetBreakpoint(5, true);
+        EXPECT_EQ(Describe(runner.Call("f")), "6:11");
+    }
+    StopScriptDebug();
+    EXPECT_EQ(recorder.m_vecLines, (std::vector<int>{5}));
+}
+
+TEST(InterpreterTest, CopiedCollectionRunsAfterTheSourceIsEmptied)
+{
+    CQDScriptCollection copy;
+    {
+        CScriptRunner runner("int sq(int x) { return x * x; } int f(int a) { return sq(a) + 1; }");
+        copy.Copy(runner.Scripts());
+        runner.Scripts().RemoveAll();
+    }
+    CQDScriptParams args;
+    *args.AddNew() = LongValue(4);
+    copy.Find("f")->Run(&args, &copy, nullptr, nullptr);
+    EXPECT_EQ(Describe(args.GetReturnValue()), "6:17");
 }
 }  // namespace
