@@ -25,6 +25,9 @@ thread_local uint64_t t_nStepLimit = 0;
 thread_local uint64_t t_nSteps = 0;
 thread_local int t_nValueSizeLimit = 0;
 
+// Values an expression of a compiled script rarely exceeds; the stack grows beyond when needed.
+const size_t kInitialStack = 16;
+
 class CDepthGuard
 {
 public:
@@ -119,6 +122,7 @@ void CQDScriptInterpreter::Run()
     if (t_nDepth >= kMaxCallDepth)
         Fail(QD_SCRIPT_STACK_ERROR, __LINE__);
     CDepthGuard depth;
+    m_vecStack.reserve(kInitialStack);
     if (t_nDepth == 1)
         t_nSteps = 0;
     m_Args.ClearReturnValue();
@@ -173,7 +177,7 @@ void CQDScriptInterpreter::BindParameters()
 
 void CQDScriptInterpreter::Need(size_t count) const
 {
-    if (m_dqStack.size() < count)
+    if (m_vecStack.size() < count)
         Fail(QD_SCRIPT_STACK_ERROR, __LINE__);
 }
 
@@ -181,10 +185,10 @@ template <class TOp>
 void CQDScriptInterpreter::Binary(TOp op)
 {
     Need(2);
-    const size_t n = m_dqStack.size();
-    CQDVariant result = op(m_dqStack[n - 2], m_dqStack[n - 1]);
-    m_dqStack.pop_back();
-    m_dqStack.pop_back();
+    const size_t n = m_vecStack.size();
+    CQDVariant result = op(m_vecStack[n - 2], m_vecStack[n - 1]);
+    m_vecStack.pop_back();
+    m_vecStack.pop_back();
     PushResult(result);
 }
 
@@ -227,8 +231,8 @@ void CQDScriptInterpreter::Execute()
             if (opcode == QD_OP_JUMP_IF_FALSE)
             {
                 Need(1);
-                const bool condition = m_dqStack.back().ToBool(false);
-                m_dqStack.pop_back();
+                const bool condition = m_vecStack.back().ToBool(false);
+                m_vecStack.pop_back();
                 if (condition)
                     break;
             }
@@ -236,7 +240,7 @@ void CQDScriptInterpreter::Execute()
             // finished expression statements, which nothing reads: a loop drops them on every turn
             // instead of growing the stack.
             if (target <= static_cast<uint32_t>(m_pCurrent - code))
-                m_dqStack.clear();
+                m_vecStack.clear();
             pc = target;
             break;
         }
@@ -249,15 +253,15 @@ void CQDScriptInterpreter::Execute()
             if (frame == nullptr)
                 Fail(QD_SCRIPT_PARAMS_STACK_ERROR, __LINE__);
             Need(1);
-            *frame->AddNew() = m_dqStack.back();
-            m_dqStack.pop_back();
+            *frame->AddNew() = m_vecStack.back();
+            m_vecStack.pop_back();
             break;
         }
         case QD_OP_RETURN_VALUE:
             Need(1);
             // SetValue reads through a reference or an object: the caller gets the value, never a
             // pointer into this run.
-            m_Args.GetReturnValue().SetValue(m_dqStack.back());
+            m_Args.GetReturnValue().SetValue(m_vecStack.back());
             return;
         case QD_OP_RETURN:
             return;
@@ -279,9 +283,9 @@ void CQDScriptInterpreter::Execute()
         case QD_OP_ASSIGN:
         {
             Need(2);
-            const CQDVariant value = m_dqStack.back();
-            m_dqStack.pop_back();
-            CQDVariant& target = m_dqStack.back();
+            const CQDVariant value = m_vecStack.back();
+            m_vecStack.pop_back();
+            CQDVariant& target = m_vecStack.back();
             CQDVariant converted;
             converted.ChangeType(target.GetValueType(), value);
             target.SetValue(converted);
@@ -332,8 +336,8 @@ void CQDScriptInterpreter::Execute()
         case QD_OP_MINUS:
         {
             Need(1);
-            const CQDVariant result = m_dqStack.back() * IntValue(-1);
-            m_dqStack.pop_back();
+            const CQDVariant result = m_vecStack.back() * IntValue(-1);
+            m_vecStack.pop_back();
             Push(result);
             break;
         }
@@ -344,8 +348,8 @@ void CQDScriptInterpreter::Execute()
         {
             Need(1);
             // A copy of a reference shares the variable, so SetValue writes into it.
-            CQDVariant operand = m_dqStack.back();
-            m_dqStack.pop_back();
+            CQDVariant operand = m_vecStack.back();
+            m_vecStack.pop_back();
             const bool increment = opcode == QD_OP_POST_INCREMENT || opcode == QD_OP_PRE_INCREMENT;
             const CQDVariant changed = increment ? operand + IntValue(1) : operand - IntValue(1);
             if (opcode == QD_OP_POST_INCREMENT || opcode == QD_OP_POST_DECREMENT)
@@ -365,16 +369,16 @@ void CQDScriptInterpreter::Execute()
         case QD_OP_NOT:
         {
             Need(1);
-            const bool value = m_dqStack.back().ToBool(false);
-            m_dqStack.pop_back();
+            const bool value = m_vecStack.back().ToBool(false);
+            m_vecStack.pop_back();
             Push(BoolValue(!value));
             break;
         }
         case QD_OP_COMPLEMENT:
         {
             Need(1);
-            const CQDVariant result = ~m_dqStack.back();
-            m_dqStack.pop_back();
+            const CQDVariant result = ~m_vecStack.back();
+            m_vecStack.pop_back();
             Push(result);
             break;
         }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -58,7 +57,7 @@ private:
     [[noreturn]] void Fail(int errorCode, int line) const;
     // STACK_ERROR unless the value stack holds at least count values.
     void Need(size_t count) const;
-    void Push(const CQDVariant& value) { m_dqStack.push_back(value); }
+    void Push(const CQDVariant& value) { m_vecStack.push_back(value); }
     // Push of a computed value, held to the value size limit.
     void PushResult(const CQDVariant& value);
     // Pops b and a, pushes a op b.
@@ -75,7 +74,7 @@ private:
     IQDScriptExtendIF* m_pProvider;
     void* m_pUser;
 
-    std::deque<CQDVariant> m_dqStack;
+    std::vector<CQDVariant> m_vecStack;
     QDScriptVariableMap m_mapLocals;
     QDScriptVariableMap m_mapParams;
     CQDScriptParamsStack m_Frames;

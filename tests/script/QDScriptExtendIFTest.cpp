@@ -35,6 +35,7 @@ public:
         : IQDScriptExtendIF(fallback, chained), m_strTag(tag)
     {
         AddObject("Properties", &CTestProvider::Property);
+        AddObject("Missing", &CTestProvider::MissingObject);
         AddFunction("Reset", &CTestProvider::Reset);
         AddFunction("Out", &CTestProvider::Out);
         AddFunction("Fail", &CTestProvider::Fail);
@@ -50,6 +51,10 @@ public:
         CTestProvider* self = Self(provider);
         self->m_vecCalls.push_back(self->m_strTag + ".object(" + object.GetBuffer() + "|" + member.GetBuffer() + ")");
         return &self->m_mapValues[member.GetBuffer()];
+    }
+    static IQDVariantObjectIF* MissingObject(IQDScriptExtendIF*, const CQDString&, const CQDString&)
+    {
+        throw new EQDScriptException("Test", "Test", __LINE__, QD_SCRIPT_NULL_OBJECT_ERROR, nullptr, 0);
     }
     static IQDVariantObjectIF* Fallback(IQDScriptExtendIF* provider, const CQDString& object, const CQDString& member)
     {
@@ -238,6 +243,7 @@ const ProviderErrorCase kProviderErrors[] = {
     {"HandlerThrowsAScriptError", "Fail()", QD_SCRIPT_NULL_OBJECT_ERROR},
     {"HandlerChecksItsArguments", "Out(1, 2)", QD_SCRIPT_PARAMS_COUNT_ERROR},
     {"HandlerThrowsAnotherError", "Broken()", QD_SCRIPT_UNEXPECTED_ERROR},
+    {"FactoryThrowsAScriptError", "x = Missing.Value", QD_SCRIPT_NULL_OBJECT_ERROR},
     {"UnregisteredObjectWithoutFallback", "x = Nothing.Here", QD_SCRIPT_NO_VARIABLE_ERROR},
     {"UnknownFunction", "Nothing.Here()", QD_SCRIPT_NO_FUNCTION_ERROR},
 };
