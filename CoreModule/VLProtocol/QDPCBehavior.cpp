@@ -405,12 +405,11 @@ uint32_t CQDPCBehavior::EvaluateConditions(const SQDPCCommand& command, const SQ
             if (bMet)
                 break;
         }
-        if (bMet == depend.m_bReverse)
-        {
-            // Met and reversed, or not met: absent. Not met and reversed: present at once.
-            bPresent = !bMet;
-            return VL_OK;
-        }
+        if (bMet && !depend.m_bReverse)
+            continue;
+        // Not met and reversed: present without looking further; met and reversed, or not met: absent.
+        bPresent = !bMet && depend.m_bReverse;
+        return VL_OK;
     }
     bPresent = true;
     return VL_OK;
@@ -744,6 +743,12 @@ uint32_t CQDPCBehavior::IsReplyOf(const IVLPacket& packetA, const IVLPacket& pac
 
 uint32_t CQDPCBehavior::GetInitialValue(int32_t eType, std::string& strValue)
 {
+    if (eType == kQDPCSizeLengthPrefixed || eType == kQDPCSizeToEnd)
+    {
+        // Not widths: these fields start empty.
+        strValue.clear();
+        return VL_OK;
+    }
     if (!IsFixedWidthType(eType))
     {
         CVLLog::Error("%s:%x %x IS'NT SUPPORTED!", "GetInitialValue", VL_E_NOT_SUPPORTED, static_cast<uint32_t>(eType));
