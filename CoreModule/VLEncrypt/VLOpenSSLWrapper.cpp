@@ -2,10 +2,11 @@
 // CVLOpenSSLWrapper: AES-128 (CFB-128 and CBC) through the crypto library, bound by name at run time.
 #include "VLEncrypt/VLOpenSSLWrapper.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
+#include <memory>
 #include <mutex>
+
+#include <Poco/SharedLibrary.h>
 
 #include "VLSDK/VLResultCode.h"
 
@@ -35,7 +36,7 @@ using FnCBC = void (*)(const unsigned char*, unsigned char*, size_t, const SAESK
 
 struct SCryptoBinding
 {
-    void* m_pLibrary = nullptr;
+    std::shared_ptr<Poco::SharedLibrary> m_spLibrary;
     FnSetKey m_pfnSetEncryptKey = nullptr;
     FnSetKey m_pfnSetDecryptKey = nullptr;
     FnBlock m_pfnEncrypt = nullptr;
@@ -57,9 +58,9 @@ std::mutex& BindingMutex()
 }
 
 template <typename TFunction>
-bool LookUp(void* pLibrary, const char* szName, TFunction& pfn)
+bool LookUp(Poco::SharedLibrary& library, const char* szName, TFunction& pfn)
 {
-    pfn = reinterpret_cast<TFunction>(dlsym(pLibrary, szName));
+    pfn = library.hasSymbol(szName) ? reinterpret_cast<TFunction>(library.getSymbol(szName)) : nullptr;
     return pfn != nullptr;
 }
 
@@ -82,22 +83,29 @@ bool CVLOpenSSLWrapper::Load(const char* szPath)
 {
     std::lock_guard<std::mutex> lock(BindingMutex());
     SCryptoBinding& binding = Binding();
-    if (binding.m_pLibrary != nullptr)
+    if (binding.m_spLibrary)
         return true;
-    void* pLibrary = dlopen(szPath != nullptr ? szPath : kVLCryptoLibraryName, RTLD_LAZY);
-    if (pLibrary == nullptr)
+    auto spLibrary = std::make_shared<Poco::SharedLibrary>();
+    try
+    {
+        spLibrary->load(szPath != nullptr ? szPath : kVLCryptoLibraryName);
+    }
+    catch (const Poco::Exception&)
+    {
         return false;
+    }
     SCryptoBinding bound;
-    bound.m_pLibrary = pLibrary;
-    const bool bAll = LookUp(pLibrary, "AES_set_encrypt_key", bound.m_pfnSetEncryptKey) &&
-                      LookUp(pLibrary, "AES_set_decrypt_key", bound.m_pfnSetDecryptKey) &&
-                      LookUp(pLibrary, "AES_encrypt", bound.m_pfnEncrypt) &&
-                      LookUp(pLibrary, "AES_decrypt", bound.m_pfnDecrypt) &&
-                      LookUp(pLibrary, "AES_cfb128_encrypt", bound.m_pfnCFB128) &&
-                      LookUp(pLibrary, "AES_cbc_encrypt", bound.m_pfnCBC);
+    bound.m_spLibrary = spLibrary;
+    Poco::SharedLibrary& library = *spLibrary;
+    const bool bAll = LookUp(library, "AES_set_encrypt_key", bound.m_pfnSetEncryptKey) &&
+                      LookUp(library, "AES_set_decrypt_key", bound.m_pfnSetDecryptKey) &&
+                      LookUp(library, "AES_encrypt", bound.m_pfnEncrypt) &&
+                      LookUp(library, "AES_decrypt", bound.m_pfnDecrypt) &&
+                      LookUp(library, "AES_cfb128_encrypt", bound.m_pfnCFB128) &&
+                      LookUp(library, "AES_cbc_encrypt", bound.m_pfnCBC);
     if (!bAll)
     {
-        dlclose(pLibrary);
+        library.unload();
         return false;
     }
     binding = bound;
@@ -107,7 +115,7 @@ bool CVLOpenSSLWrapper::Load(const char* szPath)
 bool CVLOpenSSLWrapper::IsLoaded()
 {
     std::lock_guard<std::mutex> lock(BindingMutex());
-    return Binding().m_pLibrary != nullptr;
+    return static_cast<bool>(Binding().m_spLibrary);
 }
 
 uint32_t CVLOpenSSLWrapper::RunCFB(const unsigned char* pKey, const unsigned char* pInput, unsigned char* pOutput,
@@ -115,7 +123,7 @@ uint32_t CVLOpenSSLWrapper::RunCFB(const unsigned char* pKey, const unsigned cha
 {
     const SCryptoBinding& binding = Binding();
     if (pKey == nullptr || pInput == nullptr || pOutput == nullptr || pIV == nullptr || nLength == 0 ||
-        binding.m_pLibrary == nullptr)
+        !binding.m_spLibrary)
         return VL_E_INVALID_ARG;
     CKeyScope schedule;
     if (binding.m_pfnSetEncryptKey(pKey, kAESKeyBits, &schedule.m_key) != 0)
@@ -132,7 +140,7 @@ uint32_t CVLOpenSSLWrapper::RunCBC(const unsigned char* pKey, const unsigned cha
 {
     const SCryptoBinding& binding = Binding();
     if (pKey == nullptr || pInput == nullptr || pOutput == nullptr || pIV == nullptr || nLength == 0 ||
-        nLength % kVLAESBlockSize != 0 || binding.m_pLibrary == nullptr)
+        nLength % kVLAESBlockSize != 0 || !binding.m_spLibrary)
         return VL_E_INVALID_ARG;
     CKeyScope schedule;
     const FnSetKey pfnSetKey = nDirection == kDirectionEncrypt ? binding.m_pfnSetEncryptKey : binding.m_pfnSetDecryptKey;
