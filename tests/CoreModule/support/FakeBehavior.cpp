@@ -2,6 +2,7 @@
 // CFakeBehavior: a small table-driven protocol behaviour for the packet, registry and log tests.
 #include "support/FakeBehavior.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -195,6 +196,20 @@ uint32_t CFakeBehavior::EncodePacket(CPacket& packet, std::string& strBinary, ui
 {
     std::vector<std::string> vecNames;
     packet.EnumFields(vecNames);
+    // Like a header length field, "Length" is written while the packet is being encoded.
+    if (std::find(vecNames.begin(), vecNames.end(), "Length") != vecNames.end())
+    {
+        size_t nLength = 0;
+        for (const auto& strName : vecNames)
+        {
+            std::string strValue;
+            packet.GetField(strName, strValue);
+            nLength += strName == "Length" ? 0 : strValue.size();
+        }
+        const uint32_t nResult = packet.setField("Length", static_cast<uint32_t>(nLength));
+        if (nResult != VL_OK)
+            return nResult;
+    }
     std::string strOut;
     for (const auto& strName : vecNames)
     {

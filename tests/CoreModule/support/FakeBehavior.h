@@ -26,6 +26,8 @@ struct SFakeConfig
 
 // Definitions of one fake protocol element:
 //   <Command name="N"> <Field name="F" size="2"/> <Field name="V" size="var"/> </Command>
+// Encoding concatenates the field values in order, after setting a field "Length" (when the packet
+// has one) to the length of the others.
 // An element "Reject" anywhere makes ParseXMLElement answer 0x80003003.
 // Data "<registered name>:<command>" decodes into a laid-out packet of that command; data
 // "<registered name>?<id>" answers 0x80003004 with a packet holding only "Id" = <id>, and decoding it
@@ -33,7 +35,7 @@ struct SFakeConfig
 class CFakeBehavior : public vlq::IQDPCBehaviorOperations
 {
 public:
-    explicit CFakeBehavior(const std::string& strRegisteredName);
+    explicit CFakeBehavior(const std::string& strRegisteredName = "Default");
 
     uint32_t GetDefaultPort(uint16_t& nPort) override;
     uint32_t GetSupportIPv4(bool& bSupport) override;
