@@ -35,13 +35,13 @@ constexpr unsigned char kQDPCBroadcastDeviceNumber = 0xFF;
 // Instance numbers an earlier counter value may have left beyond the new one.
 constexpr uint32_t kQDPCStaleInstances = 199;
 
-const char* const kFieldProtocolID = "ProtocolID";
-const char* const kFieldPacketType = "PacketType";
-const char* const kFieldDeviceType = "DeviceType";
-const char* const kFieldDeviceNumber = "DeviceNumber";
-const char* const kFieldFunction = "Function";
-const char* const kFieldResult = "Result";
-const char* const kFieldDataLength = "DataLength";
+constexpr const char* kFieldProtocolID = "ProtocolID";
+constexpr const char* kFieldPacketType = "PacketType";
+constexpr const char* kFieldDeviceType = "DeviceType";
+constexpr const char* kFieldDeviceNumber = "DeviceNumber";
+constexpr const char* kFieldFunction = "Function";
+constexpr const char* kFieldResult = "Result";
+constexpr const char* kFieldDataLength = "DataLength";
 
 struct SHeaderField
 {

@@ -1,0 +1,52 @@
+// fuzz - fuzz targets
+// Shared start of the protocol decoder targets: a behaviour with definitions, one decode and re-encode per input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <Poco/SharedPtr.h>
+
+#include "PXP_Parser.h"
+#include "VLProtocol/Packet.h"
+#include "VLProtocol/PacketFormatPXPInputStream.h"
+
+namespace qdfuzz
+{
+
+// A behaviour that has read the protocol element of strXml; aborts when the definitions fail.
+template <class TBehavior>
+Poco::SharedPtr<vlq::IProtocolBehavior> MakeBehavior(const std::string& strXml)
+{
+    Poco::SharedPtr<vlq::IProtocolBehavior> spBehavior(new TBehavior());
+    PXP_Parser parser;
+    vlq::CPacketFormatPXPInputStream stream(strXml);
+    if (!parser.Initialize(&PXP_DEFAULT_LIMITS) || !parser.SetInputStream(&stream))
+        __builtin_trap();
+    int nEvent = PXP_EVENT_NONE;
+    while ((nEvent = parser.Next()) != PXP_EVENT_START_TAG)
+        if (nEvent == PXP_EVENT_ERROR || nEvent == PXP_EVENT_END_DOCUMENT)
+            __builtin_trap();
+    if (spBehavior->ParseXMLElement(parser) != 0)
+        __builtin_trap();
+    return spBehavior;
+}
+
+// Decodes the bytes; a packet that decodes is encoded again and copied.
+inline void DecodeAndEncode(Poco::SharedPtr<vlq::IProtocolBehavior> spBehavior, const uint8_t* pData,
+                            size_t nSize, uint32_t nMode)
+{
+    const std::string strData(reinterpret_cast<const char*>(pData), nSize);
+    vlq::CPacket packet(spBehavior);
+    if (spBehavior->DecodePacket(strData, packet, nMode, nullptr) != 0)
+        return;
+    std::string strBinary;
+    packet.ToBinary(strBinary, nMode, nullptr);
+    vlq::CPacket copy(packet);
+    std::vector<uint32_t> vecCounts;
+    copy.SplitVariableBindings(vecCounts, 150);
+}
+
+} // namespace qdfuzz
