@@ -155,6 +155,22 @@ INSTANTIATE_TEST_SUITE_P(
                       vlq::VL_E_DEFINITION, ""}),
     [](const testing::TestParamInfo<SMalformedRow>& info) { return std::string(info.param.szName); });
 
+// Every cut of a valid text either loads or fails with a definition code; none crashes or hangs.
+TEST_F(PacketFormatRegistryTest, TruncatedDefinitionsFailCleanly)
+{
+    const std::string strText = kDefinitions;
+    for (size_t nLength = 0; nLength < strText.size(); ++nLength)
+    {
+        Registry().Unload();
+        const uint32_t nResult = Registry().Load(strText.substr(0, nLength));
+        EXPECT_TRUE(nResult == vlq::VL_E_DEFINITION_XML || nResult == vlq::VL_E_DEFINITION ||
+                    nResult == vlq::VL_E_INVALID_ARG)
+            << nLength << ": " << std::hex << nResult;
+    }
+    Registry().Unload();
+    EXPECT_EQ(Registry().Load(strText), vlq::VL_OK);
+}
+
 TEST_F(PacketFormatRegistryTest, UnregisteredProtocolLeavesTheRegistryEmpty)
 {
     EXPECT_EQ(Registry().Load("<PacketFormat><Nobody><Command name=\"X\"/></Nobody></PacketFormat>"),
