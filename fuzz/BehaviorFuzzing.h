@@ -9,9 +9,8 @@
 
 #include <Poco/SharedPtr.h>
 
-#include "PXP_Parser.h"
+#include "VLProtocol/DefinitionReader.h"
 #include "VLProtocol/Packet.h"
-#include "VLProtocol/PacketFormatPXPInputStream.h"
 
 namespace qdfuzz
 {
@@ -21,15 +20,7 @@ template <class TBehavior>
 Poco::SharedPtr<vlq::IProtocolBehavior> MakeBehavior(const std::string& strXml)
 {
     Poco::SharedPtr<vlq::IProtocolBehavior> spBehavior(new TBehavior());
-    PXP_Parser parser;
-    vlq::CPacketFormatPXPInputStream stream(strXml);
-    if (!parser.Initialize(&PXP_DEFAULT_LIMITS) || !parser.SetInputStream(&stream))
-        __builtin_trap();
-    int nEvent = PXP_EVENT_NONE;
-    while ((nEvent = parser.Next()) != PXP_EVENT_START_TAG)
-        if (nEvent == PXP_EVENT_ERROR || nEvent == PXP_EVENT_END_DOCUMENT)
-            __builtin_trap();
-    if (spBehavior->ParseXMLElement(parser) != 0)
+    if (vlq::ReadProtocolDefinitions(*spBehavior, strXml) != 0)
         __builtin_trap();
     return spBehavior;
 }

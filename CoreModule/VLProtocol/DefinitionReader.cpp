@@ -7,6 +7,8 @@
 
 #include "PXP_Parser.h"
 #include "VLLog/VLLog.h"
+#include "VLProtocol/PacketFormatPXPInputStream.h"
+#include "VLProtocol/ProtocolBehavior.h"
 #include "VLSDK/VLResultCode.h"
 
 namespace vlq
@@ -84,6 +86,22 @@ bool ParseDefinitionNumber(const std::string& strText, int nBase, uint32_t nMax,
         return false;
     nValue = static_cast<uint32_t>(nRead);
     return true;
+}
+
+uint32_t ReadProtocolDefinitions(IProtocolBehavior& behavior, const std::string& strXml)
+{
+    PXP_Parser parser;
+    CPacketFormatPXPInputStream stream(strXml);
+    if (!parser.Initialize(&PXP_DEFAULT_LIMITS) || !parser.SetInputStream(&stream))
+        return VL_E_DEFINITION_XML;
+    for (;;)
+    {
+        const int nEvent = parser.Next();
+        if (nEvent == PXP_EVENT_START_TAG)
+            return behavior.ParseXMLElement(parser);
+        if (nEvent == PXP_EVENT_ERROR || nEvent == PXP_EVENT_END_DOCUMENT)
+            return VL_E_DEFINITION_XML;
+    }
 }
 
 } // namespace vlq

@@ -11,6 +11,8 @@ class PXP_Parser;
 namespace vlq
 {
 
+class IProtocolBehavior;
+
 // Called for a start tag with the element name and its depth (1 for a child of the protocol's
 // element). VL_E_DEFINITION makes the reader log the element as unknown at that level.
 using DefinitionStartHandler = std::function<uint32_t(const std::string& strName, int nDepth)>;
@@ -32,5 +34,9 @@ uint32_t ForEachAttribute(PXP_Parser& parser,
 // Reads a definition number as strtol does in the base (leading blanks, a 0x prefix in base 16):
 // the whole text must be consumed, an empty text reads 0, and the value must lie in 0..nMax.
 bool ParseDefinitionNumber(const std::string& strText, int nBase, uint32_t nMax, uint32_t& nValue);
+
+// Lets the behaviour read the first element of a text that holds one protocol element alone (as
+// "<SNMPv1>...</SNMPv1>"): the behaviour's result, or 0x80003001 when the text is not XML.
+uint32_t ReadProtocolDefinitions(IProtocolBehavior& behavior, const std::string& strXml);
 
 } // namespace vlq

@@ -32,8 +32,6 @@ constexpr size_t kQDPCResultOffset = 10;
 constexpr size_t kQDPCDataLengthOffset = 12;
 constexpr const char* kQDPCLetters = "PIQSCNpiqscn*";
 constexpr unsigned char kQDPCBroadcastDeviceNumber = 0xFF;
-// Instance numbers an earlier counter value may have left beyond the new one.
-constexpr uint32_t kQDPCStaleInstances = 199;
 
 constexpr const char* kFieldProtocolID = "ProtocolID";
 constexpr const char* kFieldPacketType = "PacketType";
@@ -113,6 +111,24 @@ bool ParseHexBytes(const std::string& strText, bool bAllowOdd, std::string& binV
         binValue.push_back(static_cast<char>(nHigh * 16 + nLow));
     }
     return true;
+}
+
+// Removes every instance base + number (+ "." + child): whatever an earlier counter value made.
+void RemoveNumberedFields(CPacket& packet, const std::string& strBase, const std::string& strChild)
+{
+    std::vector<std::string> vecNames;
+    if (packet.EnumFields(vecNames) != VL_OK)
+        return;
+    const std::string strSuffix = strChild.empty() ? std::string() : "." + strChild;
+    for (const std::string& strName : vecNames)
+    {
+        if (strName.size() <= strBase.size() + strSuffix.size() || strName.compare(0, strBase.size(), strBase) != 0 ||
+            strName.compare(strName.size() - strSuffix.size(), strSuffix.size(), strSuffix) != 0)
+            continue;
+        const std::string strNumber = strName.substr(strBase.size(), strName.size() - strSuffix.size() - strBase.size());
+        if (strNumber[0] != '0' && strNumber.find_first_not_of("0123456789") == std::string::npos)
+            packet.RemoveField(strName, 0, "", 0);
+    }
 }
 
 } // namespace
@@ -844,16 +860,15 @@ uint32_t CQDPCBehavior::SplitVariableBindings(const CPacket& /*packet*/, std::ve
 
 void CQDPCBehavior::RemoveCountedInstances(const SQDPCCommand& command, CPacket& packet, const std::string& strCounter) const
 {
-    const uint32_t nCount = kQDPCMaxCountedInstances + kQDPCStaleInstances + 1;
     for (const auto& spCounted : command.m_vecFields)
     {
         if (spCounted->m_strCounterField != strCounter)
             continue;
         const std::string strBase = spCounted->FullName();
-        packet.RemoveField(strBase, nCount, "", 0);
+        RemoveNumberedFields(packet, strBase, std::string());
         for (const auto& spChild : command.m_vecFields)
             if (spChild->m_strParentField == spCounted->m_strName)
-                packet.RemoveField(strBase, nCount, spChild->m_strName, 0);
+                RemoveNumberedFields(packet, strBase, spChild->m_strName);
     }
 }
 
@@ -957,7 +972,7 @@ uint32_t CQDPCBehavior::RemoveFieldsOfVersion(CPacket& packet, char cVersion)
                      (nDash == strVersion.size() - 1 || cVersion <= strVersion.back());
         if (!bMatch)
             continue;
-        const auto removeNumbered = [&] { packet.RemoveField(spField->FullName(), kQDPCStaleInstances + 1, "", 0); };
+        const auto removeNumbered = [&] { RemoveNumberedFields(packet, spField->FullName(), std::string()); };
         if (nDash == std::string::npos)
         {
             RemoveFailingDependents(*pCommand, packet, spField->m_strName);

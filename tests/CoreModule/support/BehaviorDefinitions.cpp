@@ -8,26 +8,14 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "PXP_Parser.h"
-#include "VLProtocol/PacketFormatPXPInputStream.h"
+#include "VLProtocol/DefinitionReader.h"
 
 namespace vlqtest
 {
 
 uint32_t LoadDefinitions(vlq::IProtocolBehavior& behavior, const std::string& strXml)
 {
-    PXP_Parser parser;
-    vlq::CPacketFormatPXPInputStream stream(strXml);
-    if (!parser.Initialize(&PXP_DEFAULT_LIMITS) || !parser.SetInputStream(&stream))
-        return 0x80003001u;
-    for (;;)
-    {
-        const int nEvent = parser.Next();
-        if (nEvent == PXP_EVENT_START_TAG)
-            return behavior.ParseXMLElement(parser);
-        if (nEvent == PXP_EVENT_ERROR || nEvent == PXP_EVENT_END_DOCUMENT)
-            return 0x80003001u;
-    }
+    return vlq::ReadProtocolDefinitions(behavior, strXml);
 }
 
 std::unique_ptr<vlq::CPacket> NewPacket(const Poco::SharedPtr<vlq::IProtocolBehavior>& spBehavior)
