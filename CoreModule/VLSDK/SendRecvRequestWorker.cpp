@@ -3,6 +3,7 @@
 #include "VLSDK/SendRecvRequestWorker.h"
 
 #include <Poco/Exception.h>
+#include <Poco/Thread.h>
 #include <Poco/ThreadPool.h>
 
 #include "VLLog/VLLog.h"
@@ -35,7 +36,12 @@ uint32_t GuardedPass(TPass pass)
     }
 }
 
+// How often WaitForAll looks.
+constexpr int kWaitStepMs = 5;
+
 } // namespace
+
+std::atomic<int> CSendRecvRequestWorker::s_nWorkers{0};
 
 CSendRecvRequestWorker::CSendRecvRequestWorker(const VLPortPtr& spPort, const VLPacketList& listPackets, int nRetries,
                                                int nIntervalMs, const Poco::SharedPtr<CReplyReceiver>& spReceiver,
@@ -44,11 +50,25 @@ CSendRecvRequestWorker::CSendRecvRequestWorker(const VLPortPtr& spPort, const VL
     : m_spPort(spPort), m_listPackets(listPackets), m_nRetries(nRetries), m_spReceiver(spReceiver), m_spStop(spStop),
       m_nIntervalMs(nIntervalMs), m_nSecurityMode(nSecurityMode), m_pContext(pContext)
 {
+    ++s_nWorkers;
 }
 
 CSendRecvRequestWorker::~CSendRecvRequestWorker()
 {
     delete m_pPending;
+    --s_nWorkers;
+}
+
+bool CSendRecvRequestWorker::WaitForAll(int nTimeoutMs)
+{
+    const Poco::Timestamp start;
+    while (s_nWorkers.load() > 0)
+    {
+        if (start.elapsed() / 1000 >= nTimeoutMs)
+            return false;
+        Poco::Thread::sleep(kWaitStepMs);
+    }
+    return true;
 }
 
 void CSendRecvRequestWorker::Start(CSendRecvRequestWorker* pWorker)

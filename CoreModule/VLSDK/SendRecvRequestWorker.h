@@ -2,6 +2,7 @@
 // CSendRecvRequestWorker: sends a request through one port, matches its replies and posts them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
     static void Start(CSendRecvRequestWorker* pWorker);
     // The request's state machine; deletes the worker at its end.
     void run() override;
+    // Waits up to nTimeoutMs until no worker exists any more; whether none does. Workers of closed
+    // operators end within one port poll.
+    static bool WaitForAll(int nTimeoutMs);
 
     CSendRecvRequestWorker(const CSendRecvRequestWorker&) = delete;
     CSendRecvRequestWorker& operator=(const CSendRecvRequestWorker&) = delete;
@@ -64,6 +68,9 @@ private:
     Poco::Timestamp m_lastSend;
     uint32_t m_nSecurityMode;
     SecureSNMPContext* m_pContext;
+
+    // Workers in existence, started or not.
+    static std::atomic<int> s_nWorkers;
 
     // State of one run.
     int m_nSends = 0;

@@ -19,6 +19,11 @@ uint32_t RegisterBehavior(const char* szName)
     return CProtocolBehaviorFactory::GetInstance().Register(szName, &s_creator);
 }
 
+// Registration functions of the behaviours: 0, or 0x80000003 when the name is taken.
+uint32_t SupportQDPC();
+uint32_t SupportKavroSLP();
+uint32_t SupportSNMPv1();
+
 // Keeps the start-up registrations in every program that uses the SDK (a static library only
 // links what is referenced); the SDK calls it.
 void LinkStartupRegistrations();

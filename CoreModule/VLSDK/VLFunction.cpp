@@ -14,6 +14,7 @@
 #include "VLSDK/CallbackWorker.h"
 #include "VLSDK/CoreContext.h"
 #include "VLSDK/SDKFrame.h"
+#include "VLSDK/SendRecvRequestWorker.h"
 #include "VLSDK/StaticRegistration.h"
 #include "VLSDK/VLPacketOperator.h"
 
@@ -30,6 +31,8 @@ namespace
 
 // Threads of the shared pool that runs the request and callback workers.
 constexpr int kPoolCapacity = 1024;
+// How long Terminate waits for the request workers of closed operators to end.
+constexpr int kWorkerEndWaitMs = 2000;
 // Highest value of the retry options.
 constexpr unsigned kMaxRetry = 255;
 const char* const kKavroSLPProtocol = "KavroSLP";
@@ -94,6 +97,8 @@ void Terminate()
         []() -> uint32_t {
             CCoreContext::GetInstance().Terminate([] { CCallbackWorker::GetInstance().Clear(); },
                                                   [] { CVLPortCreator::GetInstance().TerminateCreators(); });
+            // Workers post their last notice through the pool, which its own stop would block.
+            CSendRecvRequestWorker::WaitForAll(kWorkerEndWaitMs);
             Poco::ThreadPool::defaultPool().stopAll();
             CSDKState::SetInitialized(false);
             return VL_OK;

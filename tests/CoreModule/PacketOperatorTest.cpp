@@ -1,17 +1,16 @@
 // CoreModule tests
 // Packet operator, reply receiver and request workers against a UDP responder on 127.0.0.1.
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include <Poco/Timestamp.h>
 
+#include "support/CallbackLog.h"
 #include "support/EchoBehavior.h"
+#include "support/LoopManyPortCreator.h"
 #include "support/UdpResponder.h"
-#include "VLPort/DatagramSocketPort.h"
 #include "VLPort/VLPortCreator.h"
 #include "VLProtocol/VLPacket.h"
 #include "VLSDK/VLFunction.h"
@@ -23,83 +22,12 @@ using namespace vlqtest;
 namespace
 {
 
-// A port type that talks to many peers over loopback: one non-unicast port to the destination,
-// bound to 127.0.0.1, so a request collects replies as a broadcast does.
-class CLoopManyCreator : public CVLPortCreator::IPortCreate
-{
-public:
-    uint32_t Initialize() override
-    {
-        m_table = Defaults();
-        return VL_OK;
-    }
-    uint32_t Terminate() override { return VL_OK; }
-    VLPortList Create(const std::string& strRest, bool, const std::string&) override
-    {
-        auto* pPort = new CDatagramSocketPort(strRest, false, m_table.at("TIMEOUT").nValue);
-        VLPortPtr spPort(pPort);
-        pPort->Bind(Poco::Net::IPAddress("127.0.0.1"));
-        return VLPortList{spPort};
-    }
-    uint32_t EnumeratePorts(std::vector<std::string>&) override { return VL_E_NOT_SUPPORTED; }
-    CVLPortCreator::ParameterTable& GetParameters() override { return m_table; }
-
-private:
-    static CVLPortCreator::ParameterTable Defaults()
-    {
-        return CVLPortCreator::MakeParameterTable({{"TIMEOUT", 300, 1, 100000}});
-    }
-    CVLPortCreator::ParameterTable m_table = Defaults();
-};
-
-// What a completion callback heard: sender, reply identifier (-1 for a notice) and result.
-struct SHeard
-{
-    std::string strFrom;
-    int64_t nId;
-    uint32_t nResult;
-};
-
-class CCallbackLog
-{
-public:
-    static void Callback(const std::string& strFrom, IVLPacket* pReply, uint32_t nResult, void* pUserData)
-    {
-        auto* pLog = static_cast<CCallbackLog*>(pUserData);
-        int64_t nId = -1;
-        if (pReply != nullptr)
-        {
-            uint32_t nValue = 0;
-            pReply->getField("Id", nValue);
-            nId = nValue;
-            delete pReply;
-        }
-        std::lock_guard<std::mutex> lock(pLog->m_mutex);
-        pLog->m_vecHeard.push_back({strFrom, nId, nResult});
-        pLog->m_cv.notify_all();
-    }
-
-    // Waits until nCount entries came or nTimeoutMs passed; the entries so far.
-    std::vector<SHeard> WaitFor(size_t nCount, int nTimeoutMs)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait_for(lock, std::chrono::milliseconds(nTimeoutMs), [&] { return m_vecHeard.size() >= nCount; });
-        return m_vecHeard;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<SHeard> m_vecHeard;
-};
-
 class PacketOperatorTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        static CLoopManyCreator s_loopMany;
-        CVLPortCreator::GetInstance().Register("LOOPMANY", &s_loopMany);
+        RegisterLoopManyPorts();
         RegisterEchoBehavior();
         ASSERT_EQ(VL_OK, Initialize(kEchoDefinitions, kVLLogLevelOff, "", 0));
     }
