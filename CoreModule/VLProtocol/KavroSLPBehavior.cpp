@@ -11,6 +11,7 @@
 #include "VLProtocol/DefinitionReader.h"
 #include "VLProtocol/IntegerCoding.h"
 #include "VLProtocol/Packet.h"
+#include "VLProtocol/PacketFieldList.h"
 #include "VLSDK/VLResultCode.h"
 
 namespace vlq
@@ -229,26 +230,15 @@ uint32_t CKavroSLPBehavior::parseAttributeElement(PXP_Parser& parser)
 uint32_t CKavroSLPBehavior::SetHeaderFields(CPacket& packet, int64_t nFunction, int64_t nFlags,
                                             int64_t nNextExtension, int64_t nXID, const std::string& strLanguage)
 {
-    const std::pair<const char*, int32_t> aFields[] = {
-        {kFieldVersion, 1}, {kFieldFunction, 1}, {kFieldFlags, 2},
-        {kFieldNextExtension, 3}, {kFieldXID, 2}, {kFieldLanguage, kSLPTypeString},
-    };
-    for (const auto& field : aFields)
-    {
-        const uint32_t nResult = packet.AddField(field.first, field.second, kSLPTypeName);
-        if (nResult != VL_OK)
-            return nResult;
-    }
-    const std::pair<const char*, int64_t> aValues[] = {
-        {kFieldVersion, kSLPVersion}, {kFieldFunction, nFunction}, {kFieldFlags, nFlags},
-        {kFieldNextExtension, nNextExtension}, {kFieldXID, nXID},
-    };
-    for (const auto& value : aValues)
-    {
-        const uint32_t nResult = packet.setField(value.first, value.second);
-        if (nResult != VL_OK)
-            return nResult;
-    }
+    uint32_t nResult = AddFields(packet,
+                                 {{kFieldVersion, 1}, {kFieldFunction, 1}, {kFieldFlags, 2}, {kFieldNextExtension, 3},
+                                  {kFieldXID, 2}, {kFieldLanguage, kSLPTypeString}},
+                                 kSLPTypeName);
+    if (nResult == VL_OK)
+        nResult = SetNumberFields(packet, {{kFieldVersion, kSLPVersion}, {kFieldFunction, nFunction}, {kFieldFlags, nFlags},
+                                           {kFieldNextExtension, nNextExtension}, {kFieldXID, nXID}});
+    if (nResult != VL_OK)
+        return nResult;
     return packet.SetField(kFieldLanguage, strLanguage);
 }
 

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "PXP_Parser.h"
+#include "QDHexDigit.h"
 #include "VLLog/VLLog.h"
 #include "VLProtocol/DefinitionReader.h"
 #include "VLProtocol/IntegerCoding.h"
@@ -76,17 +77,6 @@ bool HasField(const CPacket& packet, const std::string& strName)
     return packet.GetFieldType(strName, eType) == VL_OK;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Two hexadecimal digits per byte; an odd count lets the first digit stand alone.
 bool ParseHexBytes(const std::string& strText, bool bAllowOdd, std::string& binValue)
 {
@@ -96,7 +86,7 @@ bool ParseHexBytes(const std::string& strText, bool bAllowOdd, std::string& binV
     size_t i = 0;
     if (strText.size() % 2 != 0)
     {
-        const int nDigit = HexDigit(strText[0]);
+        const int nDigit = QDHexDigitValue(strText[0]);
         if (nDigit < 0)
             return false;
         binValue.push_back(static_cast<char>(nDigit));
@@ -104,8 +94,8 @@ bool ParseHexBytes(const std::string& strText, bool bAllowOdd, std::string& binV
     }
     for (; i < strText.size(); i += 2)
     {
-        const int nHigh = HexDigit(strText[i]);
-        const int nLow = HexDigit(strText[i + 1]);
+        const int nHigh = QDHexDigitValue(strText[i]);
+        const int nLow = QDHexDigitValue(strText[i + 1]);
         if (nHigh < 0 || nLow < 0)
             return false;
         binValue.push_back(static_cast<char>(nHigh * 16 + nLow));

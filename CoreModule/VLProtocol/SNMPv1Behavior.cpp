@@ -13,6 +13,7 @@
 #include "VLProtocol/DefinitionReader.h"
 #include "VLProtocol/IntegerCoding.h"
 #include "VLProtocol/Packet.h"
+#include "VLProtocol/PacketFieldList.h"
 #include "VLSDK/VLResultCode.h"
 
 namespace vlq
@@ -264,27 +265,16 @@ uint32_t CSNMPv1Behavior::parseAliasElement(PXP_Parser& parser)
 uint32_t CSNMPv1Behavior::SetMessageFields(CPacket& packet, int64_t nPduType, const std::string& strCommunity,
                                            int64_t nRequestId, int64_t nErrorStatus, int64_t nErrorIndex)
 {
-    const std::pair<const char*, int32_t> aFields[] = {
-        {kFieldVersion, kSNMPTypeInteger},   {kFieldCommunity, kSNMPTypeOctetString},
-        {kFieldPduType, kSNMPTypeInteger},   {kFieldRequestId, kSNMPTypeInteger},
-        {kFieldErrorStatus, kSNMPTypeInteger}, {kFieldErrorIndex, kSNMPTypeInteger},
-    };
-    for (const auto& field : aFields)
-    {
-        const uint32_t nResult = packet.AddField(field.first, field.second, kSNMPTypeName);
-        if (nResult != VL_OK)
-            return nResult;
-    }
-    const std::pair<const char*, int64_t> aValues[] = {
-        {kFieldVersion, 0}, {kFieldPduType, nPduType}, {kFieldRequestId, nRequestId},
-        {kFieldErrorStatus, nErrorStatus}, {kFieldErrorIndex, nErrorIndex},
-    };
-    for (const auto& value : aValues)
-    {
-        const uint32_t nResult = packet.setField(value.first, value.second);
-        if (nResult != VL_OK)
-            return nResult;
-    }
+    uint32_t nResult = AddFields(packet,
+                                 {{kFieldVersion, kSNMPTypeInteger}, {kFieldCommunity, kSNMPTypeOctetString},
+                                  {kFieldPduType, kSNMPTypeInteger}, {kFieldRequestId, kSNMPTypeInteger},
+                                  {kFieldErrorStatus, kSNMPTypeInteger}, {kFieldErrorIndex, kSNMPTypeInteger}},
+                                 kSNMPTypeName);
+    if (nResult == VL_OK)
+        nResult = SetNumberFields(packet, {{kFieldVersion, 0}, {kFieldPduType, nPduType}, {kFieldRequestId, nRequestId},
+                                           {kFieldErrorStatus, nErrorStatus}, {kFieldErrorIndex, nErrorIndex}});
+    if (nResult != VL_OK)
+        return nResult;
     return packet.SetField(kFieldCommunity, strCommunity);
 }
 
