@@ -9,6 +9,7 @@
 
 #include <Poco/SharedPtr.h>
 
+#include "VLLog/VLLog.h"
 #include "VLProtocol/DefinitionReader.h"
 #include "VLProtocol/Packet.h"
 
@@ -19,6 +20,8 @@ namespace qdfuzz
 template <class TBehavior>
 Poco::SharedPtr<vlq::IProtocolBehavior> MakeBehavior(const std::string& strXml)
 {
+    // Error lines are still formatted; the entry and exit records of every operation are not.
+    vlq::CVLLog::GetLogger().setLevel(vlq::kVLLogPrioError);
     Poco::SharedPtr<vlq::IProtocolBehavior> spBehavior(new TBehavior());
     if (vlq::ReadProtocolDefinitions(*spBehavior, strXml) != 0)
         __builtin_trap();
