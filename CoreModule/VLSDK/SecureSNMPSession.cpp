@@ -150,42 +150,53 @@ uint32_t SessionFunction(const char* szName, TBody body) noexcept
     return nResult;
 }
 
-} // namespace
-
-uint32_t Login(const std::string& strAddress, int nMode, SecureSNMPContext* pContext, const std::string& strLocalAddress)
+// The checks and the operator shared by Login and Logout; session runs on the open operator.
+template <typename TSession>
+uint32_t RunSession(const char* szName, const std::string& strAddress, int nMode, SecureSNMPContext* pContext,
+                    const std::string& strLocalAddress, TSession session) noexcept
 {
-    return SessionFunction("Login", [&]() -> uint32_t {
+    return SessionFunction(szName, [&]() -> uint32_t {
         uint32_t nResult = CheckArguments(nMode, pContext);
         if (nResult != VL_OK)
             return nResult;
         OperatorPtr spOperator;
         if ((nResult = OpenOperator(strAddress, strLocalAddress, spOperator)) != VL_OK)
             return nResult;
-        if ((nResult = QueryCapability(*spOperator, *pContext)) == VL_OK)
-            nResult = SendSessionCommand(*spOperator, kCommandLogin, *pContext);
-        if (nResult != VL_OK)
-            ForgetSession(*pContext);
-        return nResult;
+        return session(*spOperator, *pContext);
     });
+}
+
+} // namespace
+
+uint32_t Login(const std::string& strAddress, int nMode, SecureSNMPContext* pContext, const std::string& strLocalAddress)
+{
+    return RunSession("Login", strAddress, nMode, pContext, strLocalAddress,
+                      [](IVLPacketOperator& op, SecureSNMPContext& context) -> uint32_t {
+                          uint32_t nResult = QueryCapability(op, context);
+                          if (nResult == VL_OK)
+                              nResult = SendSessionCommand(op, kCommandLogin, context);
+                          if (nResult != VL_OK)
+                              ForgetSession(context);
+                          return nResult;
+                      });
 }
 
 uint32_t Logout(const std::string& strAddress, int nMode, SecureSNMPContext* pContext,
                 const std::string& strLocalAddress)
 {
-    return SessionFunction("Logout", [&]() -> uint32_t {
-        uint32_t nResult = CheckArguments(nMode, pContext);
-        if (nResult != VL_OK)
-            return nResult;
-        OperatorPtr spOperator;
-        if ((nResult = OpenOperator(strAddress, strLocalAddress, spOperator)) != VL_OK)
-            return nResult;
-        nResult = SendSessionCommand(*spOperator, kCommandLogout, *pContext);
+    const uint32_t nResult = RunSession("Logout", strAddress, nMode, pContext, strLocalAddress,
+                                        [](IVLPacketOperator& op, SecureSNMPContext& context) -> uint32_t {
+                                            return SendSessionCommand(op, kCommandLogout, context);
+                                        });
+    // The session ends on this side whatever the device heard, even when no operator could be made.
+    if (pContext != nullptr && nMode == kSecureSNMPSessionMode)
+    {
         ForgetSession(*pContext);
         pContext->m_strPassword.clear();
         pContext->m_nFlag = 0;
         pContext->m_nMode = kSecureSNMPModeLoggedOut;
-        return nResult;
-    });
+    }
+    return nResult;
 }
 
 } // namespace vlq

@@ -20,8 +20,8 @@ constexpr int kSecureSNMPSessionMode = 2;
 // login leaves no engine ID or privacy parameter behind in the context. Takes no SDK lock of its
 // own: each SDK function it calls takes it.
 uint32_t Login(const std::string& strAddress, int nMode, SecureSNMPContext* pContext, const std::string& strLocalAddress);
-// Sends the secure logout, then resets the context whatever the outcome: engine ID, privacy
-// parameter and password emptied, flag byte 0, mode 0x99.
+// Sends the secure logout, then resets the context whatever the outcome, also when no operator
+// could be made: engine ID, privacy parameter and password emptied, flag byte 0, mode 0x99.
 uint32_t Logout(const std::string& strAddress, int nMode, SecureSNMPContext* pContext,
                 const std::string& strLocalAddress);
 

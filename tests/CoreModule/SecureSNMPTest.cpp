@@ -650,6 +650,16 @@ TEST_F(SecureSNMPTest, LoginAndLogoutAgainstASimulatedAgent)
     EXPECT_TRUE(context.m_strPrivacy.empty());
     EXPECT_EQ(0, context.m_nFlag);
     EXPECT_EQ(kSecureSNMPModeLoggedOut, context.m_nMode);
+
+    // Even without a way to the device the session ends on this side.
+    SecureSNMPContext unreachable;
+    unreachable.m_strEngineID = "ENGINE0001";
+    unreachable.m_strPassword = "pw";
+    unreachable.m_nMode = 2;
+    EXPECT_NE(VL_OK, Logout("no such host!", 2, &unreachable, ""));
+    EXPECT_TRUE(unreachable.m_strEngineID.empty());
+    EXPECT_TRUE(unreachable.m_strPassword.empty());
+    EXPECT_EQ(kSecureSNMPModeLoggedOut, unreachable.m_nMode);
 }
 
 TEST_F(SecureSNMPTest, LoginNeedsAPasswordWhenTheDeviceAsksForOne)
