@@ -12,6 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "support/BehaviorDefinitions.h"
+#include "VLProtocol/DefinitionReader.h"
+#include "VLProtocol/IntegerCoding.h"
+#include "VLProtocol/Packet.h"
+#include "VLProtocol/PacketFormatRegistry.h"
+#include "VLSDK/StaticRegistration.h"
 #include "VLPort/BSDatagramFilterPort.h"
 #include "VLPort/BSRewriteFilterPort.h"
 #include "VLPort/BSUSBMacConfigPort.h"
@@ -43,6 +48,7 @@ public:
     uint32_t Write(const std::string& strMessage, uint32_t& nWritten) override
     {
         m_vecWritten.push_back(strMessage);
+        m_vecWriteTimes.push_back(std::chrono::steady_clock::now());
         if (m_nWriteResult != VL_OK)
             return m_nWriteResult;
         nWritten = static_cast<uint32_t>(strMessage.size()) - m_nWriteShort;
@@ -51,6 +57,7 @@ public:
     uint32_t Read(std::string& strMessage, std::string*) override
     {
         m_vecReadSizes.push_back(strMessage.size());
+        m_vecReadTimes.push_back(std::chrono::steady_clock::now());
         if (m_dequeReads.empty())
         {
             strMessage.clear();
@@ -62,9 +69,9 @@ public:
     }
     void Cancel() override {}
     bool IsCanceled() override { return false; }
-    uint32_t QueryFeature(int, bool& bAnswer) override
+    uint32_t QueryFeature(int nQuestion, bool& bAnswer) override
     {
-        bAnswer = false;
+        bAnswer = m_bPauseFeature && nQuestion == kVLPortFeaturePauseAfterModeCommand;
         return VL_OK;
     }
 
@@ -75,6 +82,52 @@ public:
     std::deque<std::string> m_dequeReads;
     std::vector<std::string> m_vecWritten;
     std::vector<size_t> m_vecReadSizes;
+    bool m_bPauseFeature = false;
+    std::vector<std::chrono::steady_clock::time_point> m_vecWriteTimes;
+    std::vector<std::chrono::steady_clock::time_point> m_vecReadTimes;
+};
+
+// A protocol whose data "Q" + packet type + device type + 2-byte function decodes into those fields.
+class CPauseProbeBehavior : public IProtocolBehavior
+{
+public:
+    uint32_t GetDefaultPort(uint16_t& nPort) override { return nPort = 0, VL_OK; }
+    uint32_t GetSupportIPv4(bool& b) override { return b = true, VL_OK; }
+    uint32_t GetSupportIPv6(bool& b) override { return b = false, VL_OK; }
+    uint32_t ParseXMLElement(PXP_Parser& parser) override
+    {
+        return ReadDefinitionElement(parser, [](const std::string&, int) { return VL_E_DEFINITION; }, [](int) {});
+    }
+    uint32_t DecodePacket(const std::string& strBinary, CPacket& packet, uint32_t, SecureSNMPContext*) override
+    {
+        if (strBinary.size() != 5 || strBinary[0] != 'Q')
+            return VL_E_INVALID_ARG;
+        packet.AddFieldValue("PacketType", 1, "UNKNOWN", strBinary.substr(1, 1));
+        packet.AddFieldValue("DeviceType", 1, "UNKNOWN", strBinary.substr(2, 1));
+        packet.AddFieldValue("Function", 2, "UNKNOWN", strBinary.substr(3, 2));
+        return VL_OK;
+    }
+    uint32_t GetKeyName(const std::string&, std::string&) override { return VL_E_INVALID_ARG; }
+    uint32_t GetProtocolName(std::string& str) override { return str = "PauseProbe", VL_OK; }
+    uint32_t InitPacket(const std::string&, CPacket&) override { return VL_E_INVALID_ARG; }
+    uint32_t EncodePacket(CPacket&, std::string&, uint32_t, SecureSNMPContext*) override { return VL_E_INVALID_ARG; }
+    uint32_t IsReplyOf(const IVLPacket&, const IVLPacket&, bool& b) override { return b = false, VL_OK; }
+    uint32_t GetInitialValue(int32_t, std::string& str) override { return str.clear(), VL_OK; }
+    uint32_t GetNumericField(const CPacket& packet, const std::string& strName, int64_t& nValue) override
+    {
+        std::string strValue;
+        const uint32_t nResult = packet.GetField(strName, strValue);
+        return nResult != VL_OK ? nResult : BytesToInteger(strValue, nValue, false);
+    }
+    uint32_t SetNumericField(int64_t, const std::string&, CPacket&) override { return VL_E_INVALID_ARG; }
+    uint32_t GetFieldSize(const CPacket&, const std::string&, uint32_t& n, bool& b) override
+    {
+        return n = 2, b = false, VL_OK;
+    }
+    uint32_t SplitVariableBindings(const CPacket&, std::vector<uint32_t>&, uint32_t) override
+    {
+        return VL_E_PROTOCOL_OPERATION;
+    }
 };
 
 // A filter header for the port with the given payload and totals.
@@ -224,6 +277,32 @@ TEST(RewriteFilterTest, ModeSwitchIsAcknowledgedBeforeTheMessage)
     CScriptedPort failingRead;
     failingRead.m_nEmptyReadResult = VL_E_PORT_CANCELLED;
     EXPECT_EQ(VL_E_PORT_CANCELLED, CBSRewriteFilterPort(failingRead, 3).Write("message", nWritten));
+}
+
+TEST(RewriteFilterTest, DeviceModeCommandsWaitAfterTheAcknowledgement)
+{
+    RegisterBehavior<CPauseProbeBehavior>("PauseProbe");
+    ASSERT_EQ(VL_OK, CPacketFormatRegistry::GetInstance().Load("<PacketFormat><PauseProbe/></PacketFormat>"));
+    struct SCase
+    {
+        const char* m_szName;
+        std::string m_strPayload;
+    };
+    const SCase aCases[] = {
+        {"packet type P, function 0", "QP" + Bytes("000000")},
+        {"packet type I, function 0100", "QI" + Bytes("000100")},
+    };
+    for (const SCase& c : aCases)
+    {
+        CScriptedPort inner;
+        inner.m_bPauseFeature = true;
+        inner.m_dequeReads.push_back(kAck);
+        uint32_t nWritten = 0;
+        ASSERT_EQ(VL_OK, CBSRewriteFilterPort(inner, 0).Write(Header(69, 5, 25) + c.m_strPayload, nWritten)) << c.m_szName;
+        ASSERT_EQ(2u, inner.m_vecWriteTimes.size()) << c.m_szName;
+        ASSERT_EQ(1u, inner.m_vecReadTimes.size()) << c.m_szName;
+        EXPECT_GE(inner.m_vecWriteTimes[1] - inner.m_vecReadTimes[0], std::chrono::milliseconds(10)) << c.m_szName;
+    }
 }
 
 namespace
