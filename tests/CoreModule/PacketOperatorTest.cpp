@@ -357,8 +357,12 @@ TEST_F(PacketOperatorTest, DiscoverySendsEveryIntervalAndListensUntilCancelled)
     EXPECT_EQ(3u, log.WaitFor(4, 800).size());
     const std::vector<int64_t> vecTimes = responder.RequestTimesMs();
     ASSERT_EQ(3u, vecTimes.size());
-    EXPECT_NEAR(250, vecTimes[1] - vecTimes[0], 120);
-    EXPECT_NEAR(250, vecTimes[2] - vecTimes[1], 120);
+    // One interval apart, late by up to one 50 ms poll of the port (and some scheduling).
+    for (size_t i = 1; i < vecTimes.size(); ++i)
+    {
+        EXPECT_GE(vecTimes[i] - vecTimes[i - 1], 200) << i;
+        EXPECT_LE(vecTimes[i] - vecTimes[i - 1], 500) << i;
+    }
 
     ASSERT_EQ(VL_OK, m_pOperator->Cancel());
     const std::vector<SHeard> vecAll = log.WaitFor(4, 2000);
