@@ -17,7 +17,10 @@
 #include "support/LoopManyPortCreator.h"
 #include "support/UdpResponder.h"
 #include "support/VLLogCapture.h"
+#include "VLEncrypt/EncryptFactory.h"
 #include "VLLog/VLLog.h"
+#include "VLPort/BSUSBMacConfigPortCreator.h"
+#include "VLPort/UDPPortCreator.h"
 #include "VLPort/VLPortCreator.h"
 #include "VLProtocol/Packet.h"
 #include "VLSDK/StaticRegistration.h"
@@ -183,6 +186,8 @@ TEST_F(SDKTest, OptionTable)
         {"udp timeout zero", "UDP:TIMEOUT", 0, VL_E_INVALID_ARG, 10000},
         {"udp ipver 3", "UDP:IPVER", 3, VL_E_INVALID_ARG, 0},
         {"test port type", "LOOPMANY:TIMEOUT", 1000, VL_OK, 1000},
+        {"usb timeout zero", "BSUSBMacConfig:TIMEOUT", 0, VL_E_INVALID_ARG, 15000},
+        {"usb mode-in retry", "BSUSBMacConfig:MODEIN_RETRY", 3, VL_OK, 3},
     };
     for (const SOptionRow& row : rows)
     {
@@ -223,13 +228,18 @@ TEST_F(SDKTest, InitializeResetsOptionsAndPortParameters)
 
 TEST_F(SDKTest, BehaviourRegistrations)
 {
-    for (const char* szName : {"QDPC", "KavroSLP", "SNMPv1"})
+    for (const char* szName : {"QDPC", "KavroSLP", "SNMPv1", "KSNMPv1s", "TFTP"})
         EXPECT_TRUE(IsBehaviorRegistered(szName)) << szName;
     EXPECT_FALSE(IsBehaviorRegistered("UDP"));
     EXPECT_FALSE(IsBehaviorRegistered(""));
     CVLLogCapture capture(kVLLogPrioError);
     EXPECT_EQ(VL_E_INVALID_ARG, SupportQDPC());
     EXPECT_TRUE(capture.Has(kVLLogPrioError, "Register:80000003 QDPC ALREADY EXISTS!"));
+    // The port types and ciphers were registered before main as well.
+    EXPECT_EQ(VL_E_INVALID_ARG, SupportUDP());
+    EXPECT_EQ(VL_E_INVALID_ARG, SupportBSUSBMacConfig());
+    EXPECT_EQ(VL_E_INVALID_ARG, SupportMode0());
+    EXPECT_EQ(VL_E_INVALID_ARG, SupportOpenSSL());
 }
 
 TEST_F(SDKTest, DeletePacketOperatorRefusesWhatItDidNotMake)
