@@ -1,5 +1,6 @@
 // CoreModule tests
 // The SDK functions: states, option tables, log records, and no exception leaving any of them.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -152,6 +153,29 @@ TEST_F(SDKTest, InitializeTwiceAnswersAlreadyInitializedButAppliesTheLog)
     text << file.rdbuf();
     EXPECT_NE(std::string::npos, text.str().find("SetOption:80000003")) << text.str();
     EXPECT_NE(std::string::npos, text.str().find("Initialize:80000001")) << text.str();
+}
+
+TEST_F(SDKTest, TerminateFlushesTheLogAfterItsExitRecord)
+{
+    const std::string strLog = std::string(QD_TEST_BINARY_DIR) + "/SDKTest_terminate.log";
+    std::remove(strLog.c_str());
+    ASSERT_EQ(VL_OK, Initialize(Definitions(), kVLLogLevelTrace, strLog, 1000));
+    EXPECT_EQ(VL_OK, SetOption("RETRY", 3));
+    Terminate();
+    // Each line ends with the priority letter and the text.
+    std::ifstream file(strLog);
+    std::string strLine;
+    std::vector<std::string> vecLines;
+    while (std::getline(file, strLine))
+        vecLines.push_back(strLine);
+    const auto endsWith = [](const std::string& str, const std::string& strEnd) {
+        return str.size() >= strEnd.size() && str.compare(str.size() - strEnd.size(), strEnd.size(), strEnd) == 0;
+    };
+    ASSERT_FALSE(vecLines.empty());
+    EXPECT_TRUE(endsWith(vecLines.back(), " I:Terminate:0")) << vecLines.back();
+    EXPECT_TRUE(std::any_of(vecLines.begin(), vecLines.end(),
+                            [&](const std::string& str) { return endsWith(str, " I:SetOption:0"); }));
+    ASSERT_EQ(VL_OK, Initialize(Definitions(), kVLLogLevelOff, "", 0));
 }
 
 TEST_F(SDKTest, OverlongLogPathLeavesTheLibraryUninitialised)
