@@ -13,7 +13,7 @@
 namespace vlq
 {
 
-// Separator of a port specification's type from its rest, and of an option's type from its name.
+// Separator of a port description's type from its rest, and of an option's type from its name.
 constexpr char kVLPortSpecSeparator = ':';
 
 class CVLPortCreator
@@ -35,7 +35,7 @@ public:
     public:
         virtual uint32_t Initialize() = 0;
         virtual uint32_t Terminate() = 0;
-        // The ports for the rest of a specification; may throw, the registry turns that into a code.
+        // The ports for the rest of a port description; may throw, the registry turns that into a code.
         virtual VLPortList Create(const std::string& strRest, bool bUnicast, const std::string& strLocalAddress) = 0;
         // Appends the names of the devices that can be opened.
         virtual uint32_t EnumeratePorts(std::vector<std::string>& vecNames) = 0;
@@ -56,7 +56,7 @@ public:
     // Splits strSpec at the first cSeparator and finds the type's creator: 0; 0x80000003 without a
     // separator or for a type that is not registered.
     uint32_t FindCreator(const std::string& strSpec, char cSeparator, IPortCreate*& pCreator, std::string& strRest);
-    // Creates the ports of a "TYPE:rest" specification; on success listPorts is replaced by them (an
+    // Creates the ports of a "TYPE:rest" port description; on success listPorts is replaced by them (an
     // empty list included). Never throws: a creator's exception empties listPorts and becomes
     // 0x80000003 (0x80000005 when memory ran out).
     uint32_t Create(const std::string& strSpec, VLPortList& listPorts, bool bUnicast, const std::string& strLocalAddress);

@@ -25,8 +25,8 @@ public:
     // Closes an open operator.
     ~CVLPacketOperator() override;
 
-    // Creates the ports of a "TYPE:address:rest" specification: 0; 0x80004001 when open;
-    // 0x80000003 for a malformed specification or when no port is made; the creator's failure.
+    // Creates the ports of a "TYPE:address:rest" port description: 0; 0x80004001 when open;
+    // 0x80000003 for a malformed port description or when no port is made; the creator's failure.
     uint32_t Open(const std::string& strSpec, bool bUnicast, const std::string& strLocalAddress);
     // 0; 0x80004002 when closed already.
     uint32_t Close();

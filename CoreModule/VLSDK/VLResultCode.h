@@ -13,7 +13,7 @@ constexpr uint32_t VL_OK = 0x00000000;
 constexpr uint32_t VL_E_FAIL = 0x80000000;
 constexpr uint32_t VL_E_ALREADY_INITIALIZED = 0x80000001;
 constexpr uint32_t VL_E_NOT_INITIALIZED = 0x80000002;
-// Null or foreign object, malformed port specification, option out of range, unknown option, port
+// Null or foreign object, malformed port description, option out of range, unknown option, port
 // type, parameter, field or command, name already registered, log path too long.
 constexpr uint32_t VL_E_INVALID_ARG = 0x80000003;
 // Secure-session mode other than 2 or refused by the device, a field type that is not
