@@ -1,5 +1,5 @@
 // CoreModule - core communication library
-// CVLPortCreator: the registry of port types; makes ports from "TYPE:rest" specifications.
+// CVLPortCreator: the registry of port types; makes ports from "TYPE:rest" port descriptions.
 #include "VLPort/VLPortCreator.h"
 
 #include <new>

@@ -106,7 +106,7 @@ struct SSpecRow
     bool bListKept;  // the caller's list is left alone (no creator reached)
 };
 
-TEST_F(PortCreatorTest, SpecificationsThatMakeNoPort)
+TEST_F(PortCreatorTest, DescriptionsThatMakeNoPort)
 {
     const SSpecRow rows[] = {
         {"no separator", "UDP", true, true},
