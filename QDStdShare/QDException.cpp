@@ -272,11 +272,7 @@ void QDRethrowAsFamily(const char* module, const char* file, int line)
     {
         throw new EQDUnexpectedException(module, file, line, static_cast<uint32_t>(v));
     }
-    catch (char* text)
-    {
-        throw new EQDUnexpectedException(module, file, line, static_cast<const char*>(text));
-    }
-    catch (const char* text)
+    catch (const char* text)  // also takes a thrown char*
     {
         throw new EQDUnexpectedException(module, file, line, text);
     }
