@@ -46,6 +46,12 @@ bool FreeForOtherThread(CQDThreadSync& sync, int held)
 // the tests of that failure path run only in the other builds.
 #if defined(__SANITIZE_THREAD__)
 constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
 #else
 constexpr bool kUnderThreadSanitizer = false;
 #endif
