@@ -9,6 +9,7 @@
 #include <Poco/SharedLibrary.h>
 
 #include "VLSDK/VLResultCode.h"
+#include "VLSDK/SharedLibrarySymbol.h"
 
 namespace vlq
 {
@@ -57,13 +58,6 @@ std::mutex& BindingMutex()
     return s_mutex;
 }
 
-template <typename TFunction>
-bool LookUp(Poco::SharedLibrary& library, const char* szName, TFunction& pfn)
-{
-    pfn = library.hasSymbol(szName) ? reinterpret_cast<TFunction>(library.getSymbol(szName)) : nullptr;
-    return pfn != nullptr;
-}
-
 // Wipes a key schedule before its stack memory is given back.
 class CKeyScope
 {
@@ -97,12 +91,12 @@ bool CVLOpenSSLWrapper::Load(const char* szPath)
     SCryptoBinding bound;
     bound.m_spLibrary = spLibrary;
     Poco::SharedLibrary& library = *spLibrary;
-    const bool bAll = LookUp(library, "AES_set_encrypt_key", bound.m_pfnSetEncryptKey) &&
-                      LookUp(library, "AES_set_decrypt_key", bound.m_pfnSetDecryptKey) &&
-                      LookUp(library, "AES_encrypt", bound.m_pfnEncrypt) &&
-                      LookUp(library, "AES_decrypt", bound.m_pfnDecrypt) &&
-                      LookUp(library, "AES_cfb128_encrypt", bound.m_pfnCFB128) &&
-                      LookUp(library, "AES_cbc_encrypt", bound.m_pfnCBC);
+    const bool bAll = LookUpSymbol(library, "AES_set_encrypt_key", bound.m_pfnSetEncryptKey) &&
+                      LookUpSymbol(library, "AES_set_decrypt_key", bound.m_pfnSetDecryptKey) &&
+                      LookUpSymbol(library, "AES_encrypt", bound.m_pfnEncrypt) &&
+                      LookUpSymbol(library, "AES_decrypt", bound.m_pfnDecrypt) &&
+                      LookUpSymbol(library, "AES_cfb128_encrypt", bound.m_pfnCFB128) &&
+                      LookUpSymbol(library, "AES_cbc_encrypt", bound.m_pfnCBC);
     if (!bAll)
     {
         library.unload();

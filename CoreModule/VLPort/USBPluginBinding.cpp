@@ -2,9 +2,6 @@
 // CUSBPluginBinding: the USB I/O plug-in loaded from the plug-ins folder and its five functions.
 #include "VLPort/USBPluginBinding.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -12,6 +9,9 @@
 #include <Poco/SharedLibrary.h>
 
 #include "../../plugins/USB_Comm_RQ/RQInterface.h"
+#include "QDDynamicLibrary.h"
+#include "QDString.h"
+#include "VLSDK/SharedLibrarySymbol.h"
 
 namespace vlq
 {
@@ -49,22 +49,11 @@ std::string& Folder()
     return s_strFolder;
 }
 
+// The running program's folder, "." when it cannot be read.
 std::string ExecutableFolder()
 {
-    char szPath[PATH_MAX];
-    const ssize_t nLength = readlink("/proc/self/exe", szPath, sizeof(szPath) - 1);
-    if (nLength <= 0)
-        return ".";
-    std::string strPath(szPath, static_cast<size_t>(nLength));
-    const size_t nSlash = strPath.rfind('/');
-    return nSlash == std::string::npos ? "." : strPath.substr(0, nSlash);
-}
-
-template <typename TFunction>
-bool LookUp(Poco::SharedLibrary& library, const char* szName, TFunction& pfn)
-{
-    pfn = library.hasSymbol(szName) ? reinterpret_cast<TFunction>(library.getSymbol(szName)) : nullptr;
-    return pfn != nullptr;
+    const CQDString strFolder = GetExecutableFolder();
+    return strFolder.GetLength() > 0 ? std::string(strFolder.GetBuffer()) : std::string(".");
 }
 
 // The length of the longest prefix of at most nMax bytes that does not cut a UTF-8 sequence.
@@ -111,9 +100,9 @@ bool CUSBPluginBinding::Bind()
     SBinding bound;
     bound.m_spLibrary = spLibrary;
     Poco::SharedLibrary& library = *spLibrary;
-    const bool bAll = LookUp(library, RQ_NAME_OPEN, bound.m_pfnOpen) && LookUp(library, RQ_NAME_CLOSE, bound.m_pfnClose) &&
-                      LookUp(library, RQ_NAME_WRITE, bound.m_pfnWrite) && LookUp(library, RQ_NAME_READ, bound.m_pfnRead) &&
-                      LookUp(library, RQ_NAME_CREATE_PRINTER_LIST, bound.m_pfnList);
+    const bool bAll = LookUpSymbol(library, RQ_NAME_OPEN, bound.m_pfnOpen) && LookUpSymbol(library, RQ_NAME_CLOSE, bound.m_pfnClose) &&
+                      LookUpSymbol(library, RQ_NAME_WRITE, bound.m_pfnWrite) && LookUpSymbol(library, RQ_NAME_READ, bound.m_pfnRead) &&
+                      LookUpSymbol(library, RQ_NAME_CREATE_PRINTER_LIST, bound.m_pfnList);
     if (!bAll)
     {
         library.unload();
