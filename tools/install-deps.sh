@@ -22,8 +22,11 @@ if (( ${#missing[@]} )); then
   if [[ ! -e $policy ]]; then
     printf '#!/bin/sh\nexit 101\n' > "$policy"; chmod +x "$policy"; created_policy=1
   fi
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another package manager run (an unattended upgrade on a fresh machine) may hold the package
+  # locks: wait for them up to five minutes instead of failing at once.
+  lock_wait=(-o DPkg::Lock::Timeout=300)
+  apt-get "${lock_wait[@]}" update -qq
+  apt-get "${lock_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
   (( created_policy )) && rm -f "$policy"
 fi
 exit 0

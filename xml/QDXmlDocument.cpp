@@ -13,7 +13,6 @@
 #include "QDXmlElement.h"
 #include "QDXmlException.h"
 #include "QDXmlStream.h"
-#include "QDXmlVariantDocument.h"
 #include "QDXmlText.h"
 
 namespace
@@ -605,12 +604,3 @@ void CQDXmlDocument::CheckWritableComment(CQDXmlDocument* document, const CQDStr
     if (document != nullptr && document->m_bEscaping && value.Find("-->") >= 0)
         QD_THROW_XML(kFile, QD_XML_ERROR_INVALID_NAME, 0, value.GetBuffer(), nullptr);
 }
-
-namespace
-{
-// Every program that holds documents can also hold them in variants.
-const bool g_bVariantDocumentRegistered = [] {
-    CQDXmlVariantDocument::RegisterDefault();
-    return true;
-}();
-}  // namespace

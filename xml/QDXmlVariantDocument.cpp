@@ -50,3 +50,16 @@ void CQDXmlVariantDocument::RegisterDefault()
     static CQDXmlVariantDocument s_Instance;
     IQDVariantDocumentIF::Register(&s_Instance);
 }
+
+extern "C" void QDXmlRegisterVariantDocument()
+{
+    CQDXmlVariantDocument::RegisterDefault();
+}
+
+namespace
+{
+// Every program that links the XML library can hold documents in variants: the library's link
+// options keep this object in every such program (xml/CMakeLists.txt), even when the program
+// names nothing of it, and its start-up installs the instance.
+const bool g_bVariantDocumentRegistered = (QDXmlRegisterVariantDocument(), true);
+}  // namespace

@@ -1,5 +1,6 @@
 // CoreModule - core communication library
-// CEncryptFactory: the process-wide table of named payload ciphers, filled before main runs.
+// CEncryptFactory: the process-wide table of named payload ciphers, filled with the library's own
+// ciphers before the first look-up.
 #include "VLEncrypt/EncryptFactory.h"
 
 #include <new>
@@ -7,6 +8,7 @@
 #include "VLEncrypt/VLMode0.h"
 #include "VLEncrypt/VLOpenSSLWrapper.h"
 #include "VLLog/VLLog.h"
+#include "VLSDK/StaticRegistration.h"
 #include "VLSDK/VLResultCode.h"
 
 namespace vlq
@@ -21,6 +23,12 @@ CEncryptFactory& CEncryptFactory::GetInstance()
     return s_factory;
 }
 
+const std::map<std::string, CEncryptFactory::Creator*>& CEncryptFactory::Creators() const
+{
+    RegisterBuiltInComponents();
+    return m_mapCreators;
+}
+
 uint32_t CEncryptFactory::Register(const std::string& strName, Creator* pCreator)
 {
     if (pCreator == nullptr || !m_mapCreators.emplace(strName, pCreator).second)
@@ -33,8 +41,8 @@ uint32_t CEncryptFactory::Register(const std::string& strName, Creator* pCreator
 
 uint32_t CEncryptFactory::Create(const std::string& strName, IEncrypt*& pCipher) const
 {
-    const auto it = m_mapCreators.find(strName);
-    if (it == m_mapCreators.end())
+    const auto it = Creators().find(strName);
+    if (it == Creators().end())
         return VL_E_INVALID_ARG;
     try
     {

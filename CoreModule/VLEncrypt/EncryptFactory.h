@@ -1,5 +1,6 @@
 // CoreModule - core communication library
-// CEncryptFactory: the process-wide table of named payload ciphers, filled before main runs.
+// CEncryptFactory: the process-wide table of named payload ciphers, filled with the library's own
+// ciphers before the first look-up.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 namespace vlq
 {
 
-// Names under which the start-up registrations file the two ciphers.
+// Names under which the library's registration files the two ciphers.
 extern const char* const kVLCipherMode0;
 extern const char* const kVLCipherOpenSSL;
 
@@ -41,6 +42,8 @@ public:
 
 private:
     CEncryptFactory() = default;
+    // The table for a look-up, with the library's own ciphers registered.
+    const std::map<std::string, Creator*>& Creators() const;
 
     std::map<std::string, Creator*> m_mapCreators;
 };

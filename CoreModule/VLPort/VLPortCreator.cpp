@@ -7,6 +7,7 @@
 #include <Poco/Net/NetException.h>
 
 #include "VLLog/VLLog.h"
+#include "VLSDK/StaticRegistration.h"
 #include "VLSDK/VLResultCode.h"
 
 namespace vlq
@@ -26,6 +27,12 @@ CVLPortCreator::ParameterTable CVLPortCreator::MakeParameterTable(std::initializ
     return table;
 }
 
+std::map<std::string, CVLPortCreator::IPortCreate*>& CVLPortCreator::Creators()
+{
+    RegisterBuiltInComponents();
+    return m_mapCreators;
+}
+
 uint32_t CVLPortCreator::Register(const std::string& strType, IPortCreate* pCreator)
 {
     if (pCreator == nullptr)
@@ -39,8 +46,8 @@ uint32_t CVLPortCreator::FindCreator(const std::string& strSpec, char cSeparator
     const size_t nPos = strSpec.find(cSeparator);
     if (nPos == std::string::npos)
         return VL_E_INVALID_ARG;
-    const auto it = m_mapCreators.find(strSpec.substr(0, nPos));
-    if (it == m_mapCreators.end())
+    const auto it = Creators().find(strSpec.substr(0, nPos));
+    if (it == Creators().end())
         return VL_E_INVALID_ARG;
     pCreator = it->second;
     strRest = strSpec.substr(nPos + 1);
@@ -112,8 +119,8 @@ uint32_t CVLPortCreator::SetParameter(const std::string& strSpec, int nValue)
 
 uint32_t CVLPortCreator::EnumeratePorts(const std::string& strType, std::vector<std::string>& vecNames)
 {
-    const auto it = m_mapCreators.find(strType);
-    if (it == m_mapCreators.end())
+    const auto it = Creators().find(strType);
+    if (it == Creators().end())
         return VL_E_INVALID_ARG;
     return it->second->EnumeratePorts(vecNames);
 }
@@ -121,7 +128,7 @@ uint32_t CVLPortCreator::EnumeratePorts(const std::string& strType, std::vector<
 uint32_t CVLPortCreator::CallEveryCreator(uint32_t (IPortCreate::*pfnStep)())
 {
     uint32_t nFirst = VL_OK;
-    for (auto& entry : m_mapCreators)
+    for (auto& entry : Creators())
     {
         const uint32_t nResult = (entry.second->*pfnStep)();
         if (nFirst == VL_OK)

@@ -78,6 +78,9 @@ private:
     CVLPortCreator() = default;
     ~CVLPortCreator() = default;
 
+    // The table for a look-up, with the library's own port types registered.
+    std::map<std::string, IPortCreate*>& Creators();
+
     // The parameter record of "TYPE:NAME", or null.
     PortParameter* FindParameter(const std::string& strSpec);
     // Runs one step on every creator in name order; the first failure met, or 0.

@@ -1,10 +1,12 @@
 // CoreModule - core communication library
-// CProtocolBehaviorFactory: the process-wide table of behaviour creators, filled before main runs.
+// CProtocolBehaviorFactory: the process-wide table of behaviour creators, filled with the library's own
+// behaviours before the first look-up.
 #include "VLProtocol/ProtocolBehaviorFactory.h"
 
 #include <new>
 
 #include "VLLog/VLLog.h"
+#include "VLSDK/StaticRegistration.h"
 #include "VLSDK/VLResultCode.h"
 
 namespace vlq
@@ -14,6 +16,12 @@ CProtocolBehaviorFactory& CProtocolBehaviorFactory::GetInstance()
 {
     static CProtocolBehaviorFactory s_factory;
     return s_factory;
+}
+
+const std::map<std::string, CProtocolBehaviorFactory::Creator*>& CProtocolBehaviorFactory::Creators() const
+{
+    RegisterBuiltInComponents();
+    return m_mapCreators;
 }
 
 uint32_t CProtocolBehaviorFactory::Register(const std::string& strName, Creator* pCreator)
@@ -30,8 +38,8 @@ uint32_t CProtocolBehaviorFactory::Register(const std::string& strName, Creator*
 
 uint32_t CProtocolBehaviorFactory::Create(const std::string& strName, IProtocolBehavior*& pBehavior) const
 {
-    const auto it = m_mapCreators.find(strName);
-    if (it == m_mapCreators.end())
+    const auto it = Creators().find(strName);
+    if (it == Creators().end())
         return VL_E_INVALID_ARG;
     try
     {
@@ -50,7 +58,7 @@ uint32_t CProtocolBehaviorFactory::Create(const std::string& strName, IProtocolB
 
 bool CProtocolBehaviorFactory::IsRegistered(const std::string& strName) const
 {
-    return m_mapCreators.count(strName) != 0;
+    return Creators().count(strName) != 0;
 }
 
 } // namespace vlq

@@ -1,5 +1,6 @@
 // CoreModule - core communication library
-// CProtocolBehaviorFactory: the process-wide table of behaviour creators, filled before main runs.
+// CProtocolBehaviorFactory: the process-wide table of behaviour creators, filled with the library's own
+// behaviours before the first look-up.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,8 @@ public:
 
 private:
     CProtocolBehaviorFactory() = default;
+    // The table for a look-up, with the library's own behaviours registered.
+    const std::map<std::string, Creator*>& Creators() const;
 
     std::map<std::string, Creator*> m_mapCreators;
 };

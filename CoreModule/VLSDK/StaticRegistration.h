@@ -1,5 +1,5 @@
 // CoreModule - core communication library
-// Static registration: the port types, behaviours and ciphers registered before main runs.
+// Start-up registration: the port types, behaviours and ciphers of the library, registered once.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,10 @@ uint32_t SupportQDPC();
 uint32_t SupportKavroSLP();
 uint32_t SupportSNMPv1();
 
-// Keeps the start-up registrations in every program that uses the SDK (a static library only
-// links what is referenced); the SDK calls it.
-void LinkStartupRegistrations();
+// Registers the library's port types (UDP, BSUSBMacConfig), behaviours (QDPC, KavroSLP, SNMPv1,
+// KSNMPv1s, TFTP) and ciphers (QDPCMode0, OpenSSL), once per process; later calls do nothing. Every
+// look-up of the three factories calls it first, so the registrations are there in any program
+// that links the library, whatever the linker keeps; it also runs at start-up. Thread-safe.
+void RegisterBuiltInComponents();
 
 } // namespace vlq

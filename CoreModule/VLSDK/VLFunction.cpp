@@ -60,7 +60,7 @@ bool IsRetryOption(const std::string& strName)
 
 uint32_t Initialize(const std::string& strDefinitions, int nLogLevel, const std::string& strLogPath, int nLogSizeKB)
 {
-    LinkStartupRegistrations();
+    RegisterBuiltInComponents();
     try
     {
         Poco::ScopedWriteRWLock lock(CSDKState::GetLock());
@@ -239,7 +239,7 @@ uint32_t StartDiscovery(const std::string& strCommandName, VLCompletionCallback 
 
 bool IsBehaviorRegistered(const std::string& strProtocol)
 {
-    LinkStartupRegistrations();
+    RegisterBuiltInComponents();
     try
     {
         return CProtocolBehaviorFactory::GetInstance().IsRegistered(strProtocol);
