@@ -1,0 +1,142 @@
+// dui - dialog framework
+// DUIManager: CDUIManager, the dialog engine of one definition set.
+//
+// The manager builds the data types, IO data items, tables and pane tree of an analysed set,
+// generates panes and dialogs through its factories, moves and checks values, runs the set's
+// action scripts and advances auto-updating values on its own thread. The model classes reach it
+// only through the virtual operations below, so tests can stand in a subclass.
+//
+// Operations whose bodies are not here yet raise EQDUnsupportedException whose method name is
+// the operation ("CDUIManager::Analyzes").
+#pragma once
+
+#include "DUIPlatformIF.h"
+#include "QDString.h"
+#include "QDThread.h"
+
+class CDUIDataType;
+class CDUIDataTypeCollection;
+class CDUIInfoSet;
+class CDUIIOData;
+class CDUIIODataCollection;
+class CDUINode;
+class CDUIPane;
+class CDUIPaneGroup;
+class CDUISpreadSheet;
+class CDUIStringTable;
+class CDUITable;
+class CDUITableCollection;
+class CQDLocalizeUtility;
+class CQDScriptParams;
+class CQDVariant;
+class IDUIControlIF;
+class IDUIFactoryIF;
+class IDUIIODataIF;
+class IDUILayoutIF;
+class IDUIReferenceEventIF;
+class IQDScriptExtendIF;
+class IQDStream;
+class IQDXmlNode;
+
+class CDUIManager : public CQDThread
+{
+public:
+    CDUIManager();
+    ~CDUIManager() override;
+
+    virtual CQDString* GetName();
+    virtual CQDLocalizeUtility* GetPathInfo();
+    virtual void SetPathInfo(const CQDLocalizeUtility& pathInfo);
+    // The caption of a message box: the resolved text, else the dialog title.
+    virtual CQDString GetTitle(const char* szText);
+    virtual void SetDialogTitle(const char* szTitle);
+    // Appends a factory; null raises EQDInvalidParamException.
+    virtual void AddFactory(IDUIFactoryIF* pFactory);
+    virtual void SetScriptExtendIF(IQDScriptExtendIF* pScriptExtendIF);
+    virtual IQDScriptExtendIF* GetScriptExtendIF();
+    virtual void Terminate();
+    virtual void Analyzes(CDUIInfoSet* pInfoSet, IDUIIODataIF* pIODataIF);
+    virtual IQDXmlNode* GetUIInfoHeader(const char* szName);
+
+    virtual void GeneratePane(IDUILayoutIF* pRootIF, const char* szPaneName, bool bIsDialog);
+    virtual void GeneratePaneGroup(IDUILayoutIF* pRootIF, const char* szPaneGroupName);
+    virtual int ShowDialog(IDUILayoutIF* pRootIF, const char* szDialogName);
+    virtual void SetPaneVisible(const char* szPaneName, bool bValue);
+
+    virtual bool IsModifyPane(const char* szPaneName);
+    virtual bool CheckPane(const char* szPaneName, CQDString& strErrorControl, CQDString& strErrorMessage,
+                           bool bShowMessageBox);
+    virtual void GetControlValues(const char* szPaneName);
+    virtual bool IsModify();
+    virtual void RefreshIOData(const char* szDataSetName);
+    virtual void OutputIOData(bool bExecuteBeforeOutputDataScript);
+
+    virtual void InitializeIOData(CDUIIOData* pIOData);
+    virtual void InitializeIODatas();
+    virtual void ExecuteBeforeOutputDataScript();
+
+    virtual CDUIPaneGroup* GetRootPaneGroup();
+    virtual CDUIStringTable* GetStringTable();
+    // The text a reference stands for; pShortcut receives the string table's shortcut, and with a
+    // data type the "$(MINVALUE)" ... "$(MAXLENGTH)" placeholders take its limits.
+    virtual CQDString GetText(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType);
+
+    virtual bool ExecuteNodeAction(CDUINode* pNode, const char* szEvent, CQDScriptParams* pParams);
+    virtual bool ExecuteUIAction(const char* szScript);
+    // The check script of a data type's "CheckAction" rule, run on the value under check.
+    virtual bool ExecuteActionWithValue(CDUIDataType* pDataType, const char* szScript, CQDVariant* pValue);
+    virtual bool ExecutePaneAction(CDUIPane* pPane, const char* szScript, CQDScriptParams* pParams);
+    // The item's action for the event; its return value as text, empty when nothing ran.
+    virtual CQDString ExecuteIODataAction(CDUIIOData* pIOData, const char* szEvent);
+
+    // Lookups by name that register the listener on what they find; null for an empty or unknown name.
+    virtual CDUIIOData* GetIOData(const char* szName, IDUIReferenceEventIF* pListener);
+    // A new item in the IO data collection made from the template as array element nIndex.
+    virtual CDUIIOData* AddArrayIOData(CDUIIOData* pTemplate, int nIndex, IDUIReferenceEventIF* pListener);
+    virtual CDUIDataType* GetDataType(const char* szName, IDUIReferenceEventIF* pListener);
+    virtual CDUITable* GetTable(const char* szName, IDUIReferenceEventIF* pListener);
+
+    virtual void AddPaneGroup(CDUIPaneGroup* pGroup);
+    virtual void AddPane(CDUIPane* pPane);
+    virtual CDUIPane* GetPane(const char* szName);
+    virtual void AddDialog(CDUIPane* pPane);
+    virtual CDUIPane* GetDialog(const char* szName);
+    virtual IDUIControlIF* CreateControl(IDUILayoutIF* pParentIF, CDUINode* pNode, CDUINode* pContainerNode,
+                                         CDUINode* pSubNode);
+
+    virtual CQDString FormatText(const char* szText, CQDScriptParams* pParams, int nFirst);
+
+    virtual CDUITableCollection* GetTables();
+    virtual CDUIIODataCollection* GetIODatas();
+    virtual CDUIDataTypeCollection* GetDataTypes();
+    virtual CDUISpreadSheet* GetSpreadSheet(const char* szName);
+    virtual CDUIInfoSet* GetInfoSet();
+
+    virtual IQDStream* GetImageStream(const char* szName);
+    virtual int GetMessageBoxType(const char* szType);
+    virtual IQDStream* GetAnimationStream(const char* szName);
+
+    virtual void* GetExtendScriptParam();
+    virtual void SetExtendScriptParam(void* pParam);
+
+    virtual void ProcessEvents(DUI_PLATFORM_CONTROL hControl, const char* szEventName, CQDScriptParams* pParams);
+
+    virtual void SetDisregardAutoUpdateInfo(bool bDisregard);
+    virtual bool IsDisregardAutoUpdateInfo();
+    virtual void SetAutoUpdateEventStop(bool bStop);
+
+    virtual void LoadUIInfoHeader(IQDXmlNode* pDocument);
+    // The kind of a text reference, with its prefix removed from the text.
+    virtual int ParseTextReference(CQDString& strText);
+    virtual void ClearSpreadSheets();
+
+    // The pane check with its results dropped and no message box.
+    void CheckControlValues(const char* szPaneName);
+
+    // The process-wide registry of named managers.
+    static CDUIManager* FindManager(const char* szName);
+    static CDUIManager* CreateManager(const char* szName);
+    static bool AttachManager(const char* szName, CDUIManager* pManager);
+    static void DeleteManager(const char* szName);
+    static void DeleteAllManagers();
+};
