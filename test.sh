@@ -18,17 +18,18 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
-# The threads, locks, timers and trace once more under ThreadSanitizer, in a build of their own.
-tsan_tests=(ThreadSync Semaphore StopWatch Thread Timer Trace DebugLogger)
-tsan_targets=(QDBoost)
-for t in "${tsan_tests[@]}"; do tsan_targets+=("QDStdShare_${t}Test"); done
+# The threads, locks, timers, trace and the operation log's writers once more under ThreadSanitizer,
+# in a build of their own.
+tsan_tests=(QDStdShare_ThreadSyncTest QDStdShare_SemaphoreTest QDStdShare_StopWatchTest QDStdShare_ThreadTest
+  QDStdShare_TimerTest QDStdShare_TraceTest QDStdShare_DebugLoggerTest config_OperateLogThreadTest)
+tsan_targets=(QDBoost "${tsan_tests[@]}")
 tsan_flags=-fsanitize=thread
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=OFF \
   -DQD_BUILD_BENCH=OFF -DCMAKE_C_FLAGS=$tsan_flags -DCMAKE_CXX_FLAGS=$tsan_flags \
   -DCMAKE_EXE_LINKER_FLAGS=$tsan_flags -DCMAKE_SHARED_LINKER_FLAGS=$tsan_flags >/dev/null
 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
-  -R "^QDStdShare_($(IFS='|'; echo "${tsan_tests[*]}"))Test$"
+  -R "^($(IFS='|'; echo "${tsan_tests[*]}"))$"
 
 # Fuzz targets: a short bounded run of each over its seed corpus.
 fuzz_seconds=${QD_FUZZ_SECONDS:-15}
