@@ -350,6 +350,14 @@ int CQDString::CompareBytes(const void* data, int bytes, bool noCase) const
     const unsigned char* mine = reinterpret_cast<const unsigned char*>(Text());
     const unsigned char* theirs = static_cast<const unsigned char*>(data);
     const int unit = m_nCharSize;
+    if (!noCase && unit > 0)
+    {
+        // Unit by unit in one call: the first differing byte decides either way.
+        const int shorter = b < bytes ? b : bytes;
+        const int whole = shorter - shorter % unit;
+        const int r = std::memcmp(mine, theirs, static_cast<size_t>(whole));
+        return r != 0 ? r : b - bytes;
+    }
     int pos = 0;
     unsigned char ua[8];
     unsigned char ub[8];

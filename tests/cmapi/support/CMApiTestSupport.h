@@ -1,0 +1,28 @@
+// cmapi tests - support
+// CMApiTestSupport: documents from text and exception checks shared by the module engine's tests.
+#pragma once
+
+#include <string>
+
+#include "QDException.h"
+#include "QDXmlDocument.h"
+
+// Replaces the document's content by the tree of the text.
+void ParseXmlText(CQDXmlDocument& document, const std::string& text);
+
+// The class name of the family exception that the call raises, "" when it raises none; the
+// exception is released.
+template <class TCall>
+std::string ThrownName(TCall call)
+{
+    try
+    {
+        call();
+    }
+    catch (EQDException* e)
+    {
+        TQDExceptionHolder holder(e);
+        return e->GetName().GetBuffer();
+    }
+    return "";
+}
