@@ -219,6 +219,12 @@ EQDUnsupportedException::EQDUnsupportedException(const char* module, const char*
 {
 }
 
+EQDUnsupportedException::EQDUnsupportedException(const char* module, const char* file, int line,
+                                                 const char* methodName)
+    : EQDException(module, file, line), m_strMethodName(methodName == nullptr ? "" : methodName)
+{
+}
+
 CQDString EQDUnsupportedException::GetName() const { return CQDString("EQDUnsupportedException"); }
 
 CQDString EQDUnsupportedException::GetMessage() const

@@ -175,6 +175,8 @@ class EQDUnsupportedException : public EQDException
 {
 public:
     EQDUnsupportedException(const char* module, const char* file, int line);
+    // The same, naming the operation that refused (shown after "Method Name=").
+    EQDUnsupportedException(const char* module, const char* file, int line, const char* methodName);
     CQDString GetName() const override;
     CQDString GetMessage() const override;
     virtual const CQDString& GetMethodName() const;

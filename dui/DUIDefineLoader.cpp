@@ -1,0 +1,796 @@
+// QDDUI - dialog framework
+// DUIDefineLoader: CDUIDefineLoader, the reader and writer of definition containers ("QDDU") and
+// of XML file lists.
+#include "DUIDefineLoader.h"
+
+#include <cstring>
+#include <memory>
+
+#include "PXP_Parser.h"
+#include "QDByteOrder.h"
+#include "QDException.h"
+#include "QDFileStream.h"
+#include "QDLocalizeUtility.h"
+#include "QDMemoryStream.h"
+#include "QDPathUtility.h"
+#include "QDScriptCompiler.h"
+#include "QDXmlAttribute.h"
+#include "QDXmlDocument.h"
+#include "QDXmlElement.h"
+#include "QDXmlNamedNodeMap.h"
+#include "QDXmlText.h"
+
+namespace
+{
+constexpr const char* kModule = "QDDUIFW";
+constexpr const char* kFile = "DUIDefineLoader";
+
+// Container header.
+constexpr unsigned char kMagic[4] = {'Q', 'D', 'D', 'U'};
+constexpr size_t kHeaderSize = 64;
+constexpr size_t kHeaderSizeV0 = 63;
+constexpr int kHeaderReserved = 58;
+constexpr size_t kVersionOffset = 4;
+constexpr size_t kFlagOffset = 5;
+constexpr uint8_t kVersion = 1;
+
+// Record header: kind, body length, reserved.
+constexpr size_t kRecordHeaderSize = 16;
+constexpr int kRecordReserved = 11;
+constexpr uint8_t kRecordXml = 1;
+constexpr uint8_t kRecordScript = 2;
+
+// Token codes of an XML record.
+constexpr uint8_t kTokenEnd = 0;
+constexpr uint8_t kTokenDeclaration = 1;
+constexpr uint8_t kTokenVersion = 2;
+constexpr uint8_t kTokenEncoding = 3;
+constexpr uint8_t kTokenStartTag = 16;
+constexpr uint8_t kTokenEndTag = 17;
+constexpr uint8_t kTokenAttribute = 32;
+constexpr uint8_t kTokenInlineAttribute = 33;
+constexpr uint8_t kTokenEmptyAttribute = 34;
+constexpr uint8_t kTokenText = 48;
+
+constexpr int kMaxTableText = 255;
+constexpr size_t kMaxStrings = 65536;
+constexpr int kMaxInlineLength = 65535;
+
+void ReleaseDocument(CQDXmlDocument* document)
+{
+    if (document != nullptr)
+        document->Release();
+}
+
+// Copies a memory stream's bytes to the output.
+void CopyStream(CQDMemoryStream* source, IQDStream* target)
+{
+    source->Open(QD_STREAM_MODE_READ);
+    unsigned char chunk[4096];
+    for (int read = source->Read(chunk, sizeof chunk); read > 0; read = source->Read(chunk, sizeof chunk))
+        target->Write(chunk, read);
+    source->Close();
+}
+
+// Opens a closed stream for writing and closes it again when done (also on failure).
+class CWriteSession
+{
+public:
+    explicit CWriteSession(IQDStream* stream) : m_pStream(stream), m_bOpened(!stream->IsOpen())
+    {
+        if (m_bOpened)
+            m_pStream->Open(QD_STREAM_MODE_WRITE);
+    }
+    ~CWriteSession()
+    {
+        if (m_bOpened)
+            m_pStream->Close();
+    }
+    CWriteSession(const CWriteSession&) = delete;
+    CWriteSession& operator=(const CWriteSession&) = delete;
+
+private:
+    IQDStream* m_pStream;
+    bool m_bOpened;
+};
+} // namespace
+
+// ---- the record's string table ------------------------------------------------------------------
+
+CDUIDefineLoader::CDUIDefineStringTable::CDUIDefineStringTable(const CDUIDefineLoader* owner) : m_pOwner(owner) {}
+
+namespace
+{
+CQDString Utf8Text(const std::string& bytes)
+{
+    return CQDString(bytes.data(), static_cast<int>(bytes.size()), QD_CHARSET_UTF8);
+}
+} // namespace
+
+const CDUIDefineLoader::CDUIDefineStringTable::SEntry& CDUIDefineLoader::CDUIDefineStringTable::Entry(uint16_t id) const
+{
+    if (id >= m_Entries.size())
+        m_pOwner->FormatError(__LINE__);
+    return m_Entries[id];
+}
+
+CQDString CDUIDefineLoader::CDUIDefineStringTable::GetString(uint16_t id) const
+{
+    const SEntry& entry = Entry(id);
+    return CQDString(entry.pBytes, entry.nLength, QD_CHARSET_UTF8);
+}
+
+const char* CDUIDefineLoader::CDUIDefineStringTable::CopyText(uint16_t id, bool inverted, char (&buffer)[256]) const
+{
+    const SEntry& entry = Entry(id);
+    for (int i = 0; i < entry.nLength; ++i)
+        buffer[i] = static_cast<char>(inverted ? ~entry.pBytes[i] : entry.pBytes[i]);
+    buffer[entry.nLength] = '\0';
+    return buffer;
+}
+
+bool CDUIDefineLoader::CDUIDefineStringTable::IsSameName(uint16_t a, uint16_t b) const
+{
+    if (a == b)
+        return true;
+    // Texts end at their first zero byte, as the element's name did.
+    const SEntry& x = Entry(a);
+    const SEntry& y = Entry(b);
+    const size_t nx = strnlen(reinterpret_cast<const char*>(x.pBytes), x.nLength);
+    const size_t ny = strnlen(reinterpret_cast<const char*>(y.pBytes), y.nLength);
+    if (nx != ny)
+        return false;
+    for (size_t i = 0; i < nx; ++i)
+    {
+        if (CQDString::ToUpperChar(static_cast<char>(x.pBytes[i])) != CQDString::ToUpperChar(static_cast<char>(y.pBytes[i])))
+            return false;
+    }
+    return true;
+}
+
+void CDUIDefineLoader::CDUIDefineStringTable::Add(const unsigned char* bytes, uint8_t length)
+{
+    m_Entries.push_back(SEntry{bytes, length});
+}
+
+// ---- life cycle and maps ------------------------------------------------------------------------
+
+CDUIDefineLoader::CDUIDefineLoader() : m_pCurrentCollection(nullptr) {}
+
+CDUIDefineLoader::~CDUIDefineLoader()
+{
+    QD_SILENT_BEGIN
+        Clear();
+        m_ScriptCollection.RemoveAll();
+    QD_SILENT_END
+}
+
+void CDUIDefineLoader::FormatError(int line) const
+{
+    throw new EQDIOException(kModule, kFile, line, m_strFilePath.GetBuffer(), 0);
+}
+
+CQDXmlDocument* CDUIDefineLoader::GetDocument(const char* name, bool create)
+{
+    QD_WRAP_BEGIN
+        const CQDString key(name == nullptr ? "" : name);
+        auto entry = m_DocumentMap.find(key);
+        if (entry != m_DocumentMap.end())
+            return entry->second;
+        if (!create)
+            return nullptr;
+        std::unique_ptr<CQDXmlDocument, decltype(&ReleaseDocument)> document(
+            QD_NEW(kModule, kFile, CQDXmlDocument), &ReleaseDocument);
+        m_DocumentMap[key] = document.get();
+        return document.release();
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIDefineLoader::Clear()
+{
+    QD_WRAP_BEGIN
+        TDocumentMap documents;
+        documents.swap(m_DocumentMap);
+        for (auto& entry : documents)
+            ReleaseDocument(entry.second);
+        TScriptFileMap collections;
+        collections.swap(m_ScriptFileMap);
+        for (auto& entry : collections)
+            delete entry.second;
+        m_XMLDocumentFileMap.clear();
+        m_ByteArray.Clear();
+        m_pCurrentCollection = nullptr;
+    QD_WRAP_END(kModule, kFile)
+}
+
+CQDScriptCollection* CDUIDefineLoader::CreateScriptCollection(const char* path)
+{
+    QD_WRAP_BEGIN
+        std::unique_ptr<CQDScriptCollection> collection(QD_NEW(kModule, kFile, CQDScriptCollection));
+        CQDScriptCollection*& slot = m_ScriptFileMap[CQDString(path == nullptr ? "" : path)];
+        delete slot;
+        slot = collection.release();
+        return slot;
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIDefineLoader::DeleteScriptCollection(const char* path)
+{
+    auto entry = m_ScriptFileMap.find(CQDString(path == nullptr ? "" : path));
+    if (entry == m_ScriptFileMap.end())
+        return;
+    delete entry->second;
+    m_ScriptFileMap.erase(entry);
+}
+
+CQDScriptCollection* CDUIDefineLoader::GetScriptCollection(const char* path)
+{
+    auto entry = m_ScriptFileMap.find(CQDString(path == nullptr ? "" : path));
+    return entry == m_ScriptFileMap.end() ? nullptr : entry->second;
+}
+
+CDUIDefineLoader::TDocumentMap& CDUIDefineLoader::GetDocumentMap() { return m_DocumentMap; }
+
+CDUIDefineLoader::TFileMap& CDUIDefineLoader::GetXMLDocumentFileMap() { return m_XMLDocumentFileMap; }
+
+void CDUIDefineLoader::SetCurrentCollection(CQDScriptCollection* collection)
+{
+    if (collection != nullptr)
+        m_pCurrentCollection = collection;
+}
+
+CQDScriptCollection* CDUIDefineLoader::GetCurrentCollection() { return m_pCurrentCollection; }
+
+CQDScriptCollection* CDUIDefineLoader::TargetCollection()
+{
+    if (CQDScriptCollection* own = GetScriptCollection(m_strFilePath.GetBuffer()))
+        return own;
+    return m_pCurrentCollection != nullptr ? m_pCurrentCollection : &m_ScriptCollection;
+}
+
+void CDUIDefineLoader::FileDocument(CQDXmlDocument* document)
+{
+    CQDXmlDocument*& slot = m_DocumentMap[m_strFilePath];
+    if (slot != document)
+        ReleaseDocument(slot);
+    slot = document;
+}
+
+std::string CDUIDefineLoader::InvertValue(const char* bytes, size_t length)
+{
+    std::string inverted(bytes, length);
+    for (char& byte : inverted)
+        byte = static_cast<char>(~static_cast<unsigned char>(byte));
+    return inverted;
+}
+
+// ---- reading ------------------------------------------------------------------------------------
+
+void CDUIDefineLoader::Load(const char* filePath)
+{
+    QD_WRAP_BEGIN
+        if (filePath == nullptr || *filePath == '\0')
+            QD_THROW(EQDInvalidParamException, kModule, kFile);
+        m_strFilePath = filePath;
+        m_ByteArray.Clear();
+        CQDFileStream file;
+        file.SetPath(filePath);
+        file.Open(QD_STREAM_MODE_READ);
+        const int size = file.GetSize();
+        m_ByteArray.Allocate(size);
+        m_ByteArray.SetSize(size);
+        int done = 0;
+        while (done < size)
+        {
+            const int read = file.Read(m_ByteArray.GetData() + done, size - done);
+            if (read <= 0)
+                break;
+            done += read;
+        }
+        file.Close();
+        m_ByteArray.SetSize(done);
+        Load(m_ByteArray.GetData(), static_cast<size_t>(done));
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIDefineLoader::Load(const unsigned char* data, size_t size)
+{
+    QD_WRAP_BEGIN
+        if (data == nullptr || size < 1)
+            QD_THROW(EQDInvalidParamException, kModule, kFile);
+        const unsigned char* const end = data + size;
+        const unsigned char* cursor = data + analyzesHeader(data, size);
+        while (cursor < end)
+        {
+            // The record header and the body must lie inside the data.
+            if (static_cast<size_t>(end - cursor) < kRecordHeaderSize)
+                FormatError(__LINE__);
+            const uint8_t kind = cursor[0];
+            const uint32_t length = CQDByteOrder::GetULong(QD_BYTEORDER_BIG_ENDIAN, cursor + 1);
+            const unsigned char* body = cursor + kRecordHeaderSize;
+            if (kind != kRecordXml && kind != kRecordScript)
+                FormatError(__LINE__);
+            if (length > static_cast<size_t>(end - body))
+                FormatError(__LINE__);
+            cursor = kind == kRecordXml ? ReadXmlRecord(body, length) : ReadScriptRecord(body, length);
+        }
+    QD_WRAP_END(kModule, kFile)
+}
+
+size_t CDUIDefineLoader::analyzesHeader(const unsigned char* data, size_t size)
+{
+    if (data == nullptr || size < kHeaderSize || std::memcmp(data, kMagic, sizeof kMagic) != 0)
+        throw new EQDUnsupportedException(kModule, kFile, __LINE__, "analyzesHeader");
+    const uint8_t version = data[kVersionOffset];
+    if (version == 0)
+        return kHeaderSizeV0;
+    if (version != kVersion || data[kFlagOffset] != 0)
+        throw new EQDUnsupportedException(kModule, kFile, __LINE__, "analyzesHeader");
+    return kHeaderSize;
+}
+
+const unsigned char* CDUIDefineLoader::Take(const unsigned char*& cursor, const unsigned char* bound,
+                                            size_t n) const
+{
+    // Inside the token stream a read must leave at least one byte before the bound.
+    if (n >= static_cast<size_t>(bound - cursor))
+        FormatError(__LINE__);
+    const unsigned char* start = cursor;
+    cursor += n;
+    return start;
+}
+
+uint16_t CDUIDefineLoader::TakeWord(const unsigned char*& cursor, const unsigned char* bound) const
+{
+    return CQDByteOrder::GetUInt16(QD_BYTEORDER_BIG_ENDIAN, Take(cursor, bound, 2));
+}
+
+std::string CDUIDefineLoader::TakeBytes(const unsigned char*& cursor, const unsigned char* bound) const
+{
+    const uint16_t length = TakeWord(cursor, bound);
+    const unsigned char* bytes = Take(cursor, bound, length);
+    return std::string(reinterpret_cast<const char*>(bytes), length);
+}
+
+const char* CDUIDefineLoader::TakeName(const unsigned char*& cursor, const unsigned char* bound,
+                                      const CDUIDefineStringTable& table, char (&buffer)[256], uint16_t* id) const
+{
+    const uint16_t nameId = TakeWord(cursor, bound);
+    // A name cut to nothing by a zero byte could be written nowhere.
+    if (*table.CopyText(nameId, false, buffer) == '\0')
+        FormatError(__LINE__);
+    if (id != nullptr)
+        *id = nameId;
+    return buffer;
+}
+
+const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor, size_t length)
+{
+    QD_WRAP_BEGIN
+        const unsigned char* const bound = cursor + length;
+        // The table refers to its entries inside the record; nothing is copied until it is used.
+        CDUIDefineStringTable table(this);
+        while (cursor < bound)
+        {
+            const uint8_t entryLength = *cursor++;
+            if (entryLength == 0)
+                break;
+            // An entry may end at the bound (the token stream then is empty).
+            if (entryLength > static_cast<size_t>(bound - cursor))
+                FormatError(__LINE__);
+            table.Add(cursor, entryLength);
+            cursor += entryLength;
+        }
+
+        CQDXmlDocument* document = nullptr;
+        CQDXmlElement* current = nullptr;
+        // The name ids of the open elements, innermost last.
+        std::vector<uint16_t> open;
+        std::string version;
+        std::string encoding;
+        std::string text;
+        char name[256];
+        while (cursor < bound)
+        {
+            const uint8_t code = *cursor++;
+            if (code == kTokenEnd)
+                return cursor;
+            switch (code)
+            {
+            case kTokenDeclaration:
+                TakeBytes(cursor, bound);
+                break;
+            case kTokenVersion:
+                version = TakeBytes(cursor, bound);
+                break;
+            case kTokenEncoding:
+                encoding = TakeBytes(cursor, bound);
+                break;
+            case kTokenStartTag: {
+                uint16_t id = 0;
+                TakeName(cursor, bound, table, name, &id);
+                if (current == nullptr)
+                {
+                    std::unique_ptr<CQDXmlDocument, decltype(&ReleaseDocument)> fresh(
+                        QD_NEW(kModule, kFile, CQDXmlDocument), &ReleaseDocument);
+                    CQDXmlElement* root = fresh->CreateElement(name);
+                    if (root == nullptr)
+                        QD_THROW(EQDMemoryAllocException, kModule, kFile);
+                    fresh->AppendChild(root);
+                    // An empty declaration text is what the writer leaves out: the defaults stay.
+                    if (Utf8Text(version).GetLength() != 0)
+                        fresh->SetVersion(Utf8Text(version).GetBuffer());
+                    if (Utf8Text(encoding).GetLength() != 0)
+                        fresh->SetEncoding(Utf8Text(encoding).GetBuffer());
+                    document = fresh.release();
+                    FileDocument(document);
+                    current = root;
+                    open.assign(1, id);
+                }
+                else
+                {
+                    if (open.size() >= static_cast<size_t>(PXP_DEFAULT_LIMITS.nMaxDepth))
+                        FormatError(__LINE__);
+                    CQDXmlElement* child = document->CreateElement(name);
+                    current->AppendChild(child);
+                    current = child;
+                    open.push_back(id);
+                }
+                break;
+            }
+            case kTokenEndTag: {
+                if (current == nullptr)
+                    FormatError(__LINE__);
+                uint16_t id = 0;
+                TakeName(cursor, bound, table, name, &id);
+                if (!table.IsSameName(open.back(), id))
+                    FormatError(__LINE__);
+                open.pop_back();
+                IQDXmlNode* parent = current->GetParentNode();
+                current = parent != nullptr && parent->GetNodeType() == QD_XML_ELEMENT_NODE
+                              ? static_cast<CQDXmlElement*>(parent)
+                              : nullptr;
+                break;
+            }
+            case kTokenAttribute:
+            case kTokenInlineAttribute:
+            case kTokenEmptyAttribute:
+                if (current == nullptr)
+                    FormatError(__LINE__);
+                ReadAttribute(cursor, bound, code, current, table);
+                break;
+            case kTokenText:
+                if (current == nullptr)
+                    FormatError(__LINE__);
+                text = TakeBytes(cursor, bound);
+                // An empty text (also one cut to nothing by a zero byte) is what the writer leaves out.
+                if (!text.empty() && text[0] != '\0')
+                    current->AppendChild(document->CreateTextNode(text.c_str()));
+                break;
+            default:
+                // A byte without meaning, allowed only inside an element.
+                if (current == nullptr)
+                    FormatError(__LINE__);
+                break;
+            }
+        }
+        return bound;
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIDefineLoader::ReadAttribute(const unsigned char*& cursor, const unsigned char* bound, uint8_t code,
+                                     CQDXmlElement* element, const CDUIDefineStringTable& table)
+{
+    QD_WRAP_BEGIN
+        char name[256];
+        TakeName(cursor, bound, table, name);
+        if (code == kTokenAttribute)
+        {
+            char value[256];
+            element->SetAttribute(name, table.CopyText(TakeWord(cursor, bound), true, value));
+        }
+        else if (code == kTokenInlineAttribute)
+        {
+            const std::string stored = TakeBytes(cursor, bound);
+            element->SetAttribute(name, InvertValue(stored.data(), stored.size()).c_str());
+        }
+        else
+        {
+            element->SetAttribute(name, "");
+        }
+    QD_WRAP_END(kModule, kFile)
+}
+
+const unsigned char* CDUIDefineLoader::ReadScriptRecord(const unsigned char* cursor, size_t length)
+{
+    QD_WRAP_BEGIN
+        // The script owns a copy of its image, so it never refers to the container's bytes.
+        auto* image = new unsigned char[length == 0 ? 1 : length];
+        if (length > 0)
+            std::memcpy(image, cursor, length);
+        CQDScript loaded;
+        loaded.Load(image, static_cast<unsigned>(length), false);
+        if (loaded.GetName().GetLength() != 0)
+        {
+            CQDScript* filed = TargetCollection()->AddNew(loaded.GetName().GetBuffer());
+            filed->Copy(loaded);
+        }
+        return cursor + length;
+    QD_WRAP_END(kModule, kFile)
+}
+
+// ---- file lists ---------------------------------------------------------------------------------
+
+void CDUIDefineLoader::LoadFiles(const CQDLocalizeUtility& pathInfo, const char* fileName)
+{
+    QD_WRAP_BEGIN
+        const CQDString listPath = pathInfo.GetLocalizedPath(fileName);
+        CQDFileStream file;
+        file.SetPath(listPath.GetBuffer());
+        CQDXmlDocument list;
+        list.Parse(&file);
+        CQDXmlElement* root = list.GetDocumentElement();
+        if (root == nullptr)
+            return;
+        for (CQDXmlNodeIterator it = root->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
+        {
+            IQDXmlNode* node = it.Get();
+            if (node->GetNodeType() != QD_XML_ELEMENT_NODE || node->GetNodeName() != "File")
+                continue;
+            auto* entry = static_cast<CQDXmlElement*>(node);
+            const CQDString type = entry->GetAttribute("type");
+            const CQDString path = pathInfo.GetLocalizedPath(entry->GetAttribute("name").GetBuffer());
+            if (type.GetLength() == 0 || type.CompareNoCase("xml") == 0)
+                LoadXmlFile(path.GetBuffer());
+            else if (type.CompareNoCase("script") == 0)
+                LoadScriptFile(path.GetBuffer());
+        }
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIDefineLoader::LoadXmlFile(const char* path)
+{
+    QD_WRAP_BEGIN
+        CQDFileStream file;
+        file.SetPath(path);
+        CQDXmlDocument read;
+        read.Parse(&file);
+        CQDXmlElement* fileRoot = read.GetDocumentElement();
+        if (fileRoot == nullptr)
+            return;
+        CQDXmlDocument* document = GetDocument(path, true);
+        m_XMLDocumentFileMap[CQDString(path)] = fileRoot->GetNodeName();
+        if (CQDXmlElement* root = document->GetDocumentElement())
+        {
+            root->CopyChildren(fileRoot, false);
+            return;
+        }
+        CQDXmlElement* root = document->CreateElement(fileRoot->GetNodeName().GetBuffer());
+        document->AppendChild(root);
+        root->CopyElement(fileRoot);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIDefineLoader::LoadScriptFile(const char* path)
+{
+    QD_WRAP_BEGIN
+        CQDString folder;
+        CQDString name;
+        SplitPath(path, folder, name);
+        CQDScriptCollection* collection = CreateScriptCollection(path);
+        CQDFileStream file;
+        file.SetPath(path);
+        CQDScriptCompiler compiler;
+        compiler.Compile(name.GetBuffer(), &file, collection);
+    QD_WRAP_END(kModule, kFile)
+}
+
+// ---- writing ------------------------------------------------------------------------------------
+
+void CDUIDefineLoader::SaveBinary(IQDStream* stream, const char* name)
+{
+    QD_WRAP_BEGIN
+        if (stream == nullptr)
+            QD_THROW(EQDInvalidParamException, kModule, kFile);
+        const CQDString key(name == nullptr ? "" : name);
+        CWriteSession session(stream);
+        WriteHeader(stream);
+        if (key.GetLength() == 0)
+        {
+            for (auto& entry : m_DocumentMap)
+                WriteSelectedDocument(stream, entry.second);
+            for (CQDScriptConstIterator it = m_ScriptCollection.BeginConst(); !it.IsEnd(); it.Next())
+                WriteScript(stream, it.Get());
+            return;
+        }
+        auto document = m_DocumentMap.find(key);
+        if (document != m_DocumentMap.end())
+        {
+            WriteSelectedDocument(stream, document->second);
+            return;
+        }
+        if (CQDScriptCollection* collection = GetScriptCollection(key.GetBuffer()))
+        {
+            for (CQDScriptConstIterator it = collection->BeginConst(); !it.IsEnd(); it.Next())
+                WriteScript(stream, it.Get());
+        }
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIDefineLoader::WriteSelectedDocument(IQDStream* stream, CQDXmlDocument* document)
+{
+    CQDMemoryStream body;
+    CQDMemoryStream strings;
+    TStringIdMap stringMap;
+    WriteDocument(stream, &body, &strings, stringMap, document);
+}
+
+void CDUIDefineLoader::WriteHeader(IQDStream* stream)
+{
+    stream->Write(kMagic, sizeof kMagic);
+    WriteByte(stream, kVersion);
+    WriteByte(stream, 0);
+    WritePadding(stream, kHeaderReserved);
+}
+
+void CDUIDefineLoader::WriteDocument(IQDStream* stream, CQDMemoryStream* body, CQDMemoryStream* strings,
+                                     TStringIdMap& stringMap, CQDXmlDocument* document)
+{
+    QD_WRAP_BEGIN
+        body->Open(QD_STREAM_MODE_WRITE);
+        strings->Open(QD_STREAM_MODE_WRITE);
+        stringMap.clear();
+        WriteStringToken(body, kTokenVersion, document->GetVersion());
+        WriteEncoding(body, document->GetEncoding());
+        // Only elements stand at the top of a record: a text outside the root element would make
+        // the record unreadable.
+        for (CQDXmlNodeIterator it = document->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
+        {
+            if (it.Get()->GetNodeType() == QD_XML_ELEMENT_NODE)
+                WriteElement(body, strings, stringMap, static_cast<CQDXmlElement*>(it.Get()));
+        }
+        WriteByte(strings, 0);
+        WriteByte(body, kTokenEnd);
+        body->Close();
+        strings->Close();
+        WriteByte(stream, kRecordXml);
+        unsigned char length[4];
+        CQDByteOrder::SetUInt32(static_cast<uint32_t>(strings->GetSize()) + static_cast<uint32_t>(body->GetSize()),
+                                QD_BYTEORDER_BIG_ENDIAN, length);
+        stream->Write(length, sizeof length);
+        WritePadding(stream, kRecordReserved);
+        CopyStream(strings, stream);
+        CopyStream(body, stream);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIDefineLoader::WriteNodes(CQDMemoryStream* body, CQDMemoryStream* strings, TStringIdMap& stringMap,
+                                  CQDXmlNodeList* nodes)
+{
+    for (CQDXmlNodeIterator it = nodes->Begin(); !it.IsEnd(); it.Next())
+    {
+        IQDXmlNode* node = it.Get();
+        if (node->GetNodeType() == QD_XML_ELEMENT_NODE)
+            WriteElement(body, strings, stringMap, static_cast<CQDXmlElement*>(node));
+        else if (node->GetNodeType() == QD_XML_TEXT_NODE)
+            WriteTextNode(body, static_cast<CQDXmlText*>(node));
+    }
+}
+
+void CDUIDefineLoader::WriteElement(CQDMemoryStream* body, CQDMemoryStream* strings, TStringIdMap& stringMap,
+                                    CQDXmlElement* element)
+{
+    const CQDString name = element->GetNodeName();
+    WriteTag(body, strings, stringMap, kTokenStartTag, name);
+    CQDXmlNamedNodeMap* attributes = element->GetAttributes();
+    for (CQDXmlNodeIterator it = attributes->Begin(); !it.IsEnd(); it.Next())
+        WriteAttribute(body, strings, stringMap, it.Get()->GetNodeName(), it.Get()->GetNodeValue());
+    WriteNodes(body, strings, stringMap, element->GetChildNodes());
+    WriteTag(body, strings, stringMap, kTokenEndTag, name);
+}
+
+void CDUIDefineLoader::WriteTextNode(CQDMemoryStream* body, CQDXmlText* text) { WriteText(body, text->GetNodeValue()); }
+
+void CDUIDefineLoader::WriteScript(IQDStream* stream, const CQDScript* script)
+{
+    WriteByte(stream, kRecordScript);
+    unsigned char length[4];
+    CQDByteOrder::SetUInt32(static_cast<uint32_t>(script->GetSize()), QD_BYTEORDER_BIG_ENDIAN, length);
+    stream->Write(length, sizeof length);
+    WritePadding(stream, kRecordReserved);
+    if (script->GetSize() > 0)
+        stream->Write(script->GetData(), script->GetSize());
+}
+
+void CDUIDefineLoader::WriteByte(IQDStream* stream, uint8_t value) { stream->Write(&value, 1); }
+
+void CDUIDefineLoader::WriteWord(IQDStream* stream, uint16_t value)
+{
+    unsigned char bytes[2];
+    CQDByteOrder::SetUInt16(value, QD_BYTEORDER_BIG_ENDIAN, bytes);
+    stream->Write(bytes, sizeof bytes);
+}
+
+void CDUIDefineLoader::WritePadding(IQDStream* stream, int count)
+{
+    static const unsigned char zeros[64] = {};
+    while (count > 0)
+    {
+        const int part = count < static_cast<int>(sizeof zeros) ? count : static_cast<int>(sizeof zeros);
+        stream->Write(zeros, part);
+        count -= part;
+    }
+}
+
+void CDUIDefineLoader::WriteStringToken(IQDStream* stream, uint8_t code, const CQDString& text)
+{
+    const int length = text.GetLength();
+    if (length == 0)
+        return;
+    // The length field has 16 bits.
+    if (length > kMaxInlineLength)
+        QD_THROW(EQDInvalidParamException, kModule, kFile);
+    WriteByte(stream, code);
+    WriteWord(stream, static_cast<uint16_t>(length));
+    stream->Write(text.GetBuffer(), length);
+}
+
+void CDUIDefineLoader::WriteEncoding(IQDStream* stream, const CQDString& encoding)
+{
+    WriteStringToken(stream, kTokenEncoding, encoding);
+}
+
+void CDUIDefineLoader::WriteText(IQDStream* stream, const CQDString& text) { WriteStringToken(stream, kTokenText, text); }
+
+uint16_t CDUIDefineLoader::GetStringId(CQDMemoryStream* strings, TStringIdMap& stringMap, const std::string& text)
+{
+    auto entry = stringMap.find(text);
+    if (entry != stringMap.end())
+        return entry->second;
+    // An entry's length byte is 1 to 255 (0 ends the table).
+    const int length = static_cast<int>(text.size());
+    if (length < 1 || length > kMaxTableText)
+        QD_THROW(EQDInvalidParamException, kModule, kFile);
+    if (stringMap.size() >= kMaxStrings)
+        QD_THROW(EQDMemoryAllocException, kModule, kFile);
+    const auto id = static_cast<uint16_t>(stringMap.size());
+    stringMap.emplace(text, id);
+    WriteByte(strings, static_cast<uint8_t>(length));
+    strings->Write(text.data(), length);
+    return id;
+}
+
+void CDUIDefineLoader::WriteStringId(IQDStream* body, CQDMemoryStream* strings, TStringIdMap& stringMap,
+                                     const std::string& text)
+{
+    WriteWord(body, GetStringId(strings, stringMap, text));
+}
+
+void CDUIDefineLoader::WriteTag(IQDStream* body, CQDMemoryStream* strings, TStringIdMap& stringMap, uint8_t code,
+                                const CQDString& name)
+{
+    WriteByte(body, code);
+    WriteStringId(body, strings, stringMap, std::string(name.GetBuffer(), static_cast<size_t>(name.GetLength())));
+}
+
+void CDUIDefineLoader::WriteAttribute(IQDStream* body, CQDMemoryStream* strings, TStringIdMap& stringMap,
+                                      const CQDString& name, const CQDString& value)
+{
+    const int length = value.GetLength();
+    if (length == 0)
+    {
+        WriteTag(body, strings, stringMap, kTokenEmptyAttribute, name);
+        return;
+    }
+    if (length <= kMaxTableText)
+    {
+        WriteTag(body, strings, stringMap, kTokenAttribute, name);
+        WriteStringId(body, strings, stringMap, InvertValue(value.GetBuffer(), static_cast<size_t>(length)));
+        return;
+    }
+    if (length > kMaxInlineLength)
+        QD_THROW(EQDInvalidParamException, kModule, kFile);
+    WriteTag(body, strings, stringMap, kTokenInlineAttribute, name);
+    WriteWord(body, static_cast<uint16_t>(length));
+    body->Write(InvertValue(value.GetBuffer(), static_cast<size_t>(length)).data(), length);
+}

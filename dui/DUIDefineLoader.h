@@ -1,0 +1,193 @@
+// QDDUI - dialog framework
+// DUIDefineLoader: CDUIDefineLoader, the reader and writer of definition containers ("QDDU") and
+// of XML file lists.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DUIDefineLoaderIF.h"
+#include "QDByteArray.h"
+#include "QDScriptCollection.h"
+#include "QDString.h"
+
+class CQDXmlElement;
+class CQDXmlNodeList;
+class CQDXmlText;
+class CQDMemoryStream;
+
+// CDUIDefineLoader: keeps the documents and script collections read from definition files,
+// keyed by the path of the file they came from (taken exactly as given).
+//
+// A container is the magic "QDDU", a version byte (1; 0 is read too, with its records one byte
+// earlier), a flag byte and reserved bytes up to 64, then records of a kind byte, a big-endian
+// 32-bit body length and 11 reserved bytes: kind 1 is one XML document (a string table of names
+// and scrambled attribute values, then a token stream), kind 2 one compiled script image.
+// Attribute values are stored with every byte inverted: a keyless scrambling that hides nothing,
+// so definition files never hold secrets.
+//
+// Every failure is an exception with module "QDDUIFW" and file "DUIDefineLoader" (format errors
+// EQDIOException with the current file path and code 0, header errors EQDUnsupportedException
+// naming "analyzesHeader"); what was filed before a failure stays filed. The reader never changes
+// the caller's bytes, never reads outside them, and refuses nesting deeper than the XML parser's.
+// Every script holds its own copy of its image, so no script refers to bytes that a later Load or
+// Clear replaces; scripts filed into a current collection outlive the loader.
+// One loader serves one thread at a time.
+class CDUIDefineLoader : public IDUIDefineLoader
+{
+public:
+    using TDocumentMap = std::map<CQDString, CQDXmlDocument*>;
+    using TFileMap = std::map<CQDString, CQDString>;
+    using TScriptFileMap = std::map<CQDString, CQDScriptCollection*>;
+
+    // The string table of the record being read: id to the entry's bytes inside the record.
+    class CDUIDefineStringTable
+    {
+    public:
+        explicit CDUIDefineStringTable(const CDUIDefineLoader* owner);
+        // The text of an id (UTF-8); an id not below the number of entries is EQDIOException
+        // (the owner's current file path, 0).
+        CQDString GetString(uint16_t id) const;
+        // The text of an id as a zero-terminated copy in buffer (a zero byte ends it early);
+        // inverted turns a scrambled value back. Checked as GetString.
+        const char* CopyText(uint16_t id, bool inverted, char (&buffer)[256]) const;
+        // Whether two entries name the same element (ASCII letters in any case).
+        bool IsSameName(uint16_t a, uint16_t b) const;
+        void Add(const unsigned char* bytes, uint8_t length);
+        int GetCount() const { return static_cast<int>(m_Entries.size()); }
+
+    private:
+        struct SEntry
+        {
+            const unsigned char* pBytes;
+            uint8_t nLength;
+        };
+        const SEntry& Entry(uint16_t id) const;
+
+        const CDUIDefineLoader* m_pOwner;
+        std::vector<SEntry> m_Entries;
+    };
+
+    // Writer-side string table: stored bytes to id, fresh for every XML record.
+    using TStringIdMap = std::map<std::string, uint16_t>;
+
+    CDUIDefineLoader();
+    CDUIDefineLoader(const CDUIDefineLoader&) = delete;
+    CDUIDefineLoader& operator=(const CDUIDefineLoader&) = delete;
+    // Clears, then deletes the default collection's scripts.
+    ~CDUIDefineLoader() override;
+
+    // Makes the path the current file path, reads the whole file and parses it. An empty path is
+    // EQDInvalidParamException; file errors are the file stream's.
+    void Load(const char* filePath) override;
+    // Parses a container: its XML record becomes the document filed under the current file path
+    // (in place of an earlier one, which is released), its scripts go to the target collection:
+    // the collection filed under the current path, else the current collection, else the default
+    // one. Null data or size 0 is EQDInvalidParamException.
+    void Load(const unsigned char* data, size_t size) override;
+    // Reads an XML file list: each child "File" of the root (exact name) with "name" (resolved
+    // through the localized path lookup) and "type" ("xml" or empty, "script"; any letter case).
+    void LoadFiles(const CQDLocalizeUtility& pathInfo, const char* fileName) override;
+    CQDXmlDocument* GetDocument(const char* name, bool create) override;
+    // Deletes every document and file collection, empties the maps and the buffer, forgets the
+    // current collection; the default collection and the current path stay.
+    void Clear() override;
+    // Writes a container: an empty name selects every document in key order and the default
+    // collection's scripts; a document key that document; a collection key its scripts; any
+    // other name the header alone. A closed stream is opened for writing and closed again.
+    // Names of 0 or more than 255 bytes, texts and inline values of 65,536 bytes or more are
+    // EQDInvalidParamException; more than 65,536 distinct texts in one record
+    // EQDMemoryAllocException.
+    void SaveBinary(IQDStream* stream, const char* name) override;
+
+    // Files a new empty collection under the path, in place of (and releasing) an earlier one.
+    virtual CQDScriptCollection* CreateScriptCollection(const char* path);
+    virtual void DeleteScriptCollection(const char* path);
+    virtual CQDScriptCollection* GetScriptCollection(const char* path);
+    virtual TDocumentMap& GetDocumentMap();
+    // The collections filed by path (script files of file lists, CreateScriptCollection).
+    TScriptFileMap& GetScriptFileMap() { return m_ScriptFileMap; }
+    // For each XML file read through a file list: its path to the name of its root element.
+    virtual TFileMap& GetXMLDocumentFileMap();
+    // A null collection is ignored (only Clear forgets the current collection).
+    virtual void SetCurrentCollection(CQDScriptCollection* collection);
+    virtual CQDScriptCollection* GetCurrentCollection();
+    // Appends the file's root children to the document of its path (made from the file root when
+    // new). A file without a root element files nothing.
+    virtual void LoadXmlFile(const char* path);
+    // Compiles the source file into a new collection filed under its path; the script name is
+    // the file name. A compile error propagates, the collection keeps what compiled before it.
+    virtual void LoadScriptFile(const char* path);
+
+    // ---- the writing steps ------------------------------------------------------------------
+    // "QDDU", version 1, flag 0, 58 zero bytes.
+    virtual void WriteHeader(IQDStream* stream);
+    // One XML record: the string table and the token body built in the two memory streams.
+    virtual void WriteDocument(IQDStream* stream, CQDMemoryStream* body, CQDMemoryStream* strings,
+                               TStringIdMap& stringMap, CQDXmlDocument* document);
+    virtual void WriteNodes(CQDMemoryStream* body, CQDMemoryStream* strings, TStringIdMap& stringMap,
+                            CQDXmlNodeList* nodes);
+    virtual void WriteElement(CQDMemoryStream* body, CQDMemoryStream* strings, TStringIdMap& stringMap,
+                              CQDXmlElement* element);
+    virtual void WriteTextNode(CQDMemoryStream* body, CQDXmlText* text);
+    // One script record: kind 2, the image size, 11 zero bytes, the image.
+    virtual void WriteScript(IQDStream* stream, const CQDScript* script);
+    virtual void WriteByte(IQDStream* stream, uint8_t value);
+    virtual void WriteWord(IQDStream* stream, uint16_t value);
+    virtual void WritePadding(IQDStream* stream, int count);
+    // Nothing for an empty text; else the code, the 16-bit length and the bytes.
+    virtual void WriteStringToken(IQDStream* stream, uint8_t code, const CQDString& text);
+    virtual void WriteEncoding(IQDStream* stream, const CQDString& encoding);
+    virtual void WriteText(IQDStream* stream, const CQDString& text);
+    // The id of a text (its stored bytes), adding it and writing its entry to the string stream
+    // when new.
+    virtual uint16_t GetStringId(CQDMemoryStream* strings, TStringIdMap& stringMap, const std::string& text);
+    virtual void WriteStringId(IQDStream* body, CQDMemoryStream* strings, TStringIdMap& stringMap,
+                               const std::string& text);
+    virtual void WriteTag(IQDStream* body, CQDMemoryStream* strings, TStringIdMap& stringMap, uint8_t code,
+                          const CQDString& name);
+    virtual void WriteAttribute(IQDStream* body, CQDMemoryStream* strings, TStringIdMap& stringMap,
+                                const CQDString& name, const CQDString& value);
+
+    // ---- the reading steps ------------------------------------------------------------------
+    // Checks the header; returns the offset of the first record (63 for version 0, 64 for 1).
+    virtual size_t analyzesHeader(const unsigned char* data, size_t size);
+    // Parses an XML record body [cursor, cursor + length); returns the position behind its end
+    // token, or the bound when none came.
+    virtual const unsigned char* ReadXmlRecord(const unsigned char* cursor, size_t length);
+    // One attribute token (codes 32, 33, 34) onto the element.
+    virtual void ReadAttribute(const unsigned char*& cursor, const unsigned char* bound, uint8_t code,
+                               CQDXmlElement* element, const CDUIDefineStringTable& table);
+    // Loads the image of a script record; returns cursor + length.
+    virtual const unsigned char* ReadScriptRecord(const unsigned char* cursor, size_t length);
+
+    const CQDString& GetFilePath() const { return m_strFilePath; }
+
+    // The scrambled form of a value's bytes and back (every byte inverted).
+    static std::string InvertValue(const char* bytes, size_t length);
+
+private:
+    [[noreturn]] void FormatError(int line) const;
+    // A bounded read of n bytes inside an XML record: at least one byte must follow them.
+    const unsigned char* Take(const unsigned char*& cursor, const unsigned char* bound, size_t n) const;
+    uint16_t TakeWord(const unsigned char*& cursor, const unsigned char* bound) const;
+    // A u16 length and that many bytes.
+    std::string TakeBytes(const unsigned char*& cursor, const unsigned char* bound) const;
+    // An element or attribute name of the string table, copied into buffer; an empty one is a
+    // format error.
+    const char* TakeName(const unsigned char*& cursor, const unsigned char* bound, const CDUIDefineStringTable& table,
+                         char (&buffer)[256], uint16_t* id = nullptr) const;
+    void FileDocument(CQDXmlDocument* document);
+    CQDScriptCollection* TargetCollection();
+    void WriteSelectedDocument(IQDStream* stream, CQDXmlDocument* document);
+
+    TDocumentMap m_DocumentMap;
+    TFileMap m_XMLDocumentFileMap;
+    TScriptFileMap m_ScriptFileMap;
+    CQDScriptCollection* m_pCurrentCollection;
+    CQDByteArray m_ByteArray;
+    CQDString m_strFilePath;
+    CQDScriptCollection m_ScriptCollection;
+};
