@@ -1,0 +1,324 @@
+// QDDUI tests
+// DUIInfoSetTest: definition sets loaded from a prefix, their string table, script collections,
+// copies and the set as a value provider; the reference map of the model items.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "DUIIODataIF.h"
+#include "DUIInfoSet.h"
+#include "DUIInfoSetCollection.h"
+#include "DUIReferenceMap.h"
+#include "DUIStringTable.h"
+#include "QDLocalizeUtility.h"
+#include "QDVariant.h"
+#include "QDXmlDocument.h"
+#include "QDXmlElement.h"
+#include "support/DUITestSupport.h"
+#include "support/TestValueProvider.h"
+
+namespace
+{
+// A "qdres3" set in a temporary folder: containers packed at build time and plain files.
+class CSetFolder
+{
+public:
+    CSetFolder()
+    {
+        Copy(PackedFixture("set_strings.dat"), "qdres301.dat");
+        Copy(SourceFixture("set_layout.xml"), "qdres302.dat");
+        Copy(SourceFixture("set_ui.script"), "qdres303.dat");
+        Copy(PackedFixture("set_datatypes.dat"), "qdres304.dat");
+        Copy(SourceFixture("set_items.xml"), "qdres305.dat");
+        Copy(PackedFixture("set_actions.dat"), "qdres306.dat");
+        Copy(PackedFixture("set_devinfo.dat"), "qdres307.dat");
+        m_Paths.SetRootPath(m_Folder.Path().c_str());
+        m_Paths.SetLanguageList("", false);
+    }
+    void Copy(const std::string& from, const char* to) { WriteFile(m_Folder.Join(to), ReadFile(from)); }
+    void Remove(const char* name) { std::remove(m_Folder.Join(name).c_str()); }
+    CQDLocalizeUtility& Paths() { return m_Paths; }
+    std::string Join(const char* name) const { return m_Folder.Join(name); }
+
+private:
+    CDUITempFolder m_Folder;
+    CQDLocalizeUtility m_Paths;
+};
+
+std::vector<std::string> DocumentTypes(CDUIInfoSet& set)
+{
+    std::vector<std::string> types;
+    for (CQDXmlNodeIterator it = set.Begin(); !it.IsEnd(); it.Next())
+    {
+        auto* document = static_cast<CQDXmlDocument*>(it.Get());
+        types.push_back(std::string(document->GetFileType().GetBuffer()) + "=" + document->GetFileName().GetBuffer());
+    }
+    return types;
+}
+
+CQDVariant Long(int32_t v)
+{
+    CQDVariant x;
+    x.SetLong(v);
+    return x;
+}
+
+TEST(DUIInfoSetTest, LoadsThePrefixFromContainersAndPlainFiles)
+{
+    CSetFolder folder;
+    CDUIInfoSet set;
+    set.Load(folder.Paths(), CQDString("qdres3"));
+    set.RebuildTables();
+    EXPECT_EQ((std::vector<std::string>{"StringInfo=qdres301.dat", "SettingItems=qdres305.dat", "DataTypes=qdres304.dat",
+                                        "UILayout=qdres302.dat", "DeviceInfo=qdres307.dat"}),
+              DocumentTypes(set));
+    EXPECT_STREQ("Show Version", set.GetStringTable().GetString("MENU_SHOW_VERSION").GetBuffer());
+    // The container's collection serves the setting-item scripts; the plain source was compiled
+    // into the set's own layout-script collection.
+    CQDScriptCollection* items = set.GetSettingItemActions();
+    EXPECT_EQ(set.GetDefineLoader().GetScriptCollection(folder.Join("qdres306.dat").c_str()), items);
+    EXPECT_EQ(9, RunLong(*items, "OnCheck", {3}));
+    EXPECT_EQ(101, RunLong(*set.GetUIActions(), "OnOpen", {1}));
+    EXPECT_STREQ("qdres303.dat", set.GetUIActions()->Find("OnOpen")->GetSourceName().GetBuffer());
+    EXPECT_NE(nullptr, set.GetDocument(folder.Join("qdres301.dat").c_str()));
+    EXPECT_EQ(9, set.GetDeviceInfos().GetCount());
+
+    // Loading the same prefix again keeps one document per type and file name.
+    set.Load(folder.Paths(), CQDString("qdres3"));
+    EXPECT_EQ(5u, DocumentTypes(set).size());
+    EXPECT_EQ(CDUIInfoSet::GetFileKind("UIAction"), DUI_FILE_KIND_SCRIPT);
+    EXPECT_EQ(CDUIInfoSet::GetFileKind("DeviceInfo"), DUI_FILE_KIND_XML);
+    EXPECT_EQ(CDUIInfoSet::GetFileKind("deviceinfo"), DUI_FILE_KIND_OTHER);
+}
+
+TEST(DUIInfoSetTest, MissingAndBrokenFiles)
+{
+    CSetFolder folder;
+    folder.Remove("qdres307.dat");
+    folder.Remove("qdres306.dat");
+    CDUIInfoSet set;
+    set.Load(folder.Paths(), CQDString("qdres3"));
+    set.RebuildTables();
+    EXPECT_EQ(4u, DocumentTypes(set).size());
+    EXPECT_EQ(0, set.GetDeviceInfos().GetCount());
+    EXPECT_EQ(0, set.GetSettingItemActions()->GetCount());
+
+    struct Row
+    {
+        const char* name;
+        const char* type;
+        TBytes content;
+        std::string error;
+    };
+    const TBytes header = CContainerBytes().Bytes();
+    const std::vector<Row> rows = {
+        {"plain XML that does not parse", "UILayout", Text("<a><b></a>"), "EQDXmlException"},
+        {"script source that does not compile", "UIAction", Text("int f( {"), "EQDScriptCompileException"},
+        {"a container that does not load", "UILayout", CContainerBytes().Record(9, TBytes{0}).Bytes(), "EQDIOException"},
+        {"a container of scripts that does not load", "UIAction", CContainerBytes().Record(9, TBytes{0}).Bytes(),
+         "EQDIOException"},
+        {"a bad container header", "DataTypes", CContainerBytes(7).Bytes(), "EQDIOException"},
+        {"a container without a document", "StringInfo", header, "none"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        WriteFile(folder.Join("file.dat"), row.content);
+        CDUIInfoSet target;
+        TQDExceptionHolder e = Caught([&] {
+            if (CDUIInfoSet::GetFileKind(row.type) == DUI_FILE_KIND_XML)
+                target.LoadDocumentFile(folder.Paths(), row.type, "file.dat");
+            else
+                target.LoadActionFile(folder.Paths(), row.type, "file.dat");
+        });
+        EXPECT_EQ(row.error, e ? std::string(e->GetName().GetBuffer()) : "none");
+        EXPECT_EQ(nullptr, target.GetDefineLoader().GetScriptCollection(folder.Join("file.dat").c_str()));
+    }
+}
+
+TEST(DUIInfoSetTest, AddFindsByTypeAndFileName)
+{
+    CDUIInfoSet set;
+    CQDXmlDocument* first = set.Add("StringInfo", "a.xml");
+    EXPECT_EQ(first, set.Add("StringInfo", "a.xml"));
+    EXPECT_NE(first, set.Add("StringInfo", "b.xml"));
+    EXPECT_STREQ("StringInfo", first->GetFileType().GetBuffer());
+    CQDXmlDocument other;
+    other.SetFileType("StringInfo");
+    other.SetFileName("a.xml");
+    set.AddDocument(&other);
+    EXPECT_EQ(2, set.GetLength());
+}
+
+TEST(DUIInfoSetTest, StringTableFirstDefinitionWins)
+{
+    CSetFolder folder;
+    CDUIInfoSet set;
+    set.Load(folder.Paths(), CQDString("qdres3"));
+    CQDXmlDocument* second = set.Add("StringInfo", "second.xml");
+    std::unique_ptr<CQDXmlDocument, void (*)(CQDXmlDocument*)> parsed(
+        ParseXml("<StringInfo><s id=\"MENU_SHOW_VERSION\">Other</s><s id=\"ONLY2\">two</s></StringInfo>"),
+        [](CQDXmlDocument* d) { d->Release(); });
+    second->CopyFrom(parsed.get());
+    second->SetFileType("StringInfo");
+    set.RebuildStringTable();
+    CDUIStringTable& table = set.GetStringTable();
+
+    struct Row
+    {
+        const char* id;
+        const char* text;
+        const char* shortcut;
+    };
+    const std::vector<Row> rows = {
+        {"DLG_DEVICE_SETTING", "Device Settings", ""},   // the first of two in one document
+        {"MENU_SHOW_VERSION", "Show Version", "v"},      // the first of two documents
+        {"ONLY2", "two", ""},
+        {"EMPTY", "", ""},
+        {"MIXED", "first", ""},
+        {"NESTED", "NESTED", "kept"},
+        {"UPPER", "UPPER", "kept"},
+        {"NO_SUCH_ID", "NO_SUCH_ID", "kept"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.id);
+        CQDString shortcut("kept");
+        EXPECT_STREQ(row.text, table.GetString(row.id, &shortcut).GetBuffer());
+        EXPECT_STREQ(row.shortcut, shortcut.GetBuffer());
+    }
+    table.Clear();
+    EXPECT_STREQ("MENU_SHOW_VERSION", table.GetString("MENU_SHOW_VERSION").GetBuffer());
+}
+
+TEST(DUIInfoSetTest, TheSetAsValueProvider)
+{
+    CSetFolder folder;
+    CDUIInfoSet set;
+    set.Load(folder.Paths(), CQDString("qdres3"));
+    set.RebuildTables();
+    IDUIIODataIF* provider = &set;
+    static_cast<CQDXmlDocument*>(set.Item(4))->SetUserString("Detail");
+
+    struct Row
+    {
+        const char* name;
+        std::string value;
+        int status;
+    };
+    const std::vector<Row> rows = {
+        {"PortNumber", "515", 0}, {"Offset", "-2", 0},  {"Ratio", "1.5", 0}, {"Name", "Printer", 0},
+        {"Secure", "true", 0},    {"Off", "", 2},       {"Blank", "", 1},    {"Label", "AB", 0},
+        {"Address", "192.168.1.20", 0},                 {"Missing", "", 2},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        CQDVariant value = Long(1);
+        int status = -1;
+        provider->GetData(row.name, value, &status);
+        EXPECT_EQ(row.status, status);
+        EXPECT_STREQ(row.value.c_str(), value.ToString(nullptr).Convert(QD_CHARSET_UTF8).GetBuffer());
+    }
+    EXPECT_TRUE(provider->IsInDataSet("Detail", "PortNumber"));
+    EXPECT_FALSE(provider->IsInDataSet("List", "PortNumber"));
+    EXPECT_FALSE(provider->IsInDataSet("Detail", "Missing"));
+
+    // SetData kinds 0, 1, 2 and the modified mark, seen in the document the set keeps.
+    CQDXmlElement* data = set.GetDeviceInfos().Find("PortNumber")->GetElement();
+    provider->SetData("PortNumber", Long(80), DUI_IODATA_SET_VALUE, true);
+    EXPECT_STREQ("<PortNumber type=\"UInt16\" modify=\"1\">0050</PortNumber>", data->ToString(false).GetBuffer());
+    provider->SetData("PortNumber", Long(80), DUI_IODATA_SET_EMPTY, false);
+    EXPECT_STREQ("<PortNumber type=\"UInt16\" empty=\"1\"/>", data->ToString(false).GetBuffer());
+    provider->SetData("PortNumber", Long(81), DUI_IODATA_SET_VALUE, false);
+    CQDVariant back;
+    int status = -1;
+    provider->GetData("PortNumber", back, &status);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(81, back.ToLong(0));
+    provider->SetData("PortNumber", Long(1), DUI_IODATA_SET_NOT_AVAILABLE, true);
+    EXPECT_STREQ("<PortNumber type=\"UInt16\" enable=\"0\" modify=\"1\"/>", data->ToString(false).GetBuffer());
+    provider->SetData("Missing", Long(1), DUI_IODATA_SET_VALUE, true);
+
+    // The test provider answers the same table from memory.
+    CTestValueProvider memory;
+    memory.Put("PortNumber", Long(515));
+    memory.AddToDataSet("Detail", "PortNumber");
+    int memoryStatus = -1;
+    CQDVariant memoryValue;
+    memory.GetData("Missing", memoryValue, &memoryStatus);
+    EXPECT_EQ(2, memoryStatus);
+    EXPECT_TRUE(memory.IsInDataSet("Detail", "PortNumber"));
+    memory.SetData("PortNumber", Long(1), DUI_IODATA_SET_EMPTY, true);
+    EXPECT_EQ((std::vector<std::string>{"Get Missing", "In Detail PortNumber", "Set PortNumber 1 1 modify"}),
+              memory.Calls());
+}
+
+TEST(DUIInfoSetTest, AnAssignedSetOutlivesItsSource)
+{
+    CSetFolder folder;
+    CDUIInfoSetCollection sets;
+    CDUIInfoSet* copy = sets.AddNew("copy");
+    EXPECT_STREQ("copy", copy->GetName().GetBuffer());
+    {
+        CDUIInfoSet source;
+        source.SetName("Detail");
+        source.Load(folder.Paths(), CQDString("qdres3"));
+        source.RebuildTables();
+        copy->Assign(source);
+    }
+    EXPECT_STREQ("Detail", copy->GetName().GetBuffer());
+    EXPECT_EQ(5, copy->GetLength());
+    EXPECT_STREQ("Show Version", copy->GetStringTable().GetString("MENU_SHOW_VERSION").GetBuffer());
+    EXPECT_EQ(12, RunLong(*copy->GetSettingItemActions(), "OnCheck", {4}));
+    EXPECT_EQ(102, RunLong(*copy->GetUIActions(), "OnOpen", {2}));
+    CQDVariant value;
+    int status = -1;
+    copy->GetData("PortNumber", value, &status);
+    EXPECT_EQ(515, value.ToLong(0));
+    copy->SetData("PortNumber", Long(9), DUI_IODATA_SET_VALUE, true);
+    copy->Clear();
+    EXPECT_EQ(0, copy->GetLength());
+    EXPECT_STREQ("", copy->GetName().GetBuffer());
+}
+
+// A listener that counts its events.
+class CCounter : public IDUIReferenceEventIF
+{
+public:
+    void OnReferenceEvent(int nEvent, int nParam) override
+    {
+        ++count;
+        lastEvent = nEvent;
+        lastParam = nParam;
+    }
+    int count = 0;
+    int lastEvent = -1;
+    int lastParam = -1;
+};
+
+TEST(DUIInfoSetTest, ReferenceEventsReachEachListenerOnceWithParameterZero)
+{
+    CCounter a;
+    CCounter b;
+    CDUIReferenceMap map;
+    map.OnReferenceEvent(2, 5);   // nobody listens
+    map.AddReference(&a);
+    map.AddReference(&a);
+    map.RemoveReference(&b);   // not registered
+    CDUIReferenceMap chained;   // a map listening to a map passes the event on
+    chained.AddReference(&b);
+    map.AddReference(&chained);
+    CDUIReferenceMap other;
+    other.AddReference(&a);
+    other.AddReference(&b);
+    map.CopyReferences(other);
+    EXPECT_EQ(3, map.GetReferenceCount());
+    map.OnReferenceEvent(DUI_REFERENCE_EVENT_VALUE_CHANGED, 7);
+    EXPECT_EQ(1, a.count);
+    EXPECT_EQ(2, b.count);   // directly and through the chained map
+    EXPECT_EQ(2, a.lastEvent);
+    EXPECT_EQ(0, a.lastParam);
+    EXPECT_EQ(0, b.lastParam);
+}
+} // namespace
