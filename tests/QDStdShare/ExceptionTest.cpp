@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "EQDUnexpectedException", "EQDUnexpectedException : boom"},
         MessageCase{"Unlock", [] { return new EQDUnlockException(M); }, "EQDUnlockException", "EQDUnlockException"},
         MessageCase{"Unsupported", [] { return new EQDUnsupportedException(M); }, "EQDUnsupportedException",
-                    "EQDUnsupportedException: Method Name="}),
+                    "EQDUnsupportedException: Method Name="},
+        MessageCase{"UnsupportedNamed", [] { return new EQDUnsupportedException(M, "analyzesHeader"); },
+                    "EQDUnsupportedException", "EQDUnsupportedException: Method Name=analyzesHeader"}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 #undef M
 
