@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "QDScriptCollection.h"
 #include "QDScriptCompiler.h"
@@ -155,7 +156,8 @@ CQDXmlDocument* ParseXml(const std::string& text)
     stream.Open(1);
     stream.Write(text.data(), static_cast<int>(text.size()));
     stream.Close();
-    auto* document = new CQDXmlDocument;
+    std::unique_ptr<CQDXmlDocument, void (*)(CQDXmlDocument*)> document(new CQDXmlDocument,
+                                                                       [](CQDXmlDocument* d) { d->Release(); });
     document->Parse(&stream);
-    return document;
+    return document.release();
 }
