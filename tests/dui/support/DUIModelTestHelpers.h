@@ -7,6 +7,7 @@
 
 #include "QDException.h"
 #include "QDStringStream.h"
+#include "QDVariant.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 
@@ -34,4 +35,19 @@ std::unique_ptr<E, QDExceptionDeleter> DUICatch(TFn fn)
         pEx->Delete();
     }
     return nullptr;
+}
+
+// A string value and a 32-bit number value.
+inline CQDVariant DUIText(const char* szText)
+{
+    CQDVariant value;
+    value.SetString(CQDString(szText));
+    return value;
+}
+
+inline CQDVariant DUINumber(int32_t n)
+{
+    CQDVariant value;
+    value.SetLong(n);
+    return value;
 }
