@@ -2,6 +2,9 @@
 // TestDUIManager: the dialog manager stand-in of the model tests.
 #include "TestDUIManager.h"
 
+#include "DUIIOData.h"
+#include "DUIIODataCollection.h"
+
 CTestDUIManager::~CTestDUIManager() = default;
 
 void CTestDUIManager::SetText(const std::string& strReference, const std::string& strText,
@@ -9,6 +12,28 @@ void CTestDUIManager::SetText(const std::string& strReference, const std::string
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Texts[strReference] = {strText, strShortcut};
+}
+
+void CTestDUIManager::UseIODatas(CDUIIODataCollection* pIODatas)
+{
+    m_pIODatas = pIODatas;
+    m_fnGetIOData = [pIODatas](const char* szName, IDUIReferenceEventIF* pListener) -> CDUIIOData* {
+        CDUIIOData* pIOData = (szName == nullptr || *szName == '\0') ? nullptr : pIODatas->Find(szName);
+        if (pIOData != nullptr && pListener != nullptr)
+            pIOData->AddReference(pListener);
+        return pIOData;
+    };
+    m_fnAddArrayIOData = [pIODatas](CDUIIOData* pTemplate, int nIndex, IDUIReferenceEventIF* pListener) {
+        if (pTemplate == nullptr)
+            return static_cast<CDUIIOData*>(nullptr);
+        CDUIIOData clone;
+        pTemplate->CloneTo(&clone, nIndex);
+        CDUIIOData* pItem = pIODatas->AddNew(clone.GetName().GetBuffer());
+        *pItem = clone;
+        if (pListener != nullptr)
+            pItem->AddReference(pListener);
+        return pItem;
+    };
 }
 
 std::vector<CTestDUIManager::ActionCall> CTestDUIManager::GetActionCalls()

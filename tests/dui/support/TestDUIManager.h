@@ -41,6 +41,9 @@ public:
     // (unset: true, as when no script of that name exists).
     std::function<CQDString(CDUIIOData*, const char*)> m_fnIODataAction;
     std::function<bool(CDUIDataType*, const char*, CQDVariant*)> m_fnActionWithValue;
+    // Answers GetIODatas, GetIOData and AddArrayIOData from the collection, as the manager does
+    // from its own: lookups register the listener, array items are clones added under their name.
+    void UseIODatas(CDUIIODataCollection* pIODatas);
     std::vector<ActionCall> GetActionCalls();
     void ClearActionCalls();
 
@@ -52,8 +55,10 @@ public:
     CDUIIOData* AddArrayIOData(CDUIIOData* pTemplate, int nIndex, IDUIReferenceEventIF* pListener) override;
     CDUIDataType* GetDataType(const char* szName, IDUIReferenceEventIF* pListener) override;
     CDUITable* GetTable(const char* szName, IDUIReferenceEventIF* pListener) override;
+    CDUIIODataCollection* GetIODatas() override { return m_pIODatas; }
 
 private:
+    CDUIIODataCollection* m_pIODatas = nullptr;
     std::mutex m_Mutex;
     std::map<std::string, std::pair<std::string, std::string>> m_Texts;
     std::vector<ActionCall> m_ActionCalls;
