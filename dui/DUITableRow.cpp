@@ -2,6 +2,7 @@
 // DUITableRow: binding, values, checks and flags of the cells of one table row.
 #include "DUITableRow.h"
 
+#include <map>
 #include <string>
 
 #include "DUIIODataCollection.h"
@@ -105,9 +106,19 @@ void CDUITableRow::CreateCells(CDUITable* pTable, CDUITableRow* pNewRow)
     if (pIODatas != nullptr)
         while (Taken(nNumber))
             ++nNumber;
+    // A template that names one item twice gets one new item for both positions.
+    std::map<CDUIIOData*, CDUIIOData*> made;
     for (CDUIIOData* pCell : m_List)
-        pNewRow->Add(pCell == nullptr || pManager == nullptr ? nullptr
-                                                              : pManager->AddArrayIOData(pCell, nNumber, pTable));
+    {
+        CDUIIOData* pNew = nullptr;
+        if (pCell != nullptr && pManager != nullptr)
+        {
+            auto it = made.find(pCell);
+            pNew = it != made.end() ? it->second : pManager->AddArrayIOData(pCell, nNumber, pTable);
+            made[pCell] = pNew;
+        }
+        pNewRow->Add(pNew);
+    }
     QD_WRAP_END(kModule, kFile)
 }
 

@@ -181,6 +181,16 @@ TEST_F(TableFixture, VariableRowsGetNumberedCellsAndRemoveThenAddWorks)
     EXPECT_EQ(2, pTable->FindRow("again", 0));
 }
 
+TEST_F(TableFixture, ATemplateNamingOneItemTwiceSharesTheNewItem)
+{
+    Load("<SettingItemList><IODataArray name='Dest' arraySize='1'/>"
+         "<Table name='T' variable='true'><TableRow><TableDataArray iodata='Dest'/><TableDataArray iodata='Dest'/>"
+         "</TableRow></Table></SettingItemList>");
+    CDUITableRow* pRow = m_Tables.Find("T")->AddRow(DUIText("x"));
+    ASSERT_NE(nullptr, pRow);
+    EXPECT_EQ((std::vector<std::string>{"Dest_11", "Dest_11"}), CellNames(pRow));
+}
+
 TEST_F(TableFixture, CopyFromWorksForBothKinds)
 {
     Load(kSettingItems);
