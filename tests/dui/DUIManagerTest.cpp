@@ -6,7 +6,7 @@
 
 #include "DUIManager.h"
 #include "QDString.h"
-#include "support/DUIModelTestHelpers.h"
+#include "support/DUITestSupport.h"
 #include "support/TestDUIManager.h"
 
 namespace
@@ -95,7 +95,8 @@ class ManagerMissingOperation : public ::testing::TestWithParam<MissingCase>
 TEST_P(ManagerMissingOperation, RaisesUnsupportedNamingItself)
 {
     CDUIManager manager;
-    auto pEx = DUICatch<EQDUnsupportedException>([&] { GetParam().fnCall(manager); });
+    TQDExceptionHolder pCaught = Caught([&] { GetParam().fnCall(manager); });
+    auto* pEx = dynamic_cast<EQDUnsupportedException*>(pCaught.get());
     ASSERT_NE(nullptr, pEx);
     const std::string strExpected = std::string("CDUIManager::") + GetParam().szOperation;
     EXPECT_EQ(strExpected, pEx->GetMethodName().GetBuffer());

@@ -6,7 +6,7 @@
 
 #include "DUIIODataCollection.h"
 #include "support/DUIModelTestHelpers.h"
-#include "support/MapValueProvider.h"
+#include "support/TestValueProvider.h"
 #include "support/TestDUIManager.h"
 
 namespace
@@ -30,7 +30,7 @@ protected:
     }
 
     CTestDUIManager m_Manager;
-    CMapProvider m_Provider;
+    CTestValueProvider m_Provider;
     CQDXmlDocument m_Document;
     CDUIIODataCollection m_IODatas;
 };
@@ -81,7 +81,7 @@ TEST_P(IODataArraySize, SizeComesFromTheSourceOrTheAttribute)
     std::string strDocument = "<SettingItemList>";
     if (c.szSourceStatus != nullptr)
     {
-        m_Provider.Set("Count", DUINumber(c.nSourceValue));
+        m_Provider.Put("Count", DUINumber(c.nSourceValue));
         strDocument += "<IOData name='Count' dataType='SInt32'/>";
     }
     strDocument += std::string("<IODataArray name='A' arraySizeSource='Count' arraySize='") + c.szArraySize +
@@ -101,7 +101,7 @@ TEST_F(IODataCollectionFixture, ArrayItemsShareTheirIoNameOrUseTheirOwnNames)
 {
     Load("<SettingItemList><IODataArray name='Shared' ioName='Device.Shared' arraySize='2'/>"
          "<IODataArray name='Own' arraySize='2'/></SettingItemList>");
-    EXPECT_EQ((std::vector<std::string>{"Device.Shared", "Device.Shared", "Own_1", "Own_2"}), m_Provider.m_Reads);
+    EXPECT_EQ((std::vector<std::string>{"Device.Shared", "Device.Shared", "Own_1", "Own_2"}), DUIProviderCalls(m_Provider, "Get"));
 }
 
 TEST_F(IODataCollectionFixture, TheCommonNameIndexKeepsTheFirst)
@@ -124,7 +124,7 @@ TEST_F(IODataCollectionFixture, TheCommonNameIndexKeepsTheFirst)
 
 TEST_F(IODataCollectionFixture, DumpShowsEveryItemAndItsSpareValues)
 {
-    m_Provider.Set("Count", DUINumber(7));
+    m_Provider.Put("Count", DUINumber(7));
     Load("<SettingItemList><IOData name='Count' dataType='SInt32'/>"
          "<IOData name='List' dataType='SInt32' hasSpareArray='true'/>"
          "<IOData name='Secret' logging='false' hasSpareArray='true'/>"
@@ -146,7 +146,7 @@ TEST_F(IODataCollectionFixture, DumpShowsEveryItemAndItsSpareValues)
 
 TEST_F(IODataCollectionFixture, ACopyTakesDefinitionsNotValues)
 {
-    m_Provider.Set("A", DUINumber(5));
+    m_Provider.Put("A", DUINumber(5));
     Load("<SettingItemList><IOData name='A' dataType='SInt32' commonName='Alias' hasSpareArray='true'/>"
          "</SettingItemList>");
     CDUIIODataCollection copy;

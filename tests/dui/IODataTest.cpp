@@ -13,7 +13,8 @@
 #include "DUIIOData.h"
 #include "DUIIODataIF.h"
 #include "support/DUIModelTestHelpers.h"
-#include "support/MapValueProvider.h"
+#include "support/DUITestSupport.h"
+#include "support/TestValueProvider.h"
 #include "support/TestDUIManager.h"
 
 namespace
@@ -48,7 +49,7 @@ protected:
     }
 
     CTestDUIManager m_Manager;
-    CMapProvider m_Provider;
+    CTestValueProvider m_Provider;
     CQDXmlDocument m_TypesDocument;
     CDUIDataTypeCollection m_Types;
     std::vector<std::unique_ptr<CQDXmlDocument>> m_Documents;
@@ -57,10 +58,10 @@ protected:
 
 TEST_F(IODataFixture, LoadDefaultsAndTheProviderKey)
 {
-    m_Provider.Set("Plain", DUIText("value"));
+    m_Provider.Put("Plain", DUIText("value"));
     CDUIIOData plain("Plain");
     Load(plain, "<IOData name='Plain'/>");
-    EXPECT_EQ((std::vector<std::string>{"Plain"}), m_Provider.m_Reads);
+    EXPECT_EQ((std::vector<std::string>{"Plain"}), DUIProviderCalls(m_Provider, "Get"));
     EXPECT_STREQ("value", plain.ToString("").GetBuffer());
     EXPECT_FALSE(plain.IsModify());
     EXPECT_EQ(0, plain.GetStatus());
@@ -76,7 +77,7 @@ TEST_F(IODataFixture, LoadDefaultsAndTheProviderKey)
 
     CDUIIOData keyed("Keyed");
     Load(keyed, "<IOData name='Keyed' ioName='Device.Key' dataType='SInt8' commonName='Alias' access='RO'/>");
-    EXPECT_EQ("Device.Key", m_Provider.m_Reads.back());
+    EXPECT_EQ("Device.Key", DUIProviderCalls(m_Provider, "Get").back());
     EXPECT_EQ(2, keyed.GetStatus());
     EXPECT_EQ(0, keyed.GetBaseType());
     EXPECT_EQ(QD_VT_CHAR, keyed.GetType());
@@ -140,7 +141,7 @@ TEST_P(IODataDefault, StatusOneTakesTheDefault)
     DUIParseDocument(document, std::string("<DataTypeList><DataType name='D' base='") + c.szBase +
                                    "'><DefaultValue value='" + c.szDefault + "'/></DataType></DataTypeList>");
     m_Types.Load(&m_Manager, &document, false);
-    m_Provider.Set("Item", CQDVariant(), c.nStatus);
+    m_Provider.Put("Item", CQDVariant(), c.nStatus);
     CDUIIOData item("Item");
     Load(item, "<IOData name='Item' dataType='D'/>");
     EXPECT_EQ(c.nType, item.GetType());
@@ -154,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, IODataDefault, ::testing::ValuesIn(kDefaults),
 
 TEST_F(IODataFixture, WorkAndEmptyItemsAreNotRead)
 {
-    m_Provider.Set("Work", DUIText("device"));
-    m_Provider.Set("Empty", DUIText("device"));
+    m_Provider.Put("Work", DUIText("device"));
+    m_Provider.Put("Empty", DUIText("device"));
     CDUIIOData work("Work"), empty("Empty");
     Load(work, "<IOData name='Work' work='true'/>");
     Load(empty, "<IOData name='Empty' empty='true'/>");
@@ -163,7 +164,7 @@ TEST_F(IODataFixture, WorkAndEmptyItemsAreNotRead)
     work.ReadFromDevice();
     EXPECT_STREQ("mine", work.ToString("").GetBuffer());
     EXPECT_TRUE(empty.IsEmpty());
-    EXPECT_TRUE(m_Provider.m_Reads.empty());
+    EXPECT_TRUE(DUIProviderCalls(m_Provider, "Get").empty());
 }
 
 namespace
@@ -198,14 +199,8 @@ TEST_P(IODataWrite, WritesOnlyWhatIsDue)
     item.SetValue(DUIText("v"));
     item.SetSendForced(c.bSendForced);
     item.WriteToDevice();
-    ASSERT_EQ(c.bWritten ? 1u : 0u, m_Provider.m_Writes.size());
-    if (c.bWritten)
-    {
-        EXPECT_EQ("Key", m_Provider.m_Writes[0].strKey);
-        EXPECT_EQ("v", m_Provider.m_Writes[0].strValue);
-        EXPECT_EQ(0, m_Provider.m_Writes[0].nKind);
-        EXPECT_TRUE(m_Provider.m_Writes[0].bModify);
-    }
+    const std::vector<std::string> writes = DUIProviderCalls(m_Provider, "Set");
+    EXPECT_EQ(c.bWritten ? std::vector<std::string>{"Key 0 v modify"} : std::vector<std::string>{}, writes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IODataWrite, ::testing::ValuesIn(kWrites),
@@ -213,12 +208,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, IODataWrite, ::testing::ValuesIn(kWrites),
 
 TEST_F(IODataFixture, RefreshReadsOnlyMembersOfTheDataSet)
 {
+    m_Provider.AddToDataSet("Set", "Member");
     CDUIIOData member("Member"), other("Other");
     Load(member, "<IOData name='Member'/>", -1, true);
     Load(other, "<IOData name='Other'/>", -1, true);
     member.Refresh("Set");
     other.Refresh("Set");
-    EXPECT_EQ((std::vector<std::string>{"Member"}), m_Provider.m_Reads);
+    EXPECT_EQ((std::vector<std::string>{"Member"}), DUIProviderCalls(m_Provider, "Get"));
 }
 
 TEST_F(IODataFixture, CheckRunsCheckingThenTheDataTypeThenChecked)
@@ -355,7 +351,7 @@ TEST_F(IODataFixture, SyncTimeStampAdvancesByTheTimeSinceTheStamp)
     stamp.AddSeconds(-120);
     CQDVariant stampValue;
     stampValue.SetDateTime(stamp);
-    m_Provider.Set("Stamp", stampValue);
+    m_Provider.Put("Stamp", stampValue);
 
     CQDDateTime start;
     start.Set(2024, 1, 1, 10, 0, 0, 0);
@@ -369,7 +365,7 @@ TEST_F(IODataFixture, SyncTimeStampAdvancesByTheTimeSinceTheStamp)
     const int nMinutes = clock.ToDateTime().GetMinute();
     EXPECT_TRUE(nMinutes == 2 || nMinutes == 3) << nMinutes;
     plain.SyncTimeStamp();
-    EXPECT_EQ(1u, m_Provider.m_Reads.size());
+    EXPECT_EQ(1u, DUIProviderCalls(m_Provider, "Get").size());
 }
 
 TEST_F(IODataFixture, FlagBitsStayWithinThirtyTwoBits)
@@ -417,14 +413,16 @@ TEST_F(IODataFixture, SpareArrayConvertsAndChecksIndexes)
     EXPECT_EQ(QD_VT_USHORT, out.GetType());
     EXPECT_EQ(9, out.ToInt(0));
 
-    auto pInsert = DUICatch<EQDInvalidParamException>([&] { item.SpareInsert(4, value); });
+    TQDExceptionHolder pInsert = Caught([&] { item.SpareInsert(4, value); });
     ASSERT_NE(nullptr, pInsert);
+    EXPECT_STREQ("EQDInvalidParamException", pInsert->GetName().GetBuffer());
     EXPECT_STREQ("DUIIOData", pInsert->GetFile().GetBuffer());
     EXPECT_EQ(955, pInsert->GetLine());
     for (int nIndex : {3, -1})
     {
-        auto pGet = DUICatch<EQDInvalidParamException>([&] { item.SpareGet(nIndex, out); });
+        TQDExceptionHolder pGet = Caught([&] { item.SpareGet(nIndex, out); });
         ASSERT_NE(nullptr, pGet) << nIndex;
+        EXPECT_STREQ("EQDInvalidParamException", pGet->GetName().GetBuffer());
         EXPECT_EQ(984, pGet->GetLine());
     }
     item.SpareSet(3, value);
@@ -453,7 +451,7 @@ TEST_F(IODataFixture, ClonesGetSpareArraysOfTheirOwn)
          -1, true);
     CQDVariant value = DUIText("5");
     source.SpareAdd(value);
-    m_Provider.Set("Dev.Addr2", DUIText("99"));
+    m_Provider.Put("Dev.Addr2", DUIText("99"));
     {
         CDUIIOData clone;
         source.CloneTo(&clone, 2);
@@ -491,8 +489,8 @@ TEST(ArrayList, IndexesClampOnInsertAndRaiseOnAccess)
     CQDVariant copy = list.GetValueAt(1);
     copy.SetLong(42);
     EXPECT_EQ(1, list.GetValueAt(1).ToInt(0));
-    EXPECT_NE(nullptr, DUICatch<EQDInvalidParamException>([&] { list.GetValueAt(3); }));
-    EXPECT_NE(nullptr, DUICatch<EQDInvalidParamException>([&] { list.SetValueAt(-1, one); }));
+    EXPECT_EQ("EQDInvalidParamException QDStd TQDObjectList", Describe(Caught([&] { list.GetValueAt(3); })));
+    EXPECT_EQ("EQDInvalidParamException QDStd TQDObjectList", Describe(Caught([&] { list.SetValueAt(-1, one); })));
 }
 
 TEST(EnumList, InsertsAtTheEndsAndKeepsTextsWithoutAManager)

@@ -8,7 +8,7 @@
 #include "DUIIODataCollection.h"
 #include "DUITableCollection.h"
 #include "support/DUIModelTestHelpers.h"
-#include "support/MapValueProvider.h"
+#include "support/TestValueProvider.h"
 #include "support/TestDUIManager.h"
 
 namespace
@@ -68,7 +68,7 @@ protected:
     }
 
     CTestDUIManager m_Manager;
-    CMapProvider m_Provider;
+    CTestValueProvider m_Provider;
     CQDXmlDocument m_TypesDocument;
     CDUIDataTypeCollection m_Types;
     CQDXmlDocument m_Document;
@@ -110,12 +110,12 @@ TEST_F(TableFixture, RowArraysTakeTheirCountFromTheSourceClamped)
     {
         SCOPED_TRACE(nSource);
         CTestDUIManager manager;
-        CMapProvider provider;
+        CTestValueProvider provider;
         CQDXmlDocument document;
         CDUIIODataCollection iodatas;
         CDUITableCollection tables;
         manager.UseIODatas(&iodatas);
-        provider.Set("Rows", DUINumber(nSource));
+        provider.Put("Rows", DUINumber(nSource));
         DUIParseDocument(document, "<SettingItemList><IOData name='Rows' dataType='SInt32'/>"
                                    "<IODataArray name='Cell' arraySize='3'/>"
                                    "<Table name='T'><TableRowArray arraySizeSource='Rows' arraySize='2'>"
@@ -335,10 +335,7 @@ TEST_F(TableFixture, OutputWritesEveryDueCellAndDetachStopsEvents)
     CDUITable* pFixed = m_Tables.Find("Fixed");
     pFixed->SetRowEnabled(1, 0, false);
     pFixed->OutputData();
-    std::vector<std::string> keys;
-    for (const auto& write : m_Provider.m_Writes)
-        keys.push_back(write.strKey);
-    EXPECT_EQ((std::vector<std::string>{"Name1", "Addr1"}), keys);
+    EXPECT_EQ((std::vector<std::string>{"Name1 0 ", "Addr1 0 "}), DUIProviderCalls(m_Provider, "Set"));
 
     struct CCounter : IDUIReferenceEventIF
     {

@@ -2,14 +2,15 @@
 // DUIModelTestHelpers: definition documents from text and exceptions caught as family pointers.
 #pragma once
 
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "QDException.h"
 #include "QDStringStream.h"
 #include "QDVariant.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
+#include "TestValueProvider.h"
 
 // Parses the text into the document and returns its document element.
 inline CQDXmlElement* DUIParseDocument(CQDXmlDocument& document, const std::string& strText)
@@ -18,23 +19,6 @@ inline CQDXmlElement* DUIParseDocument(CQDXmlDocument& document, const std::stri
     stream.GetString() = CQDString(strText.data(), static_cast<int>(strText.size()));
     document.Parse(&stream);
     return document.GetDocumentElement();
-}
-
-// Runs fn; the family exception it raised when that is an E (held until the holder goes), else null.
-template <class E, class TFn>
-std::unique_ptr<E, QDExceptionDeleter> DUICatch(TFn fn)
-{
-    try
-    {
-        fn();
-    }
-    catch (EQDException* pEx)
-    {
-        if (E* pTyped = dynamic_cast<E*>(pEx))
-            return std::unique_ptr<E, QDExceptionDeleter>(pTyped);
-        pEx->Delete();
-    }
-    return nullptr;
 }
 
 // A string value and a 32-bit number value.
@@ -50,4 +34,14 @@ inline CQDVariant DUINumber(int32_t n)
     CQDVariant value;
     value.SetLong(n);
     return value;
+}
+
+// The calls of one kind ("Get", "Set", "In") the provider recorded, without the kind word.
+inline std::vector<std::string> DUIProviderCalls(const CTestValueProvider& provider, const std::string& strKind)
+{
+    std::vector<std::string> calls;
+    for (const std::string& strCall : provider.Calls())
+        if (strCall.compare(0, strKind.size() + 1, strKind + " ") == 0)
+            calls.push_back(strCall.substr(strKind.size() + 1));
+    return calls;
 }
