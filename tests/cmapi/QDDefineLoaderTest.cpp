@@ -15,6 +15,7 @@
 #include "QDDefineLoader.h"
 #include "QDDefineSnapshot.h"
 #include "QDException.h"
+#include "support/DefineTestSupport.h"
 #include "QDFileStream.h"
 #include "QDMemoryStream.h"
 #include "QDScriptCollection.h"
@@ -60,20 +61,6 @@ CQDXmlDocument* AddXml(CQDDefineLoader& loader, const char* name, const std::str
 std::string AsXml(CQDXmlDocument* document)
 {
     return document->GetDocumentElement()->ToString(false).GetBuffer();
-}
-
-// Runs body; returns the family exception it raised (null when none), which the caller owns.
-TQDExceptionHolder Raised(const std::function<void()>& body)
-{
-    try
-    {
-        body();
-    }
-    catch (EQDException* ex)
-    {
-        return TQDExceptionHolder(ex);
-    }
-    return TQDExceptionHolder();
 }
 
 class TempFile

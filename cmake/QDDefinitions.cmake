@@ -1,0 +1,18 @@
+# qd_pack_definitions(OUTPUT <archive.dat> LIST <file list.xml> [DEPENDS <files...>])
+# Packs the module engine's definitions into one "QDCM" archive at build time with bin/qdcmdef:
+# the XML files and script sources that the file list names (found below the list's folder).
+# Definitions live in the repository as plain sources; archives are built, never committed. The
+# archive is rebuilt when the list, a DEPENDS file or the tool changes.
+function(qd_pack_definitions)
+  cmake_parse_arguments(QP "" "OUTPUT;LIST" "DEPENDS" ${ARGN})
+  if(NOT QP_OUTPUT OR NOT QP_LIST)
+    message(FATAL_ERROR "qd_pack_definitions needs OUTPUT and LIST")
+  endif()
+  get_filename_component(out_dir ${QP_OUTPUT} DIRECTORY)
+  add_custom_command(OUTPUT ${QP_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+    COMMAND $<TARGET_FILE:qdcmdef> pack ${QP_LIST} ${QP_OUTPUT}
+    DEPENDS qdcmdef ${QP_LIST} ${QP_DEPENDS}
+    COMMENT "Packing module definitions ${QP_OUTPUT}"
+    VERBATIM)
+endfunction()
