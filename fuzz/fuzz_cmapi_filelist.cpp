@@ -17,11 +17,21 @@
 namespace
 {
 
+std::string g_strSandbox;
+
+// The sandbox goes when the fuzzer exits.
+void RemoveSandbox() { std::system(("rm -rf '" + g_strSandbox + "'").c_str()); }
+
 const std::string& Sandbox()
 {
-    static const std::string root = [] {
+    if (g_strSandbox.empty())
+    {
         char path[] = "/tmp/qd_fuzz_filelist_XXXXXX";
-        std::string dir = mkdtemp(path) != nullptr ? path : "/tmp";
+        if (mkdtemp(path) == nullptr)
+            std::abort();
+        g_strSandbox = path;
+        std::atexit(RemoveSandbox);
+        const std::string& dir = g_strSandbox;
         auto write = [&](const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name) << text; };
         mkdir((dir + "/sub").c_str(), 0700);
         write("a.xml", "<A k=\"v\"><x>1</x></A>");
@@ -31,9 +41,8 @@ const std::string& Sandbox()
         write("s.scr", "int f(int a) { return a + 1; }");
         write("bad.scr", "int f( {");
         write("n.txt", "text");
-        return dir;
-    }();
-    return root;
+    }
+    return g_strSandbox;
 }
 
 // Below the sandbox: its folder followed by a relative path without ".." segments.
