@@ -16,6 +16,7 @@
 #include "QDHexDigit.h"
 #include "QDIconvWrapper.h"
 #include "QDScriptCollection.h"
+#include "QDTrace.h"
 #include "QDVariant.h"
 #include "QDXmlElement.h"
 #include "QDXmlText.h"
@@ -141,7 +142,11 @@ bool ItemMask(CQDXmlElement* item, uint32_t& mask)
     if (text.GetLength() == 0)
         return false;
     if (!CDUIXmlGenerator::ParseMask(text, mask))
+    {
+        TraceError(kModule, kFile, __LINE__, kMask, "item %s: \"%s\" is not a hexadecimal mask",
+                   item->GetNodeName().GetBuffer(), text.GetBuffer());
         QD_THROW(EQDInvalidParamException, kModule, kFile);
+    }
     return true;
 }
 

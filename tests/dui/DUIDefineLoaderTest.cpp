@@ -27,12 +27,6 @@ const std::string kInvalid = "EQDInvalidParamException QDDUIFW DUIDefineLoader";
 TBytes W(uint16_t v) { return TBytes{static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)}; }
 TBytes B(std::initializer_list<unsigned char> bytes) { return TBytes(bytes); }
 
-struct DocumentReleaser
-{
-    void operator()(CQDXmlDocument* d) const { d->Release(); }
-};
-using TDocument = std::unique_ptr<CQDXmlDocument, DocumentReleaser>;
-
 // The bytes a stream got.
 TBytes StreamBytes(CQDMemoryStream& stream)
 {

@@ -20,18 +20,6 @@
 
 namespace
 {
-struct DocumentReleaser
-{
-    void operator()(CQDXmlDocument* d) const { d->Release(); }
-};
-using TDocument = std::unique_ptr<CQDXmlDocument, DocumentReleaser>;
-
-CQDVariant Long(int32_t v)
-{
-    CQDVariant x;
-    x.SetLong(v);
-    return x;
-}
 CQDVariant Real(double v)
 {
     CQDVariant x;
@@ -99,7 +87,7 @@ TEST(DUIDeviceInfoTest, ParsingTextForms)
     for (const ParseRow& row : rows)
     {
         SCOPED_TRACE(row.name);
-        CQDVariant value = Long(9);
+        CQDVariant value = LongValue(9);
         DUIParseDeviceValue(row.baseType, QD_CHARSET_UTF8, row.text, true, value);
         const std::string shown = Show(value);
         if (row.baseType == DUI_BASETYPE_BINARY)
@@ -107,7 +95,7 @@ TEST(DUIDeviceInfoTest, ParsingTextForms)
         EXPECT_EQ(row.expected, shown.substr(0, row.expected.size()));
         EXPECT_FALSE(row.expected == "0:" && value.IsModify());
     }
-    CQDVariant untouched = Long(1);
+    CQDVariant untouched = LongValue(1);
     DUIParseDeviceValue(DUI_BASETYPE_UINT8, QD_CHARSET_UTF8, "01", false, untouched);
     EXPECT_TRUE(untouched.IsEmpty());
     CQDVariant address;
@@ -136,14 +124,14 @@ TEST(DUIDeviceInfoTest, FormattingTextForms)
     CQDVariant address;
     address.SetSocketAddress(CQDSocketAddress(1, "172.16.0.1", 0, false));
     const std::vector<FormatRow> rows = {
-        {"SInt16 -2", DUI_BASETYPE_SINT16, Long(-2), "fffe"},
-        {"UInt16 65534", DUI_BASETYPE_UINT16, Long(65534), "fffe"},
-        {"SInt8 -1", DUI_BASETYPE_SINT8, Long(-1), "ff"},
-        {"UInt8 10", DUI_BASETYPE_UINT8, Long(10), "0a"},
-        {"SInt32 -1", DUI_BASETYPE_SINT32, Long(-1), "ffffffff"},
-        {"UInt32 10", DUI_BASETYPE_UINT32, Long(10), "0000000a"},
+        {"SInt16 -2", DUI_BASETYPE_SINT16, LongValue(-2), "fffe"},
+        {"UInt16 65534", DUI_BASETYPE_UINT16, LongValue(65534), "fffe"},
+        {"SInt8 -1", DUI_BASETYPE_SINT8, LongValue(-1), "ff"},
+        {"UInt8 10", DUI_BASETYPE_UINT8, LongValue(10), "0a"},
+        {"SInt32 -1", DUI_BASETYPE_SINT32, LongValue(-1), "ffffffff"},
+        {"UInt32 10", DUI_BASETYPE_UINT32, LongValue(10), "0000000a"},
         {"Double 1.5", DUI_BASETYPE_DOUBLE, Real(1.5), "3ff8000000000000"},
-        {"Decimal", DUI_BASETYPE_DECIMAL, Long(-42), "-42"},
+        {"Decimal", DUI_BASETYPE_DECIMAL, LongValue(-42), "-42"},
         {"String", DUI_BASETYPE_STRING, Str("abc"), "abc"},
         {"HexString", DUI_BASETYPE_HEXSTRING, Str("AB"), "4142"},
         {"HexString empty", DUI_BASETYPE_HEXSTRING, Str(""), ""},
@@ -190,7 +178,7 @@ TEST(DUIDeviceInfoTest, ItemsReadAndWriteTheirElements)
     const std::vector<ItemRow> rows = {
         {"read fffe as UInt16", "<v type=\"UInt16\">fffe</v>", false, {}, 0, false, "<v type=\"UInt16\">fffe</v>",
          "5:65534", 0},
-        {"write -2 as SInt16", "<v type=\"SInt16\"/>", true, Long(-2), 0, true,
+        {"write -2 as SInt16", "<v type=\"SInt16\"/>", true, LongValue(-2), 0, true,
          "<v type=\"SInt16\" modify=\"1\">fffe</v>", "4:-2", 0},
         {"write 1.5 as Double", "<v type=\"Double\">00</v>", true, Real(1.5), 0, false,
          "<v type=\"Double\">3ff8000000000000</v>", "13:1.5", 0},
@@ -203,16 +191,16 @@ TEST(DUIDeviceInfoTest, ItemsReadAndWriteTheirElements)
         {"empty mark reads 1", "<v type=\"UInt8\" empty=\"1\">07</v>", false, {}, 0, false,
          "<v type=\"UInt8\" empty=\"1\">07</v>", "0:", 1},
         {"no text reads 1", "<v type=\"UInt8\"/>", false, {}, 0, false, "<v type=\"UInt8\"/>", "0:", 1},
-        {"kind 1 marks empty", "<v type=\"UInt8\">07</v>", true, Long(3), 1, true,
+        {"kind 1 marks empty", "<v type=\"UInt8\">07</v>", true, LongValue(3), 1, true,
          "<v type=\"UInt8\" empty=\"1\" modify=\"1\"/>", "0:", 1},
         // The item keeps the enable flag it was loaded with until the tables are rebuilt.
-        {"kind 2 disables", "<v type=\"UInt8\">07</v>", true, Long(3), 2, false, "<v type=\"UInt8\" enable=\"0\"/>", "0:",
+        {"kind 2 disables", "<v type=\"UInt8\">07</v>", true, LongValue(3), 2, false, "<v type=\"UInt8\" enable=\"0\"/>", "0:",
          1},
-        {"a value clears the empty mark", "<v type=\"UInt8\" empty=\"1\"/>", true, Long(5), 0, false,
+        {"a value clears the empty mark", "<v type=\"UInt8\" empty=\"1\"/>", true, LongValue(5), 0, false,
          "<v type=\"UInt8\">05</v>", "3:5", 0},
-        {"a value enables a disabled element", "<v type=\"UInt8\" enable=\"false\"/>", true, Long(5), 0, false,
+        {"a value enables a disabled element", "<v type=\"UInt8\" enable=\"false\"/>", true, LongValue(5), 0, false,
          "<v type=\"UInt8\">05</v>", "0:", 2},
-        {"without modify the mark goes", "<v type=\"UInt8\" modify=\"1\">01</v>", true, Long(2), 0, false,
+        {"without modify the mark goes", "<v type=\"UInt8\" modify=\"1\">01</v>", true, LongValue(2), 0, false,
          "<v type=\"UInt8\">02</v>", "3:2", 0},
         {"an empty value removes the text", "<v type=\"String\">old</v>", true, CQDVariant(), 0, false,
          "<v type=\"String\"/>", "14:", 0},
@@ -228,7 +216,7 @@ TEST(DUIDeviceInfoTest, ItemsReadAndWriteTheirElements)
         if (row.write)
             item->SetValue(row.value, row.kind, row.modify);
         EXPECT_STREQ(row.after, document->GetDocumentElement()->GetChildElement("Data")->GetChildElement("v")->ToString(false).GetBuffer());
-        CQDVariant value = Long(77);
+        CQDVariant value = LongValue(77);
         int status = -1;
         item->GetValue(value, &status);
         EXPECT_EQ(row.read, Show(value).substr(0, row.read.size()));
@@ -261,6 +249,6 @@ TEST(DUIDeviceInfoTest, CollectionLoadsOnlyDeviceInformation)
     int status = 0;
     loose.GetValue(value, &status);
     EXPECT_EQ(2, status);
-    loose.SetValue(Long(1), 0, true);   // nothing without an element
+    loose.SetValue(LongValue(1), 0, true);   // nothing without an element
 }
 } // namespace

@@ -56,13 +56,6 @@ std::vector<std::string> DocumentTypes(CDUIInfoSet& set)
     return types;
 }
 
-CQDVariant Long(int32_t v)
-{
-    CQDVariant x;
-    x.SetLong(v);
-    return x;
-}
-
 TEST(DUIInfoSetTest, LoadsThePrefixFromContainersAndPlainFiles)
 {
     CSetFolder folder;
@@ -214,7 +207,7 @@ TEST(DUIInfoSetTest, TheSetAsValueProvider)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        CQDVariant value = Long(1);
+        CQDVariant value = LongValue(1);
         int status = -1;
         provider->GetData(row.name, value, &status);
         EXPECT_EQ(row.status, status);
@@ -226,30 +219,30 @@ TEST(DUIInfoSetTest, TheSetAsValueProvider)
 
     // SetData kinds 0, 1, 2 and the modified mark, seen in the document the set keeps.
     CQDXmlElement* data = set.GetDeviceInfos().Find("PortNumber")->GetElement();
-    provider->SetData("PortNumber", Long(80), DUI_IODATA_SET_VALUE, true);
+    provider->SetData("PortNumber", LongValue(80), DUI_IODATA_SET_VALUE, true);
     EXPECT_STREQ("<PortNumber type=\"UInt16\" modify=\"1\">0050</PortNumber>", data->ToString(false).GetBuffer());
-    provider->SetData("PortNumber", Long(80), DUI_IODATA_SET_EMPTY, false);
+    provider->SetData("PortNumber", LongValue(80), DUI_IODATA_SET_EMPTY, false);
     EXPECT_STREQ("<PortNumber type=\"UInt16\" empty=\"1\"/>", data->ToString(false).GetBuffer());
-    provider->SetData("PortNumber", Long(81), DUI_IODATA_SET_VALUE, false);
+    provider->SetData("PortNumber", LongValue(81), DUI_IODATA_SET_VALUE, false);
     CQDVariant back;
     int status = -1;
     provider->GetData("PortNumber", back, &status);
     EXPECT_EQ(0, status);
     EXPECT_EQ(81, back.ToLong(0));
-    provider->SetData("PortNumber", Long(1), DUI_IODATA_SET_NOT_AVAILABLE, true);
+    provider->SetData("PortNumber", LongValue(1), DUI_IODATA_SET_NOT_AVAILABLE, true);
     EXPECT_STREQ("<PortNumber type=\"UInt16\" enable=\"0\" modify=\"1\"/>", data->ToString(false).GetBuffer());
-    provider->SetData("Missing", Long(1), DUI_IODATA_SET_VALUE, true);
+    provider->SetData("Missing", LongValue(1), DUI_IODATA_SET_VALUE, true);
 
     // The test provider answers the same table from memory.
     CTestValueProvider memory;
-    memory.Put("PortNumber", Long(515));
+    memory.Put("PortNumber", LongValue(515));
     memory.AddToDataSet("Detail", "PortNumber");
     int memoryStatus = -1;
     CQDVariant memoryValue;
     memory.GetData("Missing", memoryValue, &memoryStatus);
     EXPECT_EQ(2, memoryStatus);
     EXPECT_TRUE(memory.IsInDataSet("Detail", "PortNumber"));
-    memory.SetData("PortNumber", Long(1), DUI_IODATA_SET_EMPTY, true);
+    memory.SetData("PortNumber", LongValue(1), DUI_IODATA_SET_EMPTY, true);
     EXPECT_EQ((std::vector<std::string>{"Get Missing", "In Detail PortNumber", "Set PortNumber 1 1 modify"}),
               memory.Calls());
 }
@@ -276,7 +269,7 @@ TEST(DUIInfoSetTest, AnAssignedSetOutlivesItsSource)
     int status = -1;
     copy->GetData("PortNumber", value, &status);
     EXPECT_EQ(515, value.ToLong(0));
-    copy->SetData("PortNumber", Long(9), DUI_IODATA_SET_VALUE, true);
+    copy->SetData("PortNumber", LongValue(9), DUI_IODATA_SET_VALUE, true);
     copy->Clear();
     EXPECT_EQ(0, copy->GetLength());
     EXPECT_STREQ("", copy->GetName().GetBuffer());

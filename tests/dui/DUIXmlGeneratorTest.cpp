@@ -17,12 +17,6 @@
 
 namespace
 {
-struct DocumentReleaser
-{
-    void operator()(CQDXmlDocument* d) const { d->Release(); }
-};
-using TDocument = std::unique_ptr<CQDXmlDocument, DocumentReleaser>;
-
 void LoadTemplates(CDUIXmlGenerator& generator, const std::string& xml)
 {
     TDocument document(ParseXml(xml));

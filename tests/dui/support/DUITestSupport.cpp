@@ -15,6 +15,7 @@
 #include "QDScriptCompiler.h"
 #include "QDScriptParams.h"
 #include "QDStringStream.h"
+#include "QDVariant.h"
 #include "QDXmlDocument.h"
 
 namespace
@@ -160,4 +161,17 @@ CQDXmlDocument* ParseXml(const std::string& text)
                                                                        [](CQDXmlDocument* d) { d->Release(); });
     document->Parse(&stream);
     return document.release();
+}
+
+void DUIDocumentReleaser::operator()(CQDXmlDocument* document) const
+{
+    if (document != nullptr)
+        document->Release();
+}
+
+CQDVariant LongValue(int32_t value)
+{
+    CQDVariant v;
+    v.SetLong(value);
+    return v;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,18 @@ class CQDScriptCollection;
 class CQDXmlDocument;
 
 using TBytes = std::vector<unsigned char>;
+
+class CQDVariant;
+
+// A document released at the end of its holder's scope.
+struct DUIDocumentReleaser
+{
+    void operator()(CQDXmlDocument* document) const;
+};
+using TDocument = std::unique_ptr<CQDXmlDocument, DUIDocumentReleaser>;
+
+// A variant of kind long.
+CQDVariant LongValue(int32_t value);
 
 // A fresh folder under /tmp, removed with everything in it at the end of the scope.
 class CDUITempFolder
