@@ -251,6 +251,13 @@ TEST(DUIXmlGeneratorTest, GenerateComposesAndAdjustsTheSet)
     EXPECT_EQ("<UILayoutTree><Pane name=\"p1\"><Control name=\"c1\" width=\"20\"/><Control name=\"c2\"/></Pane>"
               "</UILayoutTree>",
               f.Root("UILayout", "Office_UILayout.xml"));
+    TDocument layout(ParseXml("<P><UILayoutTree><Pane name=\"p1\"><Control name=\"c1\"/></Pane></UILayoutTree></P>"));
+    CQDXmlElement* control =
+        layout->GetDocumentElement()->GetChildElement("UILayoutTree")->GetElementByPath("Pane/Control", false);
+    EXPECT_STREQ("c1.Control.p1.Pane", f.generator.MakePeculiarKey(2, "UILayoutTree", control).GetBuffer());
+    EXPECT_STREQ("c1", f.generator.MakePeculiarKey(1, "SettingItems", control).GetBuffer());
+    EXPECT_STREQ("Control", f.generator.MakePeculiarKey(0, "DeviceInformation", control).GetBuffer());
+    EXPECT_STREQ("", f.generator.MakePeculiarKey(3, "UILayoutTree", control).GetBuffer());
     EXPECT_NE(nullptr, f.set.GetUIActions()->Find("T"));
     EXPECT_NE(nullptr, f.set.GetUIActions()->Find("U"));
     EXPECT_NE(nullptr, f.set.GetSettingItemActions()->Find("I"));
