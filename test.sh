@@ -31,16 +31,26 @@ cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
   -R "^($(IFS='|'; echo "${tsan_tests[*]}"))$"
 
-# Fuzz targets: a short bounded run of each over its seed corpus.
-fuzz_seconds=${QD_FUZZ_SECONDS:-15}
-for exe in "$build"/bin/fuzz_*; do
-  [[ -x "$exe" ]] || continue
+# Fuzz targets: a short bounded run of each over its seed corpus (and its dictionary, fuzz/<name>.dict,
+# where there is one). The stage keeps to a budget of QD_FUZZ_BUDGET seconds (300 by default) shared
+# by the targets, at most 20 and at least 5 s each; QD_FUZZ_SECONDS sets the time per target instead.
+fuzz_exes=()
+for exe in "$build"/bin/fuzz_*; do [[ -x "$exe" ]] && fuzz_exes+=("$exe"); done
+if (( ${#fuzz_exes[@]} )); then
+  fuzz_seconds=$(( ${QD_FUZZ_BUDGET:-300} / ${#fuzz_exes[@]} ))
+  (( fuzz_seconds > 20 )) && fuzz_seconds=20
+  (( fuzz_seconds < 5 )) && fuzz_seconds=5
+  fuzz_seconds=${QD_FUZZ_SECONDS:-$fuzz_seconds}
+fi
+for exe in "${fuzz_exes[@]}"; do
   name=$(basename "$exe"); name=${name#fuzz_}
   corpus=$(mktemp -d)
   [[ -d fuzz/corpus/$name ]] && cp -r "fuzz/corpus/$name/." "$corpus"/
+  dict=()
+  [[ -f fuzz/$name.dict ]] && dict=(-dict="fuzz/$name.dict")
   echo "fuzzing $name for ${fuzz_seconds}s"
-  if ! "$exe" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" \
-      > "$build/fuzz_$name.log" 2>&1; then
+  if ! "$exe" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${dict[@]}" \
+      "$corpus" > "$build/fuzz_$name.log" 2>&1; then
     tail -n 60 "$build/fuzz_$name.log"
     rm -rf "$corpus"
     exit 1
