@@ -1,5 +1,6 @@
 // bench - benchmarks
-// Encodes and decodes per second of the QDPC, KavroSLP and SNMPv1 behaviours on typical packets.
+// Encodes and decodes per second of the QDPC, KavroSLP and SNMPv1 behaviours on typical packets,
+// and an SNMPv1 decode of a message as long as the QDPC packet.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -54,6 +55,10 @@ const char* const kSNMP = R"(<SNMPv1><RequestPDU name="Get" type="0" community="
   <Object oid="1.3.6.1.2.1.1.1.0" type="OCTET STRING"/><Object oid="1.3.6.1.2.1.1.3.0" type="TimeTicks"/>
   <Object oid="1.3.6.1.2.1.1.5.0" type="OCTET STRING"/><Object oid="1.3.6.1.2.1.2.2.1.10.1" type="Counter"/>
   </RequestPDU></SNMPv1>)";
+
+// One binding, whose value the same-size benchmark pads.
+const char* const kSNMPOne = R"(<SNMPv1><RequestPDU name="Name" type="0" community="bench">
+  <Object oid="1.3.6.1.2.1.1.5.0" type="OCTET STRING"/></RequestPDU></SNMPv1>)";
 
 // A filled packet of the command and its encoded bytes.
 std::unique_ptr<vlq::CPacket> Filled(const Poco::SharedPtr<vlq::IProtocolBehavior>& spBehavior, const char* szCommand,
@@ -121,13 +126,20 @@ void BM_QDPCEncode(benchmark::State& state)
     Encode(state, spBehavior, "01-0200S");
 }
 
-void BM_QDPCDecode(benchmark::State& state)
+// The QDPC reply that BM_QDPCDecode decodes.
+std::string QDPCReply()
 {
     static const auto spBehavior = Behavior<vlq::CQDPCBehavior>(kQDPC);
     std::string strBinary;
     Filled(spBehavior, "01-0200S", strBinary);
     strBinary[5] = 's';
-    Decode(state, spBehavior, strBinary);
+    return strBinary;
+}
+
+void BM_QDPCDecode(benchmark::State& state)
+{
+    static const auto spBehavior = Behavior<vlq::CQDPCBehavior>(kQDPC);
+    Decode(state, spBehavior, QDPCReply());
 }
 
 void BM_KavroSLPEncode(benchmark::State& state)
@@ -162,6 +174,31 @@ void BM_SNMPv1Decode(benchmark::State& state)
     Decode(state, spBehavior, strBinary);
 }
 
+// An SNMPv1 GetResponse of exactly the QDPC reply's length: one binding whose value is padded.
+void BM_SNMPv1DecodeSameSize(benchmark::State& state)
+{
+    static const auto spBehavior = Behavior<vlq::CSNMPv1Behavior>(kSNMPOne);
+    const size_t nTarget = QDPCReply().size();
+    const auto encode = [&](size_t nValue) {
+        vlq::CPacket packet(spBehavior);
+        Poco::SharedPtr<vlq::IProtocolBehavior> spUse(spBehavior);
+        spUse->InitPacket("Name", packet);
+        packet.setField("PDU Type", int64_t(2));
+        packet.SetField("1.3.6.1.2.1.1.5.0", std::string(nValue, 'p'));
+        std::string strBinary;
+        packet.ToBinary(strBinary, 0, nullptr);
+        return strBinary;
+    };
+    const size_t nBare = encode(0).size();
+    const std::string strBinary = nTarget > nBare ? encode(nTarget - nBare) : std::string();
+    if (strBinary.size() != nTarget)
+    {
+        state.SkipWithError("no SNMPv1 message of the QDPC packet's length");
+        return;
+    }
+    Decode(state, spBehavior, strBinary);
+}
+
 } // namespace
 
 BENCHMARK(BM_QDPCEncode);
@@ -170,4 +207,5 @@ BENCHMARK(BM_KavroSLPEncode);
 BENCHMARK(BM_KavroSLPDecode);
 BENCHMARK(BM_SNMPv1Encode);
 BENCHMARK(BM_SNMPv1Decode);
+BENCHMARK(BM_SNMPv1DecodeSameSize);
 BENCHMARK_MAIN();

@@ -10,16 +10,18 @@ namespace vlq
 {
 
 CVLScopedLogFunc::CVLScopedLogFunc(const char* szName, const uint32_t* pnResult, bool bFlush)
-    : m_strName(szName != nullptr ? szName : ""), m_pnResult(pnResult), m_bFlush(bFlush)
+    : m_szName(szName != nullptr ? szName : ""), m_pnResult(pnResult), m_bFlush(bFlush)
 {
-    CVLLog::Information("%s", m_strName);
+    if (CVLLog::IsEnabled(kVLLogPrioInformation))
+        CVLLog::Information("%s", std::string(m_szName));
 }
 
 CVLScopedLogFunc::CVLScopedLogFunc(const char* szName, const std::string& strExtra, const uint32_t* pnResult,
                                    bool bFlush)
-    : m_strName(szName != nullptr ? szName : ""), m_pnResult(pnResult), m_bFlush(bFlush)
+    : m_szName(szName != nullptr ? szName : ""), m_pnResult(pnResult), m_bFlush(bFlush)
 {
-    CVLLog::Information("%s", m_strName + strExtra);
+    if (CVLLog::IsEnabled(kVLLogPrioInformation))
+        CVLLog::Information("%s", m_szName + strExtra);
 }
 
 CVLScopedLogFunc::~CVLScopedLogFunc()
@@ -28,7 +30,7 @@ CVLScopedLogFunc::~CVLScopedLogFunc()
     {
         char szResult[16];
         std::snprintf(szResult, sizeof(szResult), ":%x", m_pnResult != nullptr ? *m_pnResult : 0u);
-        CVLLog::Information("%s", m_strName + szResult);
+        CVLLog::Information("%s", m_szName + std::string(szResult));
     }
     if (m_bFlush)
         CVLLog::Flush();

@@ -12,7 +12,9 @@ class CVLScopedLogFunc
 {
 public:
     // Writes szName as an information record; at destruction writes szName + ":" + the value of
-    // *pnResult in lower-case hexadecimal, then flushes the log when bFlush is set.
+    // *pnResult in lower-case hexadecimal, then flushes the log when bFlush is set. szName must
+    // outlive the object (the operations pass their names as literals); nothing is formatted
+    // while information records are off.
     CVLScopedLogFunc(const char* szName, const uint32_t* pnResult, bool bFlush = false);
     // As above, the entry record being szName followed by strExtra.
     CVLScopedLogFunc(const char* szName, const std::string& strExtra, const uint32_t* pnResult,
@@ -23,7 +25,7 @@ public:
     CVLScopedLogFunc& operator=(const CVLScopedLogFunc&) = delete;
 
 private:
-    std::string m_strName;
+    const char* m_szName;
     const uint32_t* m_pnResult;
     bool m_bFlush;
 };

@@ -29,19 +29,22 @@ const char* const kFieldSeparator = ".";
 } // namespace
 
 CPacket::CPacket(const Poco::SharedPtr<IProtocolBehavior>& spBehavior)
-    : m_spBehavior(spBehavior), m_pBehavior(m_spBehavior.get())
+    : m_spBehavior(spBehavior), m_pBehavior(m_spBehavior.get()), m_pQDPC(FindQDPCOperations(m_pBehavior))
 {
 }
 
 CPacket::CPacket(const CPacket& other)
-    : IVLPacket(), m_spBehavior(other.m_spBehavior), m_pBehavior(m_spBehavior.get())
+    : IVLPacket(), m_spBehavior(other.m_spBehavior), m_pBehavior(m_spBehavior.get()), m_pQDPC(other.m_pQDPC)
 {
     Poco::ScopedWriteRWLock lock(m_lock);
-    m_vecOrder = other.m_vecOrder;
-    for (const auto& field : other.m_mapFields)
+    m_mapFields.reserve(other.m_mapFields.size());
+    m_vecOrder.reserve(other.m_vecOrder.size());
+    for (const std::string* pName : other.m_vecOrder)
     {
-        if (!m_mapFields.emplace(field.first, std::make_unique<CFieldData>(*field.second)).second)
+        const auto inserted = m_mapFields.emplace(*pName, other.m_mapFields.at(*pName));
+        if (!inserted.second)
             throw std::runtime_error(kCopyFailed);
+        m_vecOrder.push_back(&inserted.first->first);
     }
 }
 
@@ -59,7 +62,7 @@ const CFieldData* CPacket::FindField(const std::string& strName) const
         CVLLog::Error("%s:%x %s NOT EXISTS!", "getFieldData", VL_E_INVALID_ARG, strName);
         return nullptr;
     }
-    return it->second.get();
+    return &it->second;
 }
 
 CFieldData* CPacket::FindField(const std::string& strName)
@@ -72,9 +75,24 @@ uint32_t CPacket::EnumFields(std::vector<std::string>& vecNames) const
     uint32_t nResult = VL_E_FAIL;
     CVLScopedLogFunc log("EnumFields", &nResult);
     Poco::ScopedReadRWLock lock(m_lock);
-    vecNames = m_vecOrder;
+    vecNames.clear();
+    vecNames.reserve(m_vecOrder.size());
+    for (const std::string* pName : m_vecOrder)
+        vecNames.push_back(*pName);
     nResult = VL_OK;
     return nResult;
+}
+
+uint32_t CPacket::EnumFields(std::vector<std::string>& vecNames, const std::string& strPrefix) const
+{
+    uint32_t nResult = VL_E_FAIL;
+    CVLScopedLogFunc log("EnumFields", &nResult);
+    Poco::ScopedReadRWLock lock(m_lock);
+    vecNames.clear();
+    for (const std::string* pName : m_vecOrder)
+        if (pName->compare(0, strPrefix.size(), strPrefix) == 0)
+            vecNames.push_back(*pName);
+    return nResult = VL_OK;
 }
 
 template <typename TRead>
@@ -118,19 +136,21 @@ uint32_t CPacket::AddFieldValue(const std::string& strName, int32_t eType, const
 {
     uint32_t nResult = VL_E_FAIL;
     CVLScopedLogFunc log("AddFieldValue", &nResult);
-    if (m_mapFields.count(strName) != 0)
-    {
-        CVLLog::Error("%s:%x %s ALREADY EXISTS!", "AddFieldValue", VL_E_INVALID_ARG, strName);
-        return nResult = VL_E_INVALID_ARG;
-    }
     try
     {
-        auto pField = std::make_unique<CFieldData>(eType, strValue, strTypeName);
         // Room first, so that the table and the order never disagree.
         if (m_vecOrder.size() == m_vecOrder.capacity())
-            m_vecOrder.reserve(std::max<size_t>(8, m_vecOrder.size() * 2));
-        m_mapFields.emplace(strName, std::move(pField));
-        m_vecOrder.push_back(strName);
+        {
+            m_vecOrder.reserve(std::max<size_t>(32, m_vecOrder.size() * 2));
+            m_mapFields.reserve(m_vecOrder.capacity());
+        }
+        const auto inserted = m_mapFields.try_emplace(strName, eType, strValue, strTypeName);
+        if (!inserted.second)
+        {
+            CVLLog::Error("%s:%x %s ALREADY EXISTS!", "AddFieldValue", VL_E_INVALID_ARG, strName);
+            return nResult = VL_E_INVALID_ARG;
+        }
+        m_vecOrder.push_back(&inserted.first->first);
     }
     catch (const std::bad_alloc& e)
     {
@@ -328,14 +348,19 @@ uint32_t CPacket::GetProtocolName(std::string& strName) const
     return nResult;
 }
 
-IQDPCBehaviorOperations* CPacket::GetQDPCOperations() const
+IQDPCBehaviorOperations* CPacket::FindQDPCOperations(IProtocolBehavior* pBehavior)
 {
-    if (m_pBehavior == nullptr)
+    if (pBehavior == nullptr)
         return nullptr;
     std::string strProtocol;
-    if (m_pBehavior->GetProtocolName(strProtocol) != VL_OK || strProtocol != kQDPCProtocolName)
+    if (pBehavior->GetProtocolName(strProtocol) != VL_OK || strProtocol != kQDPCProtocolName)
         return nullptr;
-    return dynamic_cast<IQDPCBehaviorOperations*>(m_pBehavior);
+    return dynamic_cast<IQDPCBehaviorOperations*>(pBehavior);
+}
+
+IQDPCBehaviorOperations* CPacket::GetQDPCOperations() const
+{
+    return m_pQDPC;
 }
 
 uint32_t CPacket::RemoveFieldsOfVersion(char cVersion)
@@ -366,8 +391,8 @@ bool CPacket::EraseField(const std::string& strName)
     const auto it = m_mapFields.find(strName);
     if (it == m_mapFields.end())
         return false;
+    m_vecOrder.erase(std::find(m_vecOrder.begin(), m_vecOrder.end(), &it->first));
     m_mapFields.erase(it);
-    m_vecOrder.erase(std::find(m_vecOrder.begin(), m_vecOrder.end(), strName));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <Poco/RWLock.h>
@@ -76,6 +77,14 @@ public:
                            const std::string& strValue);
 
     const Poco::SharedPtr<IProtocolBehavior>& GetBehavior() const { return m_spBehavior; }
+    // The names of the fields that start with strPrefix, in order.
+    uint32_t EnumFields(std::vector<std::string>& vecNames, const std::string& strPrefix) const;
+
+    // The record of a field, or null after logging "getFieldData:80000003 <name> NOT EXISTS!". Takes
+    // no lock and runs no follow-up: for a behaviour filling a packet that only its thread holds
+    // (decoding), which checks the value as SetField would.
+    CFieldData* FindFieldRecord(const std::string& strName) { return FindField(strName); }
+    const CFieldData* FindFieldRecord(const std::string& strName) const { return FindField(strName); }
 
 private:
     // The record of a field, or null after logging "getFieldData:80000003 <name> NOT EXISTS!".
@@ -87,15 +96,20 @@ private:
     template <typename T>
     uint32_t GetTypedField(const char* szOperation, const std::string& strName, T& nValue) const;
     uint32_t SetNumeric(const char* szOperation, const std::string& strName, int64_t nValue);
-    // The QDPC operations of the behaviour, or null for another protocol.
+    // The QDPC operations of the behaviour, or null for another protocol (looked up once, when the
+    // packet is made: a packet keeps its behaviour).
     IQDPCBehaviorOperations* GetQDPCOperations() const;
+    static IQDPCBehaviorOperations* FindQDPCOperations(IProtocolBehavior* pBehavior);
     // Removes one field from the table and the order; false when it is not there.
     bool EraseField(const std::string& strName);
 
     Poco::SharedPtr<IProtocolBehavior> m_spBehavior;
     IProtocolBehavior* m_pBehavior;  // m_spBehavior's object, callable from const operations
-    std::map<std::string, std::unique_ptr<CFieldData>> m_mapFields;
-    std::vector<std::string> m_vecOrder;
+    IQDPCBehaviorOperations* m_pQDPC;  // m_pBehavior as the QDPC operations, or null
+    // Looked up for every field access. The order of the fields is m_vecOrder's, which points at
+    // the names held by the table (they stay where they are until their field is erased).
+    std::unordered_map<std::string, CFieldData> m_mapFields;
+    std::vector<const std::string*> m_vecOrder;
     mutable Poco::RWLock m_lock;
 };
 

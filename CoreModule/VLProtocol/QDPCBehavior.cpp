@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "PXP_Parser.h"
@@ -71,10 +72,76 @@ uint32_t ReadBigEndian16(const std::string& strData, size_t nOffset)
            static_cast<unsigned char>(strData[nOffset + 1]);
 }
 
+// The packet that this thread is decoding and its command. A packet being decoded is held by the
+// decoding thread alone: its records are read without the packet's lock, and the follow-up of each
+// field set (field sizes, counters, conditions) takes the command from here instead of reading the
+// three header fields again each time (they hold its key throughout).
+struct SDecoding
+{
+    const CQDPCBehavior* m_pBehavior = nullptr;
+    const CPacket* m_pPacket = nullptr;
+    const SQDPCCommand* m_pCommand = nullptr;
+};
+thread_local SDecoding t_decoding;
+
+class CDecodingScope
+{
+public:
+    CDecodingScope(const CQDPCBehavior& behavior, const CPacket& packet, const SQDPCCommand& command)
+        : m_saved(t_decoding)
+    {
+        t_decoding = SDecoding{&behavior, &packet, &command};
+    }
+    ~CDecodingScope() { t_decoding = m_saved; }
+    CDecodingScope(const CDecodingScope&) = delete;
+    CDecodingScope& operator=(const CDecodingScope&) = delete;
+
+private:
+    SDecoding m_saved;
+};
+
+bool IsDecoding(const CPacket& packet)
+{
+    return t_decoding.m_pPacket == &packet;
+}
+
 bool HasField(const CPacket& packet, const std::string& strName)
 {
+    if (IsDecoding(packet))
+        return packet.FindFieldRecord(strName) != nullptr;
     int32_t eType = 0;
     return packet.GetFieldType(strName, eType) == VL_OK;
+}
+
+// GetField, and getField of the QDPC numbers (big-endian, range-checked).
+uint32_t ReadValue(const CPacket& packet, const std::string& strName, std::string& strValue)
+{
+    if (!IsDecoding(packet))
+        return packet.GetField(strName, strValue);
+    const CFieldData* pRecord = packet.FindFieldRecord(strName);
+    if (pRecord == nullptr)
+        return VL_E_INVALID_ARG;
+    strValue = pRecord->binValue;
+    return VL_OK;
+}
+
+template <typename T>
+uint32_t ReadNumber(const CPacket& packet, const std::string& strName, T& nValue)
+{
+    if (!IsDecoding(packet))
+        return packet.getField(strName, nValue);
+    std::string strValue;
+    int64_t nRead = 0;
+    uint32_t nResult = ReadValue(packet, strName, strValue);
+    if (nResult == VL_OK)
+        nResult = BytesToInteger(strValue, nRead, false);
+    if (nResult != VL_OK)
+        return nResult;
+    if (nRead < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+        nRead > static_cast<int64_t>(std::numeric_limits<T>::max()))
+        return VL_E_OUT_OF_RANGE;
+    nValue = static_cast<T>(nRead);
+    return VL_OK;
 }
 
 // Two hexadecimal digits per byte; an odd count lets the first digit stand alone.
@@ -107,7 +174,7 @@ bool ParseHexBytes(const std::string& strText, bool bAllowOdd, std::string& binV
 void RemoveNumberedFields(CPacket& packet, const std::string& strBase, const std::string& strChild)
 {
     std::vector<std::string> vecNames;
-    if (packet.EnumFields(vecNames) != VL_OK)
+    if (packet.EnumFields(vecNames, strBase) != VL_OK)
         return;
     const std::string strSuffix = strChild.empty() ? std::string() : "." + strChild;
     for (const std::string& strName : vecNames)
@@ -122,6 +189,54 @@ void RemoveNumberedFields(CPacket& packet, const std::string& strBase, const std
 }
 
 } // namespace
+
+const SQDPCNameEntry& SQDPCCommandIndex::Entry(const std::string& strName) const
+{
+    static const SQDPCNameEntry s_empty;
+    const auto it = m_mapNames.find(strName);
+    return it == m_mapNames.end() ? s_empty : it->second;
+}
+
+const SQDPCField* SQDPCCommandIndex::Find(const std::string& strName) const
+{
+    const SQDPCNameEntry& entry = Entry(strName);
+    return entry.m_vecFields.empty() ? nullptr : entry.m_vecFields.front();
+}
+
+void SQDPCCommand::BuildIndex()
+{
+    m_index = SQDPCCommandIndex();
+    auto& mapNames = m_index.m_mapNames;
+    for (const auto& spField : m_vecFields)
+    {
+        const SQDPCField* pField = spField.get();
+        mapNames[pField->m_strName].m_vecFields.push_back(pField);
+        if (!pField->m_strCounterField.empty())
+            mapNames[pField->m_strCounterField].m_vecCounted.push_back(pField);
+        if (!pField->m_strParentField.empty())
+            mapNames[pField->m_strParentField].m_vecChildren.push_back(pField);
+        if (!pField->m_strVersion.empty())
+            m_index.m_bHasVersionFields = true;
+        if (!pField->m_strCounterField.empty())
+            continue;
+        for (const SQDPCDepend& depend : pField->m_vecDepends)
+        {
+            SQDPCNameEntry::FieldList& vecDependents = mapNames[depend.m_strFieldName].m_vecDependents;
+            if (vecDependents.empty() || vecDependents.back() != pField)
+                vecDependents.push_back(pField);
+        }
+    }
+    for (const auto& spField : m_vecFields)
+        m_index.m_vecEntries.push_back(&mapNames.find(spField->m_strName)->second);
+    // The children of counted fields, collected over the counted fields in order.
+    for (auto& entry : mapNames)
+        for (const SQDPCField* pCounted : entry.second.m_vecCounted)
+        {
+            const auto itCounted = mapNames.find(pCounted->m_strName);
+            for (const SQDPCField* pChild : itCounted->second.m_vecChildren)
+                entry.second.m_vecCountedChildren.push_back(pChild);
+        }
+}
 
 uint32_t CQDPCBehavior::GetDefaultPort(uint16_t& nPort)
 {
@@ -159,8 +274,11 @@ uint32_t CQDPCBehavior::ParseXMLElement(PXP_Parser& parser)
             if (nDepth != 1)
                 return;
             for (SQDPCCommand* pCommand : function.m_vecCommands)
+            {
                 pCommand->m_vecFields.insert(pCommand->m_vecFields.end(), function.m_vecFields.begin(),
                                              function.m_vecFields.end());
+                pCommand->BuildIndex();
+            }
             function = SFunctionState();
         });
 }
@@ -351,6 +469,12 @@ const SQDPCCommand* CQDPCBehavior::FindCommand(uint8_t nDeviceType, uint16_t nFu
 
 const SQDPCCommand* CQDPCBehavior::FindCommand(const CPacket& packet, uint32_t* pnResult) const
 {
+    if (t_decoding.m_pPacket == &packet && t_decoding.m_pBehavior == this)
+    {
+        if (pnResult != nullptr)
+            *pnResult = VL_OK;
+        return t_decoding.m_pCommand;
+    }
     int64_t nDeviceType = 0;
     int64_t nFunction = 0;
     int64_t nLetter = 0;
@@ -373,10 +497,8 @@ uint32_t CQDPCBehavior::EvaluateConditions(const SQDPCCommand& command, const SQ
     for (const SQDPCDepend& depend : field.m_vecDepends)
     {
         bool bMet = false;
-        for (const auto& spRef : command.m_vecFields)
+        for (const SQDPCField* spRef : command.m_index.Entry(depend.m_strFieldName).m_vecFields)
         {
-            if (spRef->m_strName != depend.m_strFieldName)
-                continue;
             if (depend.m_bSend)
             {
                 if (pRequest == nullptr)
@@ -395,18 +517,14 @@ uint32_t CQDPCBehavior::EvaluateConditions(const SQDPCCommand& command, const SQ
                 if (!spRef->m_strParentField.empty())
                 {
                     strName = spRef->m_strParentField;
-                    const auto itParent = std::find_if(command.m_vecFields.begin(), command.m_vecFields.end(),
-                                                       [&](const std::shared_ptr<SQDPCField>& sp) {
-                                                           return sp->m_strName == spRef->m_strParentField;
-                                                       });
-                    if (nInstance != 0 && itParent != command.m_vecFields.end() && !(*itParent)->m_strCounterField.empty())
+                    const SQDPCField* pParent = command.m_index.Find(spRef->m_strParentField);
+                    if (nInstance != 0 && pParent != nullptr && !pParent->m_strCounterField.empty())
                         strName += std::to_string(nInstance);
                     strName += ".";
                 }
                 strName += depend.m_strFieldName;
                 std::string binValue;
-                bMet = HasField(packet, strName) && packet.GetField(strName, binValue) == VL_OK &&
-                       binValue == depend.m_binValue;
+                bMet = ReadValue(packet, strName, binValue) == VL_OK && binValue == depend.m_binValue;
             }
             if (bMet)
                 break;
@@ -423,17 +541,25 @@ uint32_t CQDPCBehavior::EvaluateConditions(const SQDPCCommand& command, const SQ
 
 uint32_t CQDPCBehavior::LayOut(const SQDPCCommand& command, CPacket& packet, uint16_t nResultFilter)
 {
+    // The header goes in with its values: setting them one by one would run the follow-up of
+    // counters and conditions against a header that names no command until its last field.
     uint32_t nResult = VL_OK;
-    for (const SHeaderField& header : kHeaderFields)
-        if ((nResult = packet.AddField(header.m_szName, header.m_nWidth, header.m_szTypeName)) != VL_OK)
-            return nResult;
     const bool bBroadcast = command.m_cPacketType == 'P' || command.m_cPacketType == 'I';
-    if ((nResult = packet.SetField(kFieldProtocolID, kQDPCMagic)) != VL_OK ||
-        (nResult = packet.setField(kFieldPacketType, static_cast<uint8_t>(command.m_cPacketType))) != VL_OK ||
-        (nResult = packet.setField(kFieldDeviceType, command.m_nDeviceType)) != VL_OK ||
-        (bBroadcast && (nResult = packet.setField(kFieldDeviceNumber, kQDPCBroadcastDeviceNumber)) != VL_OK) ||
-        (nResult = packet.setField(kFieldFunction, command.m_nFunction)) != VL_OK)
-        return nResult;
+    const std::string aHeaderValues[] = {
+        kQDPCMagic,
+        std::string(1, command.m_cPacketType),
+        std::string(1, static_cast<char>(command.m_nDeviceType)),
+        std::string(1, static_cast<char>(bBroadcast ? kQDPCBroadcastDeviceNumber : 0)),
+        std::string{static_cast<char>(command.m_nFunction >> 8), static_cast<char>(command.m_nFunction & 0xFF)},
+        std::string(2, '\0'),
+        std::string(2, '\0'),
+    };
+    static_assert(sizeof(aHeaderValues) / sizeof(aHeaderValues[0]) == sizeof(kHeaderFields) / sizeof(kHeaderFields[0]),
+                  "one value per header field");
+    for (size_t i = 0; i < sizeof(kHeaderFields) / sizeof(kHeaderFields[0]); ++i)
+        if ((nResult = packet.AddFieldValue(kHeaderFields[i].m_szName, kHeaderFields[i].m_nWidth,
+                                            kHeaderFields[i].m_szTypeName, aHeaderValues[i])) != VL_OK)
+            return nResult;
 
     for (const auto& spField : command.m_vecFields)
     {
@@ -443,13 +569,10 @@ uint32_t CQDPCBehavior::LayOut(const SQDPCCommand& command, CPacket& packet, uin
         {
             if (HasField(packet, field.m_strParentField))
                 packet.RemoveField(field.m_strParentField, 0, "", 0);
-            const auto itParent = std::find_if(command.m_vecFields.begin(), command.m_vecFields.end(),
-                                               [&](const std::shared_ptr<SQDPCField>& sp) {
-                                                   return sp->m_strName == field.m_strParentField;
-                                               });
-            if (itParent == command.m_vecFields.end())
+            const SQDPCField* pParent = command.m_index.Find(field.m_strParentField);
+            if (pParent == nullptr)
                 return VL_E_DEFINITION;
-            if (!(*itParent)->m_strCounterField.empty())
+            if (!pParent->m_strCounterField.empty())
                 continue;
             strName = field.FullName();
         }
@@ -460,7 +583,7 @@ uint32_t CQDPCBehavior::LayOut(const SQDPCCommand& command, CPacket& packet, uin
                 continue;
         }
         if (field.m_strCounterField.empty() && (!field.m_bHasResult || field.m_nResult == nResultFilter) &&
-            (nResult = packet.AddField(strName, field.m_nSize, field.m_strTypeName)) != VL_OK)
+            (nResult = AddEmptyField(packet, strName, field)) != VL_OK)
             return nResult;
     }
     return VL_OK;
@@ -540,13 +663,15 @@ uint32_t CQDPCBehavior::Decode(const std::string& strBinary, CPacket& packet, co
         return VL_E_DEFINITION;
     }
     const uint16_t nResultCode = static_cast<uint16_t>(ReadBigEndian16(strBinary, kQDPCResultOffset));
+    const CDecodingScope scope(*this, packet, *pCommand);
     uint32_t nResult = LayOut(*pCommand, packet, nResultCode);
     if (nResult != VL_OK)
         return nResult;
     size_t nOffset = 0;
     for (const SHeaderField& header : kHeaderFields)
     {
-        if ((nResult = packet.SetField(header.m_szName, strBinary.substr(nOffset, header.m_nWidth))) != VL_OK)
+        if ((nResult = SetDecodedField(*pCommand, packet, header.m_szName, strBinary.substr(nOffset, header.m_nWidth))) !=
+            VL_OK)
             return nResult;
         nOffset += header.m_nWidth;
     }
@@ -559,13 +684,14 @@ void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& s
 {
     const auto& vecFields = command.m_vecFields;
     const auto resultMatches = [nResult](const SQDPCField& field) { return !field.m_bHasResult || field.m_nResult == nResult; };
-    const auto ensureField = [&packet](const std::string& strName, const SQDPCField& field) {
-        return HasField(packet, strName) || packet.AddField(strName, field.m_nSize, field.m_strTypeName) == VL_OK;
+    const auto ensureField = [&](const std::string& strName, const SQDPCField& field) {
+        return HasField(packet, strName) || AddEmptyField(packet, strName, field) == VL_OK;
     };
     size_t nPos = kQDPCHeaderSize;
     for (size_t k = 0; k < vecFields.size(); ++k)
     {
         const SQDPCField& field = *vecFields[k];
+        const SQDPCNameEntry& own = *command.m_index.m_vecEntries[k];
         if (!field.m_strParentField.empty() || !resultMatches(field))
             continue;
         const bool bAtEnd = nPos >= strBinary.size() && field.m_bZeroable;
@@ -576,19 +702,19 @@ void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& s
                 return;
             if (!bPresent)
                 continue;
-            if (field.m_strCounterField.empty() && packet.AddField(field.m_strName, field.m_nSize, field.m_strTypeName) != VL_OK)
+            if (field.m_strCounterField.empty() && AddEmptyField(packet, field.m_strName, field) != VL_OK)
                 return;
         }
         std::vector<const SQDPCField*> vecChildren;
-        for (const auto& spChild : vecFields)
+        for (const SQDPCField* spChild : own.m_vecChildren)
         {
-            if (spChild->m_strParentField != field.m_strName || !resultMatches(*spChild))
+            if (!resultMatches(*spChild))
                 continue;
             bool bPresent = true;
             if (!spChild->m_vecDepends.empty() && EvaluateConditions(command, *spChild, packet, 0, pRequest, bPresent) != VL_OK)
                 return;
             if (bPresent)
-                vecChildren.push_back(spChild.get());
+                vecChildren.push_back(spChild);
         }
 
         if (field.m_strCounterField.empty() || bAtEnd)
@@ -596,24 +722,22 @@ void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& s
             if (bAtEnd)
                 packet.RemoveField(field.m_strName, 0, "", 0);
             else if (vecChildren.empty())
-                DecodeField(field, field.m_strName, strBinary, nPos, packet);
+                DecodeField(command, field, field.m_strName, strBinary, nPos, packet, &own);
             else
                 for (const SQDPCField* pChild : vecChildren)
                 {
                     const std::string strName = field.m_strName + "." + pChild->m_strName;
                     if (!ensureField(strName, *pChild))
                         return;
-                    DecodeField(*pChild, strName, strBinary, nPos, packet);
+                    DecodeField(command, *pChild, strName, strBinary, nPos, packet);
                 }
             continue;
         }
 
         // A counted group: this field and the following ones counted by the same field.
-        const bool bHasCounter = std::any_of(vecFields.begin(), vecFields.end(), [&](const std::shared_ptr<SQDPCField>& sp) {
-            return sp->m_strName == field.m_strCounterField;
-        });
+        const bool bHasCounter = command.m_index.Find(field.m_strCounterField) != nullptr;
         int32_t nCount = 0;
-        if (!bHasCounter || packet.getField(field.m_strCounterField, nCount) != VL_OK)
+        if (!bHasCounter || ReadNumber(packet, field.m_strCounterField, nCount) != VL_OK)
             return;
         const uint32_t nInstances = nCount < 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(nCount), kQDPCMaxCountedInstances);
         std::vector<const SQDPCField*> vecGroup{&field};
@@ -640,7 +764,7 @@ void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& s
                 {
                     if (!ensureField(strInstance, *pMember))
                         return;
-                    DecodeField(*pMember, strInstance, strBinary, nPos, packet);
+                    DecodeField(command, *pMember, strInstance, strBinary, nPos, packet);
                     continue;
                 }
                 for (const SQDPCField* pChild : vecChildren)
@@ -648,14 +772,15 @@ void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& s
                     const std::string strName = strInstance + "." + pChild->m_strName;
                     if (!ensureField(strName, *pChild))
                         return;
-                    DecodeField(*pChild, strName, strBinary, nPos, packet);
+                    DecodeField(command, *pChild, strName, strBinary, nPos, packet);
                 }
             }
     }
 }
 
-void CQDPCBehavior::DecodeField(const SQDPCField& field, const std::string& strTarget, const std::string& strBinary,
-                                size_t& nPos, CPacket& packet) const
+void CQDPCBehavior::DecodeField(const SQDPCCommand& command, const SQDPCField& field, const std::string& strTarget,
+                                const std::string& strBinary, size_t& nPos, CPacket& packet,
+                                const SQDPCNameEntry* pEntry)
 {
     const size_t nAvailable = nPos < strBinary.size() ? strBinary.size() - nPos : 0;
     int64_t nLength = 0;
@@ -663,15 +788,15 @@ void CQDPCBehavior::DecodeField(const SQDPCField& field, const std::string& strT
     {
         if (!field.m_strSizeField.empty())
         {
-            if (packet.getField(field.m_strSizeField, nLength) != VL_OK)
+            if (ReadNumber(packet, field.m_strSizeField, nLength) != VL_OK)
                 return;
         }
         else
         {
             std::string strHigh;
             std::string strLow;
-            if (packet.GetField(field.m_strSizeFieldHigh, strHigh) != VL_OK ||
-                packet.GetField(field.m_strSizeFieldLow, strLow) != VL_OK || strHigh.size() != 1 || strLow.size() != 1 ||
+            if (ReadValue(packet, field.m_strSizeFieldHigh, strHigh) != VL_OK ||
+                ReadValue(packet, field.m_strSizeFieldLow, strLow) != VL_OK || strHigh.size() != 1 || strLow.size() != 1 ||
                 !std::isdigit(static_cast<unsigned char>(strHigh[0])) || !std::isdigit(static_cast<unsigned char>(strLow[0])))
                 return;
             nLength = (strHigh[0] - '0') * 10 + (strLow[0] - '0');
@@ -699,7 +824,8 @@ void CQDPCBehavior::DecodeField(const SQDPCField& field, const std::string& strT
         }
     }
     const size_t nTaken = std::min(static_cast<size_t>(nLength), nAvailable);
-    if (packet.SetField(strTarget, nAvailable > 0 ? strBinary.substr(nPos, nTaken) : std::string()) == VL_OK)
+    if (SetDecodedField(command, packet, strTarget, nAvailable > 0 ? strBinary.substr(nPos, nTaken) : std::string(),
+                        pEntry) == VL_OK)
         nPos = std::min(nPos + static_cast<size_t>(nLength), strBinary.size());
 }
 
@@ -806,14 +932,52 @@ uint32_t CQDPCBehavior::GetFieldSize(const CPacket& packet, const std::string& s
     const SQDPCCommand* pCommand = FindCommand(packet, &nResult);
     if (nResult != VL_OK)
         return nResult;
-    const SQDPCField* pDefinition = nullptr;
-    if (pCommand != nullptr)
-        for (const auto& spField : pCommand->m_vecFields)
-            if (spField->m_strName == strName)
-            {
-                pDefinition = spField.get();
-                break;
-            }
+    FieldSize(pCommand != nullptr ? pCommand->m_index.Find(strName) : nullptr, packet, eType, nMaxLength, bExact);
+    return VL_OK;
+}
+
+uint32_t CQDPCBehavior::AddEmptyField(CPacket& packet, const std::string& strName, const SQDPCField& field)
+{
+    if (!IsDecoding(packet))
+        return packet.AddField(strName, field.m_nSize, field.m_strTypeName);
+    std::string strInitial;
+    const uint32_t nResult = GetInitialValue(field.m_nSize, strInitial);
+    if (nResult != VL_OK)
+        return nResult;
+    return packet.AddFieldValue(strName, field.m_nSize, field.m_strTypeName, strInitial);
+}
+
+uint32_t CQDPCBehavior::SetDecodedField(const SQDPCCommand& command, CPacket& packet, const std::string& strName,
+                                        const std::string& strValue, const SQDPCNameEntry* pEntry)
+{
+    CFieldData* pRecord = packet.FindFieldRecord(strName);
+    if (pRecord == nullptr)
+        return VL_E_INVALID_ARG;
+    const SQDPCNameEntry& entry = pEntry != nullptr ? *pEntry : command.m_index.Entry(strName);
+    uint32_t nMaxLength = 0;
+    bool bExact = false;
+    FieldSize(entry.m_vecFields.empty() ? nullptr : entry.m_vecFields.front(), packet, pRecord->eType, nMaxLength,
+              bExact);
+    if (strValue.size() > nMaxLength)
+        return VL_E_OUT_OF_RANGE;
+    if (bExact && strValue.size() != nMaxLength)
+        return VL_E_INVALID_ARG;
+    pRecord->binValue = strValue;
+    if (!entry.m_vecCounted.empty())
+    {
+        int64_t nCounter = 0;
+        if (BytesToInteger(strValue, nCounter, false) != VL_OK)
+            nCounter = 0;
+        CountInstances(command, entry, packet, static_cast<uint32_t>(nCounter));
+    }
+    if (!entry.m_vecDependents.empty())
+        FollowConditions(command, entry, packet);
+    return VL_OK;
+}
+
+void CQDPCBehavior::FieldSize(const SQDPCField* pDefinition, const CPacket& packet, int32_t eType, uint32_t& nMaxLength,
+                              bool& bExact) const
+{
     const int32_t nCode = static_cast<int32_t>(FieldTypeWidth(eType));
     if (nCode == kQDPCSizeLengthPrefixed || nCode == kQDPCSizeToEnd)
     {
@@ -832,14 +996,13 @@ uint32_t CQDPCBehavior::GetFieldSize(const CPacket& packet, const std::string& s
         bExact = false;
         int32_t nSize = 0;
         if (pDefinition != nullptr && !pDefinition->m_strSizeField.empty() &&
-            HasField(packet, pDefinition->m_strSizeField) && packet.getField(pDefinition->m_strSizeField, nSize) == VL_OK)
+            HasField(packet, pDefinition->m_strSizeField) && ReadNumber(packet, pDefinition->m_strSizeField, nSize) == VL_OK)
         {
             const int64_t nWidth = static_cast<int64_t>(nSize) - pDefinition->m_nSizeAdjust;
             nMaxLength = nWidth < 0 ? 0 : static_cast<uint32_t>(nWidth);
             bExact = true;
         }
     }
-    return VL_OK;
 }
 
 uint32_t CQDPCBehavior::SplitVariableBindings(const CPacket& /*packet*/, std::vector<uint32_t>& /*vecCounts*/,
@@ -848,17 +1011,15 @@ uint32_t CQDPCBehavior::SplitVariableBindings(const CPacket& /*packet*/, std::ve
     return VL_E_PROTOCOL_OPERATION;
 }
 
-void CQDPCBehavior::RemoveCountedInstances(const SQDPCCommand& command, CPacket& packet, const std::string& strCounter) const
+void CQDPCBehavior::RemoveCountedInstances(const SQDPCCommand& command, CPacket& packet,
+                                           const SQDPCNameEntry& counter) const
 {
-    for (const auto& spCounted : command.m_vecFields)
+    for (const SQDPCField* pCounted : counter.m_vecCounted)
     {
-        if (spCounted->m_strCounterField != strCounter)
-            continue;
-        const std::string strBase = spCounted->FullName();
+        const std::string strBase = pCounted->FullName();
         RemoveNumberedFields(packet, strBase, std::string());
-        for (const auto& spChild : command.m_vecFields)
-            if (spChild->m_strParentField == spCounted->m_strName)
-                RemoveNumberedFields(packet, strBase, spChild->m_strName);
+        for (const SQDPCField* pChild : command.m_index.Entry(pCounted->m_strName).m_vecChildren)
+            RemoveNumberedFields(packet, strBase, pChild->m_strName);
     }
 }
 
@@ -867,24 +1028,23 @@ uint32_t CQDPCBehavior::ApplyCounter(CPacket& packet, const std::string& strName
     const SQDPCCommand* pCommand = FindCommand(packet);
     if (pCommand == nullptr)
         return VL_E_FAIL;
-    std::vector<const SQDPCField*> vecCounted;
-    for (const auto& spField : pCommand->m_vecFields)
-        if (spField->m_strCounterField == strName)
-            vecCounted.push_back(spField.get());
+    return CountInstances(*pCommand, pCommand->m_index.Entry(strName), packet, nValue);
+}
+
+uint32_t CQDPCBehavior::CountInstances(const SQDPCCommand& command, const SQDPCNameEntry& counter, CPacket& packet,
+                                       uint32_t nValue)
+{
+    const SQDPCNameEntry::FieldList& vecCounted = counter.m_vecCounted;
     if (vecCounted.empty())
         return VL_OK;
-    std::vector<const SQDPCField*> vecChildren;
-    for (const SQDPCField* pCounted : vecCounted)
-        for (const auto& spChild : pCommand->m_vecFields)
-            if (spChild->m_strParentField == pCounted->m_strName)
-                vecChildren.push_back(spChild.get());
+    const SQDPCNameEntry::FieldList& vecChildren = counter.m_vecCountedChildren;
 
-    RemoveCountedInstances(*pCommand, packet, strName);
+    RemoveCountedInstances(command, packet, counter);
     const uint32_t nInstances = std::min(nValue, kQDPCMaxCountedInstances);
     const auto isPresent = [&](const SQDPCField& field, uint32_t i) {
         bool bPresent = true;
         return field.m_vecDepends.empty() ||
-               (EvaluateConditions(*pCommand, field, packet, i, nullptr, bPresent) == VL_OK && bPresent);
+               (EvaluateConditions(command, field, packet, i, nullptr, bPresent) == VL_OK && bPresent);
     };
     for (uint32_t i = 1; i <= nInstances; ++i)
         for (const SQDPCField* pCounted : vecCounted)
@@ -904,18 +1064,15 @@ uint32_t CQDPCBehavior::ApplyCounter(CPacket& packet, const std::string& strName
     return VL_OK;
 }
 
-void CQDPCBehavior::RemoveFailingDependents(const SQDPCCommand& command, CPacket& packet, const std::string& strName) const
+void CQDPCBehavior::RemoveFailingDependents(const SQDPCCommand& command, CPacket& packet,
+                                            const SQDPCNameEntry& name) const
 {
-    for (const auto& spField : command.m_vecFields)
+    for (const SQDPCField* pField : name.m_vecDependents)
     {
-        if (!spField->m_strCounterField.empty())
-            continue;
-        const bool bDepends = std::any_of(spField->m_vecDepends.begin(), spField->m_vecDepends.end(),
-                                          [&](const SQDPCDepend& depend) { return depend.m_strFieldName == strName; });
         bool bPresent = true;
-        if (bDepends && EvaluateConditions(command, *spField, packet, 0, nullptr, bPresent) == VL_OK && !bPresent &&
-            HasField(packet, spField->FullName()))
-            packet.RemoveField(spField->FullName(), 0, "", 0);
+        if (EvaluateConditions(command, *pField, packet, 0, nullptr, bPresent) == VL_OK && !bPresent &&
+            HasField(packet, pField->FullName()))
+            packet.RemoveField(pField->FullName(), 0, "", 0);
     }
 }
 
@@ -924,17 +1081,20 @@ uint32_t CQDPCBehavior::ApplyDependencies(CPacket& packet, const std::string& st
     const SQDPCCommand* pCommand = FindCommand(packet);
     if (pCommand == nullptr)
         return VL_E_FAIL;
-    RemoveFailingDependents(*pCommand, packet, strName);
-    for (const auto& spField : pCommand->m_vecFields)
+    return FollowConditions(*pCommand, pCommand->m_index.Entry(strName), packet);
+}
+
+uint32_t CQDPCBehavior::FollowConditions(const SQDPCCommand& command, const SQDPCNameEntry& name, CPacket& packet)
+{
+    if (name.m_vecDependents.empty())
+        return VL_OK;
+    RemoveFailingDependents(command, packet, name);
+    for (const SQDPCField* spField : name.m_vecDependents)
     {
-        if (!spField->m_strCounterField.empty() ||
-            std::none_of(spField->m_vecDepends.begin(), spField->m_vecDepends.end(),
-                         [&](const SQDPCDepend& depend) { return depend.m_strFieldName == strName; }))
-            continue;
         const std::string strFullName = spField->FullName();
         bool bPresent = false;
         if (HasField(packet, strFullName) ||
-            EvaluateConditions(*pCommand, *spField, packet, 0, nullptr, bPresent) != VL_OK || !bPresent)
+            EvaluateConditions(command, *spField, packet, 0, nullptr, bPresent) != VL_OK || !bPresent)
             continue;
         const uint32_t nResult = packet.AddFieldValue(strFullName, spField->m_nSize, spField->m_strTypeName, std::string());
         if (nResult != VL_OK)
@@ -965,15 +1125,15 @@ uint32_t CQDPCBehavior::RemoveFieldsOfVersion(CPacket& packet, char cVersion)
         const auto removeNumbered = [&] { RemoveNumberedFields(packet, spField->FullName(), std::string()); };
         if (nDash == std::string::npos)
         {
-            RemoveFailingDependents(*pCommand, packet, spField->m_strName);
-            RemoveCountedInstances(*pCommand, packet, spField->m_strName);
+            RemoveFailingDependents(*pCommand, packet, pCommand->m_index.Entry(spField->m_strName));
+            RemoveCountedInstances(*pCommand, packet, pCommand->m_index.Entry(spField->m_strName));
             removeNumbered();
         }
         else
         {
             removeNumbered();
-            RemoveFailingDependents(*pCommand, packet, spField->m_strName);
-            RemoveCountedInstances(*pCommand, packet, spField->m_strName);
+            RemoveFailingDependents(*pCommand, packet, pCommand->m_index.Entry(spField->m_strName));
+            RemoveCountedInstances(*pCommand, packet, pCommand->m_index.Entry(spField->m_strName));
         }
     }
     return VL_OK;
@@ -982,9 +1142,7 @@ uint32_t CQDPCBehavior::RemoveFieldsOfVersion(CPacket& packet, char cVersion)
 bool CQDPCBehavior::HasVersionFields(const CPacket& packet)
 {
     const SQDPCCommand* pCommand = FindCommand(packet);
-    return pCommand != nullptr &&
-           std::any_of(pCommand->m_vecFields.begin(), pCommand->m_vecFields.end(),
-                       [](const std::shared_ptr<SQDPCField>& sp) { return !sp->m_strVersion.empty(); });
+    return pCommand != nullptr && pCommand->m_index.m_bHasVersionFields;
 }
 
 } // namespace vlq

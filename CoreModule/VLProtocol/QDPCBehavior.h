@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "VLProtocol/QDPCBehaviorOperations.h"
@@ -51,12 +52,41 @@ struct SQDPCField
     std::string FullName() const { return m_strParentField.empty() ? m_strName : m_strParentField + "." + m_strName; }
 };
 
+// What the follow-up of every field set looks up in a command's field list, made once when the
+// command's definition is complete: for each name, the fields of that name, the fields it counts
+// (and their children), its children and the uncounted fields with a condition on it.
+struct SQDPCNameEntry
+{
+    using FieldList = std::vector<const SQDPCField*>;
+    FieldList m_vecFields;           // the fields of the name, in order
+    FieldList m_vecCounted;          // the fields whose counter field it is
+    FieldList m_vecCountedChildren;  // the children of those, collected in order
+    FieldList m_vecChildren;         // the fields whose parent field it is
+    FieldList m_vecDependents;       // the uncounted fields with a condition on it
+};
+
+struct SQDPCCommandIndex
+{
+    std::unordered_map<std::string, SQDPCNameEntry> m_mapNames;
+    std::vector<const SQDPCNameEntry*> m_vecEntries;  // the entry of each field's own name, in field order
+    bool m_bHasVersionFields = false;
+
+    // The entry of the name; an empty one when no field refers to it.
+    const SQDPCNameEntry& Entry(const std::string& strName) const;
+    // The first field of the name, or null.
+    const SQDPCField* Find(const std::string& strName) const;
+};
+
 struct SQDPCCommand
 {
     uint8_t m_nDeviceType = 0;
     uint16_t m_nFunction = 0;
     char m_cPacketType = 0;
     std::vector<std::shared_ptr<SQDPCField>> m_vecFields;
+    SQDPCCommandIndex m_index;
+
+    // Builds m_index from m_vecFields.
+    void BuildIndex();
 };
 
 class CQDPCBehavior : public IQDPCBehaviorOperations
@@ -115,14 +145,29 @@ private:
     // the request packet and there is none.
     uint32_t EvaluateConditions(const SQDPCCommand& command, const SQDPCField& field, const CPacket& packet,
                                 uint32_t nInstance, const IVLPacket* pRequest, bool& bPresent) const;
+    // GetFieldSize for a field of type code eType defined by pDefinition (null: no definition).
+    void FieldSize(const SQDPCField* pDefinition, const CPacket& packet, int32_t eType, uint32_t& nMaxLength,
+                   bool& bExact) const;
+    // AddField of the field's size and type name; without the packet's lock while this thread
+    // decodes the packet.
+    uint32_t AddEmptyField(CPacket& packet, const std::string& strName, const SQDPCField& field);
+    // What SetField does for a QDPC packet that the decoding thread alone holds: the size check,
+    // the value, then the follow-up of counters and conditions. 0 or SetField's failure.
+    // pEntry: the name's index entry when the caller has it, else null.
+    uint32_t SetDecodedField(const SQDPCCommand& command, CPacket& packet, const std::string& strName,
+                             const std::string& strValue, const SQDPCNameEntry* pEntry = nullptr);
     uint32_t Decode(const std::string& strBinary, CPacket& packet, const IVLPacket* pRequest);
     void DecodeBody(const SQDPCCommand& command, const std::string& strBinary, CPacket& packet,
                     const IVLPacket* pRequest, uint16_t nResult);
     // Sets the packet field strTarget from the bytes of field at nPos; nPos advances on success.
-    void DecodeField(const SQDPCField& field, const std::string& strTarget, const std::string& strBinary,
-                     size_t& nPos, CPacket& packet) const;
-    void RemoveCountedInstances(const SQDPCCommand& command, CPacket& packet, const std::string& strCounter) const;
-    void RemoveFailingDependents(const SQDPCCommand& command, CPacket& packet, const std::string& strName) const;
+    void DecodeField(const SQDPCCommand& command, const SQDPCField& field, const std::string& strTarget,
+                     const std::string& strBinary, size_t& nPos, CPacket& packet,
+                     const SQDPCNameEntry* pEntry = nullptr);
+    void RemoveCountedInstances(const SQDPCCommand& command, CPacket& packet, const SQDPCNameEntry& counter) const;
+    void RemoveFailingDependents(const SQDPCCommand& command, CPacket& packet, const SQDPCNameEntry& name) const;
+    // ApplyCounter and ApplyDependencies once the command and the name's entry are known.
+    uint32_t CountInstances(const SQDPCCommand& command, const SQDPCNameEntry& counter, CPacket& packet, uint32_t nValue);
+    uint32_t FollowConditions(const SQDPCCommand& command, const SQDPCNameEntry& name, CPacket& packet);
 
     std::map<std::string, std::unique_ptr<SQDPCCommand>> m_mapCommands;
     std::map<uint32_t, SQDPCCommand*> m_mapCommandsByKey;
