@@ -48,6 +48,23 @@ int ErrorCode(const Poco::Exception& e)
     throw new EQDCommunicationException(kModule, kFile, line, code, text.GetBuffer());
 }
 
+// Runs one call into the network library: its exceptions become EQDCommunicationException, the
+// text being prefix() (computed only then) followed by the exception's name.
+template <typename TPrefix, typename TCall>
+auto Translated(int line, TPrefix prefix, TCall call) -> decltype(call())
+{
+    try
+    {
+        return call();
+    }
+    catch (const Poco::Exception& e)
+    {
+        ThrowCommunication(line, e, prefix());
+    }
+}
+
+const auto kNoPrefix = [] { return CQDString(); };
+
 // A new handle of the same kind on the same library socket.
 Poco::Net::Socket* NewHandle(const Poco::Net::Socket& socket)
 {
@@ -70,7 +87,7 @@ CQDString TextOrEmpty(const char* text) { return CQDString(text != nullptr ? tex
 
 } // namespace
 
-CQDSocket::CQDSocket() : m_pSocket(nullptr), m_bOwnSocket(false), m_nConnectTimeout(kDefaultConnectTimeoutMs) {}
+CQDSocket::CQDSocket() : m_bOwnSocket(false), m_nConnectTimeout(kDefaultConnectTimeoutMs) {}
 
 CQDSocket::CQDSocket(const CQDSocket& other) : CQDSocket() { *this = other; }
 
@@ -80,26 +97,26 @@ CQDSocket& CQDSocket::operator=(const CQDSocket& other)
         return *this;
     m_address = other.m_address;
     m_nConnectTimeout = other.m_nConnectTimeout;
-    if (other.m_pSocket == nullptr)
+    if (!other.m_spSocket)
         HoldSocket(nullptr, false);
-    else if (other.m_pSocket != m_pSocket)
-        HoldSocket(NewHandle(*other.m_pSocket), false);
+    else if (other.m_spSocket != m_spSocket)
+        HoldSocket(NewHandle(*other.m_spSocket), false);
     return *this;
 }
 
-CQDSocket::~CQDSocket() { delete m_pSocket; }
+CQDSocket::~CQDSocket() = default;
 
 void CQDSocket::HoldSocket(Poco::Net::Socket* socket, bool owner)
 {
     ReleaseSocket();
-    m_pSocket = socket;
+    m_spSocket.reset(socket);
     m_bOwnSocket = socket != nullptr && owner;
 }
 
 void CQDSocket::Create(int type, const CQDSocketAddress* local, const CQDSocketAddress* remote, int receiveBufferSize,
                        int sendBufferSize)
 {
-    if (m_pSocket != nullptr)
+    if (m_spSocket)
         return;
     if (type == QD_SOCKET_TYPE_DATAGRAM && local == nullptr)
         return;
@@ -108,8 +125,7 @@ void CQDSocket::Create(int type, const CQDSocketAddress* local, const CQDSocketA
     {
         CQDSocketAddress bindAddress(*local);
         const Poco::Net::SocketAddress address = bindAddress.ToSocketAddress();
-        try
-        {
+        Translated(__LINE__, kNoPrefix, [&] {
             // An IPv4 socket: an address of another family fails to bind.
             auto socket = std::make_unique<Poco::Net::DatagramSocket>(Poco::Net::SocketAddress::IPv4);
             socket->bind(address, false);
@@ -118,18 +134,13 @@ void CQDSocket::Create(int type, const CQDSocketAddress* local, const CQDSocketA
             if (sendBufferSize > 0)
                 socket->setSendBufferSize(sendBufferSize);
             HoldSocket(socket.release(), true);
-        }
-        catch (const Poco::Exception& e)
-        {
-            ThrowCommunication(__LINE__, e, CQDString());
-        }
+        });
     }
     else if (type == QD_SOCKET_TYPE_STREAM && remote != nullptr)
     {
         CQDSocketAddress peer(*remote);
         const Poco::Net::SocketAddress address = peer.ToSocketAddress();
-        try
-        {
+        Translated(__LINE__, kNoPrefix, [&] {
             auto socket = std::make_unique<Poco::Net::StreamSocket>(address.family());
             if (m_nConnectTimeout > 0)
                 socket->connect(address, Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(m_nConnectTimeout) *
@@ -137,11 +148,7 @@ void CQDSocket::Create(int type, const CQDSocketAddress* local, const CQDSocketA
             else
                 socket->connect(address);
             HoldSocket(socket.release(), true);
-        }
-        catch (const Poco::Exception& e)
-        {
-            ThrowCommunication(__LINE__, e, CQDString());
-        }
+        });
     }
 
     if (local != nullptr)
@@ -150,18 +157,18 @@ void CQDSocket::Create(int type, const CQDSocketAddress* local, const CQDSocketA
 
 bool CQDSocket::IsOpen() const
 {
-    return m_pSocket != nullptr && m_pSocket->impl()->sockfd() != POCO_INVALID_SOCKET;
+    return m_spSocket && m_spSocket->impl()->sockfd() != POCO_INVALID_SOCKET;
 }
 
 bool CQDSocket::IsStream() const
 {
-    return m_pSocket != nullptr && dynamic_cast<const Poco::Net::DatagramSocket*>(m_pSocket) == nullptr;
+    return m_spSocket && dynamic_cast<const Poco::Net::DatagramSocket*>(m_spSocket.get()) == nullptr;
 }
 
 void CQDSocket::Close()
 {
-    if (m_pSocket != nullptr)
-        m_pSocket->close();
+    if (m_spSocket)
+        m_spSocket->close();
     m_address.ReleaseResolved();
 }
 
@@ -175,55 +182,40 @@ CQDSocketAddress CQDSocket::GetAddress() const { return m_address; }
 
 void CQDSocket::SetMulticastTTL(int ttl, const char* interfaceAddress)
 {
-    if (m_pSocket == nullptr)
+    if (!m_spSocket)
         return;
-    try
-    {
+    Translated(__LINE__, [&] { return TextOrEmpty(interfaceAddress); }, [&] {
         if (interfaceAddress != nullptr)
-            m_pSocket->setOption(IPPROTO_IP, IP_MULTICAST_IF, Poco::Net::IPAddress(interfaceAddress));
-        const Poco::Net::SocketAddress::Family family = m_pSocket->address().family();
+            m_spSocket->setOption(IPPROTO_IP, IP_MULTICAST_IF, Poco::Net::IPAddress(interfaceAddress));
+        const Poco::Net::SocketAddress::Family family = m_spSocket->address().family();
         if (family == Poco::Net::SocketAddress::IPv4)
-            m_pSocket->setOption(IPPROTO_IP, IP_MULTICAST_TTL, ttl);
+            m_spSocket->setOption(IPPROTO_IP, IP_MULTICAST_TTL, ttl);
         else if (family == Poco::Net::SocketAddress::IPv6)
-            m_pSocket->setOption(IPPROTO_IPV6, IPV6_MULTICAST_HOPS, ttl);
-    }
-    catch (const Poco::Exception& e)
-    {
-        ThrowCommunication(__LINE__, e, TextOrEmpty(interfaceAddress));
-    }
+            m_spSocket->setOption(IPPROTO_IPV6, IPV6_MULTICAST_HOPS, ttl);
+    });
 }
 
 void CQDSocket::SetTTL(int ttl, const char* text)
 {
-    if (m_pSocket == nullptr)
+    if (!m_spSocket)
         return;
-    try
-    {
-        const Poco::Net::SocketAddress::Family family = m_pSocket->address().family();
+    Translated(__LINE__, [&] { return TextOrEmpty(text); }, [&] {
+        const Poco::Net::SocketAddress::Family family = m_spSocket->address().family();
         if (family == Poco::Net::SocketAddress::IPv4)
-            m_pSocket->setOption(IPPROTO_IP, IP_TTL, ttl);
+            m_spSocket->setOption(IPPROTO_IP, IP_TTL, ttl);
         else if (family == Poco::Net::SocketAddress::IPv6)
-            m_pSocket->setOption(IPPROTO_IPV6, IPV6_UNICAST_HOPS, ttl);
-    }
-    catch (const Poco::Exception& e)
-    {
-        ThrowCommunication(__LINE__, e, TextOrEmpty(text));
-    }
+            m_spSocket->setOption(IPPROTO_IPV6, IPV6_UNICAST_HOPS, ttl);
+    });
 }
 
 void CQDSocket::SetBroadcast(int ttl, bool enable)
 {
-    if (m_pSocket == nullptr)
+    if (!m_spSocket)
         return;
-    try
-    {
-        m_pSocket->setOption(SOL_SOCKET, SO_BROADCAST, enable ? 1 : 0);
-        m_pSocket->setOption(IPPROTO_IP, IP_TTL, ttl);
-    }
-    catch (const Poco::Exception& e)
-    {
-        ThrowCommunication(__LINE__, e, CQDString());
-    }
+    Translated(__LINE__, kNoPrefix, [&] {
+        m_spSocket->setOption(SOL_SOCKET, SO_BROADCAST, enable ? 1 : 0);
+        m_spSocket->setOption(IPPROTO_IP, IP_TTL, ttl);
+    });
 }
 
 void CQDSocket::Connect(const CQDSocketAddress* address)
@@ -234,13 +226,13 @@ void CQDSocket::Connect(const CQDSocketAddress* address)
 
 void CQDSocket::Listen()
 {
-    if (m_pSocket != nullptr)
+    if (m_spSocket)
         QD_THROW_ARGS(EQDUnexpectedException, kModule, kFile, kNoServerSocketText);
 }
 
 CQDSocket CQDSocket::Accept()
 {
-    if (m_pSocket != nullptr)
+    if (m_spSocket)
         QD_THROW_ARGS(EQDUnexpectedException, kModule, kFile, kNoServerSocketText);
     return CQDSocket();
 }
@@ -249,8 +241,8 @@ CQDString CQDSocket::OwnAddressText() const
 {
     try
     {
-        if (m_pSocket != nullptr)
-            return CQDString(m_pSocket->address().toString().c_str());
+        if (m_spSocket)
+            return CQDString(m_spSocket->address().toString().c_str());
     }
     catch (const Poco::Exception&)
     {
@@ -260,18 +252,11 @@ CQDString CQDSocket::OwnAddressText() const
 
 int CQDSocket::Send(const void* data, int length)
 {
-    if (m_pSocket == nullptr)
+    if (!m_spSocket)
         return 0;
-    CheckNotClosed(*m_pSocket, __LINE__, OwnAddressText());
-    int sent = 0;
-    try
-    {
-        sent = m_pSocket->impl()->sendBytes(data, length, 0);
-    }
-    catch (const Poco::Exception& e)
-    {
-        ThrowCommunication(__LINE__, e, OwnAddressText());
-    }
+    CheckNotClosed(*m_spSocket, __LINE__, OwnAddressText());
+    const auto ownAddress = [this] { return OwnAddressText(); };
+    const int sent = Translated(__LINE__, ownAddress, [&] { return m_spSocket->impl()->sendBytes(data, length, 0); });
     if (static_cast<unsigned>(sent) < static_cast<unsigned>(length))
     {
         const int code = errno;
@@ -282,20 +267,23 @@ int CQDSocket::Send(const void* data, int length)
 
 int CQDSocket::Receive(void* buffer, int length)
 {
-    if (m_pSocket == nullptr)
+    if (!m_spSocket)
         return 0;
-    CheckNotClosed(*m_pSocket, __LINE__, OwnAddressText());
-    int received = 0;
-    try
-    {
-        received = m_pSocket->impl()->receiveBytes(buffer, length, 0);
-    }
-    catch (const Poco::Exception& e)
-    {
-        if (std::strcmp(e.name(), kTimeoutName) == 0)
+    CheckNotClosed(*m_spSocket, __LINE__, OwnAddressText());
+    const auto ownAddress = [this] { return OwnAddressText(); };
+    const int received = Translated(__LINE__, ownAddress, [&] {
+        try
+        {
+            return m_spSocket->impl()->receiveBytes(buffer, length, 0);
+        }
+        catch (const Poco::Exception& e)
+        {
+            // The library's time-out has an exception of its own here.
+            if (std::strcmp(e.name(), kTimeoutName) != 0)
+                throw;
             QD_THROW(EQDTimeoutException, kModule, kFile);
-        ThrowCommunication(__LINE__, e, OwnAddressText());
-    }
+        }
+    });
     if (received == 0)
         QD_THROW_ARGS(EQDOpenException, kModule, kFile, OwnAddressText().GetBuffer(), 0);
     if (received < 0)
@@ -307,42 +295,38 @@ void CQDSocket::SendTo(const void* data, int length, const CQDSocketAddress* to)
 {
     if (to == nullptr)
         QD_THROW_ARGS(EQDCommunicationException, kModule, kFile, 0, nullptr);
-    if (m_pSocket == nullptr)
+    if (!m_spSocket)
         return;
     CQDSocketAddress destination(*to);
-    CheckNotClosed(*m_pSocket, __LINE__, destination.GetHost());
+    CheckNotClosed(*m_spSocket, __LINE__, destination.GetHost());
     const Poco::Net::SocketAddress address = destination.ToSocketAddress();
-    try
-    {
-        m_pSocket->impl()->sendTo(data, length, address, 0);
-    }
-    catch (const Poco::Exception& e)
-    {
-        ThrowCommunication(__LINE__, e, destination.GetHost());
-    }
+    Translated(__LINE__, [&] { return destination.GetHost(); },
+               [&] { m_spSocket->impl()->sendTo(data, length, address, 0); });
 }
 
 int CQDSocket::ReceiveFrom(void* buffer, int length, CQDSocketAddress* from)
 {
-    if (m_pSocket == nullptr)
+    if (!m_spSocket)
         return 0;
     if (from == nullptr)
         QD_THROW(EQDInvalidParamException, kModule, kFile);
-    CheckNotClosed(*m_pSocket, __LINE__, from->GetHost());
-    int received = 0;
+    CheckNotClosed(*m_spSocket, __LINE__, from->GetHost());
     Poco::Net::SocketAddress sender;
-    try
-    {
-        received = m_pSocket->impl()->receiveFrom(buffer, length, sender, 0);
-    }
-    catch (const Poco::Net::ConnectionResetException&)
-    {
+    bool reset = false;
+    const int received = Translated(__LINE__, [&] { return from->GetHost(); }, [&] {
+        try
+        {
+            return m_spSocket->impl()->receiveFrom(buffer, length, sender, 0);
+        }
+        catch (const Poco::Net::ConnectionResetException&)
+        {
+            // An earlier datagram was refused by its peer: nothing is received this time.
+            reset = true;
+            return 0;
+        }
+    });
+    if (reset)
         return 0;
-    }
-    catch (const Poco::Exception& e)
-    {
-        ThrowCommunication(__LINE__, e, from->GetHost());
-    }
     if (received <= 0)
         QD_THROW_ARGS(EQDOpenException, kModule, kFile, nullptr, 0);
     from->SetSockAddr(sender.addr(), static_cast<int>(sender.length()));
@@ -351,36 +335,28 @@ int CQDSocket::ReceiveFrom(void* buffer, int length, CQDSocketAddress* from)
 
 bool CQDSocket::Poll(int timeout)
 {
-    if (m_pSocket == nullptr)
+    if (!m_spSocket)
         return false;
-    try
-    {
-        const Poco::Timespan span(timeout / kMillisecondsPerSecond,
-                                  (timeout % kMillisecondsPerSecond) * kMicrosecondsPerMillisecond);
-        return m_pSocket->poll(span, Poco::Net::Socket::SELECT_READ);
-    }
-    catch (const Poco::Exception& e)
-    {
-        ThrowCommunication(__LINE__, e, CQDString());
-    }
+    const Poco::Timespan span(timeout / kMillisecondsPerSecond,
+                              (timeout % kMillisecondsPerSecond) * kMicrosecondsPerMillisecond);
+    return Translated(__LINE__, kNoPrefix, [&] { return m_spSocket->poll(span, Poco::Net::Socket::SELECT_READ); });
 }
 
 void CQDSocket::ReleaseSocket()
 {
-    if (m_pSocket == nullptr)
+    if (!m_spSocket)
         return;
     if (m_bOwnSocket)
     {
         try
         {
-            m_pSocket->close();
+            m_spSocket->close();
         }
         catch (const Poco::Exception&)
         {
         }
     }
-    delete m_pSocket;
-    m_pSocket = nullptr;
+    m_spSocket.reset();
     m_bOwnSocket = false;
 }
 
@@ -388,7 +364,7 @@ void CQDSocket::SetSocket(Poco::Net::Socket* socket)
 {
     if (socket == nullptr)
         ReleaseSocket();
-    else if (socket != m_pSocket)
+    else if (socket != m_spSocket.get())
         HoldSocket(socket, true);
 }
 
@@ -398,14 +374,7 @@ int32_t CQDSocket::GetConnectTimeout() const { return m_nConnectTimeout; }
 
 void CQDSocket::InitializeNetwork()
 {
-    try
-    {
-        Poco::Net::initializeNetwork();
-    }
-    catch (const Poco::Exception& e)
-    {
-        ThrowCommunication(__LINE__, e, CQDString());
-    }
+    Translated(__LINE__, kNoPrefix, [] { Poco::Net::initializeNetwork(); });
 }
 
 void CQDSocket::UninitializeNetwork() { Poco::Net::uninitializeNetwork(); }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "QDSocketAddress.h"
 
@@ -112,7 +113,7 @@ private:
     CQDString OwnAddressText() const;
 
     CQDSocketAddress m_address;
-    Poco::Net::Socket* m_pSocket;
+    std::unique_ptr<Poco::Net::Socket> m_spSocket;
     bool m_bOwnSocket;
     int32_t m_nConnectTimeout;
 };

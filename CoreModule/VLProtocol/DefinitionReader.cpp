@@ -54,19 +54,30 @@ uint32_t ReadDefinitionElement(PXP_Parser& parser, const DefinitionStartHandler&
     }
 }
 
-uint32_t ForEachAttribute(PXP_Parser& parser,
-                          const std::function<uint32_t(const std::string& strName, const std::string& strValue)>& visit)
+uint32_t ForEachAttribute(PXP_Parser& parser, const char* szOperation,
+                          const std::function<bool(const std::string& strName, const std::string& strValue)>& visit)
 {
     const int nCount = parser.GetAttributeCount();
     for (int i = 0; i < nCount; ++i)
     {
         const char* szName = parser.GetAttributeName(i);
         const char* szValue = parser.GetAttributeValue(i);
-        const uint32_t nResult = visit(szName != nullptr ? szName : "", szValue != nullptr ? szValue : "");
-        if (nResult != VL_OK)
-            return nResult;
+        const std::string strName = szName != nullptr ? szName : "";
+        const std::string strValue = szValue != nullptr ? szValue : "";
+        if (!visit(strName, strValue))
+        {
+            CVLLog::Error("%s:%x NAME:%s, VALUE:%s", szOperation, VL_E_DEFINITION, strName, strValue);
+            return VL_E_DEFINITION;
+        }
     }
     return VL_OK;
+}
+
+bool RequireAttribute(bool bPresent, const char* szOperation, const char* szMissing)
+{
+    if (!bPresent)
+        CVLLog::Error("%s:%x %s", szOperation, VL_E_DEFINITION, szMissing);
+    return bPresent;
 }
 
 bool ParseDefinitionNumber(const std::string& strText, int nBase, uint32_t nMax, uint32_t& nValue)

@@ -26,10 +26,14 @@ using DefinitionEndHandler = std::function<void(int nDepth)>;
 uint32_t ReadDefinitionElement(PXP_Parser& parser, const DefinitionStartHandler& onStart,
                                const DefinitionEndHandler& onEnd);
 
-// Calls visit for every attribute of the current start tag, in document order, until it answers
-// a failure, which is returned.
-uint32_t ForEachAttribute(PXP_Parser& parser,
-                          const std::function<uint32_t(const std::string& strName, const std::string& strValue)>& visit);
+// Calls visit for every attribute of the current start tag, in document order. An attribute that
+// visit refuses (unknown, or a value it cannot take) ends the walk: the error line
+// "<szOperation>:80003003 NAME:<attribute>, VALUE:<value>" is logged and 0x80003003 answered.
+uint32_t ForEachAttribute(PXP_Parser& parser, const char* szOperation,
+                          const std::function<bool(const std::string& strName, const std::string& strValue)>& visit);
+// A required attribute's presence: when bPresent is false, logs "<szOperation>:80003003 <szMissing>"
+// (the element's own text, as "NO NAME FIELD!"). Returns bPresent.
+bool RequireAttribute(bool bPresent, const char* szOperation, const char* szMissing);
 
 // Reads a definition number as strtol does in the base (leading blanks, a 0x prefix in base 16):
 // the whole text must be consumed, an empty text reads 0, and the value must lie in 0..nMax.

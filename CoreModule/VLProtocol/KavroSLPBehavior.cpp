@@ -135,7 +135,7 @@ uint32_t CKavroSLPBehavior::parseAttrRqst(PXP_Parser& parser, std::vector<std::s
 {
     std::string strName;
     AttrRqstDef request;
-    uint32_t nResult = ForEachAttribute(parser, [&](const std::string& strAttr, const std::string& strValue) -> uint32_t {
+    const auto accept = [&](const std::string& strAttr, const std::string& strValue) -> bool {
         uint32_t nFlags = 0;
         if (strAttr == "name")
             strName = strValue;
@@ -146,23 +146,16 @@ uint32_t CKavroSLPBehavior::parseAttrRqst(PXP_Parser& parser, std::vector<std::s
         else if (strAttr == "flags" && ParseDefinitionNumber(strValue, 16, 0xFFFF, nFlags))
             request.m_nFlags = static_cast<uint16_t>(nFlags);
         else
-        {
-            CVLLog::Error("%s:%x NAME:%s, VALUE:%s", "parseAttrRqst", VL_E_DEFINITION, strAttr, strValue);
-            return VL_E_DEFINITION;
-        }
-        return VL_OK;
-    });
+            return false;
+        return true;
+    };
+    uint32_t nResult = ForEachAttribute(parser, "parseAttrRqst", accept);
     if (nResult != VL_OK)
         return nResult;
-    const char* szMissing = strName.empty()                 ? "NO NAME REQUEST!"
-                            : request.m_strLanguage.empty() ? "NO LANGUAGE REQUEST!"
-                            : request.m_strURL.empty()      ? "NO URL REQUEST!"
-                                                            : nullptr;
-    if (szMissing != nullptr)
-    {
-        CVLLog::Error("%s:%x %s", "parseAttrRqst", VL_E_DEFINITION, szMissing);
+    if (!RequireAttribute(!strName.empty(), "parseAttrRqst", "NO NAME REQUEST!") ||
+        !RequireAttribute(!request.m_strLanguage.empty(), "parseAttrRqst", "NO LANGUAGE REQUEST!") ||
+        !RequireAttribute(!request.m_strURL.empty(), "parseAttrRqst", "NO URL REQUEST!"))
         return VL_E_DEFINITION;
-    }
     // A repeated name keeps the earlier definition; the new element's tags join its list.
     pCurrentTags = &m_mapAttrRqsts.emplace(strName, std::move(request)).first->second.m_vecTags;
     return VL_OK;
@@ -170,20 +163,15 @@ uint32_t CKavroSLPBehavior::parseAttrRqst(PXP_Parser& parser, std::vector<std::s
 
 uint32_t CKavroSLPBehavior::parseTagElement(PXP_Parser& parser, std::vector<std::string>& vecTags)
 {
-    uint32_t nResult = ForEachAttribute(parser, [&](const std::string& strAttr, const std::string& strValue) -> uint32_t {
+    const auto accept = [&](const std::string& strAttr, const std::string& strValue) -> bool {
         if (strAttr != "name")
-        {
-            CVLLog::Error("%s:%x NAME:%s, VALUE:%s", "parseTagElement", VL_E_DEFINITION, strAttr, strValue);
-            return VL_E_DEFINITION;
-        }
+            return false;
         vecTags.push_back(strValue);
-        return VL_OK;
-    });
-    if (nResult == VL_OK && vecTags.empty())
-    {
-        CVLLog::Error("%s:%x NO TAG REQUEST!", "parseTagElement", VL_E_DEFINITION);
+        return true;
+    };
+    uint32_t nResult = ForEachAttribute(parser, "parseTagElement", accept);
+    if (nResult == VL_OK && !RequireAttribute(!vecTags.empty(), "parseTagElement", "NO TAG REQUEST!"))
         nResult = VL_E_DEFINITION;
-    }
     return nResult;
 }
 
@@ -192,7 +180,7 @@ uint32_t CKavroSLPBehavior::parseAttributeElement(PXP_Parser& parser)
     std::string strName;
     int32_t eType = 0;
     bool bHasType = false;
-    uint32_t nResult = ForEachAttribute(parser, [&](const std::string& strAttr, const std::string& strValue) -> uint32_t {
+    const auto accept = [&](const std::string& strAttr, const std::string& strValue) -> bool {
         if (strAttr == "name")
             strName = strValue;
         else if (strAttr == "type")
@@ -201,24 +189,15 @@ uint32_t CKavroSLPBehavior::parseAttributeElement(PXP_Parser& parser)
             eType = strValue == "Integer" ? kSLPTypeInteger : kSLPTypeString;
         }
         else
-        {
-            CVLLog::Error("%s:%x NAME:%s, VALUE:%s", "parseAttributeElement", VL_E_DEFINITION, strAttr, strValue);
-            return VL_E_DEFINITION;
-        }
-        return VL_OK;
-    });
+            return false;
+        return true;
+    };
+    uint32_t nResult = ForEachAttribute(parser, "parseAttributeElement", accept);
     if (nResult != VL_OK)
         return nResult;
-    if (strName.empty())
-    {
-        CVLLog::Error("%s:%x NO NAME ATTRIBUTE!", "parseAttributeElement", VL_E_DEFINITION);
+    if (!RequireAttribute(!strName.empty(), "parseAttributeElement", "NO NAME ATTRIBUTE!") ||
+        !RequireAttribute(bHasType, "parseAttributeElement", "NO TYPE ATTRIBUTE!"))
         return VL_E_DEFINITION;
-    }
-    if (!bHasType)
-    {
-        CVLLog::Error("%s:%x NO TYPE ATTRIBUTE!", "parseAttributeElement", VL_E_DEFINITION);
-        return VL_E_DEFINITION;
-    }
     if (!m_mapAttributeTypes.emplace(strName, eType).second)
     {
         CVLLog::Error("%s:%x %s ALREADY EXISTS!", "parseAttributeElement", VL_E_DEFINITION, strName);

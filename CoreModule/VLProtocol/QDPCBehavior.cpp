@@ -288,7 +288,7 @@ uint32_t CQDPCBehavior::parseFunctionElement(PXP_Parser& parser, SFunctionState&
     function = SFunctionState();
     bool bHasDeviceType = false;
     bool bHasFunction = false;
-    const uint32_t nResult = ForEachAttribute(parser, [&](const std::string& strAttr, const std::string& strValue) -> uint32_t {
+    const auto accept = [&](const std::string& strAttr, const std::string& strValue) -> bool {
         uint32_t nValue = 0;
         if (strAttr == "deviceType" && ParseDefinitionNumber(strValue, 16, 0xFF, nValue))
         {
@@ -301,19 +301,16 @@ uint32_t CQDPCBehavior::parseFunctionElement(PXP_Parser& parser, SFunctionState&
             bHasFunction = true;
         }
         else
-        {
-            CVLLog::Error("%s:%x NAME:%s, VALUE:%s", "parseFunctionElement", VL_E_DEFINITION, strAttr, strValue);
-            return VL_E_DEFINITION;
-        }
-        return VL_OK;
-    });
+            return false;
+        return true;
+    };
+    const uint32_t nResult = ForEachAttribute(parser, "parseFunctionElement", accept);
     if (nResult != VL_OK)
         return nResult;
-    if (!bHasDeviceType)
-        CVLLog::Error("%s:%x NO DEVICETYPE COMMAND!", "parseFunctionElement", VL_E_DEFINITION);
-    if (!bHasFunction)
-        CVLLog::Error("%s:%x NO FUNCTION COMMAND!", "parseFunctionElement", VL_E_DEFINITION);
-    return bHasDeviceType && bHasFunction ? VL_OK : VL_E_DEFINITION;
+    // Both missing attributes are reported.
+    const bool bDeviceType = RequireAttribute(bHasDeviceType, "parseFunctionElement", "NO DEVICETYPE COMMAND!");
+    const bool bFunction = RequireAttribute(bHasFunction, "parseFunctionElement", "NO FUNCTION COMMAND!");
+    return bDeviceType && bFunction ? VL_OK : VL_E_DEFINITION;
 }
 
 uint32_t CQDPCBehavior::parseCommandElement(PXP_Parser& parser, SFunctionState& function)
@@ -327,18 +324,16 @@ uint32_t CQDPCBehavior::parseCommandElement(PXP_Parser& parser, SFunctionState& 
     spCommand->m_nDeviceType = function.m_nDeviceType;
     spCommand->m_nFunction = function.m_nFunction;
     std::string strName;
-    const uint32_t nResult = ForEachAttribute(parser, [&](const std::string& strAttr, const std::string& strValue) -> uint32_t {
+    const auto accept = [&](const std::string& strAttr, const std::string& strValue) -> bool {
         if (strAttr == "name")
             strName = strValue;
         else if (strAttr == "packetType" && IsPacketLetter(strValue.empty() ? '\0' : strValue[0]))
             spCommand->m_cPacketType = strValue[0];
         else
-        {
-            CVLLog::Error("%s:%x NAME:%s, VALUE:%s", "parseCommandElement", VL_E_DEFINITION, strAttr, strValue);
-            return VL_E_DEFINITION;
-        }
-        return VL_OK;
-    });
+            return false;
+        return true;
+    };
+    const uint32_t nResult = ForEachAttribute(parser, "parseCommandElement", accept);
     if (nResult != VL_OK)
         return nResult;
     SQDPCCommand* pCommand = spCommand.get();
@@ -350,11 +345,9 @@ uint32_t CQDPCBehavior::parseCommandElement(PXP_Parser& parser, SFunctionState& 
 
 uint32_t CQDPCBehavior::registerCommand(const std::string& strName, std::unique_ptr<SQDPCCommand>& spCommand)
 {
-    if (strName.empty())
-        CVLLog::Error("%s:%x NO NAME COMMAND!", "registerCommand", VL_E_DEFINITION);
-    if (spCommand->m_cPacketType == '\0')
-        CVLLog::Error("%s:%x NO PACKETTYPE COMMAND!", "registerCommand", VL_E_DEFINITION);
-    if (strName.empty() || spCommand->m_cPacketType == '\0')
+    const bool bName = RequireAttribute(!strName.empty(), "registerCommand", "NO NAME COMMAND!");
+    const bool bLetter = RequireAttribute(spCommand->m_cPacketType != '\0', "registerCommand", "NO PACKETTYPE COMMAND!");
+    if (!bName || !bLetter)
         return VL_E_DEFINITION;
     const uint32_t nKey = CommandKey(spCommand->m_nDeviceType, spCommand->m_nFunction, spCommand->m_cPacketType);
     if (m_mapCommandsByKey.count(nKey) != 0)
@@ -383,7 +376,7 @@ uint32_t CQDPCBehavior::parseFieldElement(PXP_Parser& parser, SFunctionState& fu
         return VL_E_OUT_OF_MEMORY;
     }
     SQDPCField& field = *spField;
-    const uint32_t nResult = ForEachAttribute(parser, [&](const std::string& strAttr, const std::string& strValue) -> uint32_t {
+    const auto accept = [&](const std::string& strAttr, const std::string& strValue) -> bool {
         uint32_t nValue = 0;
         bool bGood = true;
         SQDPCDepend* pDepend = field.m_vecDepends.empty() ? nullptr : &field.m_vecDepends.back();
@@ -443,20 +436,13 @@ uint32_t CQDPCBehavior::parseFieldElement(PXP_Parser& parser, SFunctionState& fu
             bGood = ParseHexBytes(strValue, false, field.m_binTerminator);
         else
             bGood = false;
-        if (!bGood)
-        {
-            CVLLog::Error("%s:%x NAME:%s, VALUE:%s", "parseFieldElement", VL_E_DEFINITION, strAttr, strValue);
-            return VL_E_DEFINITION;
-        }
-        return VL_OK;
-    });
+        return bGood;
+    };
+    const uint32_t nResult = ForEachAttribute(parser, "parseFieldElement", accept);
     if (nResult != VL_OK)
         return nResult;
-    if (field.m_strName.empty())
-    {
-        CVLLog::Error("%s:%x NO NAME FIELD!", "parseFieldElement", VL_E_DEFINITION);
+    if (!RequireAttribute(!field.m_strName.empty(), "parseFieldElement", "NO NAME FIELD!"))
         return VL_E_DEFINITION;
-    }
     function.m_vecFields.push_back(spField);
     return VL_OK;
 }

@@ -144,12 +144,12 @@ uint32_t CSNMPv1Behavior::parsePDUElement(PXP_Parser& parser, RequestPDUDef*& pC
     std::string strName;
     RequestPDUDef request;
     bool bHasType = false;
-    uint32_t nResult = ForEachAttribute(parser, [&](const std::string& strAttr, const std::string& strValue) -> uint32_t {
+    const auto accept = [&](const std::string& strAttr, const std::string& strValue) -> bool {
         uint32_t nType = 0;
         if (strAttr == "name")
             strName = strValue;
         else if (strAttr == "community")
-            request.m_strCommunity = strValue;
+            request.m_strCommunity = strValue;  // always taken: the secret never reaches a refusal's log line
         else if (strAttr == "type" && ParseDefinitionNumber(strValue, 10, kSNMPPduSetRequest, nType) &&
                  nType != kSNMPPduGetResponse)
         {
@@ -157,30 +157,16 @@ uint32_t CSNMPv1Behavior::parsePDUElement(PXP_Parser& parser, RequestPDUDef*& pC
             bHasType = true;
         }
         else
-        {
-            // The community is a secret: its value is never written to the log.
-            CVLLog::Error("%s:%x NAME:%s, VALUE:%s", "parsePDUElement", VL_E_DEFINITION, strAttr, strValue);
-            return VL_E_DEFINITION;
-        }
-        return VL_OK;
-    });
+            return false;
+        return true;
+    };
+    uint32_t nResult = ForEachAttribute(parser, "parsePDUElement", accept);
     if (nResult != VL_OK)
         return nResult;
-    if (strName.empty())
-    {
-        CVLLog::Error("%s:%x NO NAME COMMAND!", "parsePDUElement", VL_E_DEFINITION);
+    if (!RequireAttribute(!strName.empty(), "parsePDUElement", "NO NAME COMMAND!") ||
+        !RequireAttribute(bHasType, "parsePDUElement", "NO TYPE COMMAND!") ||
+        !RequireAttribute(!request.m_strCommunity.empty(), "parsePDUElement", "NO COMMUNITY COMMAND!"))
         return VL_E_DEFINITION;
-    }
-    if (!bHasType)
-    {
-        CVLLog::Error("%s:%x NO TYPE COMMAND!", "parsePDUElement", VL_E_DEFINITION);
-        return VL_E_DEFINITION;
-    }
-    if (request.m_strCommunity.empty())
-    {
-        CVLLog::Error("%s:%x NO COMMUNITY COMMAND!", "parsePDUElement", VL_E_DEFINITION);
-        return VL_E_DEFINITION;
-    }
     // A repeated name adds its objects to the earlier definition, which keeps its type and community.
     pCurrent = &m_mapRequestPDUs.emplace(strName, std::move(request)).first->second;
     return VL_OK;
@@ -191,31 +177,22 @@ uint32_t CSNMPv1Behavior::parseObjectElement(PXP_Parser& parser, RequestPDUDef& 
     std::string strOID;
     int32_t eType = 0;
     bool bHasType = false;
-    uint32_t nResult = ForEachAttribute(parser, [&](const std::string& strAttr, const std::string& strValue) -> uint32_t {
+    const auto accept = [&](const std::string& strAttr, const std::string& strValue) -> bool {
         std::vector<uint32_t> vecArcs;
         if (strAttr == "oid" && ParseOIDText(strValue, vecArcs))
             strOID = strValue;
         else if (strAttr == "type")
             bHasType = TypeFromName(strValue, eType);
         else
-        {
-            CVLLog::Error("%s:%x NAME:%s, VALUE:%s", "parseObjectElement", VL_E_DEFINITION, strAttr, strValue);
-            return VL_E_DEFINITION;
-        }
-        return VL_OK;
-    });
+            return false;
+        return true;
+    };
+    uint32_t nResult = ForEachAttribute(parser, "parseObjectElement", accept);
     if (nResult != VL_OK)
         return nResult;
-    if (strOID.empty())
-    {
-        CVLLog::Error("%s:%x NO OID OBJECT!", "parseObjectElement", VL_E_DEFINITION);
+    if (!RequireAttribute(!strOID.empty(), "parseObjectElement", "NO OID OBJECT!") ||
+        !RequireAttribute(bHasType, "parseObjectElement", "NO TYPE OBJECT!"))
         return VL_E_DEFINITION;
-    }
-    if (!bHasType)
-    {
-        CVLLog::Error("%s:%x NO TYPE OBJECT!", "parseObjectElement", VL_E_DEFINITION);
-        return VL_E_DEFINITION;
-    }
     if (!request.m_mapOIDTypes.emplace(strOID, eType).second)
     {
         CVLLog::Error("%s:%x %s ALREADY EXISTS!", "parseObjectElement", VL_E_DEFINITION, strOID);
@@ -229,31 +206,22 @@ uint32_t CSNMPv1Behavior::parseAliasElement(PXP_Parser& parser)
 {
     std::string strOID;
     std::string strAlias;
-    uint32_t nResult = ForEachAttribute(parser, [&](const std::string& strAttr, const std::string& strValue) -> uint32_t {
+    const auto accept = [&](const std::string& strAttr, const std::string& strValue) -> bool {
         std::vector<uint32_t> vecArcs;
         if (strAttr == "oid" && ParseOIDText(strValue, vecArcs))
             strOID = strValue;
         else if (strAttr == "alias")
             strAlias = strValue;
         else
-        {
-            CVLLog::Error("%s:%x NAME:%s, VALUE:%s", "parseAliasElement", VL_E_DEFINITION, strAttr, strValue);
-            return VL_E_DEFINITION;
-        }
-        return VL_OK;
-    });
+            return false;
+        return true;
+    };
+    uint32_t nResult = ForEachAttribute(parser, "parseAliasElement", accept);
     if (nResult != VL_OK)
         return nResult;
-    if (strOID.empty())
-    {
-        CVLLog::Error("%s:%x NO OID ALIAS!", "parseAliasElement", VL_E_DEFINITION);
+    if (!RequireAttribute(!strOID.empty(), "parseAliasElement", "NO OID ALIAS!") ||
+        !RequireAttribute(!strAlias.empty(), "parseAliasElement", "NO ALIAS ALIAS!"))
         return VL_E_DEFINITION;
-    }
-    if (strAlias.empty())
-    {
-        CVLLog::Error("%s:%x NO ALIAS ALIAS!", "parseAliasElement", VL_E_DEFINITION);
-        return VL_E_DEFINITION;
-    }
     if (!m_mapOIDAliases.emplace(strAlias, strOID).second)
     {
         CVLLog::Error("%s:%x %s ALREADY EXISTS!", "parseAliasElement", VL_E_DEFINITION, strAlias);

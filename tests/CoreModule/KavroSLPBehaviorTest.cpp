@@ -247,30 +247,24 @@ TEST_F(KavroSLPBehaviorTest, FieldRulesAndMatching)
     EXPECT_EQ(VL_E_PROTOCOL_OPERATION, spRequest->SplitVariableBindings(vecCounts, 0));
 }
 
-TEST(KavroSLPDefinitionTest, RefusesBadDefinitions)
+TEST(KavroSLPDefinitionTest, RefusesBadDefinitionsByTheRuleTheyBreak)
 {
-    const struct
-    {
-        const char* m_szXml;
-        uint32_t m_nResult;
-    } aCases[] = {
-        {R"(<KavroSLP><AttrRqst name="a" flags="1G" language="en" url="u"/></KavroSLP>)", VL_E_DEFINITION},
-        {R"(<KavroSLP><AttrRqst name="a" flags="10000" language="en" url="u"/></KavroSLP>)", VL_E_DEFINITION},
-        {R"(<KavroSLP><AttrRqst name="a" url="u"/></KavroSLP>)", VL_E_DEFINITION},
-        {R"(<KavroSLP><AttrRqst name="a" language="en"/></KavroSLP>)", VL_E_DEFINITION},
-        {R"(<KavroSLP><AttrRqst name="a" language="en" url="u" other="1"/></KavroSLP>)", VL_E_DEFINITION},
-        {R"(<KavroSLP><AttrRply><Tag name="x"/></AttrRply></KavroSLP>)", VL_E_DEFINITION},
-        {R"(<KavroSLP><AttrRply><Attribute name="x" type="Float"/></AttrRply></KavroSLP>)", VL_E_DEFINITION},
-        {R"(<KavroSLP><AttrRply><Attribute name="x" type="String"/><Attribute name="x" type="Integer"/></AttrRply></KavroSLP>)", VL_E_DEFINITION},
-        {R"(<KavroSLP><AttrRqst name="a" language="en" url="u"><Tag/></AttrRqst></KavroSLP>)", VL_E_DEFINITION},
-        {R"(<KavroSLP><Other/></KavroSLP>)", VL_E_DEFINITION},
-        {R"(<KavroSLP><AttrRqst name="a" flags=" 0x20" language="en" url="u"/></KavroSLP>)", VL_OK},
-    };
-    for (const auto& c : aCases)
-    {
-        CKavroSLPBehavior behavior;
-        EXPECT_EQ(c.m_nResult, vlqtest::LoadDefinitions(behavior, c.m_szXml)) << c.m_szXml;
-    }
+    vlqtest::CheckDefinitionCases([] { return std::make_unique<CKavroSLPBehavior>(); },
+                                  {
+                                      {"flags not hexadecimal", R"(<KavroSLP><AttrRqst name="a" flags="1G" language="en" url="u"/></KavroSLP>)", VL_E_DEFINITION, "parseAttrRqst:80003003 NAME:flags, VALUE:1G"},
+                                      {"flags above 16 bits", R"(<KavroSLP><AttrRqst name="a" flags="10000" language="en" url="u"/></KavroSLP>)", VL_E_DEFINITION, "parseAttrRqst:80003003 NAME:flags, VALUE:10000"},
+                                      {"request without language", R"(<KavroSLP><AttrRqst name="a" url="u"/></KavroSLP>)", VL_E_DEFINITION, "parseAttrRqst:80003003 NO LANGUAGE REQUEST!"},
+                                      {"request without URL", R"(<KavroSLP><AttrRqst name="a" language="en"/></KavroSLP>)", VL_E_DEFINITION, "parseAttrRqst:80003003 NO URL REQUEST!"},
+                                      {"request without name", R"(<KavroSLP><AttrRqst language="en" url="u"/></KavroSLP>)", VL_E_DEFINITION, "parseAttrRqst:80003003 NO NAME REQUEST!"},
+                                      {"unknown request attribute", R"(<KavroSLP><AttrRqst name="a" language="en" url="u" other="1"/></KavroSLP>)", VL_E_DEFINITION, "parseAttrRqst:80003003 NAME:other, VALUE:1"},
+                                      {"tag in the reply", R"(<KavroSLP><AttrRply><Tag name="x"/></AttrRply></KavroSLP>)", VL_E_DEFINITION, "ParseXMLElement:80003003 Tag ON LEVEL2 IS UNKNOWN ELEMENT!"},
+                                      {"attribute of an unknown type", R"(<KavroSLP><AttrRply><Attribute name="x" type="Float"/></AttrRply></KavroSLP>)", VL_E_DEFINITION, "parseAttributeElement:80003003 NO TYPE ATTRIBUTE!"},
+                                      {"attribute without name", R"(<KavroSLP><AttrRply><Attribute type="String"/></AttrRply></KavroSLP>)", VL_E_DEFINITION, "parseAttributeElement:80003003 NO NAME ATTRIBUTE!"},
+                                      {"attribute named twice", R"(<KavroSLP><AttrRply><Attribute name="x" type="String"/><Attribute name="x" type="Integer"/></AttrRply></KavroSLP>)", VL_E_DEFINITION, "parseAttributeElement:80003003 x ALREADY EXISTS!"},
+                                      {"tag without name", R"(<KavroSLP><AttrRqst name="a" language="en" url="u"><Tag/></AttrRqst></KavroSLP>)", VL_E_DEFINITION, "parseTagElement:80003003 NO TAG REQUEST!"},
+                                      {"unknown element", R"(<KavroSLP><Other/></KavroSLP>)", VL_E_DEFINITION, "ParseXMLElement:80003003 Other ON LEVEL1 IS UNKNOWN ELEMENT!"},
+                                      {"flags with blank and prefix", R"(<KavroSLP><AttrRqst name="a" flags=" 0x20" language="en" url="u"/></KavroSLP>)", VL_OK, nullptr},
+                                  });
 }
 
 TEST_F(KavroSLPBehaviorTest, DissectorAcceptsOurRequest)

@@ -353,35 +353,27 @@ TEST_F(QDPCBehaviorTest, EveryPrefixOfAGoodDatagramIsHandled)
     }
 }
 
-TEST(QDPCDefinitionTest, RefusesBadDefinitions)
+TEST(QDPCDefinitionTest, RefusesBadDefinitionsByTheRuleTheyBreak)
 {
-    const struct
-    {
-        const char* m_szXml;
-        uint32_t m_nResult;
-    } aCases[] = {
-        {R"(<QDPC><Function deviceType="01" function="1"><Command name="a" packetType="I"/><Command name="b" packetType="I"/></Function></QDPC>)", VL_E_DEFINITION},
-        {R"(<QDPC><Function deviceType="01" function="1"><Command name="a" packetType="I"/></Function><Function deviceType="01" function="2"><Command name="a" packetType="I"/></Function></QDPC>)", VL_E_DEFINITION},
-        {R"(<QDPC><Function deviceType="100" function="1"/></QDPC>)", VL_E_DEFINITION},
-        {R"(<QDPC><Function deviceType="-1" function="1"/></QDPC>)", VL_E_DEFINITION},
-        {R"(<QDPC><Function function="1"/></QDPC>)", VL_E_DEFINITION},
-        {R"(<QDPC><Function deviceType="1" function="1"><Command name="a" packetType="X"/></Function></QDPC>)", VL_E_DEFINITION},
-        {R"(<QDPC><Function deviceType="1" function="1"><Command packetType="I"/></Function></QDPC>)", VL_E_DEFINITION},
-        {R"(<QDPC><Function deviceType="1" function="1"><Field size="1"/></Function></QDPC>)", VL_E_DEFINITION},
-        {R"(<QDPC><Function deviceType="1" function="1"><Field name="f" size="503"/></Function></QDPC>)", VL_E_DEFINITION},
-        {R"(<QDPC><Function deviceType="1" function="1"><Field name="f" terminator="0"/></Function></QDPC>)", VL_E_DEFINITION},
-        {R"(<QDPC><Function deviceType="1" function="1"><Field name="f" dependFieldValue="01"/></Function></QDPC>)", VL_E_DEFINITION},
-        {R"(<QDPC><Function deviceType="1" function="1"><Field name="f" sizeFieldPack="none"/></Function></QDPC>)", VL_E_DEFINITION},
-        {R"(<QDPC><Function deviceType="1" function="1"><Field name="f" colour="red"/></Function></QDPC>)", VL_E_DEFINITION},
-        {R"(<QDPC><Field name="f"/></QDPC>)", VL_E_DEFINITION},
-        {R"(<QDPC><Function deviceType="1" function="1"><Command name="a" packetType="I"><Deep/></Command></Function></QDPC>)", VL_E_DEFINITION},
-        {R"(<QDPC><Function deviceType=" 0x1F" function=""><Command name="a" packetType="n"/><Field name="s" size="2"/><Field name="f" sizeFieldPack="s" result="0x10"/></Function></QDPC>)", VL_OK},
-    };
-    for (const auto& c : aCases)
-    {
-        CQDPCBehavior behavior;
-        EXPECT_EQ(c.m_nResult, vlqtest::LoadDefinitions(behavior, c.m_szXml)) << c.m_szXml;
-    }
+    vlqtest::CheckDefinitionCases([] { return std::make_unique<CQDPCBehavior>(); },
+                                  {
+                                      {"two commands with one key", R"(<QDPC><Function deviceType="01" function="1"><Command name="a" packetType="I"/><Command name="b" packetType="I"/></Function></QDPC>)", VL_E_DEFINITION, "registerCommand:80003003 1,1,73 ALREADY EXISTS!"},
+                                      {"two commands with one name", R"(<QDPC><Function deviceType="01" function="1"><Command name="a" packetType="I"/></Function><Function deviceType="01" function="2"><Command name="a" packetType="I"/></Function></QDPC>)", VL_E_DEFINITION, "registerCommand:80003003 a ALREADY EXISTS!"},
+                                      {"device type above a byte", R"(<QDPC><Function deviceType="100" function="1"/></QDPC>)", VL_E_DEFINITION, "parseFunctionElement:80003003 NAME:deviceType, VALUE:100"},
+                                      {"negative device type", R"(<QDPC><Function deviceType="-1" function="1"/></QDPC>)", VL_E_DEFINITION, "parseFunctionElement:80003003 NAME:deviceType, VALUE:-1"},
+                                      {"function without device type", R"(<QDPC><Function function="1"/></QDPC>)", VL_E_DEFINITION, "parseFunctionElement:80003003 NO DEVICETYPE COMMAND!"},
+                                      {"unknown packet letter", R"(<QDPC><Function deviceType="1" function="1"><Command name="a" packetType="X"/></Function></QDPC>)", VL_E_DEFINITION, "parseCommandElement:80003003 NAME:packetType, VALUE:X"},
+                                      {"command without name", R"(<QDPC><Function deviceType="1" function="1"><Command packetType="I"/></Function></QDPC>)", VL_E_DEFINITION, "registerCommand:80003003 NO NAME COMMAND!"},
+                                      {"field without name", R"(<QDPC><Function deviceType="1" function="1"><Field size="1"/></Function></QDPC>)", VL_E_DEFINITION, "parseFieldElement:80003003 NO NAME FIELD!"},
+                                      {"size above 502", R"(<QDPC><Function deviceType="1" function="1"><Field name="f" size="503"/></Function></QDPC>)", VL_E_DEFINITION, "parseFieldElement:80003003 NAME:size, VALUE:503"},
+                                      {"terminator of one digit", R"(<QDPC><Function deviceType="1" function="1"><Field name="f" terminator="0"/></Function></QDPC>)", VL_E_DEFINITION, "parseFieldElement:80003003 NAME:terminator, VALUE:0"},
+                                      {"value before its condition", R"(<QDPC><Function deviceType="1" function="1"><Field name="f" dependFieldValue="01"/></Function></QDPC>)", VL_E_DEFINITION, "parseFieldElement:80003003 NAME:dependFieldValue, VALUE:01"},
+                                      {"packed size of an unknown field", R"(<QDPC><Function deviceType="1" function="1"><Field name="f" sizeFieldPack="none"/></Function></QDPC>)", VL_E_DEFINITION, "parseFieldElement:80003003 NAME:sizeFieldPack, VALUE:none"},
+                                      {"unknown attribute", R"(<QDPC><Function deviceType="1" function="1"><Field name="f" colour="red"/></Function></QDPC>)", VL_E_DEFINITION, "parseFieldElement:80003003 NAME:colour, VALUE:red"},
+                                      {"field outside a function", R"(<QDPC><Field name="f"/></QDPC>)", VL_E_DEFINITION, "ParseXMLElement:80003003 Field ON LEVEL1 IS UNKNOWN ELEMENT!"},
+                                      {"element inside a command", R"(<QDPC><Function deviceType="1" function="1"><Command name="a" packetType="I"><Deep/></Command></Function></QDPC>)", VL_E_DEFINITION, "ParseXMLElement:80003003 Deep ON LEVEL3 IS UNKNOWN ELEMENT!"},
+                                      {"blanks, prefix and empty function", R"(<QDPC><Function deviceType=" 0x1F" function=""><Command name="a" packetType="n"/><Field name="s" size="2"/><Field name="f" sizeFieldPack="s" result="0x10"/></Function></QDPC>)", VL_OK, nullptr},
+                                  });
 }
 
 } // namespace

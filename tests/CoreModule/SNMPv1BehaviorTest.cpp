@@ -458,31 +458,25 @@ TEST_F(SNMPv1BehaviorTest, KeyNamesAndSplits)
     EXPECT_EQ(0u, vecCounts.front()) << "a first binding that alone reaches the budget";
 }
 
-TEST(SNMPv1DefinitionTest, RefusesBadDefinitions)
+TEST(SNMPv1DefinitionTest, RefusesBadDefinitionsByTheRuleTheyBreak)
 {
-    const struct
-    {
-        const char* m_szXml;
-        uint32_t m_nResult;
-    } aCases[] = {
-        {R"(<SNMPv1><RequestPDU name="a" type="2" community="c"/></SNMPv1>)", VL_E_DEFINITION},
-        {R"(<SNMPv1><RequestPDU name="a" community="c"/></SNMPv1>)", VL_E_DEFINITION},
-        {R"(<SNMPv1><RequestPDU type="0" community="c"/></SNMPv1>)", VL_E_DEFINITION},
-        {R"(<SNMPv1><RequestPDU name="a" type="0"/></SNMPv1>)", VL_E_DEFINITION},
-        {R"(<SNMPv1><Object oid="1.3" type="INTEGER"/></SNMPv1>)", VL_E_DEFINITION},
-        {R"(<SNMPv1><RequestPDU name="a" type="0" community="c"><Object oid="1.3" type="Float"/></RequestPDU></SNMPv1>)", VL_E_DEFINITION},
-        {R"(<SNMPv1><RequestPDU name="a" type="0" community="c"><Object oid="1.3" type="INTEGER"/><Object oid="1.3" type="INTEGER"/></RequestPDU></SNMPv1>)", VL_E_DEFINITION},
-        {R"(<SNMPv1><OIDAlias oid="1.3" alias="x"/><OIDAlias oid="1.4" alias="x"/></SNMPv1>)", VL_E_DEFINITION},
-        {R"(<SNMPv1><OIDAlias oid="1.40" alias="x"/></SNMPv1>)", VL_E_DEFINITION},
-        {R"(<SNMPv1><RequestPDU name="a" type="0" community="c"><Object oid="1.3" type="INTEGER"><Deep/></Object></RequestPDU></SNMPv1>)", VL_E_DEFINITION},
-        {R"(<SNMPv1><RequestPDU name="a" type="0" community="c"></SNMPv1>)", VL_E_DEFINITION_XML},
-        {R"(<SNMPv1><RequestPDU name="a" type="0" community="c"><Object oid="1.3" type="INTEGER"/></RequestPDU><RequestPDU name="a" type="1" community="d"><Object oid="1.4" type="Counter"/></RequestPDU></SNMPv1>)", VL_OK},
-    };
-    for (const auto& c : aCases)
-    {
-        CSNMPv1Behavior behavior;
-        EXPECT_EQ(c.m_nResult, vlqtest::LoadDefinitions(behavior, c.m_szXml)) << c.m_szXml;
-    }
+    vlqtest::CheckDefinitionCases([] { return std::make_unique<CSNMPv1Behavior>(); },
+                                  {
+                                      {"request of the response type", R"(<SNMPv1><RequestPDU name="a" type="2" community="c"/></SNMPv1>)", VL_E_DEFINITION, "parsePDUElement:80003003 NAME:type, VALUE:2"},
+                                      {"request without type", R"(<SNMPv1><RequestPDU name="a" community="c"/></SNMPv1>)", VL_E_DEFINITION, "parsePDUElement:80003003 NO TYPE COMMAND!"},
+                                      {"request without name", R"(<SNMPv1><RequestPDU type="0" community="c"/></SNMPv1>)", VL_E_DEFINITION, "parsePDUElement:80003003 NO NAME COMMAND!"},
+                                      {"request without community", R"(<SNMPv1><RequestPDU name="a" type="0"/></SNMPv1>)", VL_E_DEFINITION, "parsePDUElement:80003003 NO COMMUNITY COMMAND!"},
+                                      {"object outside a request", R"(<SNMPv1><Object oid="1.3" type="INTEGER"/></SNMPv1>)", VL_E_DEFINITION, "ParseXMLElement:80003003 Object ON LEVEL1 IS UNKNOWN ELEMENT!"},
+                                      {"object of an unknown type", R"(<SNMPv1><RequestPDU name="a" type="0" community="c"><Object oid="1.3" type="Float"/></RequestPDU></SNMPv1>)", VL_E_DEFINITION, "parseObjectElement:80003003 NO TYPE OBJECT!"},
+                                      {"object without OID", R"(<SNMPv1><RequestPDU name="a" type="0" community="c"><Object type="INTEGER"/></RequestPDU></SNMPv1>)", VL_E_DEFINITION, "parseObjectElement:80003003 NO OID OBJECT!"},
+                                      {"one OID twice", R"(<SNMPv1><RequestPDU name="a" type="0" community="c"><Object oid="1.3" type="INTEGER"/><Object oid="1.3" type="INTEGER"/></RequestPDU></SNMPv1>)", VL_E_DEFINITION, "parseObjectElement:80003003 1.3 ALREADY EXISTS!"},
+                                      {"one alias twice", R"(<SNMPv1><OIDAlias oid="1.3" alias="x"/><OIDAlias oid="1.4" alias="x"/></SNMPv1>)", VL_E_DEFINITION, "parseAliasElement:80003003 x ALREADY EXISTS!"},
+                                      {"alias of an impossible OID", R"(<SNMPv1><OIDAlias oid="1.40" alias="x"/></SNMPv1>)", VL_E_DEFINITION, "parseAliasElement:80003003 NAME:oid, VALUE:1.40"},
+                                      {"alias without name", R"(<SNMPv1><OIDAlias oid="1.3"/></SNMPv1>)", VL_E_DEFINITION, "parseAliasElement:80003003 NO ALIAS ALIAS!"},
+                                      {"element inside an object", R"(<SNMPv1><RequestPDU name="a" type="0" community="c"><Object oid="1.3" type="INTEGER"><Deep/></Object></RequestPDU></SNMPv1>)", VL_E_DEFINITION, "ParseXMLElement:80003003 Deep ON LEVEL3 IS UNKNOWN ELEMENT!"},
+                                      {"text that is not XML", R"(<SNMPv1><RequestPDU name="a" type="0" community="c"></SNMPv1>)", VL_E_DEFINITION_XML, "ParseXMLElement:80003001 PXP:"},
+                                      {"request named twice adds objects", R"(<SNMPv1><RequestPDU name="a" type="0" community="c"><Object oid="1.3" type="INTEGER"/></RequestPDU><RequestPDU name="a" type="1" community="d"><Object oid="1.4" type="Counter"/></RequestPDU></SNMPv1>)", VL_OK, nullptr},
+                                  });
 }
 
 // A real agent on loopback, with the test's own configuration and community.
