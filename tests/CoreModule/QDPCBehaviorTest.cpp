@@ -5,6 +5,7 @@
 #include "VLProtocol/QDPCBehavior.h"
 #include "VLSDK/VLResultCode.h"
 #include "support/BehaviorDefinitions.h"
+#include "support/DefinitionCases.h"
 
 using namespace vlq;
 using vlqtest::Bytes;

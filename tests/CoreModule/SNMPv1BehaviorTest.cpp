@@ -15,6 +15,7 @@
 #include "VLProtocol/SNMPv1Behavior.h"
 #include "VLSDK/VLResultCode.h"
 #include "support/BehaviorDefinitions.h"
+#include "support/DefinitionCases.h"
 
 using namespace vlq;
 using vlqtest::Bytes;

@@ -8,10 +8,6 @@
 #include <sstream>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include "VLLog/VLLog.h"
-#include "VLLogCapture.h"
 #include "VLProtocol/DefinitionReader.h"
 
 namespace vlqtest
@@ -20,30 +16,6 @@ namespace vlqtest
 uint32_t LoadDefinitions(vlq::IProtocolBehavior& behavior, const std::string& strXml)
 {
     return vlq::ReadProtocolDefinitions(behavior, strXml);
-}
-
-void CheckDefinitionCases(const std::function<std::unique_ptr<vlq::IProtocolBehavior>()>& makeBehavior,
-                          const std::vector<SDefinitionCase>& vecCases)
-{
-    for (const SDefinitionCase& c : vecCases)
-    {
-        CVLLogCapture capture(vlq::kVLLogPrioError);
-        const std::unique_ptr<vlq::IProtocolBehavior> spBehavior = makeBehavior();
-        EXPECT_EQ(c.m_nResult, LoadDefinitions(*spBehavior, c.m_szXml)) << c.m_szName;
-        const std::vector<std::string> vecErrors = capture.Texts(vlq::kVLLogPrioError);
-        if (c.m_szErrorLine == nullptr)
-        {
-            EXPECT_TRUE(vecErrors.empty()) << c.m_szName << ": " << vecErrors.front();
-            continue;
-        }
-        bool bFound = false;
-        for (const std::string& strError : vecErrors)
-            bFound = bFound || strError.rfind(c.m_szErrorLine, 0) == 0;
-        std::string strAll;
-        for (const std::string& strError : vecErrors)
-            strAll += "\n  " + strError;
-        EXPECT_TRUE(bFound) << c.m_szName << ": no error line \"" << c.m_szErrorLine << "\" among" << strAll;
-    }
 }
 
 std::unique_ptr<vlq::CPacket> NewPacket(const Poco::SharedPtr<vlq::IProtocolBehavior>& spBehavior)

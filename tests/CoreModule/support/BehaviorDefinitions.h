@@ -2,10 +2,8 @@
 // Definition loading into one behaviour, packets of a behaviour, and a hex writer for byte checks.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <Poco/SharedPtr.h>
 
@@ -17,19 +15,6 @@ namespace vlqtest
 
 // Lets the behaviour read the first element of strXml (its protocol element); the behaviour's result.
 uint32_t LoadDefinitions(vlq::IProtocolBehavior& behavior, const std::string& strXml);
-
-// One definition text for a behaviour: the result its reader must give and, for a refusal, the
-// start of the error line that names the rule which refused it.
-struct SDefinitionCase
-{
-    const char* m_szName;
-    const char* m_szXml;
-    uint32_t m_nResult;
-    const char* m_szErrorLine;  // null for a text that loads
-};
-// Loads each case into a fresh behaviour made by makeBehavior and checks its result and error line.
-void CheckDefinitionCases(const std::function<std::unique_ptr<vlq::IProtocolBehavior>()>& makeBehavior,
-                          const std::vector<SDefinitionCase>& vecCases);
 
 // A new empty packet of the behaviour.
 std::unique_ptr<vlq::CPacket> NewPacket(const Poco::SharedPtr<vlq::IProtocolBehavior>& spBehavior);
