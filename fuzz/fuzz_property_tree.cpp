@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CQDXmlDocument definition;
     Guarded([&] {
         CQDStringStream stream;
-        stream.GetString() = CQDString(xml.data(), static_cast<int>(xml.size()));
+        stream.GetString() = CQDString(static_cast<const void*>(xml.data()), static_cast<int>(xml.size()));
         definition.Parse(&stream);
     });
     CQDProperty* root = api.GetController()->CreateRootProperty();
