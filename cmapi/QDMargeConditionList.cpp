@@ -32,19 +32,39 @@ CQDMargeConditionList& CQDMargeConditionList::operator=(const CQDMargeConditionL
     return *this;
 }
 
-bool CQDMargeConditionList::IsMatch(CQDTarget* pSource, CQDTarget* pDestination)
+bool CQDMargeConditionList::CollectValues(CQDTarget* pTarget, std::vector<CQDProperty*>& values)
 {
-    if (pSource == nullptr || pDestination == nullptr)
+    values.clear();
+    if (pTarget == nullptr)
         return false;
     for (auto it = Begin(); !it.IsEnd(); it.Next())
     {
-        const CQDString& path = it.Get()->GetPath();
-        CQDProperty* mine = Lookup(pSource, path);
-        CQDProperty* theirs = Lookup(pDestination, path);
-        if (mine == nullptr || theirs == nullptr || mine->IsEmpty() || theirs->IsEmpty() || !mine->IsEqual(*theirs))
+        CQDProperty* value = Lookup(pTarget, it.Get()->GetPath());
+        if (value == nullptr || value->IsEmpty())
+            return false;
+        values.push_back(value);
+    }
+    return true;
+}
+
+bool CQDMargeConditionList::MatchesValues(const std::vector<CQDProperty*>& values, CQDTarget* pDestination)
+{
+    if (pDestination == nullptr)
+        return false;
+    size_t index = 0;
+    for (auto it = Begin(); !it.IsEnd(); it.Next(), ++index)
+    {
+        CQDProperty* theirs = Lookup(pDestination, it.Get()->GetPath());
+        if (index >= values.size() || theirs == nullptr || theirs->IsEmpty() || !values[index]->IsEqual(*theirs))
             return false;
     }
     return true;
+}
+
+bool CQDMargeConditionList::IsMatch(CQDTarget* pSource, CQDTarget* pDestination)
+{
+    std::vector<CQDProperty*> values;
+    return CollectValues(pSource, values) && MatchesValues(values, pDestination);
 }
 
 bool CQDMargeConditionList::MergeIfMatch(CQDTarget* pSource, CQDTarget* pDestination)

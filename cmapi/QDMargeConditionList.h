@@ -6,6 +6,9 @@
 #include "TQDObjectList.h"
 #include "TQDObjectListIterator.h"
 
+#include <vector>
+
+class CQDProperty;
 class CQDTarget;
 
 class CQDMargeConditionIterator : public TQDObjectListIterator<CQDMargeCondition>
@@ -40,4 +43,9 @@ public:
     virtual bool MergeIfMatch(CQDTarget* pSource, CQDTarget* pDestination);
     // The same test without merging.
     bool IsMatch(CQDTarget* pSource, CQDTarget* pDestination);
+    // The target's non-empty values at the conditions' paths, in order; false when one is
+    // missing or empty (the target then matches nothing).
+    bool CollectValues(CQDTarget* pTarget, std::vector<CQDProperty*>& values);
+    // Whether the destination holds equal values (collected from a source) at every path.
+    bool MatchesValues(const std::vector<CQDProperty*>& values, CQDTarget* pDestination);
 };

@@ -922,14 +922,22 @@ void CQDModuleController::RepostCallback(CQDCallbackInfo* pRecord)
     QD_CONTROLLER_WRAP_END
 }
 
+void CQDModuleController::PostLocked(int type, CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams,
+                                     CQDTarget* pTarget, EQDException* pException, bool flag, const char* eventName,
+                                     int eventValue)
+{
+    TQDExceptionHolder exception(pException);
+    CQDThreadLock lock(&m_ThreadSync);
+    LockOrThrow(lock);
+    PostCallback(type, pInstance, pParams, pTarget, exception.release(), flag, eventName, eventValue, nullptr, 0, nullptr,
+                 nullptr);
+}
+
 void CQDModuleController::PostProbe(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams,
                                     CQDTarget* pTarget, bool flag)
 {
     QD_WRAP_BEGIN
-        CQDThreadLock lock(&m_ThreadSync);
-        LockOrThrow(lock);
-        PostCallback(QD_CALLBACK_PROBE, pInstance, pParams, pTarget, nullptr, flag, nullptr, 0, nullptr, 0, nullptr,
-                     nullptr);
+        PostLocked(QD_CALLBACK_PROBE, pInstance, pParams, pTarget, nullptr, flag, nullptr, 0);
     QD_CONTROLLER_WRAP_END
 }
 
@@ -937,10 +945,7 @@ void CQDModuleController::PostFunctionEvent1(CQDModuleInstance* pInstance, CQDMo
                                              CQDTarget* pTarget)
 {
     QD_WRAP_BEGIN
-        CQDThreadLock lock(&m_ThreadSync);
-        LockOrThrow(lock);
-        PostCallback(QD_CALLBACK_FUNCTION_EVENT1, pInstance, pParams, pTarget, nullptr, false, nullptr, 0, nullptr, 0,
-                     nullptr, nullptr);
+        PostLocked(QD_CALLBACK_FUNCTION_EVENT1, pInstance, pParams, pTarget, nullptr, false, nullptr, 0);
     QD_CONTROLLER_WRAP_END
 }
 
@@ -948,10 +953,7 @@ void CQDModuleController::PostFunctionEnd(CQDModuleInstance* pInstance, CQDModul
                                           CQDTarget* pTarget)
 {
     QD_WRAP_BEGIN
-        CQDThreadLock lock(&m_ThreadSync);
-        LockOrThrow(lock);
-        PostCallback(QD_CALLBACK_FUNCTION_END, pInstance, pParams, pTarget, nullptr, false, nullptr, 0, nullptr, 0,
-                     nullptr, nullptr);
+        PostLocked(QD_CALLBACK_FUNCTION_END, pInstance, pParams, pTarget, nullptr, false, nullptr, 0);
     QD_CONTROLLER_WRAP_END
 }
 
@@ -959,10 +961,7 @@ void CQDModuleController::PostFunctionEvent3(CQDModuleInstance* pInstance, CQDMo
                                              CQDTarget* pTarget)
 {
     QD_WRAP_BEGIN
-        CQDThreadLock lock(&m_ThreadSync);
-        LockOrThrow(lock);
-        PostCallback(QD_CALLBACK_FUNCTION_EVENT3, pInstance, pParams, pTarget, nullptr, false, nullptr, 0, nullptr, 0,
-                     nullptr, nullptr);
+        PostLocked(QD_CALLBACK_FUNCTION_EVENT3, pInstance, pParams, pTarget, nullptr, false, nullptr, 0);
     QD_CONTROLLER_WRAP_END
 }
 
@@ -970,10 +969,7 @@ void CQDModuleController::PostProgress(CQDModuleInstance* pInstance, CQDModulePa
                                        CQDTarget* pTarget, const char* eventName, int eventValue)
 {
     QD_WRAP_BEGIN
-        CQDThreadLock lock(&m_ThreadSync);
-        LockOrThrow(lock);
-        PostCallback(QD_CALLBACK_PROGRESS, pInstance, pParams, pTarget, nullptr, false, eventName, eventValue, nullptr,
-                     0, nullptr, nullptr);
+        PostLocked(QD_CALLBACK_PROGRESS, pInstance, pParams, pTarget, nullptr, false, eventName, eventValue);
     QD_CONTROLLER_WRAP_END
 }
 
@@ -981,11 +977,7 @@ void CQDModuleController::PostFunctionException(CQDModuleInstance* pInstance, CQ
                                                 CQDTarget* pTarget, EQDException* pException)
 {
     QD_WRAP_BEGIN
-        TQDExceptionHolder exception(pException);
-        CQDThreadLock lock(&m_ThreadSync);
-        LockOrThrow(lock);
-        PostCallback(QD_CALLBACK_FUNCTION_EXCEPTION, pInstance, pParams, pTarget, exception.release(), false, nullptr,
-                     0, nullptr, 0, nullptr, nullptr);
+        PostLocked(QD_CALLBACK_FUNCTION_EXCEPTION, pInstance, pParams, pTarget, pException, false, nullptr, 0);
     QD_CONTROLLER_WRAP_END
 }
 

@@ -222,4 +222,7 @@ private:
     // The module of a "Module" element; one "Instance" element below a definition; one "Const".
     void LoadInstance(CQDModInstanceInfo* pParent, CQDXmlElement* pElement);
     void LoadConst(CQDModule* pModule, CQDModInstanceInfo* pParent, CQDXmlElement* pElement, const char* scopeTag);
+    // PostCallback of a typed post under the controller lock (the exception taken over).
+    void PostLocked(int type, CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams, CQDTarget* pTarget,
+                    EQDException* pException, bool flag, const char* eventName, int eventValue);
 };

@@ -9,6 +9,7 @@
 #include "QDMargeConditionList.h"
 #include "QDTargetLock.h"
 #include "QDModuleController.h"
+#include "QDProperty.h"
 #include "QDTarget.h"
 #include "QDThreadLock.h"
 
@@ -90,17 +91,23 @@ CQDTarget* CQDTargetList::MergeTarget(CQDTarget* pTarget, bool* pMerged)
             if (conditions->GetCount() > 0)
             {
                 CQDTargetLock replyLock(pTarget);
-                for (CQDTarget* listed : m_List)
+                // The reply's values once; a reply lacking one matches nothing.
+                std::vector<CQDProperty*> values;
+                if (conditions->CollectValues(pTarget, values))
                 {
-                    if (listed == pTarget)
-                        continue;
-                    // The listed target's lock around the test and the merge: its tree is shared.
-                    CQDTargetLock listedLock(listed);
-                    if (conditions->MergeIfMatch(pTarget, listed))
+                    for (CQDTarget* listed : m_List)
                     {
-                        if (pMerged != nullptr)
-                            *pMerged = true;
-                        return listed;
+                        if (listed == pTarget)
+                            continue;
+                        // The listed target's lock around the test and the merge: its tree is shared.
+                        CQDTargetLock listedLock(listed);
+                        if (conditions->MatchesValues(values, listed))
+                        {
+                            listed->MergeProperties(pTarget);
+                            if (pMerged != nullptr)
+                                *pMerged = true;
+                            return listed;
+                        }
                     }
                 }
             }

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "FuzzGuard.h"
 #include "QDCMApi.h"
 #include "QDDefineLoader.h"
 #include "QDException.h"
@@ -38,19 +39,6 @@ public:
 
 CQDModule* NewFuzzModule() { return new CFuzzModule; }
 
-template <class TCall>
-void Guarded(TCall call)
-{
-    try
-    {
-        call();
-    }
-    catch (EQDException* pEx)
-    {
-        pEx->Delete();
-    }
-}
-
 void Walk(CQDModuleController* controller, CQDModInstanceInfo* definition)
 {
     for (auto it = definition->Begin(); !it.IsEnd(); it.Next())
@@ -58,8 +46,8 @@ void Walk(CQDModuleController* controller, CQDModInstanceInfo* definition)
         CQDModInstanceInfo* child = it.Get();
         const char* path = child->GetName().GetBuffer();
         CQDString value;
-        Guarded([&] { controller->ResolveConst("T", value, nullptr, path); });
-        Guarded([&] { controller->ResolveConst("A", value, child->GetModuleName().GetBuffer(), nullptr); });
+        QDFuzzGuarded([&] { controller->ResolveConst("T", value, nullptr, path); });
+        QDFuzzGuarded([&] { controller->ResolveConst("A", value, child->GetModuleName().GetBuffer(), nullptr); });
         controller->CanCreate(child);
         controller->GetPacketCount(path, "Probe");
         Walk(controller, child);
@@ -80,25 +68,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string archive;
     {
         CQDDefineLoader loader;
-        bool parsed = true;
-        Guarded([&] {
+        QDFuzzGuarded([&] {
             CQDStringStream text;
             text.GetString() = CQDString(static_cast<const void*>(data), static_cast<int>(size));
             loader.GetDocument("ModuleMapping", true)->Parse(&text);
         });
-        Guarded([&] {
+        QDFuzzGuarded([&] {
             CQDStringStream out;
             loader.SaveBinary(&out);
             archive.assign(out.GetString().GetBuffer(), out.GetString().GetLength());
         });
-        if (!parsed || archive.empty())
+        if (archive.empty())
             return 0;
     }
     CQDCMApi api;
     CQDCMApiConfig config;
     config.SetDefineData(&archive[0], static_cast<int>(archive.size()));
-    Guarded([&] { api.Initialize(&config, nullptr); });
+    QDFuzzGuarded([&] { api.Initialize(&config, nullptr); });
     Walk(api.GetController(), api.GetController()->GetRootInstanceInfo());
-    Guarded([&] { api.Terminate(); });
+    QDFuzzGuarded([&] { api.Terminate(); });
     return 0;
 }
