@@ -21,7 +21,8 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs"
 # The threads, locks, timers, trace and the operation log's writers once more under ThreadSanitizer,
 # in a build of their own.
 tsan_tests=(QDStdShare_ThreadSyncTest QDStdShare_SemaphoreTest QDStdShare_StopWatchTest QDStdShare_ThreadTest
-  QDStdShare_TimerTest QDStdShare_TraceTest QDStdShare_DebugLoggerTest config_OperateLogThreadTest)
+  QDStdShare_TimerTest QDStdShare_TraceTest QDStdShare_DebugLoggerTest config_OperateLogThreadTest
+  cmapi_InstanceStopTest cmapi_CallbackQueueTest)
 tsan_targets=(QDBoost "${tsan_tests[@]}")
 tsan_flags=-fsanitize=thread
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=OFF \

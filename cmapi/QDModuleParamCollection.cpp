@@ -2,7 +2,10 @@
 // QDModuleParamCollection: CQDModuleParamCollection.
 #include "QDModuleParamCollection.h"
 
+#include <string>
+
 #include "QDException.h"
+#include "QDModuleInstance.h"
 #include "QDThreadLock.h"
 
 CQDModuleParamCollection::CQDModuleParamCollection()
@@ -24,13 +27,76 @@ CQDModuleParamCollection::~CQDModuleParamCollection()
     QD_SILENT_END
 }
 
-CQDModuleParam* CQDModuleParamCollection::Find(const char* name) const
+CQDModuleParam* CQDModuleParamCollection::FindPlain(const char* name) const
 {
     // Driver threads look parameters up while the requester may still add some.
     CQDThreadLock lock(const_cast<CQDThreadSync*>(&m_ThreadSync));
     if (!lock.Lock())
         return nullptr;
     return TQDStringKeyCollection::Find(name);
+}
+
+CQDModuleParam* CQDModuleParamCollection::Find(const char* name) const
+{
+    CQDModuleParam* param = FindPlain(name);
+    if (param != nullptr || m_pOwner == nullptr || name == nullptr)
+        return param;
+    for (const CQDString* scope : {&m_pOwner->GetName(), &m_pOwner->GetModuleName()})
+    {
+        if (scope->GetLength() == 0)
+            continue;
+        CQDString key = *scope;
+        key += '.';
+        key += name;
+        param = FindPlain(key.GetBuffer());
+        if (param != nullptr)
+            return param;
+    }
+    return nullptr;
+}
+
+CQDModuleParam* CQDModuleParamCollection::AddNew(const char* name)
+{
+    CQDThreadLock lock(&m_ThreadSync);
+    if (!lock.Lock())
+        return nullptr;
+    CQDString key = name != nullptr ? name : "";
+    if (key.GetLength() == 0)
+        key = std::to_string(GetCount()).c_str();
+    if (FindPlain(key.GetBuffer()) != nullptr)
+        QD_THROW(EQDInvalidParamException, "QDStd", "TQDStringKeyCollection");
+    CQDModuleParam* param = CreateObject(key.GetBuffer());
+    try
+    {
+        Add(key.GetBuffer(), param);
+    }
+    catch (...)
+    {
+        DeleteObject(param);
+        throw;
+    }
+    return param;
+}
+
+CQDModuleParam* CQDModuleParamCollection::CloneObject(const char* name, CQDModuleParam* pSource)
+{
+    if (pSource == nullptr)
+        QD_THROW(EQDNullObjectException, "QDStd", "TQDStringKeyCollection");
+    CQDModuleParam* target = FindPlain(name);
+    const bool created = target == nullptr;
+    if (created)
+        target = CreateObject(name);
+    try
+    {
+        *target = *pSource;
+    }
+    catch (...)
+    {
+        if (created)
+            DeleteObject(target);
+        throw;
+    }
+    return target;
 }
 
 void CQDModuleParamCollection::DeleteObject(CQDModuleParam* pParam) { delete pParam; }

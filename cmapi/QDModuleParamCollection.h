@@ -47,6 +47,10 @@ public:
     // The parameter of that name; in an instance's collection then "<instance name>.<name>",
     // then "<module name>.<name>". Null when none is there.
     CQDModuleParam* Find(const char* name) const override;
+    // The collection's own operations look names up as they are: these two use the plain name
+    // only, so "timeout" never lands on an entry "Probe.timeout".
+    CQDModuleParam* AddNew(const char* name) override;
+    CQDModuleParam* CloneObject(const char* name, CQDModuleParam* pSource) override;
     void DeleteObject(CQDModuleParam* pParam) override;
     CQDModuleParam* CreateObject(const char* name) override;
     virtual void SetOwner(CQDModuleInstance* pOwner);
@@ -80,6 +84,12 @@ public:
 
     CQDModuleInstance* GetContext() const;
     CQDModuleInstance* GetOwner() const;
+    // The same as GetController.
+    CQDModuleController* GetModuleController() const { return m_pController; }
+
+private:
+    // The parameter stored under exactly that name, under the lock.
+    CQDModuleParam* FindPlain(const char* name) const;
 
 protected:
     CQDModuleController* m_pController;

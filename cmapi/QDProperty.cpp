@@ -249,6 +249,14 @@ CQDProperty* CQDProperty::FindProperty(const char* path, bool create)
     QD_WRAP_BEGIN
         if (path == nullptr || *path == '\0')
             return nullptr;
+        if (std::strchr(path, '.') == nullptr)
+        {
+            // One segment: no copy of the path needed.
+            if (m_bAuto && m_pChildren == nullptr)
+                BuildChildrenFromDefinition();
+            CQDProperty* child = GetChild(path);
+            return child != nullptr || !create ? child : AddChild(path);
+        }
         std::string segments(path);
         int count = 1;
         for (size_t i = 0; i + 1 < segments.size(); ++i)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzGuard.h"
 #include "QDCMApi.h"
 #include "QDException.h"
 #include "QDProperty.h"
@@ -15,22 +16,6 @@
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
-
-namespace
-{
-template <class TCall>
-void Guarded(TCall call)
-{
-    try
-    {
-        call();
-    }
-    catch (EQDException* pEx)
-    {
-        pEx->Delete();
-    }
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -41,14 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CQDCMApi api;
     CQDXmlDocument definition;
-    Guarded([&] {
+    QDFuzzGuarded([&] {
         CQDStringStream stream;
-        stream.GetString() = CQDString(xml.data(), static_cast<int>(xml.size()));
+        stream.GetString() = CQDString(static_cast<const void*>(xml.data()), static_cast<int>(xml.size()));
         definition.Parse(&stream);
     });
     CQDProperty* root = api.GetController()->CreateRootProperty();
     CQDProperty* other = api.GetController()->CreateRootProperty();
-    Guarded([&] { root->SetDefinitionElement(definition.GetDocumentElement()); });
+    QDFuzzGuarded([&] { root->SetDefinitionElement(definition.GetDocumentElement()); });
 
     size_t start = 0;
     int index = 0;
@@ -62,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool create = !path.empty() && path[0] == '+';
         if (create)
             path.erase(0, 1);
-        Guarded([&] {
+        QDFuzzGuarded([&] {
             CQDProperty* node = root->FindProperty(path.c_str(), create);
             if (node != nullptr)
                 node->SetInt(++index);
@@ -70,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         });
     }
 
-    Guarded([&] {
+    QDFuzzGuarded([&] {
         root->Dump(0, nullptr);
         other->MergeFrom(*root);
         CQDProperty* copy = api.NewProperty(nullptr);

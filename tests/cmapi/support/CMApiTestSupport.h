@@ -26,3 +26,10 @@ std::string ThrownName(TCall call)
     }
     return "";
 }
+
+#include <map>
+
+// A definition archive holding the documents (name -> XML text) and the compiled functions of
+// the script source, as the definition loader writes it.
+std::string BuildDefineArchive(const std::map<std::string, std::string>& documents,
+                               const std::string& scriptSource = std::string());

@@ -1,0 +1,258 @@
+// cmapi - module engine
+// QDModuleInstance: CQDModuleInstance.
+#include "QDModuleInstance.h"
+
+#include "QDException.h"
+#include "QDModInstanceIF.h"
+#include "QDModInstanceInfo.h"
+#include "QDModule.h"
+#include "QDModuleController.h"
+#include "QDThreadLock.h"
+
+#define QD_INSTANCE_WRAP_END QD_WRAP_END("QDCMApi", "QDModuleInstance")
+#define QD_INSTANCE_THROW(Class) QD_THROW(Class, "QDCMApi", "QDModuleInstance")
+
+namespace
+{
+const CQDString& EmptyText()
+{
+    static const CQDString empty;
+    return empty;
+}
+}  // namespace
+
+CQDModuleInstance::CQDModuleInstance(CQDCMApi* pApi)
+    : CQDApiObject(pApi),
+      m_pModule(nullptr),
+      m_pTarget(nullptr),
+      m_pModInstanceIF(nullptr),
+      m_bStop(false),
+      m_pModInstanceInfo(nullptr)
+{
+    m_Params.SetOwner(this);
+}
+
+CQDModuleInstance::~CQDModuleInstance()
+{
+    QD_SILENT_BEGIN
+        RemoveAll();
+    QD_SILENT_END
+}
+
+void CQDModuleInstance::Release()
+{
+    QD_WRAP_BEGIN
+        CQDModuleController* controller = GetController();
+        if (controller != nullptr)
+        {
+            controller->DestroyModuleInstance(this);
+            return;
+        }
+        if (GetModInstanceIF() != nullptr)
+            Stop();
+        Detach();
+        delete this;
+    QD_INSTANCE_WRAP_END
+}
+
+const CQDString& CQDModuleInstance::GetName() const
+{
+    return m_pModInstanceInfo != nullptr ? m_pModInstanceInfo->GetName() : EmptyText();
+}
+
+const CQDString& CQDModuleInstance::GetModuleName() const
+{
+    return m_pModInstanceInfo != nullptr ? m_pModInstanceInfo->GetModuleName() : EmptyText();
+}
+
+IQDModInstanceIF* CQDModuleInstance::UsableObject()
+{
+    IQDModInstanceIF* object = GetModInstanceIF();
+    if (object == nullptr)
+        QD_INSTANCE_THROW(EQDNullObjectException);
+    if (m_bStop)
+        QD_INSTANCE_THROW(EQDStopFunctionException);
+    return object;
+}
+
+IQDStream* CQDModuleInstance::GetSendStream()
+{
+    QD_WRAP_BEGIN
+        return UsableObject()->GetSendStream();
+    QD_INSTANCE_WRAP_END
+}
+
+IQDStream* CQDModuleInstance::GetRecvStream()
+{
+    QD_WRAP_BEGIN
+        return UsableObject()->GetRecvStream();
+    QD_INSTANCE_WRAP_END
+}
+
+void CQDModuleInstance::SetLastPacketStatus(int status)
+{
+    QD_WRAP_BEGIN
+        UsableObject()->SetLastPacketStatus(status);
+    QD_INSTANCE_WRAP_END
+}
+
+bool CQDModuleInstance::CallMethod()
+{
+    QD_WRAP_BEGIN
+        IQDModInstanceIF* object = UsableObject();
+        CQDModuleController* controller = m_Params.GetController();
+        const char* start = m_pModInstanceInfo != nullptr ? m_pModInstanceInfo->GetOnStartMethod().GetBuffer() : "";
+        const char* end = m_pModInstanceInfo != nullptr ? m_pModInstanceInfo->GetOnEndMethod().GetBuffer() : "";
+        if (controller != nullptr)
+            controller->RunScript(start, this, &m_Params, nullptr);
+        object->CallMethod(this, &m_Params);
+        if (controller == nullptr)
+            return *end == '\0';
+        return controller->RunScript(end, this, &m_Params, nullptr);
+    QD_INSTANCE_WRAP_END
+}
+
+std::vector<CQDModuleInstance*> CQDModuleInstance::Children()
+{
+    CQDThreadLock lock(&m_ThreadSync);
+    if (!lock.Lock())
+        QD_INSTANCE_THROW(EQDLockException);
+    return std::vector<CQDModuleInstance*>(m_List.begin(), m_List.end());
+}
+
+void CQDModuleInstance::Stop()
+{
+    QD_WRAP_BEGIN
+        if (m_bStop)
+            return;
+        if (GetModInstanceIF() == nullptr)
+            QD_INSTANCE_THROW(EQDNullObjectException);
+        for (CQDModuleInstance* child : Children())
+        {
+            if (child->GetModInstanceIF() != nullptr)
+                child->Stop();
+        }
+        CQDThreadLock driverLock(&m_DriverSync);
+        if (!driverLock.Lock())
+            QD_INSTANCE_THROW(EQDLockException);
+        IQDModInstanceIF* object = nullptr;
+        {
+            CQDThreadLock lock(&m_ThreadSync);
+            if (!lock.Lock())
+                QD_INSTANCE_THROW(EQDLockException);
+            if (m_bStop.exchange(true))
+                return;
+            object = m_pModInstanceIF;
+        }
+        if (object != nullptr)
+            object->Stop(this, &m_Params);
+    QD_INSTANCE_WRAP_END
+}
+
+void CQDModuleInstance::SetModInstanceIF(IQDModInstanceIF* pObject)
+{
+    CQDThreadLock lock(&m_ThreadSync);
+    if (lock.Lock())
+        m_pModInstanceIF = pObject;
+}
+
+IQDModInstanceIF* CQDModuleInstance::GetModInstanceIF()
+{
+    CQDThreadLock lock(&m_ThreadSync);
+    return lock.Lock() ? m_pModInstanceIF : nullptr;
+}
+
+CQDModInstanceInfo* CQDModuleInstance::GetModInstanceInfo() const { return m_pModInstanceInfo; }
+
+bool CQDModuleInstance::IsStop() const { return m_bStop; }
+
+void CQDModuleInstance::SetStop(bool stop) { m_bStop = stop; }
+
+CQDModuleParamCollection* CQDModuleInstance::GetParams() { return &m_Params; }
+
+CQDModuleInstance* CQDModuleInstance::GetFirstChild()
+{
+    CQDThreadLock lock(&m_ThreadSync);
+    if (!lock.Lock() || m_List.empty())
+        return nullptr;
+    return m_List.front();
+}
+
+bool CQDModuleInstance::IsReady()
+{
+    QD_WRAP_BEGIN
+        IQDModInstanceIF* object = GetModInstanceIF();
+        return object == nullptr || object->IsReady();
+    QD_INSTANCE_WRAP_END
+}
+
+CQDModuleInstance& CQDModuleInstance::operator=(const CQDModuleInstance& other)
+{
+    if (&other == this)
+        return *this;
+    CopyApi(other);
+    m_pModule = other.m_pModule;
+    SetModInstanceIF(other.m_pModInstanceIF);
+    m_bStop = other.m_bStop.load();
+    m_pModInstanceInfo = other.m_pModInstanceInfo;
+    m_Params = other.m_Params;
+    return *this;
+}
+
+CQDModuleInstance* CQDModuleInstance::CreateObject(const char* name)
+{
+    return QD_NEW("QDCMApi", "QDModuleInstance", CQDModuleInstance, nullptr);
+}
+
+void CQDModuleInstance::DeleteObject(CQDModuleInstance* pInstance) { delete pInstance; }
+
+void CQDModuleInstance::Attach(IQDModInstanceIF* pObject, CQDModInstanceInfo* pDefinition,
+                               CQDModuleParamCollection* pParams)
+{
+    QD_WRAP_BEGIN
+        SetModInstanceIF(pObject);
+        if (pParams != nullptr)
+            m_Params = *pParams;
+        m_pModInstanceInfo = pDefinition;
+        m_pModule = pDefinition != nullptr ? pDefinition->GetModule() : nullptr;
+        if (pObject != nullptr)
+            pObject->ForwardToEach(this, &m_Params);
+    QD_INSTANCE_WRAP_END
+}
+
+void CQDModuleInstance::Detach()
+{
+    QD_WRAP_BEGIN
+        for (CQDModuleInstance* child : Children())
+            child->Detach();
+        CQDThreadLock driverLock(&m_DriverSync);
+        if (!driverLock.Lock())
+            QD_INSTANCE_THROW(EQDLockException);
+        IQDModInstanceIF* object = nullptr;
+        {
+            CQDThreadLock lock(&m_ThreadSync);
+            if (!lock.Lock())
+                QD_INSTANCE_THROW(EQDLockException);
+            m_bStop = true;
+            object = m_pModInstanceIF;
+            m_pModInstanceIF = nullptr;
+        }
+        if (object != nullptr && m_pModule != nullptr)
+            m_pModule->ReleaseInstance(object, this, &m_Params);
+    QD_INSTANCE_WRAP_END
+}
+
+CQDTarget* CQDModuleInstance::GetTarget()
+{
+    CQDThreadLock lock(&m_ThreadSync);
+    return lock.Lock() ? m_pTarget : nullptr;
+}
+
+void CQDModuleInstance::SetTarget(CQDTarget* pTarget)
+{
+    CQDThreadLock lock(&m_ThreadSync);
+    if (lock.Lock())
+        m_pTarget = pTarget;
+}
+
+CQDModule* CQDModuleInstance::GetModule() const { return m_pModule; }

@@ -1,0 +1,57 @@
+// cmapi - module engine
+// QDTargetList: CQDTargetList, the targets one search has found, and its iterators.
+#pragma once
+
+#include <list>
+
+#include "QDApiObject.h"
+#include "QDLockableObject.h"
+#include "TQDObjectListIterator.h"
+
+class CQDTarget;
+
+class CQDTargetIterator : public TQDObjectListIterator<CQDTarget>
+{
+public:
+    using TQDObjectListIterator::TQDObjectListIterator;
+};
+
+class CQDTargetConstIterator : public TQDObjectListConstIterator<CQDTarget>
+{
+public:
+    using TQDObjectListConstIterator::TQDObjectListConstIterator;
+};
+
+// CQDTargetList: targets in the order they were added; not owned, but destroyed on request.
+// Every operation but the iterators takes the list's lock; targets are destroyed only after it
+// is released (destroying a target takes the controller lock, which comes first).
+class CQDTargetList : public CQDApiObject, public CQDLockableObject
+{
+public:
+    explicit CQDTargetList(CQDCMApi* pApi = nullptr);
+    CQDTargetList(const CQDTargetList&) = delete;
+    CQDTargetList& operator=(const CQDTargetList&) = delete;
+    // Frees the entries only.
+    ~CQDTargetList() override;
+
+    // Appends the target (null: nothing) and points it at this list.
+    virtual CQDTarget* Add(CQDTarget* pTarget);
+    // Takes every target out, then destroys each.
+    virtual void RemoveAll();
+    // Takes the target's first entry out; destroys it when asked and it was listed.
+    virtual void Remove(CQDTarget* pTarget, bool destroy);
+    // The listed target that matches the reply by the merge conditions, merged; else a new
+    // target (from the controller's factory) holding a copy of the reply, appended. merged tells
+    // which. The reply itself is never listed.
+    virtual CQDTarget* MergeTarget(CQDTarget* pTarget, bool* pMerged);
+    virtual int GetCount();
+    virtual CQDTargetIterator Begin();
+    virtual CQDTargetConstIterator BeginConst() const;
+    // Has the controller delete the list (its targets destroyed first).
+    virtual void Release();
+    // Hook: called while the controller deletes the list, after RemoveAll.
+    virtual void OnDestroy();
+
+protected:
+    std::list<CQDTarget*> m_List;
+};
