@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -152,4 +154,103 @@ int CheckByteOrderMark(const char* bytes, int length)
     if (first == QD_BOM_BYTE_FE && second == QD_BOM_BYTE_FF)
         return QD_BOM_UTF16BE;
     return QD_BOM_NONE;
+}
+
+namespace
+{
+// Writes every byte; false with errno set on the first failure.
+bool WriteAll(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t written = write(fd, p, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// fsync of the folder holding path, so that the rename itself survives a crash.
+void SyncFolderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+} // namespace
+
+bool QDSaveFileAtomically(const char* path, const void* data, size_t size, int* error)
+{
+    if (IsEmptyPath(path) || (data == nullptr && size > 0))
+    {
+        if (error != nullptr)
+            *error = EINVAL;
+        errno = EINVAL;
+        return false;
+    }
+    std::string temp = std::string(path) + QD_ATOMIC_TEMP_MARKER "XXXXXX";
+    const int fd = mkostemp(&temp[0], O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (error != nullptr)
+            *error = errno;
+        return false;
+    }
+    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, data, size) && fsync(fd) == 0;
+    int saved = errno;
+    if (close(fd) != 0 && ok)
+    {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && rename(temp.c_str(), path) != 0)
+    {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok)
+    {
+        unlink(temp.c_str());
+        if (error != nullptr)
+            *error = saved;
+        errno = saved;
+        return false;
+    }
+    // The new content is in place; a folder that cannot be synced only makes the rename less durable.
+    SyncFolderOf(path);
+    return true;
+}
+
+int QDRemoveStaleTempFiles(const char* folder, const char* name)
+{
+    if (IsEmptyPath(folder) || name == nullptr || name[0] == 0)
+        return 0;
+    DIR* dir = opendir(folder);
+    if (dir == nullptr)
+        return 0;
+    const std::string prefix = std::string(name) + QD_ATOMIC_TEMP_MARKER;
+    int removed = 0;
+    while (struct dirent* entry = readdir(dir))
+    {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0)
+            continue;
+        struct stat info {};
+        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (unlinkat(dirfd(dir), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    closedir(dir);
+    return removed;
 }

@@ -4,6 +4,8 @@
 // None of these throws; failures come back as false or -1.
 #pragma once
 
+#include <cstddef>
+
 // Kinds of IsFileExists.
 enum : int
 {
@@ -43,3 +45,15 @@ bool IsReadOnlyFile(const char* path);
 bool CheckFileAccess(const char* path, const char* access);
 // QD_BOM_UTF16LE, QD_BOM_UTF16BE or QD_BOM_NONE for the first two bytes.
 int CheckByteOrderMark(const char* bytes, int length);
+
+// Marker between a file's name and the random part of the temporary files of QDSaveFileAtomically.
+#define QD_ATOMIC_TEMP_MARKER ".tmp-"
+// Replaces the file at path by the bytes so that the file always holds either its old content or
+// the new one whole: a temporary file "<path>.tmp-XXXXXX" in the same folder (0600, not following
+// links), written, fsync'ed, renamed over the path, then the folder fsync'ed (as far as it can be). On failure the
+// temporary file is removed, the old file stays and errno tells why (through error when it is not
+// null); false then.
+bool QDSaveFileAtomically(const char* path, const void* data, size_t size, int* error);
+// Removes the temporary files that an interrupted QDSaveFileAtomically of "<folder>/<name>" left;
+// only regular files are removed. The count removed.
+int QDRemoveStaleTempFiles(const char* folder, const char* name);

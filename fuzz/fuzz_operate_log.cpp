@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "FuzzFiles.h"
 #include "QDException.h"
 #include "QDOperateLog.h"
 
@@ -18,19 +18,8 @@ namespace
 {
 const std::string& Folder()
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/qd_fuzz_operate_log_XXXXXX";
-        return std::string(mkdtemp(pattern) != nullptr ? pattern : "/tmp");
-    }();
+    static const std::string folder = FuzzScratchFolder("qd_fuzz_operate_log");
     return folder;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 bool IsHex8(const std::string& text, size_t at)
@@ -70,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pEx->Delete();
         __builtin_trap();
     }
-    const std::string file = ReadAll(path);
+    const std::string file = FuzzReadFile(path);
     if (file.size() < 17 || !IsHex8(file, 0) || !IsHex8(file, 8) || file[16] != '\n')
         __builtin_trap();
     const size_t end = std::stoul(file.substr(0, 8), nullptr, 16);
@@ -84,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (tail.find(",SET,Done,0,00:1B:00:00:00:01,Model,192.0.2.1,1\n\tMIB.sysName,a,b\n\n") == std::string::npos)
         __builtin_trap();
     const bool setAside = access(backup.c_str(), F_OK) == 0;
-    if (setAside && ReadAll(backup) != input)
+    if (setAside && FuzzReadFile(backup) != input)
         __builtin_trap();
     if (setAside && input.empty())
         __builtin_trap();

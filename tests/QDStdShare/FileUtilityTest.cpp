@@ -227,4 +227,39 @@ TEST(ByteOrderMarkTest, RecognisesBothUtf16Marks)
         EXPECT_EQ(CheckByteOrderMark(row.bytes, row.length), row.expected);
     }
 }
+
+TEST_F(FileUtilityTest, SaveFileAtomicallyReplacesWholeOrNotAtAll)
+{
+    const std::string path = Make("settings.xml", "old content");
+    chmod(path.c_str(), 0644);
+    int error = -1;
+    ASSERT_TRUE(QDSaveFileAtomically(path.c_str(), "new", 3, &error));
+    EXPECT_EQ(ReadFileText(path), "new");
+    EXPECT_EQ(ModeOf(path), 0600);
+    ASSERT_TRUE(QDSaveFileAtomically(path.c_str(), nullptr, 0, nullptr));
+    EXPECT_EQ(ReadFileText(path), "");
+
+    // A folder in the way: nothing changes and no temporary file is left.
+    const std::string folder = m_Temp.Join("folder");
+    mkdir(folder.c_str(), 0700);
+    EXPECT_FALSE(QDSaveFileAtomically(folder.c_str(), "x", 1, &error));
+    EXPECT_EQ(error, EISDIR);
+    EXPECT_FALSE(QDSaveFileAtomically(m_Temp.Join("missing/file").c_str(), "x", 1, &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(QDRemoveStaleTempFiles(m_Temp.Path().c_str(), "folder"), 0);
+}
+
+TEST_F(FileUtilityTest, RemoveStaleTempFilesTakesOnlyTheNamedFilesLeftovers)
+{
+    Make("settings.xml.tmp-a1b2c3");
+    Make("settings.xml.tmp-zzzzzz");
+    Make("settings.xml");
+    Make("other.xml.tmp-a1b2c3");
+    mkdir(m_Temp.Join("settings.xml.tmp-folder").c_str(), 0700);
+    EXPECT_EQ(QDRemoveStaleTempFiles(m_Temp.Path().c_str(), "settings.xml"), 2);
+    EXPECT_TRUE(PathExists(m_Temp.Join("settings.xml")));
+    EXPECT_TRUE(PathExists(m_Temp.Join("other.xml.tmp-a1b2c3")));
+    EXPECT_TRUE(PathExists(m_Temp.Join("settings.xml.tmp-folder")));
+    EXPECT_EQ(QDRemoveStaleTempFiles(m_Temp.Join("absent").c_str(), "settings.xml"), 0);
+}
 }  // namespace
