@@ -1,0 +1,87 @@
+// dui - dialog framework
+// DUIEventThread: CDUIEventThread, the thread that runs the actions of control events in order.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+#include "DUIPlatformIF.h"
+#include "QDSemaphore.h"
+#include "QDString.h"
+#include "QDThread.h"
+
+class CDUIManager;
+class CDUINode;
+class CQDScriptParams;
+
+// One queued event. The parameters are not owned by the queue.
+struct DUI_EVENT_ITEM
+{
+    CDUINode* pNode;
+    CQDString strEventName;
+    CQDScriptParams* pInitParam;
+    DUI_PLATFORM_CONTROL hControl;
+    DUI_EVENT_ITEM* pNext;
+    // The tail of the queue; kept up to date in the head entry only.
+    DUI_EVENT_ITEM* pLast;
+};
+
+// CDUIEventThread: one thread per generated pane group or stand-alone dialog. Controls post their
+// events from any thread; the body takes them one by one, in posting order, and has the manager
+// run the node's action and then its event hook. Events of a pane are taken only once the pane
+// posted "Initialize" or "FirstActive" (any letter case). The object is reference counted: the
+// first Release closes it (nothing more is queued or handed out), the last one deletes it.
+// A failure while one event is handled is traced and the next event runs.
+class CDUIEventThread : public CQDThread
+{
+public:
+    CDUIEventThread();
+    CDUIEventThread(const CDUIEventThread&) = delete;
+    CDUIEventThread& operator=(const CDUIEventThread&) = delete;
+    ~CDUIEventThread() override;
+
+    // The thread body: pData is the CDUIManager.
+    virtual void OnThread(void* pData);
+    void Run(void* pData) override { OnThread(pData); }
+
+    // pNode must not be null: its pane decides whether the event is taken.
+    virtual void PostDUIEvent(CDUINode* pNode, CQDString strEventName, CQDScriptParams* pInitParam,
+                              DUI_PLATFORM_CONTROL hControl);
+    // Stops the thread (joining it unless called on it) and drops the queued events.
+    virtual void Terminate();
+    // True once no event is pending or being handled, waiting up to nTimeout ms (-1 no limit,
+    // 0 poll); false on time-out or when closed. Never call it without limit from the body itself.
+    virtual bool WaitEventLeave(int nTimeout);
+    virtual CDUIEventThread* AddRef();
+    // Closes the thread and drops one reference; the last one deletes the object. The remaining count.
+    virtual int Release();
+    // One line per queued event: "\n  event[N] node: 0x%08x name:\"...\"".
+    virtual CQDString Dump();
+
+    // A holder letting go of its thread: terminated, its reference released, the pointer cleared.
+    static void TerminateAndRelease(CDUIEventThread*& pThread);
+
+protected:
+    // Both run with the queue lock held.
+    virtual void pushDUIEvent(CDUINode* pNode, const CQDString& strEventName, CQDScriptParams* pInitParam,
+                              DUI_PLATFORM_CONTROL hControl);
+    virtual bool popDUIEvent(CDUINode** ppNode, CQDString& strEventName, CQDScriptParams** ppInitParam,
+                             DUI_PLATFORM_CONTROL* phControl);
+
+private:
+    void FreeQueue();
+
+    CDUIManager* m_pManager = nullptr;
+    CQDSemaphore m_EventSemaphore;
+    DUI_EVENT_ITEM* m_pEventQueue = nullptr;
+    bool m_bClosed = false;
+    int m_nRefCount = 0;
+    // The queue lock: the queue, the pane set, the closed flag, the count and the pending count.
+    std::mutex m_QueueMutex;
+    // Signalled when the pending count falls to 0 or the thread closes.
+    std::condition_variable m_IdleCondition;
+    // Events queued and not yet handled (the one being handled included).
+    int m_nPending = 0;
+    std::set<CDUINode*> m_ActivePaneSet;
+};

@@ -1,0 +1,469 @@
+// dui - dialog definitions and data model
+// DUINode: loading a layout element, generating and destroying its controls, value checks.
+#include "DUINode.h"
+
+#include <atomic>
+
+#include "DUIControlIF.h"
+#include "DUIDataType.h"
+#include "DUIEventThread.h"
+#include "DUIIOData.h"
+#include "DUIManager.h"
+#include "DUIPane.h"
+#include "QDDateTime.h"
+#include "QDException.h"
+#include "QDScriptParams.h"
+#include "QDVariant.h"
+#include "QDXmlElement.h"
+#include "QDXmlNodeList.h"
+#include "TQDXmlNodeIterator.h"
+
+namespace
+{
+constexpr const char* kModule = "QDDUIFW";
+constexpr const char* kFile = "DUINode";
+
+std::atomic<int> g_nLiveNodes{0};
+
+bool IsControlKind(int eKind) { return eKind == DUI_NODE_KIND_CTRLGROUP || eKind == DUI_NODE_KIND_CTRL; }
+
+// The control's value, with the item's time zone and time-only mark on a date-time.
+void ReadControlValue(IDUIControlIF* pControl, CDUIIOData* pIOData, CQDVariant& value)
+{
+    pControl->GetValue(&value, 0, 0);
+    if (value.GetType() != QD_VT_DATETIME)
+        return;
+    if (pIOData->HasTimeZone())
+        value.GetDateTime().SetTimeZone(pIOData->GetTimeZone());
+    if (pIOData->IsTimeOnly())
+        value.GetDateTime().SetTimeOnly(true);
+}
+} // namespace
+
+CDUINode::CDUINode() { ++g_nLiveNodes; }
+
+CDUINode::CDUINode(const CDUINode& other)
+    : CDUIReferenceMap()
+{
+    ++g_nLiveNodes;
+    CopyFrom(other);
+}
+
+CDUINode& CDUINode::operator=(const CDUINode& other)
+{
+    CopyFrom(other);
+    return *this;
+}
+
+CDUINode::~CDUINode()
+{
+    delete m_pChildren;
+    --g_nLiveNodes;
+}
+
+int CDUINode::GetLiveCount() { return g_nLiveNodes.load(); }
+
+void CDUINode::OnReferenceEvent(int nEvent, int nParam)
+{
+    if (nEvent == DUI_REFERENCE_EVENT_VALUE_CHANGED && m_pControl != nullptr && m_pIOData != nullptr)
+        m_pControl->PostPlatformEvent(nEvent, reinterpret_cast<void*>(static_cast<intptr_t>(nParam)));
+    CDUIReferenceMap::OnReferenceEvent(nEvent, nParam);
+}
+
+int CDUINode::ParseAlign(CQDXmlElement* pElement, const char* szAttribute)
+{
+    const CQDString strValue = pElement->GetAttribute(szAttribute);
+    if (strValue == "right")
+        return DUI_ALIGN_RIGHT;
+    if (strValue == "center")
+        return DUI_ALIGN_CENTER;
+    return DUI_ALIGN_LEFT;
+}
+
+void CDUINode::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElement)
+{
+    m_pPane = pPane;
+    m_pUIInfo = pElement;
+    if (pElement == nullptr)
+        return;
+    CDUIDataType* pDataType = m_pIOData != nullptr ? m_pIOData->GetDataType() : nullptr;
+    m_strType = pElement->GetAttribute("type");
+    m_strCaption = pElement->GetAttribute("caption");
+    m_strCaptionResolved = pManager->GetText(m_strCaption.GetBuffer(), &m_strCaptionShortcut, pDataType);
+    m_eCaptionAlign = ParseAlign(pElement, "captionAlign");
+    m_strText = pElement->GetAttribute("text");
+    m_strTextResolved = pManager->GetText(m_strText.GetBuffer(), &m_strTextShortcut, pDataType);
+    m_eTextAlign = ParseAlign(pElement, "textAlign");
+    m_strPrefix = pElement->GetAttribute("prefix");
+    m_strPrefixResolved = pManager->GetText(m_strPrefix.GetBuffer(), nullptr, pDataType);
+    m_ePrefixAlign = ParseAlign(pElement, "prefixAlign");
+    m_strSuffix = pElement->GetAttribute("suffix");
+    m_strSuffixResolved = pManager->GetText(m_strSuffix.GetBuffer(), nullptr, pDataType);
+    m_eSuffixAlign = ParseAlign(pElement, "suffixAlign");
+    m_strImage = pElement->GetAttribute("image");
+    m_strSystemImage = pElement->GetAttribute("systemImage");
+    m_strAnimation = pElement->GetAttribute("animation");
+    if (m_strType == "Animation")
+    {
+        // An animation is shown as an image.
+        m_strImage = m_strAnimation;
+        m_strAnimation = "";
+        m_strType = "Image";
+    }
+    m_bForceCheck = pElement->GetAttributeBool("forceCheck", false);
+    const CQDString strIOData = pElement->GetAttribute("iodata");
+    if (strIOData.GetLength() != 0)
+    {
+        m_pIOData = pManager->GetIOData(strIOData.GetBuffer(), this);
+        // What a password field shows is never written to a dump or a trace.
+        if (m_pIOData != nullptr && m_strType == "Password")
+            m_pIOData->SetLogging(false);
+    }
+    const CQDString strTable = pElement->GetAttribute("table");
+    if (strTable.GetLength() != 0)
+        m_pTable = pManager->GetTable(strTable.GetBuffer(), this);
+    for (CQDXmlNodeIterator it = pElement->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
+    {
+        IQDXmlNode* pNode = it.Get();
+        if (pNode->GetNodeType() != QD_XML_ELEMENT_NODE)
+            continue;
+        CQDXmlElement* pChild = static_cast<CQDXmlElement*>(pNode);
+        const CQDString strTag = pChild->GetNodeName();
+        if (strTag == "CtrlGroup")
+            CreateChildNode(pManager, pPane, DUI_NODE_KIND_CTRLGROUP, pChild->GetAttribute("name").GetBuffer(), pChild);
+        else if (strTag == "UICtrl")
+            CreateChildNode(pManager, pPane, DUI_NODE_KIND_CTRL, pChild->GetAttribute("name").GetBuffer(), pChild);
+        else if (strTag == "UILayoutInfo")
+            SetLayoutInfo(pChild);
+        else if (strTag == "UIActionInfo")
+            LoadActions(pChild);
+    }
+}
+
+void CDUINode::CreateChildNode(CDUIManager* pManager, CDUIPane* pPane, int eKind, const char* szName,
+                               CQDXmlElement* pElement)
+{
+    if (szName == nullptr || *szName == '\0')
+        return;
+    // The first element of a name in a pane wins.
+    if (pPane != nullptr && pPane->GetNode(szName) != nullptr)
+        return;
+    const CQDString strCondition = pElement->GetAttribute("condition");
+    if (strCondition.GetLength() != 0 && !pManager->ExecuteUIAction(strCondition.GetBuffer()))
+        return;
+    CDUINode* pChild = AddChild(szName);
+    if (pPane != nullptr)
+        pPane->AddNode(pChild);
+    pChild->SetKind(eKind);
+    pChild->Load(pManager, pPane, pElement);
+}
+
+void CDUINode::LoadActions(CQDXmlElement* pElement)
+{
+    for (CQDXmlNodeIterator it = pElement->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
+    {
+        IQDXmlNode* pNode = it.Get();
+        if (pNode->GetNodeType() != QD_XML_ELEMENT_NODE || pNode->GetNodeName() != "UIAction")
+            continue;
+        CQDXmlElement* pAction = static_cast<CQDXmlElement*>(pNode);
+        m_ActionMap[pAction->GetAttribute("event")] = pAction->GetAttribute("name");
+    }
+}
+
+CQDString CDUINode::GetActionName(const char* szEvent) const
+{
+    auto it = m_ActionMap.find(CQDString(szEvent == nullptr ? "" : szEvent));
+    return it == m_ActionMap.end() ? CQDString("") : it->second;
+}
+
+CDUINode* CDUINode::FindChild(const char* szName) const
+{
+    return m_pChildren == nullptr ? nullptr : m_pChildren->Find(szName);
+}
+
+CDUINode* CDUINode::AddChild(const char* szName)
+{
+    if (m_pChildren == nullptr)
+    {
+        m_pChildren = new (std::nothrow) CDUINodeCollection();
+        if (m_pChildren == nullptr)
+            throw new EQDMemoryAllocException(kModule, kFile, 475);
+    }
+    CDUINode* pChild = m_pChildren->AddNew(szName);
+    if (pChild != nullptr)
+        pChild->m_pParent = this;
+    return pChild;
+}
+
+void CDUINode::RemoveChild(const char* szName)
+{
+    if (m_pChildren != nullptr)
+        m_pChildren->Remove(szName);
+}
+
+void CDUINode::RemoveAllChildren()
+{
+    if (m_pChildren != nullptr)
+        m_pChildren->RemoveAll();
+}
+
+CDUINodeIterator CDUINode::GetChildIterator()
+{
+    return m_pChildren == nullptr ? CDUINodeIterator() : m_pChildren->Begin();
+}
+
+CDUINodeConstIterator CDUINode::GetChildConstIterator() const
+{
+    return m_pChildren == nullptr ? CDUINodeConstIterator() : m_pChildren->BeginConst();
+}
+
+int CDUINode::GetChildCount() const { return m_pChildren == nullptr ? 0 : m_pChildren->GetCount(); }
+
+CDUINode* CDUINode::CopyFrom(const CDUINode& other)
+{
+    if (&other == this)
+        return this;
+    m_eKind = other.m_eKind;
+    m_strName = other.m_strName;
+    // The control stays with the other node: a control has exactly one owner.
+    if (m_eKind == DUI_NODE_KIND_PANE || m_eKind == DUI_NODE_KIND_DIALOG)
+        m_pPane = dynamic_cast<CDUIPane*>(this);
+    m_strType = other.m_strType;
+    m_strCaption = other.m_strCaption;
+    m_strCaptionResolved = other.m_strCaptionResolved;
+    m_strCaptionShortcut = other.m_strCaptionShortcut;
+    m_strText = other.m_strText;
+    m_strTextResolved = other.m_strTextResolved;
+    m_strSuffix = other.m_strSuffix;
+    m_strSuffixResolved = other.m_strSuffixResolved;
+    m_strImage = other.m_strImage;
+    m_strSystemImage = other.m_strSystemImage;
+    m_strAnimation = other.m_strAnimation;
+    m_pIOData = other.m_pIOData;
+    m_pTable = other.m_pTable;
+    m_pUIInfo = other.m_pUIInfo;
+    m_pLayoutInfo = other.m_pLayoutInfo;
+    m_ActionMap = other.m_ActionMap;
+    if (other.m_pChildren != nullptr)
+    {
+        if (m_pChildren == nullptr)
+        {
+            m_pChildren = new (std::nothrow) CDUINodeCollection();
+            if (m_pChildren == nullptr)
+                throw new EQDMemoryAllocException(kModule, kFile, 780);
+        }
+        m_pChildren->Assign(*other.m_pChildren);
+        for (CDUINodeIterator it = m_pChildren->Begin(); !it.IsEnd(); it.Next())
+        {
+            it.Get()->m_pPane = m_pPane;
+            it.Get()->m_pParent = this;
+        }
+    }
+    return this;
+}
+
+void CDUINode::Generate(CDUIManager* pManager, CDUIPane* pPane, CDUINode* pParent)
+{
+    QD_WRAP_BEGIN
+    IDUIControlIF* pControl = pManager->CreateControl(nullptr, pPane, pParent, this);
+    SetControl(pControl);
+    if (pControl != nullptr && pParent != nullptr && pParent->GetControl() != nullptr)
+    {
+        if (IDUILayoutIF* pLayout = pParent->GetControl()->GetLayoutIF())
+            pLayout->AddChild(pControl);
+    }
+    if (pControl != nullptr)
+    {
+        if (m_pIOData != nullptr)
+        {
+            if (CDUIEnumList* pEnum = m_pIOData->GetEnumList())
+                pControl->SetEnumList(pEnum);
+            pControl->UpdateFromIOData(m_pIOData);
+            m_strCaptionResolved =
+                pManager->GetText(m_strCaption.GetBuffer(), &m_strCaptionShortcut, m_pIOData->GetDataType());
+            pControl->SetCaption(m_strCaptionResolved.GetBuffer(), m_strCaptionShortcut.GetBuffer(), 0, 0);
+        }
+        if (m_strImage.GetLength() != 0)
+        {
+            const CQDString strPath = pManager->GetText(m_strImage.GetBuffer(), nullptr, nullptr);
+            if (IQDStream* pStream = pManager->GetImageStream(strPath.GetBuffer()))
+                pControl->SetImage(pStream, 0, 0);
+        }
+        if (m_strSystemImage.GetLength() != 0)
+            pControl->SetSystemImage(pManager->GetMessageBoxType(m_strSystemImage.GetBuffer()));
+        if (m_strAnimation.GetLength() != 0)
+        {
+            const CQDString strPath = pManager->GetText(m_strAnimation.GetBuffer(), nullptr, nullptr);
+            if (IQDStream* pStream = pManager->GetAnimationStream(strPath.GetBuffer()))
+                pControl->SetAnimation(pStream, 0, 0);
+        }
+    }
+    GenerateChildren(pManager, pPane);
+    if (pControl != nullptr)
+    {
+        pControl->SetVisible(true);
+        pControl->SelectGroup(nullptr);
+    }
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUINode::GenerateChildren(CDUIManager* pManager, CDUIPane* pPane)
+{
+    QD_WRAP_BEGIN
+    for (CDUINodeIterator it = GetChildIterator(); !it.IsEnd(); it.Next())
+        it.Get()->Generate(pManager, pPane, this);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUINode::SetVisible(bool bVisible, CDUIManager* pManager)
+{
+    if (m_pControl != nullptr)
+        m_pControl->SetVisible(bVisible);
+    if (bVisible && pManager != nullptr && m_eKind == DUI_NODE_KIND_PANE)
+        pManager->ExecuteNodeAction(this, "PaneVisible", nullptr);
+}
+
+void CDUINode::ReleaseEventThread() { CDUIEventThread::TerminateAndRelease(m_pDUIEventThread); }
+
+void CDUINode::DestroyControls()
+{
+    ReleaseEventThread();
+    for (CDUINodeIterator it = GetChildIterator(); !it.IsEnd(); it.Next())
+        it.Get()->DestroyControls();
+    if (m_pControl != nullptr)
+    {
+        IDUIControlIF* pControl = m_pControl;
+        m_pControl = nullptr;
+        pControl->Destroy();
+    }
+}
+
+void CDUINode::UpdateControls(int nParam)
+{
+    if (IsControlKind(m_eKind) && m_pIOData != nullptr && m_pControl != nullptr)
+        m_pControl->UpdateFromIOData(m_pIOData);
+    for (CDUINodeIterator it = GetChildIterator(); !it.IsEnd(); it.Next())
+        it.Get()->UpdateControls(nParam);
+}
+
+CDUINode* CDUINode::FindActiveNode()
+{
+    if (m_pControl != nullptr && m_pControl->IsActive())
+        return this;
+    for (CDUINodeIterator it = GetChildIterator(); !it.IsEnd(); it.Next())
+        if (CDUINode* pFound = it.Get()->FindActiveNode())
+            return pFound;
+    return nullptr;
+}
+
+void CDUINode::GetControlValues(CDUIManager* pManager)
+{
+    CQDString strName;
+    CQDString strMessage;
+    CheckValues(pManager, false, strName, strMessage, true);
+}
+
+bool CDUINode::CheckControlValues(CDUIManager* pManager, CQDString& strErrorName, CQDString& strErrorMessage,
+                                  bool bShowError)
+{
+    return CheckValues(pManager, true, strErrorName, strErrorMessage, bShowError);
+}
+
+bool CDUINode::CheckValues(CDUIManager* pManager, bool bCheckAndRun, CQDString& strErrorName,
+                           CQDString& strErrorMessage, bool bShowError)
+{
+    if (IsControlKind(m_eKind))
+    {
+        if (m_pControl != nullptr && !m_pControl->IsEnabled())
+            return true;
+        const bool bBound = m_pIOData != nullptr && m_pControl != nullptr;
+        CDUIDataType* pDataType = bBound ? m_pIOData->GetDataType() : nullptr;
+        bool bSkip = false;
+        if (bBound && !m_pIOData->IsCheckForced() && !m_bForceCheck)
+        {
+            CQDVariant value;
+            ReadControlValue(m_pControl, m_pIOData, value);
+            CQDVariant converted;
+            m_pIOData->ConvertValue(value, converted);
+            CQDVariant current;
+            m_pIOData->GetValue(current);
+            bSkip = converted.ToString("") == value.ToString("") && converted.IsEqual(current);
+        }
+        if (!bSkip)
+        {
+            bool bVerdict = true;
+            if (bCheckAndRun)
+            {
+                CQDScriptParams params;
+                params.InsertNewAt(0)->SetBool(bShowError);
+                bVerdict = pManager->ExecuteNodeAction(this, "Checking", &params);
+            }
+            bool bFailed = !bVerdict;
+            CQDString strError;
+            if (bBound && !bFailed)
+            {
+                CQDVariant value;
+                ReadControlValue(m_pControl, m_pIOData, value);
+                if (bCheckAndRun && pDataType != nullptr)
+                    bFailed = !pDataType->Check(value, strError, -1);
+                if (!bFailed)
+                    m_pIOData->SetValue(value);
+            }
+            if (bFailed)
+            {
+                strErrorName = m_strName;
+                if (strError.GetLength() != 0)
+                    strErrorMessage = pManager->GetText(strError.GetBuffer(), nullptr, pDataType);
+                if (m_pControl != nullptr)
+                {
+                    if (bShowError && strErrorMessage.GetLength() != 0)
+                        m_pControl->ShowWarningMessageBox(strErrorMessage.GetBuffer(),
+                                                          pManager->GetTitle("").GetBuffer());
+                    m_pControl->SetFocus();
+                }
+                return false;
+            }
+            if (bCheckAndRun)
+                pManager->ExecuteNodeAction(this, "Checked", nullptr);
+        }
+    }
+    for (CDUINodeIterator it = GetChildIterator(); !it.IsEnd(); it.Next())
+        if (!it.Get()->CheckValues(pManager, bCheckAndRun, strErrorName, strErrorMessage, bShowError))
+            return false;
+    return true;
+}
+
+bool CDUINode::IsModify(CDUIManager* pManager)
+{
+    if (IsControlKind(m_eKind) && m_pIOData != nullptr && m_pControl != nullptr && m_pControl->IsEnabled() &&
+        m_pControl->IsVisible())
+    {
+        CQDVariant value;
+        m_pControl->GetValue(&value, 0, 0);
+        CQDVariant current;
+        m_pIOData->GetValue(current);
+        if (value.GetType() == QD_VT_STRING && current.GetType() == QD_VT_STRING)
+        {
+            if (value.GetString().Convert(current.GetString().GetCharset()) != current.GetString())
+                return true;
+        }
+        else if (!value.IsEqual(current))
+            return true;
+    }
+    for (CDUINodeIterator it = GetChildIterator(); !it.IsEnd(); it.Next())
+        if (it.Get()->IsModify(pManager))
+            return true;
+    return false;
+}
+
+CDUINodeCollection::~CDUINodeCollection() { RemoveAll(); }
+
+CDUINode* CDUINodeCollection::CreateObject(const char* szName)
+{
+    CDUINode* pNode = new (std::nothrow) CDUINode();
+    if (pNode != nullptr)
+        pNode->SetName(szName);
+    return pNode;
+}
+
+void CDUINodeCollection::DeleteObject(CDUINode* pNode) { delete pNode; }

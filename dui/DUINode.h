@@ -1,0 +1,193 @@
+// dui - dialog definitions and data model
+// DUINode: CDUINode, one element of a dialog layout (pane, dialog, control group or control),
+// and CDUINodeCollection, the owning name-keyed list of a node's children.
+#pragma once
+
+#include <map>
+
+#include "DUIPlatformIF.h"
+#include "DUIReferenceMap.h"
+#include "QDString.h"
+#include "TQDObjectListIterator.h"
+#include "TQDStringKeyCollection.h"
+
+class CDUIEventThread;
+class CDUIIOData;
+class CDUIManager;
+class CDUINodeCollection;
+class CDUIPane;
+class CDUITable;
+class CQDXmlElement;
+class IDUIControlIF;
+
+// Node kinds.
+enum : int
+{
+    DUI_NODE_KIND_PANE = 0,
+    DUI_NODE_KIND_DIALOG = 1,
+    DUI_NODE_KIND_CTRLGROUP = 2,
+    DUI_NODE_KIND_CTRL = 3,
+    DUI_NODE_KIND_NONE = 4
+};
+
+class CDUINodeIterator : public TQDObjectListIterator<class CDUINode>
+{
+public:
+    using TQDObjectListIterator::TQDObjectListIterator;
+};
+
+class CDUINodeConstIterator : public TQDObjectListConstIterator<class CDUINode>
+{
+public:
+    using TQDObjectListConstIterator::TQDObjectListConstIterator;
+};
+
+// CDUINode: the texts, alignments and images of its element, the IO data and table it shows
+// (not owned), its children, its actions by event and, between Generate and DestroyControls, its
+// control. It moves values between control and IO data with checks, tells whether a control was
+// modified and refreshes controls from IO data. The node has no lock of its own.
+class CDUINode : public CDUIReferenceMap
+{
+public:
+    CDUINode();
+    // A copy of the subtree (CopyFrom); the copy has no control.
+    CDUINode(const CDUINode& other);
+    CDUINode& operator=(const CDUINode& other);
+    // Deletes the children; the control and the event thread are not touched.
+    ~CDUINode() override;
+
+    // Event 2 with IO data and a control posts the event to the control; then the listeners.
+    void OnReferenceEvent(int nEvent, int nParam) override;
+
+    virtual void Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElement);
+    virtual void GenerateChildren(CDUIManager* pManager, CDUIPane* pPane);
+    virtual void Generate(CDUIManager* pManager, CDUIPane* pPane, CDUINode* pParent);
+    virtual void SetVisible(bool bVisible, CDUIManager* pManager);
+    // Destroys the subtree's controls and lets go of the event thread; the nodes stay.
+    virtual void DestroyControls();
+
+    virtual const CQDString& GetName() const { return m_strName; }
+    virtual void SetName(const char* szName) { m_strName = szName == nullptr ? "" : szName; }
+    virtual CDUIPane* GetPane() const { return m_pPane; }
+    virtual void SetPane(CDUIPane* pPane) { m_pPane = pPane; }
+    virtual const CQDString& GetType() const { return m_strType; }
+    virtual int GetKind() const { return m_eKind; }
+    virtual void SetKind(int eKind) { m_eKind = eKind; }
+    virtual CQDXmlElement* GetUIInfo() const { return m_pUIInfo; }
+    virtual CQDXmlElement* GetLayoutInfo() const { return m_pLayoutInfo; }
+    virtual void SetLayoutInfo(CQDXmlElement* pElement) { m_pLayoutInfo = pElement; }
+    virtual const CQDString& GetCaption() const { return m_strCaption; }
+    virtual const CQDString& GetCaptionResolved() const { return m_strCaptionResolved; }
+    virtual int GetCaptionAlign() const { return m_eCaptionAlign; }
+    virtual const CQDString& GetCaptionShortcut() const { return m_strCaptionShortcut; }
+    virtual const CQDString& GetPrefix() const { return m_strPrefix; }
+    virtual const CQDString& GetPrefixResolved() const { return m_strPrefixResolved; }
+    virtual int GetPrefixAlign() const { return m_ePrefixAlign; }
+    virtual const CQDString& GetSuffix() const { return m_strSuffix; }
+    virtual const CQDString& GetSuffixResolved() const { return m_strSuffixResolved; }
+    virtual int GetSuffixAlign() const { return m_eSuffixAlign; }
+    virtual const CQDString& GetText() const { return m_strText; }
+    virtual const CQDString& GetTextResolved() const { return m_strTextResolved; }
+    virtual int GetTextAlign() const { return m_eTextAlign; }
+    virtual const CQDString& GetTextShortcut() const { return m_strTextShortcut; }
+    virtual const CQDString& GetImage() const { return m_strImage; }
+    const CQDString& GetSystemImage() const { return m_strSystemImage; }
+    const CQDString& GetAnimation() const { return m_strAnimation; }
+    bool IsForceCheck() const { return m_bForceCheck; }
+    virtual CDUIIOData* GetIOData() const { return m_pIOData; }
+    virtual CDUITable* GetTable() const { return m_pTable; }
+    // The action stored for the event, or an empty text.
+    virtual CQDString GetActionName(const char* szEvent) const;
+    virtual IDUIControlIF* GetControl() const { return m_pControl; }
+    virtual void SetControl(IDUIControlIF* pControl) { m_pControl = pControl; }
+
+    virtual CDUINode* FindChild(const char* szName) const;
+    // A new child under the name (a name in use raises EQDInvalidParamException).
+    virtual CDUINode* AddChild(const char* szName);
+    virtual void RemoveChild(const char* szName);
+    virtual void RemoveAllChildren();
+    virtual CDUINodeIterator GetChildIterator();
+    virtual CDUINodeConstIterator GetChildConstIterator() const;
+    virtual int GetChildCount() const;
+    virtual CDUINode* GetParent() const { return m_pParent; }
+    // Copies the node's definition and its subtree; the control is not taken over.
+    virtual CDUINode* CopyFrom(const CDUINode& other);
+
+    // Stores every changed control value into its IO data, without checks or actions.
+    virtual void GetControlValues(CDUIManager* pManager);
+    // Refreshes every control of the subtree from its IO data.
+    virtual void UpdateControls(int nParam);
+    virtual bool CheckControlValues(CDUIManager* pManager, CQDString& strErrorName, CQDString& strErrorMessage,
+                                    bool bShowError);
+    // The first node, depth first, whose control reports itself active; null when none.
+    virtual CDUINode* FindActiveNode();
+    // The caller has already taken a reference on the thread.
+    virtual void SetEventThread(CDUIEventThread* pThread) { m_pDUIEventThread = pThread; }
+    virtual CDUIEventThread* GetEventThread() const { return m_pDUIEventThread; }
+    virtual void CreateChildNode(CDUIManager* pManager, CDUIPane* pPane, int eKind, const char* szName,
+                                 CQDXmlElement* pElement);
+    virtual void LoadActions(CQDXmlElement* pElement);
+    // Moves control values into IO data; with bCheckAndRun the data-type checks and the
+    // "Checking" / "Checked" actions run. The first failing node stops the walk and fills the
+    // name and message. True when the whole subtree is valid.
+    virtual bool CheckValues(CDUIManager* pManager, bool bCheckAndRun, CQDString& strErrorName,
+                             CQDString& strErrorMessage, bool bShowError);
+    // "right" 2, "center" 1, anything else 0 (exact comparison).
+    virtual int ParseAlign(CQDXmlElement* pElement, const char* szAttribute);
+
+    // A control of the subtree shows a value that differs from its IO data (hidden and disabled
+    // controls do not count).
+    bool IsModify(CDUIManager* pManager);
+
+    // Nodes alive in the process.
+    static int GetLiveCount();
+
+protected:
+    // Drops the event thread: terminated, its reference released.
+    void ReleaseEventThread();
+
+    int m_eKind = DUI_NODE_KIND_NONE;
+    CQDString m_strName;
+    CDUIPane* m_pPane = nullptr;
+    CQDString m_strType;
+    CQDString m_strCaption;
+    CQDString m_strCaptionResolved;
+    CQDString m_strCaptionShortcut;
+    int m_eCaptionAlign = DUI_ALIGN_LEFT;
+    CQDString m_strPrefix;
+    CQDString m_strPrefixResolved;
+    int m_ePrefixAlign = DUI_ALIGN_LEFT;
+    CQDString m_strText;
+    CQDString m_strTextResolved;
+    CQDString m_strTextShortcut;
+    int m_eTextAlign = DUI_ALIGN_LEFT;
+    CQDString m_strSuffix;
+    CQDString m_strSuffixResolved;
+    int m_eSuffixAlign = DUI_ALIGN_LEFT;
+    CQDString m_strImage;
+    CQDString m_strSystemImage;
+    CQDString m_strAnimation;
+    CDUIIOData* m_pIOData = nullptr;
+    CDUITable* m_pTable = nullptr;
+    CQDXmlElement* m_pUIInfo = nullptr;
+    CQDXmlElement* m_pLayoutInfo = nullptr;
+    CDUINodeCollection* m_pChildren = nullptr;
+    CDUINode* m_pParent = nullptr;
+    IDUIControlIF* m_pControl = nullptr;
+    std::map<CQDString, CQDString> m_ActionMap;
+    bool m_bForceCheck = false;
+    CDUIEventThread* m_pDUIEventThread = nullptr;
+};
+
+// CDUINodeCollection: creating an element makes a node named by the key; cloning copies the
+// source's subtree into it (CopyFrom).
+class CDUINodeCollection
+    : public TQDStringKeyCollection<CDUINode, CDUINodeIterator, CDUINodeConstIterator, CQDString, const char*>
+{
+public:
+    CDUINodeCollection() = default;
+    ~CDUINodeCollection() override;
+
+    CDUINode* CreateObject(const char* szName) override;
+    void DeleteObject(CDUINode* pNode) override;
+};

@@ -1,0 +1,45 @@
+// dui - dialog definitions and data model
+// DUIPane: CDUIPane, a pane or dialog of a layout with the map of all nodes of its page.
+#pragma once
+
+#include <map>
+
+#include "DUINode.h"
+
+class IDUILayoutIF;
+
+// CDUIPane: a node that is its own pane. It knows every node of its subtree by name (not
+// owned), its size, the layout parent it was last generated into, and its event thread.
+class CDUIPane : public CDUINode
+{
+public:
+    CDUIPane();
+    CDUIPane(const CDUIPane&) = delete;
+    CDUIPane& operator=(const CDUIPane&) = delete;
+    ~CDUIPane() override;
+
+    // The node part, then "width" and "height" (0 when missing).
+    void Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElement) override;
+    // Builds the pane's container and its controls and posts "Initialize" for the pane. Without a
+    // thread the pane starts one of its own with the manager.
+    virtual void Generate(CDUIManager* pManager, IDUILayoutIF* pLayoutParent, CDUIEventThread* pThread);
+    using CDUINode::Generate;
+    virtual int GetWidth() const { return m_nWidth; }
+    virtual int GetHeight() const { return m_nHeight; }
+    virtual IDUILayoutIF* GetLayoutParent() const { return m_pLayoutParent; }
+    virtual void SetLayoutParent(IDUILayoutIF* pLayoutParent) { m_pLayoutParent = pLayoutParent; }
+    // The largest right and bottom edges of the direct children's controls; 0 and 0 without any.
+    virtual void GetContentSize(int& nWidth, int& nHeight);
+
+    CDUINode* GetNode(const char* szName) const;
+    // Replaces an earlier node of the same name.
+    void AddNode(CDUINode* pNode);
+
+    static int GetLiveCount();
+
+private:
+    std::map<CQDString, CDUINode*> m_NodeMap;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    IDUILayoutIF* m_pLayoutParent = nullptr;
+};

@@ -1,0 +1,128 @@
+// dui tests - support
+// TestControl: the recording control double.
+#include "TestControl.h"
+
+#include "DUIIOData.h"
+
+namespace
+{
+std::string Text(const char* sz) { return sz == nullptr ? "(null)" : sz; }
+} // namespace
+
+CTestControl::CTestControl(std::string strName, bool bContainer, std::shared_ptr<std::vector<std::string>> pLog)
+    : m_strName(std::move(strName))
+    , m_bContainer(bContainer)
+    , m_pLog(std::move(pLog))
+{
+}
+
+void CTestControl::Log(const std::string& strLine)
+{
+    if (m_pLog)
+        m_pLog->push_back(m_strName + "." + strLine);
+}
+
+void CTestControl::UpdateFromIOData(CDUIIOData* pIOData)
+{
+    if (pIOData == nullptr)
+        return;
+    CQDVariant value;
+    pIOData->GetValue(value);
+    m_Value = value;
+    Log("Update " + std::string(value.ToString("").GetBuffer()));
+}
+
+void CTestControl::ReadToIOData(CDUIIOData* pIOData)
+{
+    if (pIOData != nullptr)
+        pIOData->SetValue(m_Value);
+}
+
+void CTestControl::PostPlatformEvent(int nEventId, void* /*pParam*/) { Log("Post " + std::to_string(nEventId)); }
+void CTestControl::FireEvent(const CQDString& strEventName, CQDScriptParams*, DUI_PLATFORM_CONTROL)
+{
+    Log("Fire " + Text(strEventName.GetBuffer()));
+}
+void CTestControl::SetListItems(CDUITable*) { Log("SetListItems"); }
+void CTestControl::SetEnumList(CDUIEnumList*) { Log("SetEnumList"); }
+void CTestControl::SetDropDownHeight(int) {}
+void CTestControl::SetImage(IQDStream*, int, int) { Log("SetImage"); }
+void CTestControl::SetSystemImage(int eType) { Log("SetSystemImage " + std::to_string(eType)); }
+void CTestControl::SetAnimation(IQDStream*, int, int) { Log("SetAnimation"); }
+void CTestControl::SetCaption(const char* szCaption, const char* szShortcut, int, int)
+{
+    Log("SetCaption " + Text(szCaption) + " " + Text(szShortcut));
+}
+void CTestControl::SetValue(CQDVariant* pValue, int, int)
+{
+    if (pValue != nullptr)
+        m_Value = *pValue;
+}
+void CTestControl::LoadTextFile(CQDVariant*, int, int) {}
+void CTestControl::GetValue(CQDVariant* pValue, int, int)
+{
+    if (pValue != nullptr)
+        *pValue = m_Value;
+}
+void CTestControl::SetVisible(bool bVisible)
+{
+    m_bVisible = bVisible;
+    Log(bVisible ? "Show" : "Hide");
+}
+bool CTestControl::SetFocus()
+{
+    Log("Focus");
+    return true;
+}
+void CTestControl::Destroy()
+{
+    Log("Destroy");
+    delete this;
+}
+void CTestControl::ShowErrorMessageBox(const char* szMessage, const char* szTitle)
+{
+    Log("Error " + Text(szMessage) + " / " + Text(szTitle));
+}
+bool CTestControl::ShowConfirmMessageBox(const char*, const char*) { return true; }
+void CTestControl::ShowInformationMessageBox(const char*, const char*) {}
+bool CTestControl::ShowInformationConfirmMessageBox(const char*, const char*) { return true; }
+bool CTestControl::ShowWarningConfirmMessageBox(const char*, const char*) { return true; }
+void CTestControl::ShowWarningMessageBox(const char* szMessage, const char* szTitle)
+{
+    Log("Warning " + Text(szMessage) + " / " + Text(szTitle));
+}
+CQDString CTestControl::ShowOpenFolderDialog(const char*, const char*) { return CQDString(""); }
+CQDString CTestControl::ShowSaveOpenFileDialog(const char*, const char*, const DUI_FILE_TYPE_LIST&, bool)
+{
+    return CQDString("");
+}
+void CTestControl::EndDialog(int nResult) { Log("EndDialog " + std::to_string(nResult)); }
+void CTestControl::SetDialogCaption(const char* szCaption) { Log("DialogCaption " + Text(szCaption)); }
+void CTestControl::SelectGroup(const char* szName) { Log("SelectGroup " + Text(szName)); }
+void CTestControl::SetRange(long, long) {}
+int CTestControl::FindItem(const char*, int) { return -1; }
+void CTestControl::Sort(int, int) {}
+void CTestControl::InsertItem(int, CQDVariant*) {}
+void CTestControl::RemoveAt(int) {}
+void CTestControl::AddItem(CQDVariant*) {}
+void CTestControl::RemoveAll() {}
+void CTestControl::SelectItem(int) {}
+void CTestControl::UpSelected() {}
+void CTestControl::DownSelected() {}
+void CTestControl::ClearSelected() {}
+void CTestControl::CalcChildLayout(CQDXmlElement*, CQDXmlElement*, bool, bool, bool, DUI_LAYOUT_RECTS&) {}
+void CTestControl::AddChild(IDUIControlIF* pChild)
+{
+    auto* pTest = dynamic_cast<CTestControl*>(pChild);
+    Log("AddChild " + (pTest != nullptr ? pTest->GetTestName() : std::string("?")));
+}
+void CTestControl::GetClientRect(int& nX, int& nY, int& nWidth, int& nHeight)
+{
+    nX = nY = 0;
+    nWidth = nHeight = 600;
+}
+void CTestControl::GetControlLayoutInfo(CQDXmlElement*, CQDXmlElement*, DUI_CTRL_BASIC_LAYOUT_INFO& info)
+{
+    InitDUICtrlBasicLayoutInfo(info);
+}
+void CTestControl::GetLayoutInfo(DUI_CTRL_BASIC_LAYOUT_INFO& info) { InitDUICtrlBasicLayoutInfo(info); }
