@@ -1,8 +1,21 @@
 // bench - benchmarks
 // XmlParseBench: a generated 10 MB document parsed by the PXP parser, by the document loader, and
-// by expat (loaded at run time from libexpat.so.1, Debian's libexpat1) in the same run.
+// by expat (loaded at run time from libexpat.so.1, Debian's libexpat1) in the same run; the loader's
+// tree beside the DOMs of libxml2 (xmlReadMemory) and pugixml (load_buffer), each a benchmark-only
+// dependency. The tree builders report the heap they hold for the loaded document ("heap_bytes",
+// and "heap_ratio" to the document's size). Compare them side by side with
+//   XmlParseBench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <malloc.h>
+#if __has_include(<libxml/parser.h>) && defined(QD_BENCH_LIBXML2)
+#include <libxml/parser.h>
+#define QD_BENCH_HAVE_LIBXML2 1
+#endif
+#if __has_include(<pugixml.hpp>) && defined(QD_BENCH_PUGIXML)
+#include <pugixml.hpp>
+#define QD_BENCH_HAVE_PUGIXML 1
+#endif
 #if __has_include(<expat.h>)
 #include <expat.h>
 #define QD_BENCH_HAVE_EXPAT 1
@@ -38,6 +51,24 @@ const std::string& Document()
         return d + "</DeviceCaches>\n";
     }();
     return doc;
+}
+
+// Bytes the C heap hands out at this moment (small blocks and mapped ones).
+size_t HeapInUse()
+{
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Runs the load once more outside the timing and reports what the loaded tree holds on the heap.
+template <class TLoad>
+void ReportHeap(benchmark::State& state, size_t documentBytes, TLoad load)
+{
+    const size_t before = HeapInUse();
+    size_t held = load([] { return HeapInUse(); });
+    held = held > before ? held - before : 0;
+    state.counters["heap_bytes"] = static_cast<double>(held);
+    state.counters["heap_ratio"] = static_cast<double>(held) / static_cast<double>(documentBytes);
 }
 
 class CMemorySource : public PXP_InputStream
@@ -102,6 +133,12 @@ void BM_XmlDocumentParse(benchmark::State& state)
         benchmark::DoNotOptimize(xml.GetDocumentElement());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+    ReportHeap(state, doc.size(), [&](auto measure) {
+        stream.Seek(0);
+        CQDXmlDocument xml;
+        xml.Parse(&stream);
+        return measure();
+    });
 }
 BENCHMARK(BM_XmlDocumentParse)->Unit(benchmark::kMillisecond);
 
@@ -183,6 +220,61 @@ void BM_Expat(benchmark::State& state)
 }
 BENCHMARK(BM_Expat)->Unit(benchmark::kMillisecond);
 #endif  // QD_BENCH_HAVE_EXPAT (Debian package libexpat1-dev)
+
+#ifdef QD_BENCH_HAVE_LIBXML2
+// libxml2's tree from memory, as a program that loads files through it would: default options.
+void BM_Libxml2Dom(benchmark::State& state)
+{
+    const std::string& doc = Document();
+    xmlInitParser();
+    for (auto _ : state)
+    {
+        xmlDocPtr xml = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), "bench.xml", nullptr, 0);
+        if (xml == nullptr)
+        {
+            state.SkipWithError("libxml2 parse failed");
+            break;
+        }
+        benchmark::DoNotOptimize(xmlDocGetRootElement(xml));
+        xmlFreeDoc(xml);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+    ReportHeap(state, doc.size(), [&](auto measure) {
+        xmlDocPtr xml = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), "bench.xml", nullptr, 0);
+        size_t held = measure();
+        xmlFreeDoc(xml);
+        return held;
+    });
+}
+BENCHMARK(BM_Libxml2Dom)->Unit(benchmark::kMillisecond);
+#endif  // QD_BENCH_HAVE_LIBXML2 (Debian package libxml2-dev)
+
+#ifdef QD_BENCH_HAVE_PUGIXML
+// pugixml's tree from a buffer it copies (as the document loader reads from a stream it does not own),
+// with comments and white-space text kept, as the loader keeps them.
+void BM_PugixmlDom(benchmark::State& state)
+{
+    const std::string& doc = Document();
+    const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata;
+    for (auto _ : state)
+    {
+        pugi::xml_document xml;
+        if (!xml.load_buffer(doc.data(), doc.size(), options))
+        {
+            state.SkipWithError("pugixml parse failed");
+            break;
+        }
+        benchmark::DoNotOptimize(xml.document_element());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+    ReportHeap(state, doc.size(), [&](auto measure) {
+        pugi::xml_document xml;
+        xml.load_buffer(doc.data(), doc.size(), options);
+        return measure();
+    });
+}
+BENCHMARK(BM_PugixmlDom)->Unit(benchmark::kMillisecond);
+#endif  // QD_BENCH_HAVE_PUGIXML (Debian package libpugixml-dev)
 }  // namespace
 
 BENCHMARK_MAIN();

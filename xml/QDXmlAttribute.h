@@ -2,6 +2,7 @@
 // QDXmlAttribute: CQDXmlAttribute, a named value of an element.
 #pragma once
 
+#include "QDXmlChars.h"
 #include "QDXmlNode.h"
 
 class CQDXmlAttribute : public IQDXmlNode
@@ -21,7 +22,12 @@ public:
     void SetNodeName(const char* name) override;
     IQDXmlNode* CopyFrom(IQDXmlNode* other) override;
 
-private:
-    CQDString m_strName;
-    CQDString m_strValue;
+    const CQDXmlChars& GetNameChars() const { return m_strName; }
+    const CQDXmlChars& GetValueChars() const { return m_strValue; }
+
+protected:
+    friend class CQDXmlTreeBuilder;
+
+    CQDXmlChars m_strName;
+    CQDXmlChars m_strValue;
 };

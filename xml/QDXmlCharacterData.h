@@ -2,6 +2,7 @@
 // QDXmlCharacterData: CQDXmlCharacterData, the value-holding base of text and comment nodes.
 #pragma once
 
+#include "QDXmlChars.h"
 #include "QDXmlNode.h"
 
 class CQDXmlCharacterData : public IQDXmlNode
@@ -13,6 +14,10 @@ public:
     void Clear() override;
     IQDXmlNode* CopyFrom(IQDXmlNode* other) override;
 
+    const CQDXmlChars& GetValueChars() const { return m_strValue; }
+
 protected:
-    CQDString m_strValue;
+    friend class CQDXmlTreeBuilder;
+
+    CQDXmlChars m_strValue;
 };

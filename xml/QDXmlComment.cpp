@@ -5,7 +5,7 @@
 #include "QDStream.h"
 #include "QDXmlDocument.h"
 
-CQDXmlComment::CQDXmlComment(const char* text) { m_strValue = text == nullptr ? "" : text; }
+CQDXmlComment::CQDXmlComment(const char* text) { m_strValue.Assign(text); }
 
 int CQDXmlComment::GetNodeType() const { return QD_XML_COMMENT_NODE; }
 
@@ -13,7 +13,7 @@ CQDString CQDXmlComment::GetNodeName() const { return CQDString("#comment"); }
 
 void CQDXmlComment::Write(IQDStream* stream, int level, bool bStartTagOnly, bool bInline)
 {
-    CQDXmlDocument::CheckWritableComment(m_pDocument, m_strValue);
+    CQDXmlDocument::CheckWritableComment(m_pDocument, m_strValue.GetText());
     if (!bInline)
         CQDXmlDocument::WriteIndent(m_pDocument, stream, level);
     stream->Write("<!--", 4);

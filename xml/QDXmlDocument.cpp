@@ -2,18 +2,21 @@
 // QDXmlDocument: CQDXmlDocument, the document node: factory of nodes, reader (over the PXP parser) and writer.
 #include "QDXmlDocument.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "PXP_Parser.h"
 #include "QDException.h"
 #include "QDStream.h"
+#include "QDXmlArena.h"
 #include "QDXmlAttribute.h"
 #include "QDXmlComment.h"
 #include "QDXmlElement.h"
 #include "QDXmlException.h"
 #include "QDXmlStream.h"
 #include "QDXmlText.h"
+#include "QDXmlTreeBuilder.h"
 
 namespace
 {
@@ -77,10 +80,16 @@ private:
 }  // namespace
 
 CQDXmlDocument::CQDXmlDocument()
-    : m_ChildNodes(true), m_strVersion(kVersion10), m_strEncoding(kUtf8), m_strTab("\t"), m_strCrLf("\r\n")
+    : m_ChildNodes(true),
+      m_strVersion(kVersion10),
+      m_strEncoding(kUtf8),
+      m_strTab("\t"),
+      m_strCrLf("\r\n"),
+      m_pArena(new CQDXmlArena)
 {
 }
 
+// The nodes first: loaded ones live in the arena.
 CQDXmlDocument::~CQDXmlDocument() { m_ChildNodes.Clear(); }
 
 int CQDXmlDocument::GetNodeType() const { return QD_XML_DOCUMENT_NODE; }
@@ -94,6 +103,7 @@ void CQDXmlDocument::Release() { delete this; }
 void CQDXmlDocument::Clear()
 {
     m_ChildNodes.Clear();
+    m_pArena->Reset();  // every loaded node went with its tree
     m_strVersion = kVersion10;
     m_strEncoding = kUtf8;
 }
@@ -363,18 +373,18 @@ void CQDXmlDocument::Parse(IQDStream* stream)
         CQDXmlStream input(stream);
         const CQDString streamName = stream->GetName();
         const PXP_Limits limits = PXP_DEFAULT_LIMITS;
-        CQDXmlElement* lastElement = nullptr;
+        CQDXmlTreeBuilder builder(this, m_pArena.get());
         auto fail = [&](PXP_Parser& p) {
-            QD_THROW_XML(kFile, QD_XML_ERROR_PARSER, p.GetErrorCode(), streamName.GetBuffer(), lastElement);
+            builder.Finish();  // the node text of the error shows the last element with its content
+            QD_THROW_XML(kFile, QD_XML_ERROR_PARSER, p.GetErrorCode(), streamName.GetBuffer(),
+                         builder.GetLastElement());
         };
         if (!parser->Initialize(&limits) || !parser->SetInputStream(&input))
             fail(*parser);
 
-        std::vector<IQDXmlNode*> open{this};
         for (;;)
         {
-            int event = parser->Next();
-            switch (event)
+            switch (parser->Next())
             {
             case PXP_EVENT_DECLARATION: {
                 SetVersion(parser->GetVersion());
@@ -384,61 +394,20 @@ void CQDXmlDocument::Parse(IQDStream* stream)
                 SetEncoding(encoding == nullptr ? "" : encoding);
                 break;
             }
-            case PXP_EVENT_START_TAG: {
-                CQDString name;
-                const char* prefix = parser->GetPrefix();
-                if (prefix != nullptr)
-                {
-                    name = prefix;
-                    name += ":";
-                }
-                name += parser->GetName();
-                CQDXmlElement* element = CreateElement(name.GetBuffer());
-                open.back()->AppendChild(element);
-                open.push_back(element);
-                lastElement = element;
-
-                const int count = parser->GetNamespaceCount();
-                for (int i = count - parser->GetDeclaredNamespaceCount(); i < count; ++i)
-                {
-                    CQDString attr("xmlns");
-                    const char* nsPrefix = parser->GetNamespacePrefix(i);
-                    if (nsPrefix != nullptr)
-                    {
-                        attr += ":";
-                        attr += nsPrefix;
-                    }
-                    const char* uri = parser->GetNamespaceURI(i);
-                    element->SetAttribute(attr.GetBuffer(), uri == nullptr ? "" : uri);
-                }
-                for (int i = 0; i < parser->GetAttributeCount(); ++i)
-                {
-                    CQDString attr;
-                    const char* attrPrefix = parser->GetAttributePrefix(i);
-                    if (attrPrefix != nullptr)
-                    {
-                        attr = attrPrefix;
-                        attr += ":";
-                    }
-                    attr += parser->GetAttributeName(i);
-                    IQDXmlNode* existing = element->GetAttributes()->GetNamedItem(attr.GetBuffer());
-                    if (existing != nullptr && existing->GetNodeValue().GetLength() > 0)
-                        continue;
-                    element->SetAttribute(attr.GetBuffer(), parser->GetAttributeValue(i));
-                }
+            case PXP_EVENT_START_TAG:
+                builder.StartElement(*parser);
                 break;
-            }
             case PXP_EVENT_END_TAG:
-                if (open.size() > 1)
-                    open.pop_back();
+                builder.EndElement();
                 break;
             case PXP_EVENT_TEXT:
-                open.back()->AppendChild(CreateTextNode(parser->GetText()));
+                builder.Text(parser->GetText(), parser->IsWhitespace());
                 break;
             case PXP_EVENT_COMMENT:
-                open.back()->AppendChild(CreateComment(parser->GetText()));
+                builder.Comment(parser->GetText());
                 break;
             case PXP_EVENT_END_DOCUMENT:
+                builder.Finish();
                 return;
             case PXP_EVENT_ERROR:
                 fail(*parser);
@@ -535,7 +504,7 @@ void CQDXmlDocument::ClassifyChildren(CQDXmlDocument* document, CQDXmlNodeList* 
             *pbContent = true;
             continue;
         }
-        if (CQDXmlText::IsContentText(static_cast<CQDXmlText*>(child)->GetNodeValue()))
+        if (CQDXmlText::IsContentText(static_cast<CQDXmlText*>(child)->GetValueChars()))
         {
             *pbContent = true;
             *pbInline = true;
@@ -556,15 +525,16 @@ void CQDXmlDocument::WriteLineEnd(CQDXmlDocument* document, IQDStream* stream)
         document->m_strCrLf.WriteTo(stream);
 }
 
-void CQDXmlDocument::WriteEscaped(CQDXmlDocument* document, IQDStream* stream, const CQDString& value, bool bAttribute)
+void CQDXmlDocument::WriteEscaped(CQDXmlDocument* document, IQDStream* stream, const char* value, int length,
+                                  bool bAttribute)
 {
     if (document == nullptr || !document->m_bEscaping)
     {
-        value.WriteTo(stream);
+        if (length > 0)
+            stream->Write(value, length);
         return;
     }
-    const char* p = value.GetBuffer();
-    const int length = value.GetLength();
+    const char* p = value;
     int start = 0;
     for (int i = 0; i < length; ++i)
     {
@@ -582,12 +552,11 @@ void CQDXmlDocument::WriteEscaped(CQDXmlDocument* document, IQDStream* stream, c
         stream->Write(p + start, length - start);
 }
 
-void CQDXmlDocument::CheckWritableName(CQDXmlDocument* document, const CQDString& name)
+void CQDXmlDocument::CheckWritableName(CQDXmlDocument* document, const char* name, int length)
 {
     if (document == nullptr || !document->m_bEscaping)
         return;
-    const char* p = name.GetBuffer();
-    const int length = name.GetLength();
+    const char* p = name;
     bool ok = length > 0 && p[0] != ':' && p[0] != '!' && p[0] != '?';
     for (int i = 0; ok && i < length; ++i)
     {
@@ -596,11 +565,11 @@ void CQDXmlDocument::CheckWritableName(CQDXmlDocument* document, const CQDString
              c != '&';
     }
     if (!ok)
-        QD_THROW_XML(kFile, QD_XML_ERROR_INVALID_NAME, 0, name.GetBuffer(), nullptr);
+        QD_THROW_XML(kFile, QD_XML_ERROR_INVALID_NAME, 0, name, nullptr);
 }
 
-void CQDXmlDocument::CheckWritableComment(CQDXmlDocument* document, const CQDString& value)
+void CQDXmlDocument::CheckWritableComment(CQDXmlDocument* document, const char* value)
 {
-    if (document != nullptr && document->m_bEscaping && value.Find("-->") >= 0)
-        QD_THROW_XML(kFile, QD_XML_ERROR_INVALID_NAME, 0, value.GetBuffer(), nullptr);
+    if (document != nullptr && document->m_bEscaping && std::strstr(value, "-->") != nullptr)
+        QD_THROW_XML(kFile, QD_XML_ERROR_INVALID_NAME, 0, value, nullptr);
 }

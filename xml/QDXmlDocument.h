@@ -3,11 +3,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include "QDLockableObject.h"
 #include "QDXmlNode.h"
 #include "QDXmlNodeList.h"
 
+class CQDXmlArena;
 class CQDXmlAttribute;
 class CQDXmlComment;
 class CQDXmlElement;
@@ -88,11 +90,12 @@ public:
     static void WriteIndent(CQDXmlDocument* document, IQDStream* stream, int level);
     static void WriteLineEnd(CQDXmlDocument* document, IQDStream* stream);
     // Attribute values also escape tab and LF, which the reader would turn into spaces.
-    static void WriteEscaped(CQDXmlDocument* document, IQDStream* stream, const CQDString& value, bool bAttribute);
+    static void WriteEscaped(CQDXmlDocument* document, IQDStream* stream, const char* value, int length,
+                             bool bAttribute);
     // While escaping: a name the reader would parse differently raises EQDXmlException code 3.
-    static void CheckWritableName(CQDXmlDocument* document, const CQDString& name);
+    static void CheckWritableName(CQDXmlDocument* document, const char* name, int length);
     // While escaping: a comment holding "-->" raises EQDXmlException code 3.
-    static void CheckWritableComment(CQDXmlDocument* document, const CQDString& value);
+    static void CheckWritableComment(CQDXmlDocument* document, const char* value);
     // content: some child is not layout text (in unformatted output: there is a child at all);
     // inline: some text child holds more than tabs and line feeds.
     static void ClassifyChildren(CQDXmlDocument* document, CQDXmlNodeList* children, bool* pbContent,
@@ -123,4 +126,6 @@ private:
     CQDString m_strFileName;
     CQDString m_strFilePath;
     CQDString m_strUserString;
+    // Where Parse places the nodes it builds.
+    std::unique_ptr<CQDXmlArena> m_pArena;
 };

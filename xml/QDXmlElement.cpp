@@ -22,13 +22,13 @@ CQDXmlElement* AsElement(IQDXmlNode* node)
 
 CQDXmlElement::CQDXmlElement() : m_Attributes(true), m_ChildNodes(true) {}
 
-CQDXmlElement::CQDXmlElement(const char* name) : CQDXmlElement() { m_strTagName = name == nullptr ? "" : name; }
+CQDXmlElement::CQDXmlElement(const char* name) : CQDXmlElement() { m_strTagName.Assign(name); }
 
 CQDXmlElement::~CQDXmlElement() = default;
 
 int CQDXmlElement::GetNodeType() const { return QD_XML_ELEMENT_NODE; }
 
-CQDString CQDXmlElement::GetNodeName() const { return m_strTagName; }
+CQDString CQDXmlElement::GetNodeName() const { return m_strTagName.ToString(); }
 
 CQDXmlNamedNodeMap* CQDXmlElement::GetAttributes() { return &m_Attributes; }
 
@@ -40,14 +40,14 @@ void CQDXmlElement::Release() { delete this; }
 
 void CQDXmlElement::Clear()
 {
-    m_strTagName = "";
+    m_strTagName.Free();
     m_Attributes.Clear();
     m_ChildNodes.Clear();
 }
 
 void CQDXmlElement::Write(IQDStream* stream, int level, bool bStartTagOnly, bool bInline)
 {
-    CQDXmlDocument::CheckWritableName(m_pDocument, m_strTagName);
+    CQDXmlDocument::CheckWritableName(m_pDocument, m_strTagName.GetText(), m_strTagName.GetLength());
     if (!bInline)
         CQDXmlDocument::WriteIndent(m_pDocument, stream, level);
     stream->Write("<", 1);
@@ -81,7 +81,7 @@ void CQDXmlElement::Write(IQDStream* stream, int level, bool bStartTagOnly, bool
         CQDXmlDocument::WriteLineEnd(m_pDocument, stream);
 }
 
-void CQDXmlElement::SetNodeName(const char* name) { m_strTagName = name == nullptr ? "" : name; }
+void CQDXmlElement::SetNodeName(const char* name) { m_strTagName.Assign(name); }
 
 IQDXmlNode* CQDXmlElement::CopyFrom(IQDXmlNode* other) { return CopyElement(AsElement(other)); }
 
@@ -90,7 +90,7 @@ CQDXmlElement* CQDXmlElement::CopyElement(CQDXmlElement* src)
     if (src == nullptr || src == this)
         return this;
     CopyUserData(src);
-    m_strTagName = src->m_strTagName;
+    m_strTagName.Assign(src->m_strTagName);
     m_Attributes.Clear();
     for (CQDXmlNodeIterator it = src->m_Attributes.Begin(); !it.IsEnd(); it.Next())
         SetAttribute(it.Get()->GetNodeName().GetBuffer(), it.Get()->GetNodeValue().GetBuffer());
@@ -170,7 +170,7 @@ void CQDXmlElement::RemoveElementsByAttribute(const char* attribute, const char*
     }
 }
 
-CQDString CQDXmlElement::GetTagName() const { return m_strTagName; }
+CQDString CQDXmlElement::GetTagName() const { return m_strTagName.ToString(); }
 
 CQDString CQDXmlElement::GetAttribute(const char* name)
 {
@@ -227,7 +227,7 @@ void CQDXmlElement::GetElementsByTagName(const char* name, CQDXmlNodeList* resul
         CQDXmlElement* child = AsElement(it.Get());
         if (child == nullptr)
             continue;
-        if (child->m_strTagName == name)
+        if (child->m_strTagName.Equals(name))
             result->Append(child);
         child->GetElementsByTagName(name, result);
     }
@@ -240,7 +240,7 @@ CQDXmlElement* CQDXmlElement::GetChildElement(const char* name)
     for (CQDXmlNodeIterator it = m_ChildNodes.Begin(); !it.IsEnd(); it.Next())
     {
         CQDXmlElement* child = AsElement(it.Get());
-        if (child != nullptr && child->m_strTagName == name)
+        if (child != nullptr && child->m_strTagName.Equals(name))
             return child;
     }
     return nullptr;
@@ -271,7 +271,7 @@ CQDXmlElement* CQDXmlElement::FindChildElement(const char* name, const char* att
     for (CQDXmlNodeIterator it = m_ChildNodes.Begin(); !it.IsEnd(); it.Next())
     {
         CQDXmlElement* child = AsElement(it.Get());
-        if (child == nullptr || child->m_strTagName != name)
+        if (child == nullptr || !child->m_strTagName.Equals(name))
             continue;
         IQDXmlNode* attr = child->m_Attributes.GetNamedItem(attribute);
         if (attr != nullptr && attr->GetNodeValue() == value)

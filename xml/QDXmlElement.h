@@ -74,8 +74,12 @@ public:
     // Writes this element and its subtree without a declaration, escaped with bEscape.
     virtual void SaveElement(IQDStream* stream, bool bEscape);
 
-private:
-    CQDString m_strTagName;
+    const CQDXmlChars& GetTagChars() const { return m_strTagName; }
+
+protected:
+    friend class CQDXmlTreeBuilder;
+
+    CQDXmlChars m_strTagName;
     mutable CQDXmlNamedNodeMap m_Attributes;
     mutable CQDXmlNodeList m_ChildNodes;
 };

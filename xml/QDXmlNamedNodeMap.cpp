@@ -2,7 +2,7 @@
 // QDXmlNamedNodeMap: CQDXmlNamedNodeMap, a node list that is also keyed by name (an element's attributes).
 #include "QDXmlNamedNodeMap.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "QDXmlException.h"
 #include "QDXmlNode.h"
@@ -18,8 +18,19 @@ CQDXmlNamedNodeMap::~CQDXmlNamedNodeMap() { CQDXmlNamedNodeMap::Clear(); }
 
 void CQDXmlNamedNodeMap::Clear()
 {
-    m_NodeMap.clear();
+    m_NodeMap.Reset();
     CQDXmlNodeList::Clear();
+}
+
+int CQDXmlNamedNodeMap::FindEntry(const char* name) const
+{
+    const int length = static_cast<int>(std::strlen(name));
+    for (int i = 0; i < m_NodeMap.Size(); ++i)
+    {
+        if (m_NodeMap[i].key.Equals(name, length))
+            return i;
+    }
+    return -1;
 }
 
 IQDXmlNode* CQDXmlNamedNodeMap::Append(IQDXmlNode*) { return nullptr; }
@@ -31,11 +42,11 @@ IQDXmlNode* CQDXmlNamedNodeMap::Replace(IQDXmlNode*, IQDXmlNode*) { return nullp
 void CQDXmlNamedNodeMap::ReleaseNode(IQDXmlNode* node)
 {
     // By the stored entry, not by the node's current name: a renamed node leaves no stale entry.
-    for (auto it = m_NodeMap.begin(); it != m_NodeMap.end(); ++it)
+    for (int i = 0; i < m_NodeMap.Size(); ++i)
     {
-        if (it->second == node)
+        if (m_NodeMap[i].pNode == node)
         {
-            m_NodeMap.erase(it);
+            m_NodeMap.Erase(i);
             break;
         }
     }
@@ -46,8 +57,8 @@ IQDXmlNode* CQDXmlNamedNodeMap::GetNamedItem(const char* name)
 {
     if (name == nullptr)
         QD_THROW_XML(kFile, QD_XML_ERROR_NULL, 0, nullptr, nullptr);
-    auto it = m_NodeMap.find(name);
-    return it == m_NodeMap.end() ? nullptr : it->second;
+    const int at = FindEntry(name);
+    return at < 0 ? nullptr : m_NodeMap[at].pNode;
 }
 
 IQDXmlNode* CQDXmlNamedNodeMap::RemoveNamedItem(const char* name)
@@ -64,7 +75,9 @@ IQDXmlNode* CQDXmlNamedNodeMap::RemoveNamedItem(const char* name)
         }
     }
     // Stored in the map only: drop the entry.
-    m_NodeMap.erase(CQDString(name));
+    const int at = FindEntry(name);
+    if (at >= 0)
+        m_NodeMap.Erase(at);
     return node;
 }
 
@@ -79,22 +92,38 @@ IQDXmlNode* CQDXmlNamedNodeMap::SetNamedItemAs(const char* name, IQDXmlNode* nod
 {
     if (node == nullptr || name == nullptr)
         QD_THROW_XML(kFile, QD_XML_ERROR_NULL, 0, nullptr, nullptr);
-    auto found = m_NodeMap.find(name);
-    if (found == m_NodeMap.end())
+    const int found = FindEntry(name);
+    if (found < 0)
     {
-        m_NodeMap.emplace(CQDString(name), node);
-        m_NodeList.push_back(node);
+        // The sequence first: a failed append leaves no entry without its node.
+        m_NodeList.Append(node);
+        try
+        {
+            TEntry& entry = m_NodeMap.Append();
+            entry.pNode = node;
+            entry.key.Assign(name);
+        }
+        catch (...)
+        {
+            m_NodeList.Erase(m_NodeList.Size() - 1);
+            throw;
+        }
         return nullptr;
     }
-    IQDXmlNode* old = found->second;
+    IQDXmlNode* old = m_NodeMap[found].pNode;
     if (old == node)
         return nullptr;  // already stored there
-    found->second = node;
-    auto pos = std::find(m_NodeList.begin(), m_NodeList.end(), old);
-    if (pos != m_NodeList.end())
-        *pos = node;
+    m_NodeMap[found].pNode = node;
+    int pos = -1;
+    for (int i = 0; i < m_NodeList.Size() && pos < 0; ++i)
+    {
+        if (m_NodeList[i] == old)
+            pos = i;
+    }
+    if (pos >= 0)
+        m_NodeList[pos] = node;
     else
-        m_NodeList.push_back(node);
+        m_NodeList.Append(node);
     CQDXmlNodeList::ReleaseNode(old);
     return old;
 }

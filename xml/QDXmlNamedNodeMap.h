@@ -2,9 +2,7 @@
 // QDXmlNamedNodeMap: CQDXmlNamedNodeMap, a node list that is also keyed by name (an element's attributes).
 #pragma once
 
-#include <map>
-
-#include "QDString.h"
+#include "QDXmlChars.h"
 #include "QDXmlNodeList.h"
 
 class CQDXmlNamedNodeMap : public CQDXmlNodeList
@@ -31,7 +29,23 @@ public:
     // and returned as a found flag; otherwise it is appended and NULL returned.
     virtual IQDXmlNode* SetNamedItemAs(const char* name, IQDXmlNode* node);
 
+    // The name a node is stored under.
+    struct TEntry
+    {
+        CQDXmlChars key;
+        IQDXmlNode* pNode;
+    };
+    // The loader's way in: the attributes, in order, with their names as keys (from the document's
+    // arena: the nodes already in a lent sequence, the entries in a lent block).
+    void LendEntries(IQDXmlNode** nodes, TEntry* entries, int count)
+    {
+        m_NodeList.Lend(nodes, count);
+        m_NodeMap.Lend(entries, count);
+    }
+
 private:
-    // Looked up by const char* without building a key string.
-    std::map<CQDString, IQDXmlNode*, std::less<>> m_NodeMap;
+    int FindEntry(const char* name) const;
+
+    // Few per element: searched in order. Keys are the names given when the nodes were stored.
+    TQDXmlFlatArray<TEntry> m_NodeMap;
 };

@@ -2,8 +2,6 @@
 // QDXmlNodeList: CQDXmlNodeList, an ordered list of nodes that may own them.
 #include "QDXmlNodeList.h"
 
-#include <algorithm>
-
 #include "QDXmlException.h"
 #include "QDXmlNode.h"
 
@@ -14,31 +12,39 @@ const char* const kFile = "QDXmlNodeList";
 
 CQDXmlNodeList::CQDXmlNodeList(bool bDestroyChildren) : m_bDestroyChildren(bDestroyChildren) {}
 
+namespace
+{
+int IndexOf(const TQDXmlNodeSequence& nodes, const IQDXmlNode* node)
+{
+    for (int i = 0; i < nodes.Size(); ++i)
+    {
+        if (nodes[i] == node)
+            return i;
+    }
+    return -1;
+}
+}  // namespace
+
 CQDXmlNodeList::~CQDXmlNodeList() { CQDXmlNodeList::Clear(); }
 
 IQDXmlNode* CQDXmlNodeList::Item(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_NodeList.size()))
+    if (index < 0 || index >= m_NodeList.Size())
         QD_THROW_XML(kFile, QD_XML_ERROR_INDEX, 0, nullptr, nullptr);
-    auto it = m_NodeList.begin();
-    std::advance(it, index);
-    return *it;
+    return m_NodeList[index];
 }
 
-int CQDXmlNodeList::GetLength() { return static_cast<int>(m_NodeList.size()); }
+int CQDXmlNodeList::GetLength() { return m_NodeList.Size(); }
 
-CQDXmlNodeIterator CQDXmlNodeList::Begin() { return CQDXmlNodeIterator(this, &m_NodeList, m_NodeList.begin()); }
+CQDXmlNodeIterator CQDXmlNodeList::Begin() { return CQDXmlNodeIterator(this, &m_NodeList, 0); }
 
-CQDXmlNodeConstIterator CQDXmlNodeList::ConstBegin()
-{
-    return CQDXmlNodeConstIterator(&m_NodeList, m_NodeList.cbegin());
-}
+CQDXmlNodeConstIterator CQDXmlNodeList::ConstBegin() { return CQDXmlNodeConstIterator(&m_NodeList, 0); }
 
 void CQDXmlNodeList::Clear()
 {
     // Taken out first, so that a node's destructor never sees itself in the list.
     TSequence nodes;
-    nodes.swap(m_NodeList);
+    nodes.Swap(m_NodeList);
     if (m_bDestroyChildren)
     {
         for (IQDXmlNode* node : nodes)
@@ -50,7 +56,7 @@ IQDXmlNode* CQDXmlNodeList::Append(IQDXmlNode* node)
 {
     if (node == nullptr)
         QD_THROW_XML(kFile, QD_XML_ERROR_NULL, 0, nullptr, nullptr);
-    m_NodeList.push_back(node);
+    m_NodeList.Append(node);
     return node;
 }
 
@@ -58,7 +64,7 @@ IQDXmlNode* CQDXmlNodeList::InsertFirst(IQDXmlNode* node)
 {
     if (node == nullptr)
         QD_THROW_XML(kFile, QD_XML_ERROR_NULL, 0, nullptr, nullptr);
-    m_NodeList.push_front(node);
+    m_NodeList.Insert(0, node);
     return node;
 }
 
@@ -81,22 +87,21 @@ IQDXmlNode* CQDXmlNodeList::Replace(IQDXmlNode* newNode, IQDXmlNode* oldNode)
 {
     if (newNode == nullptr || oldNode == nullptr)
         QD_THROW_XML(kFile, QD_XML_ERROR_NULL, 0, nullptr, nullptr);
-    auto it = std::find(m_NodeList.begin(), m_NodeList.end(), oldNode);
-    if (it == m_NodeList.end() || newNode == oldNode)
+    const int at = IndexOf(m_NodeList, oldNode);
+    if (at < 0 || newNode == oldNode)
         return nullptr;
-    *it = newNode;
+    m_NodeList[at] = newNode;
     ReleaseReplaced(newNode, oldNode);
     return oldNode;
 }
 
 bool CQDXmlNodeList::IsEqual(CQDXmlNodeList* other)
 {
-    if (other == nullptr || other->m_NodeList.size() != m_NodeList.size())
+    if (other == nullptr || other->m_NodeList.Size() != m_NodeList.Size())
         return false;
-    auto b = other->m_NodeList.begin();
-    for (IQDXmlNode* a : m_NodeList)
+    for (int i = 0; i < m_NodeList.Size(); ++i)
     {
-        if (!a->IsEqualNode(*b++))
+        if (!m_NodeList[i]->IsEqualNode(other->m_NodeList[i]))
             return false;
     }
     return true;
@@ -120,8 +125,8 @@ void CQDXmlNodeIterator::Erase()
 {
     if (IsEnd())
         return;
-    IQDXmlNode* node = *m_Position;
-    m_Position = m_pSequence->erase(m_Position);
+    IQDXmlNode* node = (*m_pSequence)[m_Position];
+    m_pSequence->Erase(m_Position);
     if (m_pList != nullptr)
         m_pList->ReleaseNode(node);
 }
@@ -130,5 +135,7 @@ void CQDXmlNodeIterator::Insert(IQDXmlNode* node)
 {
     if (m_pSequence == nullptr)
         return;
-    m_Position = m_pSequence->insert(m_Position, node);
+    if (m_Position > m_pSequence->Size())
+        m_Position = m_pSequence->Size();
+    m_pSequence->Insert(m_Position, node);
 }

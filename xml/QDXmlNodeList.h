@@ -2,8 +2,6 @@
 // QDXmlNodeList: CQDXmlNodeList, an ordered list of nodes that may own them.
 #pragma once
 
-#include <list>
-
 #include "TQDXmlNodeIterator.h"
 
 class IQDXmlNode;
@@ -37,10 +35,12 @@ public:
     virtual void ReleaseReplaced(IQDXmlNode* newNode, IQDXmlNode* oldNode);
 
     bool IsDestroyChildren() const { return m_bDestroyChildren; }
+    // The loader's way in: takes over the nodes of a block of the document's arena (parents set).
+    void LendNodes(IQDXmlNode** nodes, int count) { m_NodeList.Lend(nodes, count); }
 
 protected:
     friend class CQDXmlNodeIterator;
 
-    bool m_bDestroyChildren;
     TSequence m_NodeList;
+    bool m_bDestroyChildren;
 };

@@ -4,15 +4,15 @@
 
 #include "QDXmlDocument.h"
 
-CQDXmlText::CQDXmlText(const char* text) { m_strValue = text == nullptr ? "" : text; }
+CQDXmlText::CQDXmlText(const char* text) { m_strValue.Assign(text); }
 
 int CQDXmlText::GetNodeType() const { return QD_XML_TEXT_NODE; }
 
 CQDString CQDXmlText::GetNodeName() const { return CQDString("#text"); }
 
-bool CQDXmlText::IsContentText(const CQDString& value)
+bool CQDXmlText::IsContentText(const CQDXmlChars& value)
 {
-    const char* p = value.GetBuffer();
+    const char* p = value.GetText();
     const int length = value.GetLength();
     for (int i = 0; i < length; ++i)
     {
@@ -28,5 +28,5 @@ void CQDXmlText::Write(IQDStream* stream, int, bool, bool bInline)
     // inline children is content, and no text is ever trimmed: the spaces of a value survive.
     if (!bInline && m_pDocument != nullptr && m_pDocument->IsFormatOutput() && !IsContentText(m_strValue))
         return;
-    CQDXmlDocument::WriteEscaped(m_pDocument, stream, m_strValue, false);
+    CQDXmlDocument::WriteEscaped(m_pDocument, stream, m_strValue.GetText(), m_strValue.GetLength(), false);
 }

@@ -16,5 +16,5 @@ public:
     void Write(IQDStream* stream, int level, bool bStartTagOnly, bool bInline) override;
 
     // True when the value holds a byte other than LF and tab: such a text makes its siblings inline.
-    static bool IsContentText(const CQDString& value);
+    static bool IsContentText(const CQDXmlChars& value);
 };

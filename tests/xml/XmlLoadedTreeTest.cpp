@@ -1,0 +1,161 @@
+// xml tests
+// XmlLoadedTreeTest: a loaded tree keeps its nodes, lists and shared names in the document's own
+// memory; edits, nodes from other documents, lists that outlive the document and long texts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "QDXmlAttribute.h"
+#include "QDXmlElement.h"
+#include "QDXmlNamedNodeMap.h"
+#include "QDXmlText.h"
+#include "support/XmlTestSupport.h"
+
+namespace
+{
+std::string Text(IQDXmlNode* node) { return node->ToString(false).GetBuffer(); }
+
+CQDXmlElement* Root(CQDXmlDocument& doc) { return doc.GetDocumentElement(); }
+
+// One edit of a loaded tree (<r a="1" b="2"><x/><y/><z/></r>) and the text of the root after it.
+struct EditCase
+{
+    const char* name;
+    void (*edit)(CQDXmlDocument& doc, CQDXmlElement* root);
+    const char* expected;
+};
+
+IQDXmlNode* Child(CQDXmlElement* root, int index) { return root->GetChildNodes()->Item(index); }
+
+const EditCase kEdits[] = {
+    {"AppendChild", [](CQDXmlDocument& d, CQDXmlElement* r) { r->AppendChild(d.CreateElement("n")); },
+     "<r a=\"1\" b=\"2\"><x/><y/><z/><n/></r>"},
+    {"InsertFirstChild", [](CQDXmlDocument& d, CQDXmlElement* r) { r->InsertFirstChild(d.CreateTextNode("t")); },
+     "<r a=\"1\" b=\"2\">t<x/><y/><z/></r>"},
+    {"IteratorInsertAndErase",
+     [](CQDXmlDocument& d, CQDXmlElement* r) {
+         CQDXmlNodeIterator it = r->GetChildNodes()->Begin();
+         it.Next();
+         it.Insert(d.CreateElement("n"));  // before y, pointing at n; no parent set
+         it.Get()->SetParentNode(r);
+         it.Next();
+         it.Erase();  // y
+         EXPECT_EQ(it.Get(), Child(r, 2));
+     },
+     "<r a=\"1\" b=\"2\"><x/><n/><z/></r>"},
+    {"RemoveAndReplaceChild",
+     [](CQDXmlDocument& d, CQDXmlElement* r) {
+         EXPECT_NE(r->RemoveChild(Child(r, 0)), nullptr);
+         IQDXmlNode* n = d.CreateElement("n");
+         EXPECT_NE(r->ReplaceChild(n, Child(r, 1)), nullptr);
+         n->SetParentNode(r);
+     },
+     "<r a=\"1\" b=\"2\"><y/><n/></r>"},
+    {"ClearChildren", [](CQDXmlDocument&, CQDXmlElement* r) { r->GetChildNodes()->Clear(); }, "<r a=\"1\" b=\"2\"/>"},
+    {"SetAttributes",
+     [](CQDXmlDocument&, CQDXmlElement* r) {
+         r->SetAttribute("a", "9");
+         r->SetAttribute("c", "3");
+         r->SetAttribute("d", "4");
+     },
+     "<r a=\"9\" b=\"2\" c=\"3\" d=\"4\"><x/><y/><z/></r>"},
+    {"RemoveAttributes",
+     [](CQDXmlDocument&, CQDXmlElement* r) {
+         EXPECT_NE(r->RemoveAttribute("a"), nullptr);
+         EXPECT_EQ(r->RemoveAttribute("a"), nullptr);
+         r->SetAttribute("a", "5");
+     },
+     "<r b=\"2\" a=\"5\"><x/><y/><z/></r>"},
+    {"AttributeStoredUnderAnotherName",
+     [](CQDXmlDocument& d, CQDXmlElement* r) {
+         CQDXmlAttribute* alias = d.CreateAttribute("c");
+         alias->SetNodeValue("7");
+         EXPECT_NE(r->GetAttributes()->SetNamedItemAs("a", alias), nullptr);  // a's node released
+         EXPECT_EQ(r->GetAttributeNode("a"), alias);
+         EXPECT_EQ(r->GetAttributeNode("c"), nullptr);
+     },
+     "<r c=\"7\" b=\"2\"><x/><y/><z/></r>"},
+    {"RenamedElementAndClearedRoot",
+     [](CQDXmlDocument&, CQDXmlElement* r) {
+         Child(r, 1)->SetNodeName("w");
+         Child(r, 2)->Clear();
+     },
+     "<r a=\"1\" b=\"2\"><x/><w/></></r>"},
+};
+
+class XmlLoadedEditTest : public ::testing::TestWithParam<EditCase>
+{
+};
+
+TEST_P(XmlLoadedEditTest, GivesTheSameTreeAsABuiltOne)
+{
+    CQDXmlDocument doc;
+    ParseText(doc, "<r a=\"1\" b=\"2\"><x/><y/><z/></r>");
+    GetParam().edit(doc, Root(doc));
+    EXPECT_EQ(Text(Root(doc)), GetParam().expected);
+    for (CQDXmlNodeIterator it = Root(doc)->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
+        EXPECT_EQ(it.Get()->GetParentNode(), Root(doc));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, XmlLoadedEditTest, ::testing::ValuesIn(kEdits),
+                         [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+TEST(XmlLoadedTreeTest, SharedNamesAndTextsChangeOneNodeOnly)
+{
+    CQDXmlDocument doc;
+    ParseText(doc, "<r>\n\t<a k=\"v\"/>\n\t<a k=\"v\"/>\n</r>");
+    CQDXmlElement* first = Root(doc)->GetChildElement("a");
+    first->SetNodeName("b");
+    first->SetAttribute("k", "w");
+    first->GetAttributeNode("k")->SetNodeName("j");
+    static_cast<CQDXmlText*>(Root(doc)->GetChildNodes()->Item(0))->SetNodeValue(" ");
+    EXPECT_EQ(SaveText(doc), "<?xml version=\"1.0\" encoding=\"utf-8\"?><r> <b j=\"w\"/>\n\t<a k=\"v\"/>\n</r>");
+    // The renamed attribute is still found under the name it was stored with.
+    EXPECT_NE(first->GetAttributeNode("k"), nullptr);
+}
+
+TEST(XmlLoadedTreeTest, NodesMovedBetweenDocumentsAndListsThatOutliveTheirDocument)
+{
+    auto loaded = std::make_unique<CQDXmlDocument>();
+    ParseText(*loaded, "<r><a x=\"1\">t</a><a/></r>");
+    CQDXmlDocument other;
+    ParseText(other, "<o/>");
+
+    // A node of another document placed in the loaded tree goes with that tree.
+    Root(*loaded)->AppendChild(other.CreateElement("from-other"));
+    // A copy of loaded nodes belongs to the other document and outlives the loaded one.
+    Root(other)->AppendChild(other.ImportNode(Root(*loaded)->GetChildElement("a")));
+    // A list that does not own its nodes may outlive them; it never touches them again.
+    CQDXmlNodeList found(false);
+    loaded->GetElementsByTagName("a", &found);
+    EXPECT_EQ(found.GetLength(), 2);
+
+    loaded.reset();
+    EXPECT_EQ(Text(Root(other)), "<o><a x=\"1\">t</a></o>");
+    EXPECT_EQ(Root(other)->GetChildElement("a")->GetOwnerDocument(), &other);
+
+    // Loading again, and clearing, replace the loaded nodes; the copy stays.
+    ParseText(other, "<p><q/></p>");
+    EXPECT_EQ(SaveText(other), "<?xml version=\"1.0\" encoding=\"utf-8\"?><p><q/></p>");
+    other.Clear();
+    EXPECT_EQ(other.GetDocumentElement(), nullptr);
+    other.AppendChild(other.CreateElement("after"));
+    EXPECT_EQ(Text(Root(other)), "<after/>");
+}
+
+TEST(XmlLoadedTreeTest, LongNamesAndValues)
+{
+    const std::string value(100000, 'v');
+    const std::string longText(40000, 't');  // two chunks of the parser, two nodes
+    CQDXmlDocument doc;
+    ParseText(doc, "<r a=\"" + std::string(4000, 'a') + "\">" + longText + "</r>");
+    CQDXmlElement* root = Root(doc);
+    EXPECT_EQ(root->GetAttribute("a").GetLength(), 4000);
+    EXPECT_EQ(root->GetChildNodes()->GetLength(), 2);
+    root->SetAttribute("a", value.c_str());
+    const std::string name(5000, 'n');
+    root->SetNodeName(name.c_str());
+    EXPECT_EQ(Text(root), "<" + name + " a=\"" + value + "\">" + longText + "</" + name + ">");
+}
+}  // namespace

@@ -1,0 +1,105 @@
+// xml - XML documents
+// QDXmlArena: CQDXmlArena, the memory a document gives the nodes it loads, released all at once.
+#include "QDXmlArena.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "QDException.h"
+
+CQDXmlArena::~CQDXmlArena() { Reset(); }
+
+void CQDXmlArena::Reset()
+{
+    while (m_pChunks != nullptr)
+    {
+        Chunk* next = m_pChunks->pNext;
+        std::free(m_pChunks);
+        m_pChunks = next;
+    }
+    m_pCur = m_pEnd = nullptr;
+    m_nHeld = 0;
+    m_ppShared = nullptr;  // it lived in a chunk
+}
+
+void* CQDXmlArena::Allocate(size_t bytes, size_t alignment)
+{
+    const uintptr_t cur = reinterpret_cast<uintptr_t>(m_pCur);
+    const uintptr_t aligned = (cur + alignment - 1) & ~(static_cast<uintptr_t>(alignment) - 1);
+    if (m_pCur != nullptr && aligned + bytes <= reinterpret_cast<uintptr_t>(m_pEnd))
+    {
+        m_pCur = reinterpret_cast<char*>(aligned + bytes);
+        return reinterpret_cast<void*>(aligned);
+    }
+    return AllocateSlow(bytes, alignment);
+}
+
+void* CQDXmlArena::AllocateSlow(size_t bytes, size_t alignment)
+{
+    const size_t header = (sizeof(Chunk) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                          alignof(std::max_align_t);
+    if (bytes > SIZE_MAX / 2 || alignment > alignof(std::max_align_t))
+        throw new EQDMemoryAllocException("QDStd", "QDXmlArena", __LINE__);
+    // Chunks grow with the document, so that a large one needs few of them; the room left unused in
+    // the last one stays below MAX_CHUNK_BYTES.
+    size_t size = m_nHeld / 8 > CHUNK_BYTES ? m_nHeld / 8 : CHUNK_BYTES;
+    if (size > MAX_CHUNK_BYTES)
+        size = MAX_CHUNK_BYTES;
+    if (size < header + bytes)
+        size = header + bytes;
+    auto* chunk = static_cast<Chunk*>(std::malloc(size));
+    if (chunk == nullptr)
+        throw new EQDMemoryAllocException("QDStd", "QDXmlArena", __LINE__);
+    chunk->pNext = m_pChunks;
+    chunk->nSize = size;
+    m_pChunks = chunk;
+    m_nHeld += size;
+    m_pCur = reinterpret_cast<char*>(chunk) + header;
+    m_pEnd = reinterpret_cast<char*>(chunk) + size;
+    void* p = m_pCur;
+    m_pCur += bytes;
+    return p;
+}
+
+const CQDXmlChars::Block* CQDXmlArena::Copy(const char* text, int length)
+{
+    auto* block = static_cast<CQDXmlChars::Block*>(
+        Allocate(sizeof(CQDXmlChars::Block) + static_cast<size_t>(length) + 1, alignof(CQDXmlChars::Block)));
+    block->nLength = length;
+    char* out = reinterpret_cast<char*>(block + 1);
+    std::memcpy(out, text, static_cast<size_t>(length));
+    out[length] = 0;
+    return block;
+}
+
+const CQDXmlChars::Block* CQDXmlArena::Share(const char* text, int length)
+{
+    if (m_ppShared == nullptr)
+    {
+        m_ppShared = AllocateArray<const CQDXmlChars::Block*>(SHARE_SLOTS);
+        std::memset(static_cast<void*>(m_ppShared), 0, sizeof(*m_ppShared) * SHARE_SLOTS);
+    }
+    // Eight bytes a step: names and short values take one to four steps.
+    uint64_t hash = static_cast<uint64_t>(length) * 0x9E3779B97F4A7C15ull;
+    int i = 0;
+    for (; i + 8 <= length; i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 29;
+    }
+    if (i < length)
+    {
+        uint64_t word = 0;
+        for (int shift = 0; i < length; ++i, shift += 8)
+            word |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << shift;
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 29;
+    }
+    const CQDXmlChars::Block*& slot = m_ppShared[(hash >> 20) & (SHARE_SLOTS - 1)];
+    if (slot != nullptr && slot->nLength == length && std::memcmp(slot->Text(), text, static_cast<size_t>(length)) == 0)
+        return slot;
+    slot = Copy(text, length);
+    return slot;
+}

@@ -1,0 +1,57 @@
+// xml - XML documents
+// QDXmlArena: CQDXmlArena, the memory a document gives the nodes it loads, released all at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "QDXmlChars.h"
+
+// Bump allocation in large chunks. The loader places its nodes, their lists and their texts here,
+// and shares one copy of each name and of short repeated texts (layout white space, common values).
+// Nodes placed here are destroyed by their Release like any other node; their memory returns only
+// with Reset or the arena's end, which the document does after it has destroyed all its nodes.
+class CQDXmlArena
+{
+public:
+    CQDXmlArena() = default;
+    CQDXmlArena(const CQDXmlArena&) = delete;
+    CQDXmlArena& operator=(const CQDXmlArena&) = delete;
+    ~CQDXmlArena();
+
+    // Memory exhaustion raises EQDMemoryAllocException.
+    void* Allocate(size_t bytes, size_t alignment = alignof(std::max_align_t));
+    template <class T>
+    T* AllocateArray(int count)
+    {
+        return static_cast<T*>(Allocate(sizeof(T) * static_cast<size_t>(count), alignof(T)));
+    }
+    // A block holding a copy of the bytes.
+    const CQDXmlChars::Block* Copy(const char* text, int length);
+    // The block last made for the same bytes when it is still at hand, else a new copy.
+    const CQDXmlChars::Block* Share(const char* text, int length);
+    // Gives every chunk back; blocks and nodes handed out before are gone.
+    void Reset();
+    // Bytes of the chunks held.
+    size_t GetSize() const { return m_nHeld; }
+
+private:
+    struct Chunk
+    {
+        Chunk* pNext;
+        size_t nSize;
+    };
+    static constexpr size_t CHUNK_BYTES = 64 * 1024;
+    static constexpr size_t MAX_CHUNK_BYTES = 64 * 1024;
+    static constexpr int SHARE_SLOTS = 4096;  // a power of two
+
+    void* AllocateSlow(size_t bytes, size_t alignment);
+
+    Chunk* m_pChunks = nullptr;
+    char* m_pCur = nullptr;
+    char* m_pEnd = nullptr;
+    size_t m_nHeld = 0;
+    // Direct-mapped by a hash of the bytes; allocated with the first shared text.
+    const CQDXmlChars::Block** m_ppShared = nullptr;
+};

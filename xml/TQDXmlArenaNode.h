@@ -1,0 +1,17 @@
+// xml - XML documents
+// TQDXmlArenaNode: a node placed in a document's arena by the loader.
+#pragma once
+
+#include <new>
+
+#include "QDXmlArena.h"
+
+// Behaves as TNode in every way; its Release runs the destructor (the subtree goes as usual) and
+// leaves the memory to the arena.
+template <class TNode>
+class TQDXmlArenaNode final : public TNode
+{
+public:
+    static TNode* Create(CQDXmlArena& arena) { return new (arena.Allocate(sizeof(TQDXmlArenaNode), alignof(TQDXmlArenaNode))) TQDXmlArenaNode; }
+    void Release() override { this->~TQDXmlArenaNode(); }
+};
