@@ -316,8 +316,22 @@ void PXP_Parser::SetEndMark()
 int PXP_Parser::ValidUtf8Prefix(const unsigned char* p, int length)
 {
     unsigned char prev = m_ucPrevByte;
+    constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
+    constexpr uint64_t LOW_BITS = 0x0101010101010101ull;
     for (int i = 0; i < length; ++i)
     {
+        // Eight ASCII bytes, none of them zero, after a byte that starts no sequence: all valid.
+        while (prev < 0x80 && i + 8 <= length)
+        {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (((word | ((word - LOW_BITS) & ~word)) & HIGH_BITS) != 0)
+                break;
+            prev = p[i + 7];
+            i += 8;
+        }
+        if (i == length)
+            break;
         unsigned char b = p[i];
         bool prevLead = prev >= 0xC0 && prev <= 0xF7;
         if (b < 0x80)
@@ -935,10 +949,19 @@ bool PXP_Parser::ReadAttribute()
             break;
         if (c == '<' || c == END_MARK)
             return Fail(PXP_SYNTAX_ERROR), false;
+        if (c != '\t' && c != '\n' && c != '\r' && c != '&')
+        {
+            // A plain byte (a space included) goes straight into the buffer.
+            if (n >= room)
+                return Fail(PXP_BUFFER_OVERFLOW_ERROR), false;
+            value[n++] = c;
+            Step();
+            continue;
+        }
         unsigned char piece[20];
         int pieceLength = 1;
         piece[0] = c;
-        if (c == '\t' || c == '\n' || c == ' ')
+        if (c == '\t' || c == '\n')
         {
             piece[0] = ' ';
             Step();
@@ -959,8 +982,6 @@ bool PXP_Parser::ReadAttribute()
             if (pieceLength < 0)
                 return false;
         }
-        else
-            Step();
         if (n + pieceLength > room)
             return Fail(PXP_BUFFER_OVERFLOW_ERROR), false;
         std::memcpy(value + n, piece, pieceLength);
