@@ -53,6 +53,14 @@ const std::string& Document()
     return doc;
 }
 
+// The C heap keeps what the trees free for the next round: each round then measures the loaders, not
+// the kernel faulting fresh pages in, which varies widely on a busy machine.
+[[maybe_unused]] const bool g_bHeapKept = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    return true;
+}();
+
 // Bytes the C heap hands out at this moment (small blocks and mapped ones).
 size_t HeapInUse()
 {
