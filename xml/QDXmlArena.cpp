@@ -19,7 +19,7 @@ void CQDXmlArena::Reset()
     }
     m_pCur = m_pEnd = nullptr;
     m_nHeld = 0;
-    m_ppShared = nullptr;  // it lived in a chunk
+    m_pShared = nullptr;  // it lived in a chunk
 }
 
 void* CQDXmlArena::Allocate(size_t bytes, size_t alignment)
@@ -74,10 +74,10 @@ const CQDXmlChars::Block* CQDXmlArena::Copy(const char* text, int length)
 
 const CQDXmlChars::Block* CQDXmlArena::Share(const char* text, int length)
 {
-    if (m_ppShared == nullptr)
+    if (m_pShared == nullptr)
     {
-        m_ppShared = AllocateArray<const CQDXmlChars::Block*>(SHARE_SLOTS);
-        std::memset(static_cast<void*>(m_ppShared), 0, sizeof(*m_ppShared) * SHARE_SLOTS);
+        m_pShared = AllocateArray<TSlot>(SHARE_SLOTS);
+        std::memset(static_cast<void*>(m_pShared), 0, sizeof(TSlot) * SHARE_SLOTS);
     }
     // Eight bytes a step: names and short values take one to four steps.
     uint64_t hash = static_cast<uint64_t>(length) * 0x9E3779B97F4A7C15ull;
@@ -97,9 +97,11 @@ const CQDXmlChars::Block* CQDXmlArena::Share(const char* text, int length)
         hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
         hash ^= hash >> 29;
     }
-    const CQDXmlChars::Block*& slot = m_ppShared[(hash >> 20) & (SHARE_SLOTS - 1)];
-    if (slot != nullptr && slot->nLength == length && std::memcmp(slot->Text(), text, static_cast<size_t>(length)) == 0)
-        return slot;
-    slot = Copy(text, length);
-    return slot;
+    TSlot& slot = m_pShared[(hash >> 20) & (SHARE_SLOTS - 1)];
+    if (slot.pBlock != nullptr && slot.uHash == hash && slot.pBlock->nLength == length &&
+        std::memcmp(slot.pBlock->Text(), text, static_cast<size_t>(length)) == 0)
+        return slot.pBlock;
+    slot.pBlock = Copy(text, length);
+    slot.uHash = hash;
+    return slot.pBlock;
 }

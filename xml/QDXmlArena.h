@@ -52,6 +52,12 @@ private:
     char* m_pCur = nullptr;
     char* m_pEnd = nullptr;
     size_t m_nHeld = 0;
-    // Direct-mapped by a hash of the bytes; allocated with the first shared text.
-    const CQDXmlChars::Block** m_ppShared = nullptr;
+    // Direct-mapped by a hash of the bytes, kept beside the block so that a different text is told
+    // apart without reading its block; allocated with the first shared text.
+    struct TSlot
+    {
+        const CQDXmlChars::Block* pBlock;
+        uint64_t uHash;
+    };
+    TSlot* m_pShared = nullptr;
 };

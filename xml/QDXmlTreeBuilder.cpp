@@ -49,12 +49,25 @@ void CQDXmlTreeBuilder::AddChild(IQDXmlNode* node)
     m_Pending.push_back(node);
 }
 
-void CQDXmlTreeBuilder::SetAttribute(const std::string& name, const char* value, bool bKeepNonEmpty)
+const char* CQDXmlTreeBuilder::QualifiedName(const char* prefix, const char* name, int* pLength)
+{
+    if (prefix == nullptr)
+    {
+        *pLength = static_cast<int>(std::strlen(name));
+        return name;
+    }
+    m_strName = prefix;
+    m_strName += ':';
+    m_strName += name;
+    *pLength = static_cast<int>(m_strName.size());
+    return m_strName.data();
+}
+
+void CQDXmlTreeBuilder::SetAttribute(const char* name, int length, const char* value, bool bKeepNonEmpty)
 {
     for (TAttribute& attr : m_Attributes)
     {
-        if (attr.pName->nLength == static_cast<int>(name.size()) &&
-            std::memcmp(attr.pName->Text(), name.data(), name.size()) == 0)
+        if (attr.pName->nLength == length && std::memcmp(attr.pName->Text(), name, static_cast<size_t>(length)) == 0)
         {
             if (bKeepNonEmpty && attr.pValue != nullptr)
                 return;
@@ -62,21 +75,16 @@ void CQDXmlTreeBuilder::SetAttribute(const std::string& name, const char* value,
             return;
         }
     }
-    const CQDXmlChars::Block* key = m_pArena->Share(name.data(), static_cast<int>(name.size()));
+    const CQDXmlChars::Block* key = m_pArena->Share(name, length);
     m_Attributes.push_back({key, Value(value, static_cast<int>(std::strlen(value)))});
 }
 
 void CQDXmlTreeBuilder::StartElement(const PXP_Parser& parser)
 {
-    m_strName.clear();
-    if (const char* prefix = parser.GetPrefix())
-    {
-        m_strName = prefix;
-        m_strName += ':';
-    }
-    m_strName += parser.GetName();
+    int length = 0;
+    const char* tag = QualifiedName(parser.GetPrefix(), parser.GetName(), &length);
     CQDXmlElement* element = TQDXmlArenaNode<CQDXmlElement>::Create(*m_pArena);
-    element->m_strTagName.Share(m_pArena->Share(m_strName.data(), static_cast<int>(m_strName.size())));
+    element->m_strTagName.Share(m_pArena->Share(tag, length));
     element->SetOwnerDocument(m_pDocument);
     AddChild(element);
     m_pLastElement = element;
@@ -94,18 +102,12 @@ void CQDXmlTreeBuilder::StartElement(const PXP_Parser& parser)
             m_strName += prefix;
         }
         const char* uri = parser.GetNamespaceURI(i);
-        SetAttribute(m_strName, uri == nullptr ? "" : uri, false);
+        SetAttribute(m_strName.data(), static_cast<int>(m_strName.size()), uri == nullptr ? "" : uri, false);
     }
     for (int i = 0; i < parser.GetAttributeCount(); ++i)
     {
-        m_strName.clear();
-        if (const char* prefix = parser.GetAttributePrefix(i))
-        {
-            m_strName = prefix;
-            m_strName += ':';
-        }
-        m_strName += parser.GetAttributeName(i);
-        SetAttribute(m_strName, parser.GetAttributeValue(i), true);
+        const char* name = QualifiedName(parser.GetAttributePrefix(i), parser.GetAttributeName(i), &length);
+        SetAttribute(name, length, parser.GetAttributeValue(i), true);
     }
     const int n = static_cast<int>(m_Attributes.size());
     if (n > 0)

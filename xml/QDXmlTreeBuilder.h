@@ -51,7 +51,9 @@ private:
     // Shares short texts, copies long ones.
     const CQDXmlChars::Block* Value(const char* text, int length);
     // SetAttribute's rule: an existing name takes the value in place, a new one goes last.
-    void SetAttribute(const std::string& name, const char* value, bool bKeepNonEmpty);
+    void SetAttribute(const char* name, int length, const char* value, bool bKeepNonEmpty);
+    // prefix ":" name, or the name alone; the bytes stay valid until the next call.
+    const char* QualifiedName(const char* prefix, const char* name, int* pLength);
 
     CQDXmlDocument* m_pDocument;
     CQDXmlArena* m_pArena;
