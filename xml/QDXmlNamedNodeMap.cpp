@@ -18,6 +18,7 @@ CQDXmlNamedNodeMap::~CQDXmlNamedNodeMap() { CQDXmlNamedNodeMap::Clear(); }
 
 void CQDXmlNamedNodeMap::Clear()
 {
+    m_pIndex.reset();
     m_NodeMap.Reset();
     CQDXmlNodeList::Clear();
 }
@@ -25,12 +26,31 @@ void CQDXmlNamedNodeMap::Clear()
 int CQDXmlNamedNodeMap::FindEntry(const char* name) const
 {
     const int length = static_cast<int>(std::strlen(name));
+    if (m_NodeMap.Size() > INDEXED_FROM)
+    {
+        if (m_pIndex == nullptr)
+        {
+            auto index = std::make_unique<std::unordered_map<std::string_view, int>>();
+            index->reserve(static_cast<size_t>(m_NodeMap.Size()) * 2);
+            for (int i = 0; i < m_NodeMap.Size(); ++i)
+                index->emplace(std::string_view(m_NodeMap[i].key.GetText(), m_NodeMap[i].key.GetLength()), i);
+            m_pIndex = std::move(index);
+        }
+        auto it = m_pIndex->find(std::string_view(name, static_cast<size_t>(length)));
+        return it == m_pIndex->end() ? -1 : it->second;
+    }
     for (int i = 0; i < m_NodeMap.Size(); ++i)
     {
         if (m_NodeMap[i].key.Equals(name, length))
             return i;
     }
     return -1;
+}
+
+void CQDXmlNamedNodeMap::EraseEntry(int index)
+{
+    m_pIndex.reset();
+    m_NodeMap.Erase(index);
 }
 
 IQDXmlNode* CQDXmlNamedNodeMap::Append(IQDXmlNode*) { return nullptr; }
@@ -46,7 +66,7 @@ void CQDXmlNamedNodeMap::ReleaseNode(IQDXmlNode* node)
     {
         if (m_NodeMap[i].pNode == node)
         {
-            m_NodeMap.Erase(i);
+            EraseEntry(i);
             break;
         }
     }
@@ -77,7 +97,7 @@ IQDXmlNode* CQDXmlNamedNodeMap::RemoveNamedItem(const char* name)
     // Stored in the map only: drop the entry.
     const int at = FindEntry(name);
     if (at >= 0)
-        m_NodeMap.Erase(at);
+        EraseEntry(at);
     return node;
 }
 
@@ -102,9 +122,13 @@ IQDXmlNode* CQDXmlNamedNodeMap::SetNamedItemAs(const char* name, IQDXmlNode* nod
             TEntry& entry = m_NodeMap.Append();
             entry.pNode = node;
             entry.key.Assign(name);
+            if (m_pIndex != nullptr)
+                m_pIndex->emplace(std::string_view(entry.key.GetText(), entry.key.GetLength()), m_NodeMap.Size() - 1);
         }
         catch (...)
         {
+            if (m_NodeMap.Size() > 0 && m_NodeMap[m_NodeMap.Size() - 1].pNode == node)
+                EraseEntry(m_NodeMap.Size() - 1);
             m_NodeList.Erase(m_NodeList.Size() - 1);
             throw;
         }

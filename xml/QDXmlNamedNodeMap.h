@@ -2,6 +2,10 @@
 // QDXmlNamedNodeMap: CQDXmlNamedNodeMap, a node list that is also keyed by name (an element's attributes).
 #pragma once
 
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
 #include "QDXmlChars.h"
 #include "QDXmlNodeList.h"
 
@@ -41,11 +45,18 @@ public:
     {
         m_NodeList.Lend(nodes, count);
         m_NodeMap.Lend(entries, count);
+        m_pIndex.reset();
     }
 
 private:
     int FindEntry(const char* name) const;
+    void EraseEntry(int index);
 
-    // Few per element: searched in order. Keys are the names given when the nodes were stored.
+    // Searched in order while few (an element's attributes); keys are the names given when the
+    // nodes were stored.
     TQDXmlFlatArray<TEntry> m_NodeMap;
+    // Beyond INDEXED_FROM entries, key bytes to entry positions; made when first needed, dropped
+    // when an entry goes (positions move).
+    static constexpr int INDEXED_FROM = 32;
+    mutable std::unique_ptr<std::unordered_map<std::string_view, int>> m_pIndex;
 };

@@ -144,6 +144,27 @@ TEST(XmlLoadedTreeTest, NodesMovedBetweenDocumentsAndListsThatOutliveTheirDocume
     EXPECT_EQ(Text(Root(other)), "<after/>");
 }
 
+TEST(XmlLoadedTreeTest, ManyAttributesAreFoundByNameAfterEdits)
+{
+    CQDXmlDocument doc;
+    ParseText(doc, "<r a0=\"loaded\"/>");
+    CQDXmlElement* root = Root(doc);
+    const int count = 5000;  // far past the few an element usually has: looked up by an index
+    for (int i = 1; i < count; ++i)
+        root->SetAttribute(("a" + std::to_string(i)).c_str(), std::to_string(i).c_str());
+    root->SetAttribute("a7", "seven");
+    EXPECT_NE(root->RemoveAttribute("a3"), nullptr);
+    CQDXmlAttribute* alias = doc.CreateAttribute("alias");
+    EXPECT_NE(root->GetAttributes()->SetNamedItemAs("a9", alias), nullptr);
+    EXPECT_EQ(root->GetAttributes()->GetLength(), count - 1);
+    EXPECT_EQ(root->GetAttribute("a0"), "loaded");
+    EXPECT_EQ(root->GetAttribute("a7"), "seven");
+    EXPECT_EQ(root->GetAttributeNode("a3"), nullptr);
+    EXPECT_EQ(root->GetAttributeNode("a9"), alias);
+    EXPECT_EQ(root->GetAttribute(("a" + std::to_string(count - 1)).c_str()), std::to_string(count - 1).c_str());
+    EXPECT_EQ(root->GetAttributes()->Item(4)->GetNodeName(), "a5");  // order kept
+}
+
 TEST(XmlLoadedTreeTest, LongNamesAndValues)
 {
     const std::string value(100000, 'v');
