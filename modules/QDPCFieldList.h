@@ -1,0 +1,31 @@
+// modules - module drivers
+// QDPCFieldList: CQDPCFieldList, an ordered, owning list of QDPC fields.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class CQDPCField;
+class CQDXmlElement;
+
+// CQDPCFieldList: the fields of one data layout or one repeated record, in definition order.
+class CQDPCFieldList
+{
+public:
+    CQDPCFieldList();
+    virtual ~CQDPCFieldList();
+    CQDPCFieldList(const CQDPCFieldList&) = delete;
+    CQDPCFieldList& operator=(const CQDPCFieldList&) = delete;
+
+    // Appends one field for every child element named exactly "Field". A field that fails to load
+    // is deleted and its EQDDefineFormatException passes on; the fields before it stay.
+    virtual void Load(const CQDXmlElement* pElement);
+
+    bool IsEmpty() const { return m_Fields.empty(); }
+    int GetCount() const { return static_cast<int>(m_Fields.size()); }
+    const CQDPCField* GetAt(int index) const { return m_Fields.at(static_cast<size_t>(index)); }
+    const std::vector<CQDPCField*>& GetFields() const { return m_Fields; }
+
+private:
+    std::vector<CQDPCField*> m_Fields;
+};

@@ -1,0 +1,28 @@
+// modules - module drivers
+// QDPC_FIELD_TYPE: the wire types of the fields of a QDPC data area.
+#pragma once
+
+// Chosen by a field's "type" attribute (without regard to case); QDPC_FIELD_UNKNOWN codes nothing.
+enum QDPC_FIELD_TYPE
+{
+    QDPC_FIELD_BYTE = 0,
+    QDPC_FIELD_BYTE_ARRAY = 1,
+    QDPC_FIELD_NULL_BYTE_ARRAY = 2,
+    QDPC_FIELD_VAR_BYTE_ARRAY = 3,
+    QDPC_FIELD_VAR_BYTE_ARRAY_BYTE_PREFIX = 4,
+    QDPC_FIELD_STRING = 5,
+    QDPC_FIELD_NULL_STRING = 6,
+    QDPC_FIELD_VAR_STRING = 7,
+    QDPC_FIELD_VAR_STRING_BYTE_PREFIX = 8,
+    QDPC_FIELD_LENGTH_STRING = 9,
+    QDPC_FIELD_IPV4_ADDRESS = 10,
+    QDPC_FIELD_MAC_ADDRESS = 11,
+    QDPC_FIELD_ULONG = 12,
+    QDPC_FIELD_USHORT = 13,
+    QDPC_FIELD_LE_USHORT = 14,
+    QDPC_FIELD_PASSWORD = 15,
+    QDPC_FIELD_PASSWORD_HASH = 16,
+    QDPC_FIELD_CIPHER_KEY = 17,
+    QDPC_FIELD_WEP_KEY_INFO = 18,
+    QDPC_FIELD_UNKNOWN = 19,
+};
