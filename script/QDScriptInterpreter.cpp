@@ -178,22 +178,6 @@ CQDVariant& CQDScriptInterpreter::PushSlot()
     return m_pStack[m_nTop++];
 }
 
-void CQDScriptInterpreter::PushFrame()
-{
-    SQDScriptRunState& state = *m_pState;
-    if (state.nFrames == state.vecFrames.size())
-        state.vecFrames.emplace_back(QD_NEW("QDScript", "QDScriptParams", CQDScriptParams));
-    ++state.nFrames;
-}
-
-void CQDScriptInterpreter::PopFrame()
-{
-    SQDScriptRunState& state = *m_pState;
-    if (state.nFrames == 0)
-        return;
-    state.vecFrames[--state.nFrames]->Recycle();
-}
-
 void CQDScriptInterpreter::BeginRun()
 {
     // One state per nesting depth: runs on one thread at one depth follow one another.
@@ -225,8 +209,7 @@ void CQDScriptInterpreter::EndRun()
 {
     // Everything of the run is released now, as if its variables ended with it.
     SQDScriptRunState& state = *m_pState;
-    while (state.nFrames != 0)
-        PopFrame();
+    state.frames.Clear();
     for (size_t i = 0; i < m_Code.GetNameCount(); ++i)
     {
         CQDVariantFastPath::SetEmpty(m_pLocals[i]);

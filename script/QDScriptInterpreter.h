@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QDScriptDebugListener.h"
+#include "QDScriptParamsStack.h"
 #include "QDScriptException.h"
 #include "QDScriptCodeTable.h"
 #include "QDVariant.h"
@@ -26,8 +27,7 @@ struct SQDScriptRunState
     std::vector<CQDVariant> vecLocals;
     std::vector<uint8_t> vecDeclared;
     std::vector<CQDVariant> vecParams;
-    std::vector<std::unique_ptr<CQDScriptParams>> vecFrames;
-    size_t nFrames = 0;
+    CQDScriptParamsStack frames;
 };
 
 // CQDScriptInterpreter: the whole state of one run (value stack, locals, parameters, call frames);
@@ -80,12 +80,9 @@ private:
     // Room for count more values above the top.
     void GrowStack(size_t count);
     // The argument lists of the calls being prepared (kept by the run state).
-    void PushFrame();
-    CQDScriptParams* TopFrame() const
-    {
-        return m_pState->nFrames != 0 ? m_pState->vecFrames[m_pState->nFrames - 1].get() : nullptr;
-    }
-    void PopFrame();
+    void PushFrame() { m_pState->frames.Push(); }
+    CQDScriptParams* TopFrame() const { return m_pState->frames.GetTop(); }
+    void PopFrame() { m_pState->frames.Pop(); }
     // Takes this depth's run state for the run; EndRun empties it again.
     void BeginRun();
     void EndRun();
