@@ -206,6 +206,9 @@ public:
     };
 
 private:
+    // Computes on the value bytes in place (QDVariantFastPath.h).
+    friend class CQDVariantFastPath;
+
     template <class T>
     T Load() const;
     template <class T>

@@ -105,6 +105,7 @@ void CQDScript::Validate()
         if (lineBytes != 0 && ReadField(m_pLines) >= poolSize)
             Fail(__LINE__, QD_SCRIPT_INVALID_POINTER);
         CheckCode();
+        m_CodeTable.Build(*this);
     }
     catch (...)
     {
@@ -143,6 +144,7 @@ void CQDScript::ClearSections()
     m_pCode = nullptr;
     m_pLines = nullptr;
     m_byReturnKind = 0;
+    m_CodeTable.Clear();
 }
 
 const CQDString& CQDScript::GetName() const { return m_strName; }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "QDScriptCodeTable.h"
 #include "QDString.h"
 
 class CQDScriptCollection;
@@ -71,6 +72,9 @@ public:
     uint8_t GetReturnKind() const { return m_byReturnKind; }
     // The pool string at a pool offset; empty outside the pool.
     CQDString GetPoolString(uint32_t offset) const;
+    // The image's code decoded per offset, with its names and literals, built by Load (empty when nothing
+    // valid is loaded).
+    const CQDScriptCodeTable& GetCodeTable() const { return m_CodeTable; }
 
     CQDScript& operator=(const CQDScript& other);
 
@@ -91,4 +95,5 @@ private:
     uint8_t m_byReturnKind;
     CQDString m_strName;
     CQDString m_strSourceName;
+    CQDScriptCodeTable m_CodeTable;
 };

@@ -342,6 +342,8 @@ bool CQDScriptBuiltins::Call(const CQDScript& script, const CQDString& name, CQD
     return true;
 }
 
+bool CQDScriptBuiltins::IsBuiltin(const CQDString& name) { return FindBuiltin(name) != nullptr; }
+
 bool CQDScript::CallBuiltin(const CQDString& name, CQDScriptParams& args, const unsigned char* instruction) const
 {
     return CQDScriptBuiltins::Call(*this, name, args, instruction);

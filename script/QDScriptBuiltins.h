@@ -16,6 +16,8 @@ public:
     // instruction give the source name and line of an error.
     static bool Call(const CQDScript& script, const CQDString& name, CQDScriptParams& args,
                      const unsigned char* instruction);
+    // Whether name is a built-in's (exact bytes, UTF-8).
+    static bool IsBuiltin(const CQDString& name);
     // The pattern of IsIPv4String: four decimal octets up to 255, leading zeros allowed.
     static const char* const kIPv4Pattern;
 };

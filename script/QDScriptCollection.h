@@ -40,6 +40,8 @@ public:
     // A new empty script (EQDMemoryAllocException, "QDScript", "QDScriptCollection").
     CQDScript* CreateObject(const char* name) override;
 
+    // Find by a name held as text already (no key is built for the look-up).
+    CQDScript* FindByName(const CQDString& name) const { return FindKey(name); }
     // operator= (a deep copy in the other's order), then the other's name.
     virtual void Copy(const CQDScriptCollection& other);
     virtual const CQDString& GetName() const;

@@ -13,6 +13,7 @@
 #include "QDScriptExtendIF.h"
 #include "QDScriptImage.h"
 #include "QDScriptParams.h"
+#include "QDVariantFastPath.h"
 
 namespace
 {
@@ -27,6 +28,11 @@ thread_local int t_nValueSizeLimit = 0;
 
 // Values an expression of a compiled script rarely exceeds; the stack grows beyond when needed.
 const size_t kInitialStack = 16;
+// The most instructions a fused run carries out (five and a jump), and the largest number value.
+const uint64_t kLongestRun = 6;
+const int kLargestNumber = 8;
+// A stack grown beyond this is given back at the end of the run.
+const size_t kKeptStack = 256;
 
 class CDepthGuard
 {
@@ -37,20 +43,6 @@ public:
     CDepthGuard& operator=(const CDepthGuard&) = delete;
 };
 
-// Operands are big-endian; read inline, this is the interpreter's innermost step.
-inline uint32_t Operand32(const unsigned char* p)
-{
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
-
-CQDVariant BoolValue(bool value)
-{
-    CQDVariant v;
-    v.SetBool(value);
-    return v;
-}
-
 CQDVariant IntValue(int value)
 {
     CQDVariant v;
@@ -58,16 +50,77 @@ CQDVariant IntValue(int value)
     return v;
 }
 
-// The literal as the compiler stored it has every byte inverted.
-CQDVariant StringLiteral(const CQDString& stored)
+// An argument of a call: a new variant, given a copy of the value.
+void CopyArgument(CQDVariant& argument, const CQDVariant& value)
 {
-    const int length = stored.GetLength();
-    std::vector<char> bytes(stored.GetBuffer(), stored.GetBuffer() + length);
-    for (char& byte : bytes)
-        byte = static_cast<char>(~static_cast<unsigned char>(byte));
-    CQDVariant v;
-    v.SetString(CQDString(bytes.data(), length, QD_CHARSET_UTF8));
-    return v;
+    if (!CQDVariantFastPath::CopyFresh(argument, value))
+        argument = value;
+}
+
+// A fresh copy of the value, made in a slot that may hold anything.
+void CopyFresh(CQDVariant& slot, const CQDVariant& value)
+{
+    slot.Clear();
+    slot.SetSecret(false);
+    slot = value;
+}
+}  // namespace
+
+namespace
+{
+CQDVariant::EOperator ArithmeticOperator(const SQDScriptStep& step)
+{
+    return static_cast<CQDVariant::EOperator>(step.byKind);
+}
+
+// a op b for the comparison opcodes, by the fast path.
+bool FastComparison(uint8_t opcode, const CQDVariant& a, const CQDVariant& b, bool& result)
+{
+    using EOp = CQDVariant::EOperator;
+    using Fast = CQDVariantFastPath;
+    switch (opcode)
+    {
+    case QD_OP_LESS: return Fast::Compare(EOp::Less, a, b, result);
+    case QD_OP_GREATER: return Fast::Compare(EOp::Greater, a, b, result);
+    case QD_OP_LESS_EQUAL: return Fast::Compare(EOp::LessEqual, a, b, result);
+    case QD_OP_GREATER_EQUAL: return Fast::Compare(EOp::GreaterEqual, a, b, result);
+    case QD_OP_EQUAL: return Fast::IsEqual(a, b, result);
+    default:
+        if (!Fast::IsEqual(a, b, result))
+            return false;
+        result = !result;
+        return true;
+    }
+}
+
+bool GenericComparison(uint8_t opcode, const CQDVariant& a, const CQDVariant& b)
+{
+    switch (opcode)
+    {
+    case QD_OP_LESS: return a < b;
+    case QD_OP_GREATER: return a > b;
+    case QD_OP_LESS_EQUAL: return a <= b;
+    case QD_OP_GREATER_EQUAL: return a >= b;
+    case QD_OP_EQUAL: return a == b;
+    default: return a != b;
+    }
+}
+
+CQDVariant GenericArithmetic(uint8_t opcode, const CQDVariant& a, const CQDVariant& b)
+{
+    switch (opcode)
+    {
+    case QD_OP_MUL: return a * b;
+    case QD_OP_DIV: return a / b;
+    case QD_OP_MOD: return a % b;
+    case QD_OP_ADD: return a + b;
+    case QD_OP_SUB: return a - b;
+    case QD_OP_BIT_AND: return a & b;
+    case QD_OP_BIT_XOR: return a ^ b;
+    case QD_OP_BIT_OR: return a | b;
+    case QD_OP_SHIFT_LEFT: return a << b;
+    default: return a >> b;
+    }
 }
 }  // namespace
 
@@ -84,7 +137,23 @@ void CQDScript::Run(CQDScriptParams* args, CQDScriptCollection* scripts, IQDScri
 
 CQDScriptInterpreter::CQDScriptInterpreter(const CQDScript& script, CQDScriptParams& args, CQDScriptCollection* scripts,
                                            IQDScriptExtendIF* provider, void* user)
-    : m_Script(script), m_Args(args), m_pScripts(scripts), m_pProvider(provider), m_pUser(user), m_pCurrent(nullptr)
+    : m_Script(script),
+      m_Code(script.GetCodeTable()),
+      m_Args(args),
+      m_pScripts(scripts),
+      m_pProvider(provider),
+      m_pUser(user),
+      m_pState(nullptr),
+      m_pStack(nullptr),
+      m_nCapacity(0),
+      m_nTop(0),
+      m_pLocals(nullptr),
+      m_pDeclared(nullptr),
+      m_pParams(nullptr),
+      m_pCurrent(nullptr),
+      m_pCode(nullptr),
+      m_pSteps(nullptr),
+      m_nCodeSize(0)
 {
 }
 
@@ -94,11 +163,77 @@ void CQDScriptInterpreter::SetStepLimit(uint64_t steps) { t_nStepLimit = steps; 
 
 void CQDScriptInterpreter::SetValueSizeLimit(int bytes) { t_nValueSizeLimit = bytes; }
 
-void CQDScriptInterpreter::PushResult(const CQDVariant& value)
+void CQDScriptInterpreter::GrowStack(size_t count)
+{
+    std::vector<CQDVariant>& stack = m_pState->vecStack;
+    stack.resize((m_nTop + count) * 2);
+    m_pStack = stack.data();
+    m_nCapacity = stack.size();
+}
+
+CQDVariant& CQDScriptInterpreter::PushSlot()
+{
+    if (m_nTop == m_nCapacity)
+        GrowStack(1);
+    return m_pStack[m_nTop++];
+}
+
+void CQDScriptInterpreter::BeginRun()
+{
+    // One state per nesting depth: runs on one thread at one depth follow one another.
+    thread_local std::vector<std::unique_ptr<SQDScriptRunState>> t_vecStates;
+    const size_t depth = static_cast<size_t>(t_nDepth - 1);
+    if (t_vecStates.size() <= depth)
+        t_vecStates.resize(depth + 1);
+    if (!t_vecStates[depth])
+        t_vecStates[depth] = std::make_unique<SQDScriptRunState>();
+    SQDScriptRunState& state = *t_vecStates[depth];
+    const size_t names = m_Code.GetNameCount();
+    if (state.vecStack.size() < kInitialStack)
+        state.vecStack.resize(kInitialStack);
+    if (state.vecLocals.size() < names)
+    {
+        state.vecLocals.resize(names);
+        state.vecParams.resize(names);
+    }
+    state.vecDeclared.assign(names, 0);
+    m_pState = &state;
+    m_pStack = state.vecStack.data();
+    m_nCapacity = state.vecStack.size();
+    m_pLocals = state.vecLocals.data();
+    m_pDeclared = state.vecDeclared.data();
+    m_pParams = state.vecParams.data();
+}
+
+void CQDScriptInterpreter::EndRun()
+{
+    // Everything of the run is released now, as if its variables ended with it.
+    SQDScriptRunState& state = *m_pState;
+    state.frames.Clear();
+    for (size_t i = 0; i < m_Code.GetNameCount(); ++i)
+    {
+        CQDVariantFastPath::SetEmpty(m_pLocals[i]);
+        CQDVariantFastPath::SetEmpty(m_pParams[i]);
+    }
+    if (state.vecStack.size() > kKeptStack)
+    {
+        state.vecStack.resize(kKeptStack);
+        state.vecStack.shrink_to_fit();
+    }
+    for (CQDVariant& slot : state.vecStack)
+        if (!CQDVariantFastPath::HoldsNoObject(slot))
+            CQDVariantFastPath::SetEmpty(slot);
+    m_pState = nullptr;
+}
+
+void CQDScriptInterpreter::Push(const CQDVariant& value) { CopyFresh(PushSlot(), value); }
+
+void CQDScriptInterpreter::PushTaken(CQDVariant& value) { CQDVariantFastPath::Exchange(PushSlot(), value); }
+
+void CQDScriptInterpreter::CheckSize(const CQDVariant& value) const
 {
     if (t_nValueSizeLimit > 0 && value.GetSize() > t_nValueSizeLimit)
         Fail(QD_SCRIPT_UNEXPECTED_ERROR, __LINE__);
-    Push(value);
 }
 
 void CQDScriptInterpreter::Fail(const CQDScript& script, const unsigned char* instruction, int errorCode, int line)
@@ -122,7 +257,13 @@ void CQDScriptInterpreter::Run()
     if (t_nDepth >= kMaxCallDepth)
         Fail(QD_SCRIPT_STACK_ERROR, __LINE__);
     CDepthGuard depth;
-    m_vecStack.reserve(kInitialStack);
+    BeginRun();
+    // The run state is emptied however the run ends.
+    struct CEnd
+    {
+        CQDScriptInterpreter* pRun;
+        ~CEnd() { pRun->EndRun(); }
+    } end{this};
     if (t_nDepth == 1)
         t_nSteps = 0;
     m_Args.ClearReturnValue();
@@ -131,12 +272,13 @@ void CQDScriptInterpreter::Run()
         BindParameters();
         if (IsScriptDebugEnabled())
         {
-            m_pDebug = std::make_unique<QDScriptDebugRecord>();
-            m_pDebug->pScript = &m_Script;
-            m_pDebug->pFileInfo = FindScriptDebugFileInfo(m_Script.GetSourceName().GetBuffer());
-            m_pDebug->pProvider = m_pProvider;
-            m_pDebug->pLocals = &m_mapLocals;
-            m_pDebug->pParams = &m_mapParams;
+            m_pDebug = std::make_unique<SDebug>();
+            QDScriptDebugRecord& record = m_pDebug->record;
+            record.pScript = &m_Script;
+            record.pFileInfo = FindScriptDebugFileInfo(m_Script.GetSourceName().GetBuffer());
+            record.pProvider = m_pProvider;
+            record.pLocals = &m_pDebug->mapLocals;
+            record.pParams = &m_pDebug->mapParams;
         }
         Execute();
     }
@@ -165,180 +307,556 @@ void CQDScriptInterpreter::BindParameters()
     for (int i = 0; i < count; ++i, entry += QD_SCRIPT_PARAM_ENTRY_SIZE)
     {
         const int kind = entry[0];
-        const unsigned char* cursor = entry + 1;
-        const CQDString name = m_Script.ReadString(cursor);
         if (i >= given)
             Fail(QD_SCRIPT_PARAMS_COUNT_ERROR, __LINE__);
-        m_mapParams[name].ChangeType(kind, *m_Args.GetAt(i));
+        // Parameters of one name share one variable; the last binding holds.
+        CQDVariant& parameter = m_pParams[m_Code.GetParameterName(i)];
+        const CQDVariant& argument = *m_Args.GetAt(i);
+        if (!CQDVariantFastPath::ChangeType(parameter, kind, argument))
+            parameter.ChangeType(kind, argument);
     }
     if (given > count)
         Fail(QD_SCRIPT_PARAMS_COUNT_ERROR, __LINE__);
 }
 
-void CQDScriptInterpreter::Need(size_t count) const
+void CQDScriptInterpreter::DebugHook()
 {
-    if (m_vecStack.size() < count)
-        Fail(QD_SCRIPT_STACK_ERROR, __LINE__);
+    m_pDebug->record.pInstruction = m_pCurrent;
+    // The debugger sees the variables by name only when the hook may stop at a new line; what it
+    // changes there is written back.
+    if (m_Script.GetLine(m_pCurrent) == m_pDebug->record.nLastLine)
+    {
+        ScriptDebugLineHook(&m_pDebug->record);
+        return;
+    }
+    QDScriptVariableMap& locals = m_pDebug->mapLocals;
+    QDScriptVariableMap& params = m_pDebug->mapParams;
+    locals.clear();
+    params.clear();
+    for (uint32_t i = 0; i < m_Code.GetNameCount(); ++i)
+    {
+        if (m_pDeclared[i] != 0)
+            locals[m_Code.GetName(i)] = m_pLocals[i];
+        if (m_Code.IsParameter(i))
+            params[m_Code.GetName(i)] = m_pParams[i];
+    }
+    ScriptDebugLineHook(&m_pDebug->record);
+    for (uint32_t i = 0; i < m_Code.GetNameCount(); ++i)
+    {
+        if (m_pDeclared[i] != 0)
+        {
+            const auto found = locals.find(m_Code.GetName(i));
+            if (found != locals.end())
+                m_pLocals[i] = found->second;
+        }
+        if (m_Code.IsParameter(i))
+        {
+            const auto found = params.find(m_Code.GetName(i));
+            if (found != params.end())
+                m_pParams[i] = found->second;
+        }
+    }
 }
 
-template <class TOp>
-void CQDScriptInterpreter::Binary(TOp op)
+const CQDVariant& CQDScriptInterpreter::MinusOne()
 {
-    Need(2);
-    const size_t n = m_vecStack.size();
-    CQDVariant result = op(m_vecStack[n - 2], m_vecStack[n - 1]);
-    m_vecStack.pop_back();
-    m_vecStack.pop_back();
-    PushResult(result);
+    static const CQDVariant s_minusOne = IntValue(-1);
+    return s_minusOne;
+}
+
+void CQDScriptInterpreter::Generic(uint8_t opcode)
+{
+    using Fast = CQDVariantFastPath;
+    CQDVariant& top = Top();
+    if (CQDScriptCodeTable::IsComparison(opcode))
+    {
+        CQDVariant& a = m_pStack[m_nTop - 2];
+        Fast::SetNumber(a, QD_VT_BOOL, GenericComparison(opcode, a, top));
+        --m_nTop;
+        return;
+    }
+    switch (opcode)
+    {
+    case QD_OP_ASSIGN:
+    {
+        CQDVariant& target = m_pStack[m_nTop - 2];
+        CQDVariant converted;
+        converted.ChangeType(target.GetValueType(), top);
+        target.SetValue(converted);
+        --m_nTop;
+        break;
+    }
+    case QD_OP_MINUS:
+    {
+        CQDVariant result = top * MinusOne();
+        Fast::Exchange(top, result);
+        break;
+    }
+    case QD_OP_COMPLEMENT:
+    {
+        CQDVariant result = ~top;
+        Fast::Exchange(top, result);
+        break;
+    }
+    case QD_OP_POST_INCREMENT:
+    case QD_OP_POST_DECREMENT:
+    case QD_OP_PRE_INCREMENT:
+    case QD_OP_PRE_DECREMENT:
+    {
+        const bool increment = opcode == QD_OP_POST_INCREMENT || opcode == QD_OP_PRE_INCREMENT;
+        // A copy of a reference shares the variable, so SetValue writes into it.
+        CQDVariant operand = top;
+        const CQDVariant changed = increment ? operand + IntValue(1) : operand - IntValue(1);
+        if (opcode == QD_OP_POST_INCREMENT || opcode == QD_OP_POST_DECREMENT)
+        {
+            CQDVariant old;
+            old.SetValue(operand);
+            Fast::Exchange(top, old);
+            operand.SetValue(changed);
+        }
+        else
+        {
+            operand.SetValue(changed);
+            Fast::Exchange(top, operand);
+        }
+        break;
+    }
+    default:
+    {
+        // The arithmetic operators.
+        CQDVariant& a = m_pStack[m_nTop - 2];
+        CQDVariant result = GenericArithmetic(opcode, a, top);
+        Fast::Exchange(a, result);
+        --m_nTop;
+        break;
+    }
+    }
+}
+
+bool CQDScriptInterpreter::ToBool(const CQDVariant& value) const
+{
+    bool result;
+    if (!CQDVariantFastPath::ToBool(value, result))
+        result = value.ToBool(false);
+    return result;
+}
+
+QD_FAST_PATH_INLINE bool CQDScriptInterpreter::FastPush(const SQDScriptStep& step)
+{
+    using Fast = CQDVariantFastPath;
+    if (m_nTop == m_nCapacity)
+        GrowStack(1);
+    CQDVariant& slot = m_pStack[m_nTop];
+    switch (step.byOpcode)
+    {
+    case QD_OP_PUSH_NAME:
+    {
+        // Names the provider answers for are pushed by PushName.
+        CQDVariant* variable = Resolve(step.nArg);
+        if (variable == nullptr || !Fast::SetReference(slot, variable))
+            return false;
+        break;
+    }
+    case QD_OP_PUSH_LONG:
+        Fast::SetNumber(slot, QD_VT_LONG, static_cast<int32_t>(step.nArg));
+        break;
+    case QD_OP_PUSH_ULONG:
+        Fast::SetNumber(slot, QD_VT_ULONG, step.nArg);
+        break;
+    case QD_OP_PUSH_DOUBLE:
+        Fast::SetNumber(slot, QD_VT_DOUBLE, CQDByteOrder::GetDouble(QD_BYTEORDER_BIG_ENDIAN, m_pCode + (&step - m_pSteps) + 1));
+        break;
+    case QD_OP_PUSH_STRING:
+        if (!Fast::CopyFresh(slot, m_Code.GetLiteral(step.nArg)))
+            return false;
+        break;
+    case QD_OP_PUSH_TRUE:
+    case QD_OP_PUSH_FALSE:
+        Fast::SetNumber(slot, QD_VT_BOOL, step.byOpcode == QD_OP_PUSH_TRUE);
+        break;
+    case QD_OP_PUSH_NULL:
+        Fast::SetEmpty(slot);
+        break;
+    default:
+        return false;
+    }
+    ++m_nTop;
+    return true;
+}
+
+
+QD_FAST_PATH_INLINE bool CQDScriptInterpreter::FastArithmetic(const SQDScriptStep& step)
+{
+    if (m_nTop < 2)
+        return false;
+    CQDVariant& a = m_pStack[m_nTop - 2];
+    if (!CQDVariantFastPath::Arithmetic(ArithmeticOperator(step), a, m_pStack[m_nTop - 1], a))
+        return false;
+    --m_nTop;
+    return true;
+}
+
+QD_FAST_PATH_INLINE bool CQDScriptInterpreter::FastCompare(uint8_t opcode)
+{
+    if (m_nTop < 2)
+        return false;
+    CQDVariant& a = m_pStack[m_nTop - 2];
+    bool result;
+    if (!FastComparison(opcode, a, m_pStack[m_nTop - 1], result))
+        return false;
+    CQDVariantFastPath::SetNumber(a, QD_VT_BOOL, result);
+    --m_nTop;
+    return true;
+}
+
+QD_FAST_PATH_INLINE bool CQDScriptInterpreter::FastAssign()
+{
+    if (m_nTop < 2 || !CQDVariantFastPath::AssignConverted(m_pStack[m_nTop - 2], m_pStack[m_nTop - 1]))
+        return false;
+    --m_nTop;
+    return true;
+}
+
+QD_FAST_PATH_INLINE bool CQDScriptInterpreter::FastStep(uint8_t opcode)
+{
+    return m_nTop >= 1 && CQDVariantFastPath::Step(Top(), opcode == QD_OP_POST_INCREMENT || opcode == QD_OP_PRE_INCREMENT,
+                                                   opcode == QD_OP_POST_INCREMENT || opcode == QD_OP_POST_DECREMENT);
+}
+
+QD_FAST_PATH_INLINE const CQDVariant* CQDScriptInterpreter::Operand(const SQDScriptStep& step)
+{
+    if (step.byOpcode != QD_OP_PUSH_NAME)
+        return &m_Code.GetConstant(step.nConst);
+    // A variable is read in place where that reads what a reference to it reads.
+    const CQDVariant* variable = Resolve(step.nArg);
+    return variable != nullptr && CQDVariantFastPath::HoldsOwnValue(*variable) ? variable : nullptr;
+}
+
+QD_FAST_PATH_INLINE CQDVariant& CQDScriptInterpreter::Reserve(size_t count)
+{
+    if (m_nTop + count > m_nCapacity)
+        GrowStack(count);
+    return m_pStack[m_nTop];
+}
+
+QD_FAST_PATH_INLINE int CQDScriptInterpreter::RunFused(const SQDScriptStep* steps, uint32_t& pc, bool& fuse)
+{
+    using Code = CQDScriptCodeTable;
+    using Fast = CQDVariantFastPath;
+    const SQDScriptStep* step = &steps[pc];
+    const SQDScriptStep* const first = step;
+    // The instructions from the first one up to (not including) the step.
+    auto ran = [&]() {
+        int count = 0;
+        for (const SQDScriptStep* p = first; p != step; p = &steps[p->nNext])
+            ++count;
+        return count;
+    };
+    // Stops before the first instruction of the run without a fast form; what ran before it
+    // stays done.
+    auto stop = [&]() {
+        pc = static_cast<uint32_t>(step - steps);
+        fuse = false;
+        return ran();
+    };
+    auto next = [&]() { step = &steps[step->nNext]; };
+    switch (step->byFusion)
+    {
+    case Code::kFuseOperandsArithmetic:
+    {
+        // The operands are read where they are; the result lands where the first one would be.
+        const CQDVariant* a = Operand(*step);
+        const CQDVariant* b = Operand(steps[step->nNext]);
+        if (a == nullptr || b == nullptr)
+            break;
+        const SQDScriptStep& op = steps[steps[step->nNext].nNext];
+        if (!Fast::Arithmetic(ArithmeticOperator(op), *a, *b, Reserve(1)))
+            break;
+        ++m_nTop;
+        step = &op;
+        break;
+    }
+    case Code::kFuseOperandArithmetic:
+    {
+        const CQDVariant* b = Operand(*step);
+        if (b == nullptr || m_nTop < 1)
+            break;
+        const SQDScriptStep& op = steps[step->nNext];
+        if (!Fast::Arithmetic(ArithmeticOperator(op), Top(), *b, Top()))
+            break;
+        step = &op;
+        break;
+    }
+    case Code::kFuseAssignArithmetic:
+    case Code::kFuseAssignOperand:
+    {
+        // a = b op c, or a = b: the reference to a stays on the stack as the statement's value.
+        if (!FastPush(*step))
+            return stop();
+        next();
+        const CQDVariant* b = Operand(*step);
+        if (b == nullptr)
+            return stop();
+        if (steps[pc].byFusion == Code::kFuseAssignOperand)
+        {
+            if (!Fast::AssignConverted(Top(), *b))
+                return stop();
+            next();
+            break;
+        }
+        const CQDVariant* c = Operand(steps[step->nNext]);
+        if (c == nullptr)
+            return stop();
+        const SQDScriptStep& op = steps[steps[step->nNext].nNext];
+        CQDVariant& value = Reserve(1);
+        if (!Fast::Arithmetic(ArithmeticOperator(op), *b, *c, value))
+            return stop();
+        ++m_nTop;
+        step = &op;
+        next();
+        if (!FastAssign())
+            return stop();
+        break;
+    }
+    case Code::kFuseArithmeticAssign:
+        if (!FastArithmetic(*step))
+            break;
+        next();
+        if (!FastAssign())
+            return stop();
+        break;
+    case Code::kFuseCompareBranch:
+    {
+        const CQDVariant* a = Operand(*step);
+        const CQDVariant* b = Operand(steps[step->nNext]);
+        const SQDScriptStep& compare = steps[steps[step->nNext].nNext];
+        const uint32_t branchAt = compare.nNext;
+        const SQDScriptStep& branch = steps[branchAt];
+        // The jump target is checked before the comparison, which then always completes the run.
+        bool condition;
+        if (a == nullptr || b == nullptr || branch.nArg > m_nCodeSize ||
+            !FastComparison(compare.byOpcode, *a, *b, condition))
+            break;
+        if (condition)
+        {
+            step = &branch;
+        }
+        else
+        {
+            if (branch.nArg <= branchAt)
+                m_nTop = 0;
+            pc = branch.nArg;
+            return 4;
+        }
+        break;
+    }
+    case Code::kFuseNameStep:
+        if (!FastPush(*step))
+            break;
+        next();
+        if (!FastStep(step->byOpcode))
+            return stop();
+        break;
+    case Code::kFuseOperandArg:
+    {
+        CQDScriptParams* frame = TopFrame();
+        if (frame == nullptr || !FastPush(*step))
+            break;
+        next();
+        CopyArgument(*frame->AddReused(), Top());
+        --m_nTop;
+        break;
+    }
+    case Code::kFuseTwoOperands:
+        if (!FastPush(*step))
+            break;
+        next();
+        if (!FastPush(*step))
+            return stop();
+        break;
+    default:
+        break;
+    }
+    if (step == first)
+    {
+        // Nothing of the run applied: its first instruction runs alone.
+        fuse = false;
+        return 0;
+    }
+    const int count = ran() + 1;
+    pc = step->nNext;
+    // A jump that follows is taken at once.
+    const SQDScriptStep& jump = steps[pc];
+    if (jump.byOpcode == QD_OP_JUMP && jump.byCheck == Code::kStepOk && jump.nArg <= m_nCodeSize)
+    {
+        if (jump.nArg <= pc)
+            m_nTop = 0;
+        pc = jump.nArg;
+        return count + 1;
+    }
+    return count;
 }
 
 void CQDScriptInterpreter::Execute()
 {
+    using EOp = CQDVariant::EOperator;
+    using Fast = CQDVariantFastPath;
+    using Code = CQDScriptCodeTable;
     const unsigned char* const code = m_Script.GetCode();
     const uint32_t size = static_cast<uint32_t>(m_Script.GetCodeSize());
+    const SQDScriptStep* const steps = m_Code.GetSteps();
+    m_pCode = code;
+    m_pSteps = steps;
+    m_nCodeSize = size;
+    const uint64_t& stepLimit = t_nStepLimit;
+    uint64_t& stepCount = t_nSteps;
+    const int& sizeLimit = t_nValueSizeLimit;
+    const bool debugging = m_pDebug != nullptr;
     uint32_t pc = 0;
+    bool fuse = true;
     for (;;)
     {
+        const SQDScriptStep& step = steps[pc];
         // Decode: the instruction and its whole operand lie inside the code, or nothing is read.
-        if (pc >= size)
+        if (step.byCheck == Code::kStepNoCode)
             Fail(QD_SCRIPT_NO_CODE, __LINE__);
         m_pCurrent = code + pc;
-        const uint8_t opcode = code[pc];
-        const uint32_t operandSize = static_cast<uint32_t>(QDScriptOperandSize(opcode));
-        if (operandSize > size - pc - 1)
+        if (step.byCheck != Code::kStepOk)
             Fail(QD_SCRIPT_INVALID_POINTER, __LINE__);
-        const unsigned char* const operand = m_pCurrent + 1;
-        pc += 1 + operandSize;
-        if (t_nStepLimit != 0 && ++t_nSteps > t_nStepLimit)
-            Fail(QD_SCRIPT_UNEXPECTED_ERROR, __LINE__);
-        if (m_pDebug)
+        // Runs of instructions go by their fast forms while no debugger watches single steps, the
+        // step budget covers the longest run and the value size limit any number.
+        if (step.byFusion != Code::kFuseNone && fuse && !debugging &&
+            (stepLimit == 0 || stepLimit - stepCount >= kLongestRun) &&
+            (sizeLimit <= 0 || sizeLimit >= kLargestNumber))
         {
-            m_pDebug->pInstruction = m_pCurrent;
-            ScriptDebugLineHook(m_pDebug.get());
+            const int ran = RunFused(steps, pc, fuse);
+            if (stepLimit != 0)
+                stepCount += static_cast<uint64_t>(ran);
+            continue;
         }
+        fuse = true;
+        const uint32_t at = pc;
+        pc = step.nNext;
+        if (stepLimit != 0 && ++stepCount > stepLimit)
+            Fail(QD_SCRIPT_UNEXPECTED_ERROR, __LINE__);
+        if (debugging)
+            DebugHook();
 
+        const uint8_t opcode = step.byOpcode;
         switch (opcode)
         {
         case QD_OP_DECLARE:
-            Declare(operand);
+            Declare(step);
             break;
         case QD_OP_JUMP:
         case QD_OP_JUMP_IF_FALSE:
         {
-            const uint32_t target = Operand32(operand);
+            const uint32_t target = step.nArg;
             if (target > size)
                 Fail(QD_SCRIPT_INVALID_POINTER, __LINE__);
             if (opcode == QD_OP_JUMP_IF_FALSE)
             {
                 Need(1);
-                const bool condition = m_vecStack.back().ToBool(false);
-                m_vecStack.pop_back();
+                const bool condition = ToBool(Top());
+                --m_nTop;
                 if (condition)
                     break;
             }
             // Jumps stand between statements, so what is left on the stack then is the values of
             // finished expression statements, which nothing reads: a loop drops them on every turn
             // instead of growing the stack.
-            if (target <= static_cast<uint32_t>(m_pCurrent - code))
-                m_vecStack.clear();
+            if (target <= at)
+                m_nTop = 0;
             pc = target;
             break;
         }
         case QD_OP_ARGS_BEGIN:
-            m_Frames.Push();
+            PushFrame();
             break;
         case QD_OP_ARG:
         {
-            CQDScriptParams* frame = m_Frames.GetTop();
+            CQDScriptParams* frame = TopFrame();
             if (frame == nullptr)
                 Fail(QD_SCRIPT_PARAMS_STACK_ERROR, __LINE__);
             Need(1);
-            *frame->AddNew() = m_vecStack.back();
-            m_vecStack.pop_back();
+            CopyArgument(*frame->AddReused(), Top());
+            --m_nTop;
             break;
         }
         case QD_OP_RETURN_VALUE:
+        {
             Need(1);
             // SetValue reads through a reference or an object: the caller gets the value, never a
             // pointer into this run.
-            m_Args.GetReturnValue().SetValue(m_vecStack.back());
+            CQDVariant& result = m_Args.GetReturnValue();
+            if (!Fast::SetValue(result, Top()))
+                result.SetValue(Top());
             return;
+        }
         case QD_OP_RETURN:
             return;
         case QD_OP_MUL:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return a * b; });
-            break;
         case QD_OP_DIV:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return a / b; });
-            break;
         case QD_OP_MOD:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return a % b; });
-            break;
         case QD_OP_ADD:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return a + b; });
-            break;
         case QD_OP_SUB:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return a - b; });
+        case QD_OP_BIT_AND:
+        case QD_OP_BIT_XOR:
+        case QD_OP_BIT_OR:
+        case QD_OP_SHIFT_LEFT:
+        case QD_OP_SHIFT_RIGHT:
+        {
+            Need(2);
+            if (!FastArithmetic(step))
+                Generic(opcode);
+            if (sizeLimit > 0)
+                CheckSize(Top());
             break;
+        }
         case QD_OP_ASSIGN:
         {
             Need(2);
-            const CQDVariant value = m_vecStack.back();
-            m_vecStack.pop_back();
-            CQDVariant& target = m_vecStack.back();
-            CQDVariant converted;
-            converted.ChangeType(target.GetValueType(), value);
-            target.SetValue(converted);
+            if (!FastAssign())
+                Generic(opcode);
             break;
         }
         case QD_OP_LESS:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return BoolValue(a < b); });
-            break;
         case QD_OP_GREATER:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return BoolValue(a > b); });
-            break;
         case QD_OP_LESS_EQUAL:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return BoolValue(a <= b); });
-            break;
         case QD_OP_GREATER_EQUAL:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return BoolValue(a >= b); });
-            break;
         case QD_OP_EQUAL:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return BoolValue(a == b); });
-            break;
         case QD_OP_NOT_EQUAL:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return BoolValue(a != b); });
+        {
+            Need(2);
+            if (!FastCompare(opcode))
+                Generic(opcode);
+            if (sizeLimit > 0)
+                CheckSize(Top());
             break;
+        }
         case QD_OP_LOGICAL_AND:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return BoolValue(a && b); });
-            break;
         case QD_OP_LOGICAL_OR:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return BoolValue(a || b); });
+        {
+            Need(2);
+            // Both operands are on the stack already; the right one is read only when the left
+            // one does not decide (an object's value is read once, when needed).
+            const bool a = ToBool(m_pStack[m_nTop - 2]);
+            const bool result = opcode == QD_OP_LOGICAL_AND ? a && ToBool(m_pStack[m_nTop - 1])
+                                                            : a || ToBool(m_pStack[m_nTop - 1]);
+            --m_nTop;
+            Fast::SetNumber(Top(), QD_VT_BOOL, result);
+            if (sizeLimit > 0)
+                CheckSize(Top());
             break;
-        case QD_OP_BIT_AND:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return a & b; });
-            break;
-        case QD_OP_BIT_XOR:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return a ^ b; });
-            break;
-        case QD_OP_BIT_OR:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return a | b; });
-            break;
-        case QD_OP_SHIFT_LEFT:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return a << b; });
-            break;
-        case QD_OP_SHIFT_RIGHT:
-            Binary([](const CQDVariant& a, const CQDVariant& b) { return a >> b; });
-            break;
+        }
         case QD_OP_PLUS:
             Need(1);
             break;
         case QD_OP_MINUS:
         {
             Need(1);
-            const CQDVariant result = m_vecStack.back() * IntValue(-1);
-            m_vecStack.pop_back();
-            Push(result);
+            if (!Fast::Arithmetic(EOp::Mul, Top(), MinusOne(), Top()))
+                Generic(opcode);
             break;
         }
         case QD_OP_POST_INCREMENT:
@@ -347,79 +865,41 @@ void CQDScriptInterpreter::Execute()
         case QD_OP_PRE_DECREMENT:
         {
             Need(1);
-            // A copy of a reference shares the variable, so SetValue writes into it.
-            CQDVariant operand = m_vecStack.back();
-            m_vecStack.pop_back();
-            const bool increment = opcode == QD_OP_POST_INCREMENT || opcode == QD_OP_PRE_INCREMENT;
-            const CQDVariant changed = increment ? operand + IntValue(1) : operand - IntValue(1);
-            if (opcode == QD_OP_POST_INCREMENT || opcode == QD_OP_POST_DECREMENT)
-            {
-                CQDVariant old;
-                old.SetValue(operand);
-                Push(old);
-                operand.SetValue(changed);
-            }
-            else
-            {
-                operand.SetValue(changed);
-                Push(operand);
-            }
+            if (!FastStep(opcode))
+                Generic(opcode);
             break;
         }
         case QD_OP_NOT:
         {
             Need(1);
-            const bool value = m_vecStack.back().ToBool(false);
-            m_vecStack.pop_back();
-            Push(BoolValue(!value));
+            CQDVariant& top = Top();
+            Fast::SetNumber(top, QD_VT_BOOL, !ToBool(top));
             break;
         }
         case QD_OP_COMPLEMENT:
         {
             Need(1);
-            const CQDVariant result = ~m_vecStack.back();
-            m_vecStack.pop_back();
-            Push(result);
-            break;
-        }
-        case QD_OP_PUSH_LONG:
-        {
-            CQDVariant v;
-            v.SetLong(static_cast<int32_t>(Operand32(operand)));
-            Push(v);
-            break;
-        }
-        case QD_OP_PUSH_ULONG:
-        {
-            CQDVariant v;
-            v.SetULong(Operand32(operand));
-            Push(v);
-            break;
-        }
-        case QD_OP_PUSH_DOUBLE:
-        {
-            CQDVariant v;
-            v.SetDouble(CQDByteOrder::GetDouble(QD_BYTEORDER_BIG_ENDIAN, operand));
-            Push(v);
+            Generic(opcode);
             break;
         }
         case QD_OP_PUSH_STRING:
-            Push(StringLiteral(m_Script.GetPoolString(Operand32(operand))));
+            if (!FastPush(step))
+                Push(m_Code.GetLiteral(step.nArg));
             break;
+        case QD_OP_PUSH_LONG:
+        case QD_OP_PUSH_ULONG:
+        case QD_OP_PUSH_DOUBLE:
         case QD_OP_PUSH_TRUE:
-            Push(BoolValue(true));
-            break;
         case QD_OP_PUSH_FALSE:
-            Push(BoolValue(false));
-            break;
         case QD_OP_PUSH_NULL:
-            Push(CQDVariant());
+            FastPush(step);
             break;
         case QD_OP_PUSH_NAME:
-            PushName(operand);
+            if (!FastPush(step))
+                PushName(step);
             break;
         case QD_OP_CALL:
-            Call(operand);
+            Call(step);
             break;
         default:
             // Opcodes the compiler never writes.
@@ -428,75 +908,62 @@ void CQDScriptInterpreter::Execute()
     }
 }
 
-void CQDScriptInterpreter::Declare(const unsigned char* operand)
+void CQDScriptInterpreter::Declare(const SQDScriptStep& step)
 {
-    const CQDString name = m_Script.GetPoolString(Operand32(operand));
-    const int kind = operand[4];
-    const auto inserted = m_mapLocals.emplace(name, CQDVariant());
-    // A new local hides a parameter of the same name from here on.
-    if (inserted.second)
-        m_vecNames.clear();
-    CQDVariant& variable = inserted.first->second;
+    const uint32_t index = step.nArg;
+    const int kind = step.byKind;
+    // A local, once declared, hides a parameter of the same name from here on.
+    m_pDeclared[index] = 1;
+    CQDVariant& variable = m_pLocals[index];
     variable.Clear();
     // A reference or an object needs something to point at: such a variable starts empty.
     if (kind != QD_VT_REFERENCE && kind != QD_VT_OBJECT)
         variable.SetType(kind);
 }
 
-void CQDScriptInterpreter::PushName(const unsigned char* operand)
+void CQDScriptInterpreter::PushName(const SQDScriptStep& step)
 {
-    const uint32_t offset = Operand32(operand);
-    for (const auto& entry : m_vecNames)
-        if (entry.first == offset)
-        {
-            CQDVariant v;
-            v.SetReference(entry.second);
-            Push(v);
-            return;
-        }
-    const CQDString name = m_Script.GetPoolString(offset);
-    QDScriptVariableMap::iterator found = m_mapLocals.find(name);
-    if (found == m_mapLocals.end())
+    const uint32_t index = step.nArg;
+    if (CQDVariant* variable = Resolve(index))
     {
-        found = m_mapParams.find(name);
-        if (found == m_mapParams.end())
+        CQDVariant& slot = PushSlot();
+        if (!CQDVariantFastPath::SetReference(slot, variable))
         {
-            IQDVariantObjectIF* object = nullptr;
-            if (m_pProvider != nullptr)
-            {
-                try
-                {
-                    object = m_pProvider->GetObject(name.GetBuffer());
-                }
-                catch (EQDScriptException* ex)
-                {
-                    Stamp(ex);
-                    throw;
-                }
-            }
-            if (object == nullptr)
-                Fail(QD_SCRIPT_NO_VARIABLE_ERROR, __LINE__);
-            CQDVariant v;
-            v.SetObject(object);
-            Push(v);
-            return;
+            CopyFresh(slot, CQDVariant());
+            slot.SetReference(variable);
+        }
+        return;
+    }
+    IQDVariantObjectIF* object = nullptr;
+    if (m_pProvider != nullptr)
+    {
+        try
+        {
+            object = m_pProvider->GetObject(m_Code.GetName(index).GetBuffer());
+        }
+        catch (EQDScriptException* ex)
+        {
+            Stamp(ex);
+            throw;
         }
     }
-    m_vecNames.emplace_back(offset, &found->second);
-    CQDVariant v;
-    v.SetReference(&found->second);
-    Push(v);
+    if (object == nullptr)
+        Fail(QD_SCRIPT_NO_VARIABLE_ERROR, __LINE__);
+    CQDVariant& slot = PushSlot();
+    CopyFresh(slot, CQDVariant());
+    slot.SetObject(object);
 }
 
-void CQDScriptInterpreter::Call(const unsigned char* operand)
+void CQDScriptInterpreter::Call(const SQDScriptStep& step)
 {
-    CQDScriptParams* frame = m_Frames.GetTop();
+    CQDScriptParams* frame = TopFrame();
     if (frame == nullptr)
         Fail(QD_SCRIPT_PARAMS_STACK_ERROR, __LINE__);
-    const CQDString name = m_Script.GetPoolString(Operand32(operand));
-    if (!m_Script.CallBuiltin(name, *frame, m_pCurrent))
+    const CQDString& name = m_Code.GetName(step.nArg);
+    // Whether a name is a built-in's was decided when the image was loaded.
+    if (!m_Code.IsBuiltin(step.nArg) || !m_Script.CallBuiltin(name, *frame, m_pCurrent))
     {
-        CQDScript* callee = m_pScripts != nullptr ? m_pScripts->Find(name.GetBuffer()) : nullptr;
+        CQDScript* callee = m_pScripts != nullptr ? m_pScripts->FindByName(name) : nullptr;
         if (callee != nullptr)
         {
             if (t_nDepth >= kMaxCallDepth)
@@ -522,7 +989,8 @@ void CQDScriptInterpreter::Call(const unsigned char* operand)
                 Fail(QD_SCRIPT_NO_FUNCTION_ERROR, __LINE__);
         }
     }
-    const CQDVariant result = frame->GetReturnValue();
-    m_Frames.Pop();
-    PushResult(result);
+    if (t_nValueSizeLimit > 0)
+        CheckSize(frame->GetReturnValue());
+    PushTaken(frame->GetReturnValue());
+    PopFrame();
 }

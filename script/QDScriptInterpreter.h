@@ -9,13 +9,26 @@
 
 #include "QDScriptDebugListener.h"
 #include "QDScriptParamsStack.h"
+#include "QDScriptException.h"
+#include "QDScriptCodeTable.h"
 #include "QDVariant.h"
 
 class CQDScript;
 class CQDScriptCollection;
 class CQDScriptParams;
 class IQDScriptExtendIF;
-class EQDScriptException;
+
+// What one nesting depth of runs on one thread keeps from run to run (the value stack, the
+// variables and the argument lists, each emptied at the end of a run), so that a run allocates
+// nothing once its thread has run scripts of that size at that depth.
+struct SQDScriptRunState
+{
+    std::vector<CQDVariant> vecStack;
+    std::vector<CQDVariant> vecLocals;
+    std::vector<uint8_t> vecDeclared;
+    std::vector<CQDVariant> vecParams;
+    CQDScriptParamsStack frames;
+};
 
 // CQDScriptInterpreter: the whole state of one run (value stack, locals, parameters, call frames);
 // CQDScript::Run makes one per call, so a script keeps nothing between runs and several threads may
@@ -56,31 +69,94 @@ private:
     void Execute();
     [[noreturn]] void Fail(int errorCode, int line) const;
     // STACK_ERROR unless the value stack holds at least count values.
-    void Need(size_t count) const;
-    void Push(const CQDVariant& value) { m_vecStack.push_back(value); }
-    // Push of a computed value, held to the value size limit.
-    void PushResult(const CQDVariant& value);
-    // Pops b and a, pushes a op b.
-    template <class TOp>
-    void Binary(TOp op);
-    void Declare(const unsigned char* operand);
-    void PushName(const unsigned char* operand);
-    void Call(const unsigned char* operand);
+    void Need(size_t count) const
+    {
+        if (m_nTop < count)
+            Fail(QD_SCRIPT_STACK_ERROR, __LINE__);
+    }
+    // The value stack keeps its variants in place: popping lowers the top, pushing overwrites the
+    // next slot as a new variant would be.
+    CQDVariant& Top() { return m_pStack[m_nTop - 1]; }
+    // Room for count more values above the top.
+    void GrowStack(size_t count);
+    // The argument lists of the calls being prepared (kept by the run state).
+    void PushFrame() { m_pState->frames.Push(); }
+    CQDScriptParams* TopFrame() const { return m_pState->frames.GetTop(); }
+    void PopFrame() { m_pState->frames.Pop(); }
+    // Takes this depth's run state for the run; EndRun empties it again.
+    void BeginRun();
+    void EndRun();
+    CQDVariant& PushSlot();
+    // Pushes a copy of the value.
+    void Push(const CQDVariant& value);
+    // Pushes the value itself (value takes what the slot held).
+    void PushTaken(CQDVariant& value);
+    // The value size limit on a computed value.
+    void CheckSize(const CQDVariant& value) const;
+    bool ToBool(const CQDVariant& value) const;
+    // The operators without their fast paths (out of the hot loop, which keeps its frame small
+    // for deep nesting).
+#if defined(__GNUC__) || defined(__clang__)
+    __attribute__((noinline))
+#endif
+    void Generic(uint8_t opcode);
+    static const CQDVariant& MinusOne();
+    void Declare(const SQDScriptStep& step);
+    void PushName(const SQDScriptStep& step);
+    void Call(const SQDScriptStep& step);
+    // The fast forms of single instructions: each either does exactly what the instruction does
+    // (when no limit, debugger or outside code is involved) or changes nothing and answers false.
+    bool FastPush(const SQDScriptStep& step);
+    bool FastArithmetic(const SQDScriptStep& step);
+    bool FastCompare(uint8_t opcode);
+    bool FastAssign();
+    bool FastStep(uint8_t opcode);
+    // A run of instructions from pc (its fusion) by their fast forms; pc moves past what ran. Where
+    // an instruction of the run has no fast form, pc stops at it and fuse turns false, so that it
+    // runs alone. Answers the number of instructions carried out.
+    int RunFused(const SQDScriptStep* steps, uint32_t& pc, bool& fuse);
+    // The value a push of a name or literal would make, read in place: the literal, or the
+    // variable when it holds a value of its own; null when only the push itself will do.
+    const CQDVariant* Operand(const SQDScriptStep& step);
+    // Room for count more values; the slot at the top.
+    CQDVariant& Reserve(size_t count);
     void Stamp(EQDScriptException* exception) const;
+    // The variable a name index stands for now: a declared local, else a parameter, else null.
+    CQDVariant* Resolve(uint32_t index)
+    {
+        if (m_pDeclared[index] != 0)
+            return &m_pLocals[index];
+        return m_Code.IsParameter(index) ? &m_pParams[index] : nullptr;
+    }
+    // While debugging: the line hook, with the variables shown to the debugger by name.
+    void DebugHook();
 
     const CQDScript& m_Script;
+    const CQDScriptCodeTable& m_Code;
     CQDScriptParams& m_Args;
     CQDScriptCollection* m_pScripts;
     IQDScriptExtendIF* m_pProvider;
     void* m_pUser;
 
-    std::vector<CQDVariant> m_vecStack;
-    QDScriptVariableMap m_mapLocals;
-    QDScriptVariableMap m_mapParams;
-    CQDScriptParamsStack m_Frames;
-    // Names already resolved to a local or a parameter, by pool offset (locals and parameters stay
-    // where they are for the whole run).
-    std::vector<std::pair<uint32_t, CQDVariant*>> m_vecNames;
+    SQDScriptRunState* m_pState;
+    // The run state's vectors as the hot loop reads them.
+    CQDVariant* m_pStack;
+    size_t m_nCapacity;
+    size_t m_nTop;
+    // One local and one parameter variable per name index; a local exists once declared.
+    CQDVariant* m_pLocals;
+    uint8_t* m_pDeclared;
+    CQDVariant* m_pParams;
     const unsigned char* m_pCurrent;
-    std::unique_ptr<QDScriptDebugRecord> m_pDebug;
+    const unsigned char* m_pCode;
+    const SQDScriptStep* m_pSteps;
+    uint32_t m_nCodeSize;
+    // While debugging: the record handed to the debugger, with the variables by name.
+    struct SDebug
+    {
+        QDScriptDebugRecord record;
+        QDScriptVariableMap mapLocals;
+        QDScriptVariableMap mapParams;
+    };
+    std::unique_ptr<SDebug> m_pDebug;
 };

@@ -44,7 +44,15 @@ public:
     virtual void SetContext(int context);
     virtual int GetContext() const;
 
+    // For the interpreter, which keeps its argument lists from call to call: the list becomes as a
+    // new one (no arguments, an empty return value without a secret mark, context 0); the
+    // arguments' values are released now, their variants kept for AddReused.
+    void Recycle();
+    // AddNew, taking a kept variant when there is one (it is then as a new one).
+    CQDVariant* AddReused();
+
 private:
     CQDVariant m_varReturn;
     int m_nContext;
+    TList m_lstSpare;
 };

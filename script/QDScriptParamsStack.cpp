@@ -2,32 +2,36 @@
 // QDScriptParamsStack: CQDScriptParamsStack, the interpreter's stack of argument lists being built.
 #include "QDScriptParamsStack.h"
 
-#include <memory>
-
 #include "QDException.h"
 #include "QDScriptParams.h"
 
-CQDScriptParamsStack::~CQDScriptParamsStack()
-{
-    while (!m_dqParams.empty())
-        Pop();
-}
+CQDScriptParamsStack::CQDScriptParamsStack() : m_nCount(0) {}
+
+CQDScriptParamsStack::~CQDScriptParamsStack() { Clear(); }
 
 void CQDScriptParamsStack::Push()
 {
     QD_WRAP_BEGIN
-    std::unique_ptr<CQDScriptParams> params(QD_NEW("QDScript", "QDScriptParams", CQDScriptParams));
-    m_dqParams.push_back(params.get());
-    params.release();
+    if (m_nCount == m_vecParams.size())
+    {
+        std::unique_ptr<CQDScriptParams> params(QD_NEW("QDScript", "QDScriptParams", CQDScriptParams));
+        m_vecParams.push_back(std::move(params));
+    }
+    ++m_nCount;
     QD_WRAP_END("QDScript", "QDScriptParams")
 }
 
-CQDScriptParams* CQDScriptParamsStack::GetTop() const { return m_dqParams.empty() ? nullptr : m_dqParams.back(); }
+CQDScriptParams* CQDScriptParamsStack::GetTop() const { return m_nCount != 0 ? m_vecParams[m_nCount - 1].get() : nullptr; }
 
 void CQDScriptParamsStack::Pop()
 {
-    if (m_dqParams.empty())
+    if (m_nCount == 0)
         return;
-    delete m_dqParams.back();
-    m_dqParams.pop_back();
+    m_vecParams[--m_nCount]->Recycle();
+}
+
+void CQDScriptParamsStack::Clear()
+{
+    while (m_nCount != 0)
+        Pop();
 }

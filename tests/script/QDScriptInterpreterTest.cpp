@@ -324,6 +324,9 @@ const ImageCase kImageCases[] = {
     // A name offset read from inside an operand points beyond the pool: the empty name is unknown.
     {"NameFromInsideAnOperand", {QD_OP_JUMP, 0, 0, 0, 6, QD_OP_PUSH_LONG, QD_OP_PUSH_NAME, 0x7F, 0xFF, 0xFF, 0xFF, QD_OP_RETURN},
      QD_SCRIPT_NO_VARIABLE_ERROR},
+    // Names resolve at each use: before its declaration has run a local does not exist.
+    {"NameUsedBeforeItsDeclaration", {QD_OP_PUSH_NAME, 0, 0, 0, 0, QD_OP_DECLARE, 0, 0, 0, 0, QD_VT_INT, QD_OP_RETURN},
+     QD_SCRIPT_NO_VARIABLE_ERROR},
     {"DeclareKindBeyondTheKinds", {QD_OP_DECLARE, 0, 0, 0, 0, 99, QD_OP_RETURN}, QD_SCRIPT_UNEXPECTED_ERROR},
     {"DeclareReferenceStartsEmpty", {QD_OP_DECLARE, 0, 0, 0, 0, QD_VT_REFERENCE, QD_OP_PUSH_NAME, 0, 0, 0, 0,
                                      QD_OP_PUSH_TRUE, QD_OP_ASSIGN, QD_OP_RETURN}, 0},
@@ -331,6 +334,61 @@ const ImageCase kImageCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Script, HandMadeImageTest, ::testing::ValuesIn(kImageCases),
                          [](const ::testing::TestParamInfo<ImageCase>& info) { return info.param.pszName; });
+
+// A jump may land inside a run of instructions the interpreter takes as one (here 2 + 3, then the
+// addition): what runs is what the bytes from there say.
+TEST(InterpreterTest, JumpIntoTheMiddleOfAnExpression)
+{
+    const std::vector<unsigned char> image = MakeImage({QD_OP_PUSH_LONG, 0, 0, 0, 5,  // 0
+                                                        QD_OP_JUMP, 0, 0, 0, 15,      // 5
+                                                        QD_OP_PUSH_LONG, 0, 0, 0, 2,  // 10
+                                                        QD_OP_PUSH_LONG, 0, 0, 0, 3,  // 15
+                                                        QD_OP_ADD, QD_OP_RETURN_VALUE});
+    CQDScript script;
+    script.Load(image.data(), static_cast<unsigned>(image.size()), true);
+    CQDScriptParams params;
+    script.Run(&params, nullptr, nullptr, nullptr);
+    EXPECT_EQ(Describe(params.GetReturnValue()), "8:8");
+}
+
+// The names and literals of an image are read when it is loaded: loading another image into the
+// same script object replaces them all.
+TEST(InterpreterTest, ScriptLoadedAgainRunsTheNewImage)
+{
+    CScriptRunner first("string f(int a) { string s; s = \"one\"; return s + a; }");
+    CScriptRunner second("int g(int b, int c) { int t; t = b * 10; return t + c; }");
+    const CQDScript* f = first.Scripts().Find("f");
+    const CQDScript* g = second.Scripts().Find("g");
+    CQDScript script;
+    for (int round = 0; round < 2; ++round)
+    {
+        script.Load(f->GetData(), static_cast<unsigned>(f->GetSize()), true);
+        CQDScriptParams one;
+        one.AddNew()->SetInt(1);
+        script.Run(&one, nullptr, nullptr, nullptr);
+        EXPECT_EQ(Describe(one.GetReturnValue()), "str:one1");
+
+        script.Load(g->GetData(), static_cast<unsigned>(g->GetSize()), true);
+        CQDScriptParams two;
+        two.AddNew()->SetInt(4);
+        two.AddNew()->SetInt(2);
+        script.Run(&two, nullptr, nullptr, nullptr);
+        EXPECT_EQ(Describe(two.GetReturnValue()), "6:42");
+    }
+    script.Unload();
+    CQDScriptParams none;
+    int code = 0;
+    try
+    {
+        script.Run(&none, nullptr, nullptr, nullptr);
+    }
+    catch (EQDScriptException* ex)
+    {
+        code = ex->GetErrorCode();
+        ex->Delete();
+    }
+    EXPECT_EQ(code, QD_SCRIPT_NO_CODE);
+}
 
 TEST(InterpreterTest, ObjectVariableStartsEmptyAndTakesNoValue)
 {
