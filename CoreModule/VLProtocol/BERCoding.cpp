@@ -35,7 +35,9 @@ void AppendLength(std::string& strOut, size_t nLength)
     strOut += strBytes;
 }
 
-void AppendArc(std::string& strOut, uint64_t nArc)
+} // namespace
+
+void AppendBERArc(std::string& strOut, uint64_t nArc)
 {
     char aGroups[10];
     size_t nCount = 0;
@@ -49,7 +51,22 @@ void AppendArc(std::string& strOut, uint64_t nArc)
     strOut.push_back(aGroups[0]);
 }
 
-} // namespace
+void ReadBERArc(const std::string& strData, size_t& nPos, uint64_t& nArc, bool& bCut, bool& bTooLong)
+{
+    nArc = 0;
+    bCut = false;
+    bTooLong = false;
+    while (nPos < strData.size())
+    {
+        const unsigned char c = static_cast<unsigned char>(strData[nPos++]);
+        if ((nArc >> 57) != 0)
+            bTooLong = true;
+        nArc = (nArc << 7) | (c & kBERArcBits);
+        if ((c & kBERArcContinue) == 0)
+            return;
+    }
+    bCut = true;
+}
 
 void AppendBERElement(std::string& strOut, unsigned char cTag, const std::string& strContent)
 {
@@ -166,7 +183,7 @@ uint32_t EncodeOID(const std::string& strText, std::string& strContent)
     strContent.clear();
     strContent.push_back(static_cast<char>(vecArcs[0] * kOIDFirstArcFactor + vecArcs[1]));
     for (size_t i = 2; i < vecArcs.size(); ++i)
-        AppendArc(strContent, vecArcs[i]);
+        AppendBERArc(strContent, vecArcs[i]);
     return VL_OK;
 }
 
@@ -176,23 +193,19 @@ uint32_t DecodeOID(const std::string& strContent, std::string& strText)
         return VL_E_DATA_TOO_SHORT;
     const unsigned char cFirst = static_cast<unsigned char>(strContent[0]);
     std::string strOut = std::to_string(cFirst / kOIDFirstArcFactor) + "." + std::to_string(cFirst % kOIDFirstArcFactor);
-    uint64_t nArc = 0;
-    bool bInArc = false;
-    for (size_t i = 1; i < strContent.size(); ++i)
+    size_t nPos = 1;
+    while (nPos < strContent.size())
     {
-        const unsigned char c = static_cast<unsigned char>(strContent[i]);
-        if ((nArc >> 57) != 0)
+        uint64_t nArc = 0;
+        bool bCut = false;
+        bool bTooLong = false;
+        ReadBERArc(strContent, nPos, nArc, bCut, bTooLong);
+        if (bTooLong)
             return VL_E_NOT_SUPPORTED;
-        nArc = (nArc << 7) | (c & kBERArcBits);
-        bInArc = (c & kBERArcContinue) != 0;
-        if (!bInArc)
-        {
-            strOut += "." + std::to_string(nArc);
-            nArc = 0;
-        }
+        if (bCut)
+            return VL_E_INVALID_ARG;
+        strOut += "." + std::to_string(nArc);
     }
-    if (bInArc)
-        return VL_E_INVALID_ARG;
     strText.swap(strOut);
     return VL_OK;
 }

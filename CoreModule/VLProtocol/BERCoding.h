@@ -48,6 +48,13 @@ private:
     size_t m_nEnd;
 };
 
+// Appends one OID arc (sub-identifier) in base 128, most significant group first.
+void AppendBERArc(std::string& strOut, uint64_t nArc);
+// Reads one base-128 arc from strData at nPos and moves nPos past it. A group that ends with the
+// data (its last byte still has the top bit set) ends there: bCut is set. bTooLong is set when the
+// arc needs more than 64 bits (nArc then holds its low 64 bits). Nothing is read at or past the end.
+void ReadBERArc(const std::string& strData, size_t& nPos, uint64_t& nArc, bool& bCut, bool& bTooLong);
+
 // Dotted decimal OID text to its arcs: empty pieces are skipped; each piece a decimal number
 // consumed to its end, 0..4294967295; at least two arcs, the first 0..2, the second 0..39.
 bool ParseOIDText(const std::string& strText, std::vector<uint32_t>& vecArcs);

@@ -1,0 +1,51 @@
+// Test helpers of the SNMP definition tests.
+#include "SNMPTestSupport.h"
+
+#include "QDDefineFormatException.h"
+#include "QDException.h"
+#include "QDStringStream.h"
+#include "QDXmlElement.h"
+
+CQDXmlElement* SSNMPTestDocument::Root() const { return pDocument->GetDocumentElement(); }
+
+SSNMPTestDocument SNMPParse(const std::string& text)
+{
+    SSNMPTestDocument result{std::make_unique<CQDXmlDocument>()};
+    CQDStringStream stream;
+    stream.SetString(text.c_str());
+    result.pDocument->Parse(&stream);
+    return result;
+}
+
+std::string SNMPDefineErrorAttribute(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (EQDException* pEx)
+    {
+        TQDExceptionHolder holder(pEx);
+        if (auto* define = dynamic_cast<EQDDefineFormatException*>(pEx))
+            return define->GetAttributeName().GetBuffer();
+        return std::string("<other: ") + pEx->GetName().GetBuffer() + ">";
+    }
+    return "";
+}
+
+std::string SNMPExceptionText(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (EQDException* pEx)
+    {
+        TQDExceptionHolder holder(pEx);
+        std::string text = pEx->GetName().GetBuffer();
+        if (auto* result = dynamic_cast<EQDErrorResultException*>(pEx))
+            text += std::string(" ") + result->GetProtocolName().GetBuffer() + " " + std::to_string(result->GetResultCode());
+        return text;
+    }
+    return "";
+}
