@@ -9,13 +9,14 @@
 
 #include "QDDefineFormatException.h"
 #include "QDException.h"
+#include "QDSNMPDefine.h"
 #include "QDSNMPOIDFinder.h"
 #include "QDXmlElement.h"
 #include "VLProtocol/BERCoding.h"
 
 namespace
 {
-constexpr const char* kModule = "QDMDSNMP";
+constexpr const char* kModule = QDSNMP_MODULE;
 constexpr const char* kFile = "QDSNMPOID";
 constexpr int kResultEmptyOID = 3003;
 constexpr long kFirstArcFactor = 40;
@@ -33,12 +34,6 @@ constexpr SValueType kValueTypes[] = {
     {"counter", QDSNMP_TYPE_COUNTER},     {"gauge", QDSNMP_TYPE_GAUGE},
     {"timeTicks", QDSNMP_TYPE_TIME_TICKS}, {"oidString", QDSNMP_TYPE_OID_STRING},
 };
-
-[[noreturn]] void ThrowDefineError(CQDXmlElement* pElement, int line, const char* attribute)
-{
-    const CQDString tag = pElement->ToString(false);
-    throw new EQDDefineFormatException(kModule, kFile, line, tag.GetBuffer(), attribute);
-}
 
 std::string ToStdString(const CQDByteArray& value)
 {
@@ -84,19 +79,17 @@ CQDString CQDSNMPOID::GetStringFromOIDValue(const CQDByteArray& value) const
 void CQDSNMPOID::Load(CQDModuleParamCollection* pParams, IQDXmlNode* pNode, bool bRequireOID)
 {
     QD_WRAP_BEGIN
-    if (pParams == nullptr || pNode == nullptr || pNode->GetNodeType() != QD_XML_ELEMENT_NODE)
-        QD_THROW(EQDInvalidParamException, kModule, kFile);
-    CQDXmlElement* pElement = static_cast<CQDXmlElement*>(pNode);
+    CQDXmlElement* pElement = QDSNMPDefineElement(pParams, pNode, kFile);
 
     m_strName = pElement->GetAttribute("name");
     if (m_strName.GetLength() == 0)
-        ThrowDefineError(pElement, __LINE__, "name");
+        QDSNMPThrowDefineError(pElement, kFile, __LINE__, "name");
 
     m_strParentName = pElement->GetAttribute("parentName");
     m_strOID = pElement->GetAttribute("oid");
     m_strOIDPath = pElement->GetAttribute("oidPath");
     if (bRequireOID && m_strOID.GetLength() == 0 && m_strOIDPath.GetLength() == 0)
-        ThrowDefineError(pElement, __LINE__, "oid");
+        QDSNMPThrowDefineError(pElement, kFile, __LINE__, "oid");
 
     const CQDString type = pElement->GetAttribute("type");
     if (type.GetLength() != 0)
@@ -112,7 +105,7 @@ void CQDSNMPOID::Load(CQDModuleParamCollection* pParams, IQDXmlNode* pNode, bool
             }
         }
         if (!bFound)
-            ThrowDefineError(pElement, __LINE__, "type");
+            QDSNMPThrowDefineError(pElement, kFile, __LINE__, "type");
     }
 
     m_StringPrefixNameList.clear();
