@@ -12,30 +12,30 @@
 #include "QDPCPacketDataFormat.h"
 #include "QDPCPacketFormat.h"
 #include "QDPCPacketList.h"
-#include "support/QDPCTestSupport.h"
+#include "support/ModuleTestSupport.h"
 
 namespace
 {
 
 std::string LoadFunctionError(const std::string& element)
 {
-    SQDPCTestDocument doc = QDPCParse(element);
+    SModuleTestDocument doc = ModuleParse(element);
     CQDPCFunction function;
-    return QDPCDefineErrorAttribute([&] { function.Load(nullptr, doc.Root()); });
+    return ModuleDefineErrorAttribute([&] { function.Load(nullptr, doc.Root()); });
 }
 
 std::string LoadFieldError(const std::string& fields)
 {
-    SQDPCTestDocument doc = QDPCParse("<Format>" + fields + "</Format>");
+    SModuleTestDocument doc = ModuleParse("<Format>" + fields + "</Format>");
     CQDPCFieldList list;
-    return QDPCDefineErrorAttribute([&] { list.Load(doc.Root()); });
+    return ModuleDefineErrorAttribute([&] { list.Load(doc.Root()); });
 }
 
 // A driver loaded from the children of a "QDPC" root; the error attribute of the load.
 std::string LoadDriver(CQDMDQDPC& driver, const std::string& children)
 {
-    SQDPCTestDocument doc = QDPCParse("<QDPC>" + children + "</QDPC>");
-    return QDPCDefineErrorAttribute([&] { driver.LoadDefinitionRoot(doc.Root()); });
+    SModuleTestDocument doc = ModuleParse("<QDPC>" + children + "</QDPC>");
+    return ModuleDefineErrorAttribute([&] { driver.LoadDefinitionRoot(doc.Root()); });
 }
 
 } // namespace
@@ -72,7 +72,7 @@ TEST(QDPCDefinitionsTest, FunctionAttributeErrors)
 
 TEST(QDPCDefinitionsTest, FunctionValuesFlagsAndFieldMap)
 {
-    SQDPCTestDocument doc = QDPCParse(
+    SModuleTestDocument doc = ModuleParse(
         "<Function deviceType=\"0A\" function=\"01fF\" packetType=\"Sx\" deviceNumber=\"7F\" condition=\"Check\""
         " onTimeout=\"FALSE\" onError=\"0\" onErrorWithData=\"maybe\" errorWithDataOK=\"True\" onUnsupported=\"\""
         " forceSetup=\"2\" saveDeviceNumber=\"true\">"
@@ -104,14 +104,14 @@ TEST(QDPCDefinitionsTest, FunctionValuesFlagsAndFieldMap)
     EXPECT_STREQ("", f.GetFieldPropertyPath("Mask").GetBuffer());
 
     CQDPCFunction open;
-    SQDPCTestDocument plain = QDPCParse("<Function deviceType=\"00\" function=\"0100\" packetType=\"P\"/>");
+    SModuleTestDocument plain = ModuleParse("<Function deviceType=\"00\" function=\"0100\" packetType=\"P\"/>");
     open.Load(nullptr, plain.Root());
     EXPECT_TRUE(open.IsFieldUsed("Anything"));
 }
 
 TEST(QDPCDefinitionsTest, FieldTypesSizesAndTerminators)
 {
-    SQDPCTestDocument doc = QDPCParse(
+    SModuleTestDocument doc = ModuleParse(
         "<Format>"
         "<Field name=\"a\" type=\"byte\"/>"
         "<Field name=\"b\" type=\"String\" size=\"8\" offset=\"10\" propertyPath=\"P.b\" defaultValue=\"x\"/>"
@@ -186,9 +186,9 @@ TEST(QDPCDefinitionsTest, FieldErrorsNameTheAttribute)
     for (const SCase& c : cases)
         EXPECT_EQ(c.szAttribute, LoadFieldError(c.szFields)) << c.szName;
 
-    SQDPCTestDocument doc = QDPCParse("<F><Field name=\"a\" type=\"Byte\"/><Field type=\"Byte\"/><Field name=\"c\"/></F>");
+    SModuleTestDocument doc = ModuleParse("<F><Field name=\"a\" type=\"Byte\"/><Field type=\"Byte\"/><Field name=\"c\"/></F>");
     CQDPCFieldList list;
-    EXPECT_EQ("name", QDPCDefineErrorAttribute([&] { list.Load(doc.Root()); }));
+    EXPECT_EQ("name", ModuleDefineErrorAttribute([&] { list.Load(doc.Root()); }));
     EXPECT_EQ(1, list.GetCount()) << "the fields loaded before the error stay";
 }
 
@@ -222,7 +222,7 @@ TEST(QDPCDefinitionsTest, VersionMap)
 TEST(QDPCDefinitionsTest, DataLayoutsAndTheirChoice)
 {
     CQDMDQDPC driver;
-    SQDPCTestDocument doc = QDPCParse(
+    SModuleTestDocument doc = ModuleParse(
         "<PacketFormat deviceType=\"00\" function=\"0100\" propertyPath=\"QDPC.00_0100\" version=\"2\" forceEncrypts=\"1\">"
         "<SendDataFormat version=\"1\"><Field name=\"one\" type=\"Byte\"/></SendDataFormat>"
         "<SendDataFormat version=\"2\"><Field name=\"two-a\" type=\"Byte\"/></SendDataFormat>"
@@ -267,7 +267,7 @@ TEST(QDPCDefinitionsTest, DataLayoutsAndTheirChoice)
 TEST(QDPCDefinitionsTest, DataLayoutMatching)
 {
     CQDMDQDPC driver;
-    SQDPCTestDocument doc = QDPCParse("<RecvDataFormat version=\"3\" result=\"0000\" packetType=\"pq\"/>");
+    SModuleTestDocument doc = ModuleParse("<RecvDataFormat version=\"3\" result=\"0000\" packetType=\"pq\"/>");
     CQDPCPacketDataFormat layout;
     layout.Load(&driver, doc.Root());
     const unsigned char ok[2] = {0, 0};
@@ -289,7 +289,7 @@ TEST(QDPCDefinitionsTest, DataLayoutMatching)
     for (const SCase& c : cases)
         EXPECT_EQ(c.bMatches, layout.Matches(&driver, c.nVersion, c.result, c.letter)) << c.szName;
 
-    SQDPCTestDocument unmapped = QDPCParse("<RecvDataFormat version=\"9\"/>");
+    SModuleTestDocument unmapped = ModuleParse("<RecvDataFormat version=\"9\"/>");
     CQDPCPacketDataFormat onlyUnmapped;
     onlyUnmapped.Load(&driver, unmapped.Root());
     EXPECT_EQ(-1, onlyUnmapped.GetVersion());
@@ -318,7 +318,7 @@ TEST(QDPCDefinitionsTest, MacFieldOffset)
     CQDMDQDPC driver;
     for (const SCase& c : cases)
     {
-        SQDPCTestDocument doc = QDPCParse(std::string("<RecvDataFormat>") + c.szFields + "</RecvDataFormat>");
+        SModuleTestDocument doc = ModuleParse(std::string("<RecvDataFormat>") + c.szFields + "</RecvDataFormat>");
         CQDPCPacketDataFormat layout;
         layout.Load(&driver, doc.Root());
         EXPECT_EQ(c.nOffset, layout.GetMACFieldOffset()) << c.szName;

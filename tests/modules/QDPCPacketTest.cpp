@@ -11,7 +11,7 @@
 #include "QDPCPacket.h"
 #include "QDPCPacketFormat.h"
 #include "QDMDQDPC.h"
-#include "support/QDPCTestSupport.h"
+#include "support/ModuleTestSupport.h"
 
 namespace
 {
@@ -27,7 +27,7 @@ struct SFunction
     CQDPCFunction function;
     explicit SFunction(const std::string& attributes)
     {
-        SQDPCTestDocument doc = QDPCParse("<Function " + attributes + "/>");
+        SModuleTestDocument doc = ModuleParse("<Function " + attributes + "/>");
         function.Load(nullptr, doc.Root());
     }
 };
@@ -92,7 +92,7 @@ TEST(QDPCPacketTest, ChecksOfReceivedDatagrams)
     EXPECT_FALSE(shortPacket.IsLongEnough());
     EXPECT_EQ(0, shortPacket.GetResult());
     EXPECT_TRUE(shortPacket.IsLengthMismatch());
-    EXPECT_EQ("EQDInvalidParamException", QDPCExceptionName([&] { shortPacket.GetDataLength(); }));
+    EXPECT_EQ("EQDInvalidParamException", ModuleExceptionName([&] { shortPacket.GetDataLength(); }));
 
     CQDPCPacket wrongMagic;
     wrongMagic.Append("KAVRXp\0\0\1\0\0\0\0\0", 14);
@@ -106,7 +106,7 @@ TEST(QDPCPacketTest, NeverGrowsBeyondItsCapacity)
     CQDPCPacket packet = PacketWith(engine, kProbe, std::vector<unsigned char>(498, 0x11));
     EXPECT_EQ(512, packet.GetSize());
     const unsigned char one = 1;
-    EXPECT_EQ("EQDInvalidParamException", QDPCExceptionName([&] { packet.Append(&one, 1); }));
+    EXPECT_EQ("EQDInvalidParamException", ModuleExceptionName([&] { packet.Append(&one, 1); }));
     EXPECT_EQ(512, packet.GetSize());
 }
 
@@ -142,7 +142,7 @@ TEST(QDPCPacketTest, SelectsTheCipherByDeviceState)
         CQDPC engine;
         engine.SetDeviceState(0, c.byMode, c.byType, c.byDeviceNumber, CQDMACAddress());
         CQDPCPacket packet = PacketWith(engine, c.szFunction, std::vector<unsigned char>(c.nDataBytes, 0xAA));
-        SQDPCTestDocument doc = QDPCParse(std::string("<PacketFormat deviceType=\"00\" function=\"0101\" forceEncrypts=\"") +
+        SModuleTestDocument doc = ModuleParse(std::string("<PacketFormat deviceType=\"00\" function=\"0101\" forceEncrypts=\"") +
                                           (c.bForce ? "true" : "false") + "\"/>");
         CQDPCPacketFormat format;
         format.Load(&driver, doc.Root());

@@ -15,7 +15,7 @@
 #include "TQDXmlNodeIterator.h"
 #include "VLProtocol/BERCoding.h"
 #include "../CoreModule/support/BehaviorDefinitions.h"
-#include "support/SNMPTestSupport.h"
+#include "support/ModuleTestSupport.h"
 
 namespace
 {
@@ -49,8 +49,8 @@ public:
     // The attribute named by the refusal, "" when every definition loads and resolves.
     std::string Load(const std::string& children)
     {
-        m_Document = SNMPParse("<SNMP>" + children + "</SNMP>");
-        return SNMPDefineErrorAttribute([&] {
+        m_Document = ModuleParse("<SNMP>" + children + "</SNMP>");
+        return ModuleDefineErrorAttribute([&] {
             for (CQDXmlNodeIterator it = m_Document.Root()->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
             {
                 if (it.Get()->GetNodeType() != QD_XML_ELEMENT_NODE)
@@ -77,7 +77,7 @@ public:
     CQDSNMPOID& operator[](const char* name) { return *FindOID(CQDString(name)); }
 
 private:
-    SSNMPTestDocument m_Document;
+    SModuleTestDocument m_Document;
     CQDModuleParamCollection m_Params;
     std::map<std::string, std::unique_ptr<CQDSNMPOID>> m_OIDs;
     std::vector<CQDSNMPOID*> m_Order;
@@ -130,8 +130,8 @@ TEST(SNMPOIDTest, TextToBytes)
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, TextToBytes(c.szText)) << c.szName;
 
-    EXPECT_EQ("EQDErrorResultException SNMP 3003", SNMPExceptionText([] { TextToBytes(""); }));
-    EXPECT_EQ("EQDErrorResultException SNMP 3003", SNMPExceptionText([] { TextToBytes(nullptr); }));
+    EXPECT_EQ("EQDErrorResultException SNMP 3003", ModuleExceptionText([] { TextToBytes(""); }));
+    EXPECT_EQ("EQDErrorResultException SNMP 3003", ModuleExceptionText([] { TextToBytes(nullptr); }));
 }
 
 TEST(SNMPOIDTest, BytesToText)
@@ -190,12 +190,12 @@ TEST(SNMPOIDTest, ElementErrors)
     }
 
     CQDSNMPOID oid;
-    SSNMPTestDocument doc = SNMPParse(R"(<OID name="a"/>)");
+    SModuleTestDocument doc = ModuleParse(R"(<OID name="a"/>)");
     CQDModuleParamCollection params;
-    EXPECT_EQ("EQDInvalidParamException", SNMPExceptionText([&] { oid.Load(nullptr, doc.Root(), true); }));
-    EXPECT_EQ("EQDInvalidParamException", SNMPExceptionText([&] { oid.Load(&params, nullptr, true); }));
+    EXPECT_EQ("EQDInvalidParamException", ModuleExceptionText([&] { oid.Load(nullptr, doc.Root(), true); }));
+    EXPECT_EQ("EQDInvalidParamException", ModuleExceptionText([&] { oid.Load(&params, nullptr, true); }));
     // Without the flag a definition needs no OID.
-    EXPECT_EQ("", SNMPExceptionText([&] { oid.Load(&params, doc.Root(), false); }));
+    EXPECT_EQ("", ModuleExceptionText([&] { oid.Load(&params, doc.Root(), false); }));
 }
 
 TEST(SNMPOIDTest, ElementAttributes)

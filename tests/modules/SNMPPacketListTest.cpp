@@ -10,7 +10,7 @@
 #include "QDSNMPPDU.h"
 #include "QDSNMPPacketList.h"
 #include "QDXmlElement.h"
-#include "support/SNMPTestSupport.h"
+#include "support/ModuleTestSupport.h"
 
 namespace
 {
@@ -18,9 +18,9 @@ namespace
 template <class T>
 std::string LoadError(T& definition, const std::string& element)
 {
-    SSNMPTestDocument doc = SNMPParse(element);
+    SModuleTestDocument doc = ModuleParse(element);
     CQDModuleParamCollection params;
-    return SNMPDefineErrorAttribute([&] { definition.Load(&params, doc.Root()); });
+    return ModuleDefineErrorAttribute([&] { definition.Load(&params, doc.Root()); });
 }
 
 std::vector<std::string> Names(const std::vector<CQDString>& names)
@@ -135,8 +135,8 @@ TEST(SNMPPacketListTest, PDUElement)
 TEST(SNMPPacketListTest, OperationSteps)
 {
     CQDModuleController controller;
-    SSNMPTestDocument doc = SNMPParse(R"(<Operation community="op" typeOID="T" operationType="5" settingOID="S" statusOID="U"/>)");
-    SSNMPTestDocument noStatus = SNMPParse(R"(<Operation community="op" indexPath="P" settingOID="S"/>)");
+    SModuleTestDocument doc = ModuleParse(R"(<Operation community="op" typeOID="T" operationType="5" settingOID="S" statusOID="U"/>)");
+    SModuleTestDocument noStatus = ModuleParse(R"(<Operation community="op" indexPath="P" settingOID="S"/>)");
     CQDModuleParamCollection params;
     CQDSNMPOperation withStatus;
     withStatus.Load(&params, doc.Root());
@@ -173,11 +173,11 @@ TEST(SNMPPacketListTest, OperationSteps)
     }
 
     CQDSNMPPDU pdu;
-    EXPECT_EQ("EQDErrorResultException SNMP 1001", SNMPExceptionText([&] { pdu.SetOperation(&controller, &withStatus, 2, 7); }));
+    EXPECT_EQ("EQDErrorResultException SNMP 1001", ModuleExceptionText([&] { pdu.SetOperation(&controller, &withStatus, 2, 7); }));
     EXPECT_STREQ("op", pdu.GetCommunity()->GetBuffer());
     EXPECT_TRUE(pdu.GetOIDNames().empty());
-    EXPECT_EQ("EQDInvalidParamException", SNMPExceptionText([&] { pdu.SetOperation(nullptr, &withStatus, 0, 7); }));
-    EXPECT_EQ("EQDInvalidParamException", SNMPExceptionText([&] { pdu.SetOperation(&controller, nullptr, 0, 7); }));
+    EXPECT_EQ("EQDInvalidParamException", ModuleExceptionText([&] { pdu.SetOperation(nullptr, &withStatus, 0, 7); }));
+    EXPECT_EQ("EQDInvalidParamException", ModuleExceptionText([&] { pdu.SetOperation(&controller, nullptr, 0, 7); }));
 }
 
 TEST(SNMPPacketListTest, PacketListElement)
@@ -224,7 +224,7 @@ TEST(SNMPPacketListTest, PacketListElement)
     EXPECT_EQ((std::vector<std::string>{"ok"}), PDUNames(partial));
 
     // Reload replaces the PDUs and appends the operations.
-    SSNMPTestDocument again = SNMPParse(R"(<PacketList name="L"><PDU community="c" type="GetRequest" name="p3"/>
+    SModuleTestDocument again = ModuleParse(R"(<PacketList name="L"><PDU community="c" type="GetRequest" name="p3"/>
         <Operation community="c" indexPath="P" settingOID="o3"/></PacketList>)");
     CQDModuleParamCollection params;
     list.Reload(&params, again.Root());

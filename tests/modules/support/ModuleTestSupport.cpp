@@ -1,23 +1,23 @@
-// Test helpers of the SNMP definition tests.
-#include "SNMPTestSupport.h"
+// Test helpers of the protocol modules' definition and packet tests.
+#include "ModuleTestSupport.h"
 
 #include "QDDefineFormatException.h"
 #include "QDException.h"
 #include "QDStringStream.h"
 #include "QDXmlElement.h"
 
-CQDXmlElement* SSNMPTestDocument::Root() const { return pDocument->GetDocumentElement(); }
+CQDXmlElement* SModuleTestDocument::Root() const { return pDocument->GetDocumentElement(); }
 
-SSNMPTestDocument SNMPParse(const std::string& text)
+SModuleTestDocument ModuleParse(const std::string& text)
 {
-    SSNMPTestDocument result{std::make_unique<CQDXmlDocument>()};
+    SModuleTestDocument result{std::make_unique<CQDXmlDocument>()};
     CQDStringStream stream;
     stream.SetString(text.c_str());
     result.pDocument->Parse(&stream);
     return result;
 }
 
-std::string SNMPDefineErrorAttribute(const std::function<void()>& action)
+std::string ModuleDefineErrorAttribute(const std::function<void()>& action)
 {
     try
     {
@@ -33,7 +33,21 @@ std::string SNMPDefineErrorAttribute(const std::function<void()>& action)
     return "";
 }
 
-std::string SNMPExceptionText(const std::function<void()>& action)
+std::string ModuleExceptionName(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (EQDException* pEx)
+    {
+        TQDExceptionHolder holder(pEx);
+        return pEx->GetName().GetBuffer();
+    }
+    return "";
+}
+
+std::string ModuleExceptionText(const std::function<void()>& action)
 {
     try
     {
