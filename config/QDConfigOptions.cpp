@@ -329,6 +329,10 @@ bool CQDConfigOptions::ReadOptionFile()
         stream.SetPath(m_strFilePath.GetBuffer());
         stream.Open(QD_STREAM_MODE_READ);
         m_OptionDocument.Parse(&stream);
+        // The parser accepts names that the writer refuses; such a file could never be saved
+        // again, so it counts as unusable like one that does not parse.
+        CQDMemoryStream probe;
+        m_OptionDocument.Save(&probe);
         bParsed = true;
     }
     catch (EQDException* pEx)
