@@ -1,21 +1,82 @@
 // QDModules fuzz target
 // fuzz_module_definitions: arbitrary text as a "QDPC" definition document loaded by the QDPC
-// driver, then every packet list's functions looked up in the packet formats. Nothing crashes;
-// refused definitions raise only the exception family.
+// driver, then every packet list's functions looked up in the packet formats; the same text as an
+// "SNMP" document loaded by the SNMP driver, then every PDU's var-bind list built for a target whose
+// device table the document's own OIDs fill. Nothing crashes; refused definitions raise only the
+// exception family.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "QDException.h"
 #include "QDMDQDPC.h"
+#include "QDMDSNMP.h"
+#include "QDModuleParamCollection.h"
+#include "QDProperty.h"
 #include "QDPCFunction.h"
 #include "QDPCPacketDataFormat.h"
 #include "QDPCPacketFormat.h"
 #include "QDPCPacketList.h"
+#include "QDSNMPOID.h"
+#include "QDSNMPPDU.h"
+#include "QDSNMPPacketList.h"
 #include "QDStringStream.h"
+#include "QDTarget.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
+
+namespace
+{
+// The SNMP driver over the document; then, on a target whose device table holds the full OID of
+// every definition in turn, each PDU's var-bind list (OID paths, device indexes).
+void LoadSNMP(CQDXmlDocument& document)
+{
+    CQDMDSNMP driver;
+    CQDModuleParamCollection params;
+    try
+    {
+        driver.LoadDefinitions(&params, &document);
+    }
+    catch (EQDException* pEx)
+    {
+        pEx->Delete();
+    }
+    CQDTarget target;
+    try
+    {
+        CQDProperty* pRoot = target.GetRootProperty();
+        int nRow = 1;
+        for (const auto& entry : driver.GetOIDMap())
+        {
+            const CQDString& oid = *entry.second->GetFullOID();
+            const std::string row = std::to_string(nRow++ % 7);
+            pRoot->FindProperty(("MIB.hrDeviceIndex." + row + ".Field").c_str(), true)->SetString(oid);
+            CQDByteArray bytes;
+            if (oid.GetLength() != 0)
+                CQDSNMPOID::OIDTextToBytes(oid.GetBuffer(), bytes);
+            pRoot->FindProperty(("MIB.hrDeviceID." + row + ".Field").c_str(), true)->SetBinary(bytes);
+            entry.second->GetStringFromOIDValue(bytes);
+        }
+        for (const auto& entry : driver.GetPacketListMap())
+        {
+            const CQDSNMPPacketList* pList = entry.second;
+            for (auto it = pList->BeginPDU(); pList->IsPDUPosition(it); ++it)
+            {
+                std::vector<_QDSNMP_OID_INFO> list;
+                (*it)->CreateOIDInfoList(&driver, list, &target);
+            }
+        }
+    }
+    catch (EQDException* pEx)
+    {
+        pEx->Delete();
+    }
+    target.ClearProperties();
+    driver.Terminate(&params);
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -32,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pEx->Delete();
         return 0;
     }
+    LoadSNMP(document);
     CQDMDQDPC driver;
     try
     {

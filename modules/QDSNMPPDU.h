@@ -4,11 +4,15 @@
 
 #include <vector>
 
+#include "QDSNMPOIDInfo.h"
 #include "QDString.h"
 
 class CQDModuleController;
 class CQDModuleParamCollection;
+class CQDSNMPOID;
 class CQDSNMPOperation;
+class CQDTarget;
+class IQDSNMPOIDFinder;
 class IQDXmlNode;
 
 // PDU type numbers of the "type" attribute.
@@ -44,12 +48,24 @@ public:
     // EQDInvalidParamException; no "community", no or an unknown "type", an "OID" child without
     // "name": EQDDefineFormatException naming the attribute.
     virtual void Load(CQDModuleParamCollection* pParams, IQDXmlNode* pElement);
+    // Appends one var-bind per OID name whose definition exists and whose OID text is not empty:
+    // the full OID, or (without an "oid" part) the text of the property at the OID path, read
+    // under the target lock; every "x" of a variable definition replaced by GetDeviceIndex. Null
+    // driver or target: EQDInvalidParamException.
+    virtual void CreateOIDInfoList(IQDSNMPOIDFinder* pDriver, std::vector<_QDSNMP_OID_INFO>& list,
+                                   CQDTarget* pTarget) const;
 
     // Makes this new PDU one step of an operation: type 1 walks the type column, 3 writes 1 to the
     // setting column's row, 0 reads the status column's row (the setting column without one).
     // Null arguments: EQDInvalidParamException; another type: EQDErrorResultException ("SNMP", 1001)
     // after community and type are stored.
     void SetOperation(CQDModuleController* pController, CQDSNMPOperation* pOperation, int nType, int nValue);
+    // The host-resources index of the definition's device function ("Printer", "Scan", "Fax",
+    // "Host", any case): its cached "MIB.vhrDeviceIndex_*" property when there is one, else found
+    // in the first five rows of the stored device table (hrDeviceID / hrDeviceIndex), which then
+    // fills all four caches. "1" when nothing matches. Holds the target lock throughout. Null
+    // arguments: EQDInvalidParamException.
+    static CQDString GetDeviceIndex(const CQDSNMPOID* pOID, CQDTarget* pTarget);
 
     const std::vector<CQDString>& GetOIDNames() const { return m_OIDNameList; }
     int GetOperationType() const { return m_nOperationType; }
