@@ -101,12 +101,24 @@ bool CDUIEventThread::popDUIEvent(CDUINode** ppNode, CQDString& strEventName, CQ
     return true;
 }
 
+namespace
+{
+// The manager of the event thread running on this thread.
+thread_local CDUIManager* t_pEventManager = nullptr;
+} // namespace
+
+CDUIManager* CDUIEventThread::GetCurrentManager()
+{
+    return t_pEventManager;
+}
+
 void CDUIEventThread::OnThread(void* pData)
 {
     {
         std::lock_guard<std::mutex> lock(m_QueueMutex);
         m_pManager = static_cast<CDUIManager*>(pData);
     }
+    t_pEventManager = static_cast<CDUIManager*>(pData);
     AddRef();
     for (;;)
     {

@@ -61,6 +61,8 @@ public:
 
     // A holder letting go of its thread: terminated, its reference released, the pointer cleared.
     static void TerminateAndRelease(CDUIEventThread*& pThread);
+    // The manager whose events the calling thread runs, when it is an event thread; else null.
+    static CDUIManager* GetCurrentManager();
 
 protected:
     // Both run with the queue lock held.

@@ -1,9 +1,29 @@
 // dui - dialog framework
-// DUIManager: the dialog engine. Operations that are not built yet raise EQDUnsupportedException
-// naming themselves.
+// DUIManager: the dialog engine of one definition set: analysis, the model's lookups, panes and
+// factories, action scripts and text references.
 #include "DUIManager.h"
 
+#include <mutex>
+
+#include "DUIControlIF.h"
+#include "DUIDataType.h"
+#include "DUIEventThread.h"
+#include "DUIFactoryIF.h"
+#include "DUIInfoSet.h"
+#include "DUIIOData.h"
+#include "DUINode.h"
+#include "DUIPane.h"
+#include "DUIPathRule.h"
+#include "DUIScriptExtend.h"
+#include "DUISpreadSheetIF.h"
+#include "DUIStringTable.h"
 #include "QDException.h"
+#include "QDScript.h"
+#include "QDScriptParams.h"
+#include "QDStream.h"
+#include "QDXmlDocument.h"
+#include "QDXmlElement.h"
+#include "QDXmlNodeList.h"
 
 namespace
 {
@@ -30,29 +50,731 @@ public:
 private:
     CQDString m_strOperation;
 };
+
+// The process-wide registry of named managers.
+struct CManagerRegistry
+{
+    std::recursive_mutex mutex;
+    std::map<CQDString, CDUIManager*> managers;
+};
+
+CManagerRegistry& Registry()
+{
+    static CManagerRegistry* s_pRegistry = new CManagerRegistry();
+    return *s_pRegistry;
+}
+
+// The creator of the address-book sheets.
+struct CSheetCreator
+{
+    std::mutex mutex;
+    CDUIManager::TSpreadSheetCreator fnCreate;
+};
+
+CSheetCreator& SheetCreator()
+{
+    static CSheetCreator* s_pCreator = new CSheetCreator();
+    return *s_pCreator;
+}
+
+CQDString Text(const char* sz)
+{
+    return CQDString(sz != nullptr ? sz : "");
+}
+
+// Runs one action script, absorbing the failures of the run: an EQDException object is deleted
+// and the run reports false.
+bool RunScript(const CQDScript* pScript, CQDScriptParams& params, CQDScriptCollection* pScripts,
+               CDUIScriptExtend& form, void* pUser)
+{
+    try
+    {
+        pScript->Run(&params, pScripts, &form, pUser);
+        return true;
+    }
+    catch (EQDException* pEx)
+    {
+        pEx->Delete();
+        return false;
+    }
+}
+
+CQDScript* FindScript(CQDScriptCollection* pScripts, const CQDString& strName)
+{
+    if (pScripts == nullptr || strName.GetLength() == 0)
+        return nullptr;
+    return pScripts->FindByName(strName);
+}
+
+// The element of that name with the listener registered on it; null for an empty name.
+template <class TCollection>
+auto FindAndListen(TCollection& collection, const char* szName, IDUIReferenceEventIF* pListener)
+    -> decltype(collection.Find(szName))
+{
+    if (szName == nullptr || *szName == '\0')
+        return nullptr;
+    auto* pFound = collection.Find(szName);
+    if (pFound != nullptr)
+        pFound->AddReference(pListener);
+    return pFound;
+}
+
+template <class T>
+T* FindIn(const std::map<CQDString, T*>& map, const char* szName)
+{
+    const auto found = map.find(Text(szName));
+    return found != map.end() ? found->second : nullptr;
+}
 } // namespace
 
 #define DUI_MISSING(operation) throw new CDUIMissingOperation(__LINE__, "CDUIManager::" operation)
 
-CDUIManager::CDUIManager() = default;
-CDUIManager::~CDUIManager() = default;
+CDUIManager::CDUIManager() : m_AutoUpdateSemaphore(1, 0), m_AutoUpdateListReloadSem(1, 0) {}
 
-CQDString* CDUIManager::GetName() { DUI_MISSING("GetName"); }
-CQDLocalizeUtility* CDUIManager::GetPathInfo() { DUI_MISSING("GetPathInfo"); }
-void CDUIManager::SetPathInfo(const CQDLocalizeUtility&) { DUI_MISSING("SetPathInfo"); }
-CQDString CDUIManager::GetTitle(const char*) { DUI_MISSING("GetTitle"); }
-void CDUIManager::SetDialogTitle(const char*) { DUI_MISSING("SetDialogTitle"); }
-void CDUIManager::AddFactory(IDUIFactoryIF*) { DUI_MISSING("AddFactory"); }
-void CDUIManager::SetScriptExtendIF(IQDScriptExtendIF*) { DUI_MISSING("SetScriptExtendIF"); }
-IQDScriptExtendIF* CDUIManager::GetScriptExtendIF() { DUI_MISSING("GetScriptExtendIF"); }
-void CDUIManager::Terminate() { DUI_MISSING("Terminate"); }
-void CDUIManager::Analyzes(CDUIInfoSet*, IDUIIODataIF*) { DUI_MISSING("Analyzes"); }
-IQDXmlNode* CDUIManager::GetUIInfoHeader(const char*) { DUI_MISSING("GetUIInfoHeader"); }
+CDUIManager::~CDUIManager()
+{
+    QD_SILENT_BEGIN
+    TerminateModel();
+    QD_SILENT_END
+}
 
-void CDUIManager::GeneratePane(IDUILayoutIF*, const char*, bool) { DUI_MISSING("GeneratePane"); }
-void CDUIManager::GeneratePaneGroup(IDUILayoutIF*, const char*) { DUI_MISSING("GeneratePaneGroup"); }
-int CDUIManager::ShowDialog(IDUILayoutIF*, const char*) { DUI_MISSING("ShowDialog"); }
-void CDUIManager::SetPaneVisible(const char*, bool) { DUI_MISSING("SetPaneVisible"); }
+// ---- set-up -----------------------------------------------------------------------------------
+
+CQDString* CDUIManager::GetName() { return &m_strName; }
+CQDLocalizeUtility* CDUIManager::GetPathInfo() { return &m_PathInfo; }
+
+void CDUIManager::SetPathInfo(const CQDLocalizeUtility& pathInfo)
+{
+    QD_WRAP_BEGIN
+    m_PathInfo = pathInfo;
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIManager::SetDialogTitle(const char* szTitle) { m_strDialogTitle = Text(szTitle); }
+
+void CDUIManager::AddFactory(IDUIFactoryIF* pFactory)
+{
+    if (pFactory == nullptr)
+        QD_THROW(EQDInvalidParamException, kModule, kFile);
+    m_FactoryList.push_back(pFactory);
+}
+
+void CDUIManager::SetScriptExtendIF(IQDScriptExtendIF* pScriptExtendIF) { m_pScriptExtendIF = pScriptExtendIF; }
+IQDScriptExtendIF* CDUIManager::GetScriptExtendIF() { return m_pScriptExtendIF; }
+void* CDUIManager::GetExtendScriptParam() { return m_pExtendScriptParam; }
+void CDUIManager::SetExtendScriptParam(void* pParam) { m_pExtendScriptParam = pParam; }
+void CDUIManager::SetDisregardAutoUpdateInfo(bool bDisregard) { m_bDisregardAutoUpdateInfo = bDisregard; }
+bool CDUIManager::IsDisregardAutoUpdateInfo() { return m_bDisregardAutoUpdateInfo; }
+
+// ---- analysis ---------------------------------------------------------------------------------
+
+void CDUIManager::RefuseOnOwnEventThread(int nLine)
+{
+    if (CDUIEventThread::GetCurrentManager() == this)
+        throw new EQDInvalidCallException(kModule, kFile, nLine);
+}
+
+void CDUIManager::Terminate()
+{
+    QD_WRAP_BEGIN
+    RefuseOnOwnEventThread(__LINE__);
+    TerminateModel();
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIManager::TerminateModel()
+{
+    SetStop(true);
+    m_AutoUpdateSemaphore.Release();
+    m_AutoUpdateListReloadSem.Release();
+    Stop();
+    m_RootPaneGroup.Terminate();
+    m_AutoUpdateList.clear();
+    m_IODatas.RemoveAll();
+    m_DataTypes.RemoveAll();
+    m_Tables.RemoveAll();
+    m_SIActions.RemoveAll();
+    m_StreamCollection.RemoveAll();
+    m_pStringTable = nullptr;
+    m_UIInfoHeader.clear();
+    m_RootPaneGroup.RemoveAll();
+    m_PaneGroupMap.clear();
+    m_PaneMap.clear();
+    m_DialogMap.clear();
+    m_UIActions.RemoveAll();
+    ClearSpreadSheets();
+    m_pInfoSet = nullptr;
+    m_pIODataIF = nullptr;
+}
+
+void CDUIManager::Analyzes(CDUIInfoSet* pInfoSet, IDUIIODataIF* pIODataIF)
+{
+    QD_WRAP_BEGIN
+    RefuseOnOwnEventThread(__LINE__);
+    TerminateModel();
+    m_pInfoSet = pInfoSet;
+    m_pIODataIF = pIODataIF != nullptr ? pIODataIF : static_cast<IDUIIODataIF*>(pInfoSet);
+    if (pInfoSet == nullptr)
+        return;
+    m_pStringTable = &pInfoSet->GetStringTable();
+    if (CQDScriptCollection* pScripts = pInfoSet->GetSettingItemActions())
+        m_SIActions.CopyFrom(*pScripts);
+    if (CQDScriptCollection* pScripts = pInfoSet->GetUIActions())
+        m_UIActions.CopyFrom(*pScripts);
+
+    std::vector<CQDXmlDocument*> dataTypes;
+    std::vector<CQDXmlDocument*> settingItems;
+    std::vector<CQDXmlDocument*> layouts;
+    const int nDocuments = pInfoSet->GetLength();
+    for (int i = 0; i < nDocuments; ++i)
+    {
+        IQDXmlNode* pNode = pInfoSet->Item(i);
+        if (pNode == nullptr || pNode->GetNodeType() != QD_XML_DOCUMENT_NODE)
+            continue;
+        auto* pDocument = static_cast<CQDXmlDocument*>(pNode);
+        if (CQDXmlElement* pRoot = pDocument->GetDocumentElement())
+            pRoot->RemoveElementsByAttribute("os", "Mac", QD_XML_NOT_EQUAL);
+        const CQDString& strType = pDocument->GetFileType();
+        if (strType == "DataTypes")
+            dataTypes.push_back(pDocument);
+        else if (strType == "SettingItems")
+            settingItems.push_back(pDocument);
+        else if (strType == "UILayout")
+            layouts.push_back(pDocument);
+    }
+    for (CQDXmlDocument* pDocument : dataTypes)
+        m_DataTypes.Load(this, pDocument, m_bDisregardAutoUpdateInfo);
+    for (CQDXmlDocument* pDocument : settingItems)
+        m_IODatas.Load(pDocument, this, m_pIODataIF, nullptr, false);
+    for (CQDXmlDocument* pDocument : settingItems)
+        m_IODatas.LoadArrays(pDocument, this, m_pIODataIF, nullptr, false);
+    for (CQDXmlDocument* pDocument : settingItems)
+        m_Tables.Load(this, pDocument);
+    InitializeIODatas();
+    for (CQDXmlDocument* pDocument : layouts)
+    {
+        LoadUIInfoHeader(pDocument);
+        if (CQDXmlElement* pRoot = pDocument->GetDocumentElement())
+            m_RootPaneGroup.Load(this, pRoot);
+    }
+    StartAutoUpdate();
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIManager::StartAutoUpdate() {}
+
+void CDUIManager::InitializeIODatas()
+{
+    QD_WRAP_BEGIN
+    m_AutoUpdateListReloadSem.Wait(CQDSemaphore::WAIT_INFINITE);
+    try
+    {
+        m_AutoUpdateList.clear();
+        for (auto it = m_IODatas.Begin(); !it.IsEnd(); it.Next())
+        {
+            CDUIIOData* pIOData = it.Get();
+            ExecuteIODataAction(pIOData, "Initialize");
+            CDUIDataType* pDataType = pIOData->GetDataType();
+            if (pDataType != nullptr && pDataType->IsAutoUpdate())
+                m_AutoUpdateList.push_back(pIOData);
+        }
+    }
+    catch (...)
+    {
+        m_AutoUpdateListReloadSem.Release();
+        throw;
+    }
+    m_AutoUpdateListReloadSem.Release();
+    for (auto it = m_IODatas.Begin(); !it.IsEnd(); it.Next())
+        ExecuteIODataAction(it.Get(), "AfterInitialize");
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIManager::InitializeIOData(CDUIIOData* pIOData)
+{
+    QD_WRAP_BEGIN
+    if (pIOData == nullptr || pIOData->IsWork())
+        return;
+    ExecuteIODataAction(pIOData, "Initialize");
+    ExecuteIODataAction(pIOData, "AfterInitialize");
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIManager::LoadUIInfoHeader(IQDXmlNode* pDocument)
+{
+    QD_WRAP_BEGIN
+    if (pDocument == nullptr || pDocument->GetNodeType() != QD_XML_DOCUMENT_NODE)
+        return;
+    CQDXmlElement* pRoot = static_cast<CQDXmlDocument*>(pDocument)->GetDocumentElement();
+    if (pRoot == nullptr)
+        return;
+    CQDXmlNodeList* pChildren = pRoot->GetChildNodes();
+    IQDXmlNode* pHeader = nullptr;
+    const int nChildren = pChildren != nullptr ? pChildren->GetLength() : 0;
+    for (int i = 0; i < nChildren && pHeader == nullptr; ++i)
+    {
+        IQDXmlNode* pChild = pChildren->Item(i);
+        if (pChild != nullptr && pChild->GetNodeType() == QD_XML_ELEMENT_NODE && pChild->GetNodeName() == "Header")
+            pHeader = pChild;
+    }
+    CQDXmlNodeList* pItems = pHeader != nullptr ? pHeader->GetChildNodes() : nullptr;
+    const int nItems = pItems != nullptr ? pItems->GetLength() : 0;
+    for (int i = 0; i < nItems; ++i)
+    {
+        IQDXmlNode* pItem = pItems->Item(i);
+        if (pItem != nullptr && pItem->GetNodeType() == QD_XML_ELEMENT_NODE)
+            m_UIInfoHeader.emplace(pItem->GetNodeName(), pItem);
+    }
+    QD_WRAP_END(kModule, kFile)
+}
+
+IQDXmlNode* CDUIManager::GetUIInfoHeader(const char* szName) { return FindIn(m_UIInfoHeader, szName); }
+
+// ---- the model's lookups ----------------------------------------------------------------------
+
+CDUIPaneGroup* CDUIManager::GetRootPaneGroup() { return &m_RootPaneGroup; }
+CDUIStringTable* CDUIManager::GetStringTable() { return m_pStringTable; }
+CDUITableCollection* CDUIManager::GetTables() { return &m_Tables; }
+CDUIIODataCollection* CDUIManager::GetIODatas() { return &m_IODatas; }
+CDUIDataTypeCollection* CDUIManager::GetDataTypes() { return &m_DataTypes; }
+CDUIInfoSet* CDUIManager::GetInfoSet() { return m_pInfoSet; }
+
+CDUIIOData* CDUIManager::GetIOData(const char* szName, IDUIReferenceEventIF* pListener)
+{
+    QD_WRAP_BEGIN
+    return FindAndListen(m_IODatas, szName, pListener);
+    QD_WRAP_END(kModule, kFile)
+}
+
+CDUIIOData* CDUIManager::AddArrayIOData(CDUIIOData* pTemplate, int nIndex, IDUIReferenceEventIF* pListener)
+{
+    QD_WRAP_BEGIN
+    if (pTemplate == nullptr)
+        return nullptr;
+    CDUIIOData clone;
+    pTemplate->CloneTo(&clone, nIndex);
+    CDUIIOData* pIOData = m_IODatas.AddNew(clone.GetName().GetBuffer());
+    *pIOData = clone;
+    pIOData->AddReference(pListener);
+    return pIOData;
+    QD_WRAP_END(kModule, kFile)
+}
+
+CDUIDataType* CDUIManager::GetDataType(const char* szName, IDUIReferenceEventIF* pListener)
+{
+    QD_WRAP_BEGIN
+    return FindAndListen(m_DataTypes, szName, pListener);
+    QD_WRAP_END(kModule, kFile)
+}
+
+CDUITable* CDUIManager::GetTable(const char* szName, IDUIReferenceEventIF* pListener)
+{
+    QD_WRAP_BEGIN
+    return FindAndListen(m_Tables, szName, pListener);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIManager::SetSpreadSheetCreator(TSpreadSheetCreator fnCreator)
+{
+    CSheetCreator& creator = SheetCreator();
+    std::lock_guard<std::mutex> lock(creator.mutex);
+    creator.fnCreate = std::move(fnCreator);
+}
+
+IDUISpreadSheetIF* CDUIManager::GetSpreadSheet(const char* szName)
+{
+    QD_WRAP_BEGIN
+    const CQDString strName = Text(szName);
+    const auto found = m_SpreadSheetMap.find(strName);
+    if (found != m_SpreadSheetMap.end())
+        return found->second.get();
+    TSpreadSheetCreator fnCreate;
+    {
+        CSheetCreator& creator = SheetCreator();
+        std::lock_guard<std::mutex> lock(creator.mutex);
+        fnCreate = creator.fnCreate;
+    }
+    if (!fnCreate)
+        return nullptr;
+    std::unique_ptr<IDUISpreadSheetIF> pSheet(fnCreate());
+    if (pSheet == nullptr)
+        return nullptr;
+    IDUISpreadSheetIF* pResult = pSheet.get();
+    m_SpreadSheetMap.emplace(strName, std::move(pSheet));
+    return pResult;
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIManager::ClearSpreadSheets() { m_SpreadSheetMap.clear(); }
+
+IQDStream* CDUIManager::GetStream(const char* szName, const char* szKind)
+{
+    const CQDString strName = Text(szName);
+    if (m_pInfoSet != nullptr)
+        if (IQDStream* pStream = m_pInfoSet->GetStreamCollection().Find(strName.GetBuffer()))
+            return pStream;
+    if (IQDStream* pStream = m_StreamCollection.Find(strName.GetBuffer()))
+        return pStream;
+    if (!DUIIsSafeRelativeName(strName))
+        return nullptr;
+    m_StreamCollection.SetDefaultPath(m_PathInfo.GetRootPath().GetBuffer());
+    m_StreamCollection.SetKindType(szKind, QD_STREAM_TYPE_FILE);
+    return m_StreamCollection.AddStream(strName.GetBuffer(), szKind);
+}
+
+IQDStream* CDUIManager::GetImageStream(const char* szName)
+{
+    QD_WRAP_BEGIN
+    return GetStream(szName, "Image");
+    QD_WRAP_END(kModule, kFile)
+}
+
+IQDStream* CDUIManager::GetAnimationStream(const char* szName)
+{
+    QD_WRAP_BEGIN
+    return GetStream(szName, "Animation");
+    QD_WRAP_END(kModule, kFile)
+}
+
+// ---- panes, dialogs and factories ---------------------------------------------------------------
+
+void CDUIManager::AddPaneGroup(CDUIPaneGroup* pGroup)
+{
+    if (pGroup != nullptr && pGroup->GetName().GetLength() > 0)
+        m_PaneGroupMap.emplace(pGroup->GetName(), pGroup);
+}
+
+void CDUIManager::AddPane(CDUIPane* pPane)
+{
+    if (pPane != nullptr)
+        m_PaneMap.emplace(pPane->GetName(), pPane);
+}
+
+void CDUIManager::AddDialog(CDUIPane* pPane)
+{
+    if (pPane != nullptr)
+        m_DialogMap.emplace(pPane->GetName(), pPane);
+}
+
+CDUIPane* CDUIManager::GetPane(const char* szName) { return FindIn(m_PaneMap, szName); }
+CDUIPane* CDUIManager::GetDialog(const char* szName) { return FindIn(m_DialogMap, szName); }
+
+void CDUIManager::GeneratePaneGroup(IDUILayoutIF* pRootIF, const char* szPaneGroupName)
+{
+    QD_WRAP_BEGIN
+    CDUIPaneGroup* pGroup = szPaneGroupName == nullptr || *szPaneGroupName == '\0'
+                                ? &m_RootPaneGroup
+                                : FindIn(m_PaneGroupMap, szPaneGroupName);
+    if (pGroup != nullptr)
+        pGroup->Generate(this, pRootIF, nullptr);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIManager::GeneratePane(IDUILayoutIF* pRootIF, const char* szPaneName, bool bIsDialog)
+{
+    QD_WRAP_BEGIN
+    CDUIPane* pPane = bIsDialog ? GetDialog(szPaneName) : GetPane(szPaneName);
+    if (pPane != nullptr)
+        pPane->Generate(this, pRootIF, nullptr);
+    QD_WRAP_END(kModule, kFile)
+}
+
+int CDUIManager::ShowDialog(IDUILayoutIF* pRootIF, const char* szDialogName)
+{
+    QD_WRAP_BEGIN
+    CDUIPane* pDialog = GetDialog(szDialogName);
+    if (pDialog == nullptr)
+        return 0;
+    int nResult = 0;
+    for (IDUIFactoryIF* pFactory : m_FactoryList)
+        if (pFactory->CreateDialog(this, pRootIF, pDialog, nResult))
+            break;
+    return nResult;
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIManager::SetPaneVisible(const char* szPaneName, bool bValue)
+{
+    QD_WRAP_BEGIN
+    CDUIPane* pPane = GetPane(szPaneName);
+    if (pPane != nullptr && pPane->GetControl() != nullptr)
+        pPane->SetVisible(bValue, this);
+    QD_WRAP_END(kModule, kFile)
+}
+
+IDUIControlIF* CDUIManager::CreateControl(IDUILayoutIF* pParentIF, CDUINode* pNode, CDUINode* pContainerNode,
+                                          CDUINode* pSubNode)
+{
+    QD_WRAP_BEGIN
+    IDUILayoutIF* pContainerIF = nullptr;
+    if (pContainerNode != nullptr && pContainerNode->GetControl() != nullptr)
+        pContainerIF = pContainerNode->GetControl()->GetLayoutIF();
+    if (pSubNode == nullptr)
+    {
+        for (IDUIFactoryIF* pFactory : m_FactoryList)
+            if (IDUIControlIF* pControl = pFactory->CreateControlForNode(this, pParentIF, pNode))
+                return pControl;
+        return nullptr;
+    }
+    if (pContainerIF == nullptr)
+        return nullptr;
+    CDUIPane* pPane = pNode != nullptr ? pNode->GetPane() : nullptr;
+    for (IDUIFactoryIF* pFactory : m_FactoryList)
+        if (IDUIControlIF* pControl = pFactory->CreateControl(this, pPane, pContainerIF, pSubNode))
+            return pControl;
+    return nullptr;
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIManager::ProcessEvents(DUI_PLATFORM_CONTROL hControl, const char* szEventName, CQDScriptParams* pParams)
+{
+    QD_WRAP_BEGIN
+    if (!m_FactoryList.empty())
+        m_FactoryList.front()->ProcessEvents(hControl, szEventName, pParams);
+    QD_WRAP_END(kModule, kFile)
+}
+
+// ---- action scripts ---------------------------------------------------------------------------
+
+bool CDUIManager::ExecuteNodeAction(CDUINode* pNode, const char* szEvent, CQDScriptParams* pParams)
+{
+    QD_WRAP_BEGIN
+    if (m_pInfoSet == nullptr || pNode == nullptr || pNode->GetPane() == nullptr)
+        return true;
+    CQDScriptCollection* pScripts = m_pInfoSet->GetUIActions();
+    const CQDScript* pScript = FindScript(pScripts, pNode->GetActionName(szEvent != nullptr ? szEvent : ""));
+    if (pScript == nullptr)
+        return true;
+    CDUIScriptExtend form(this, m_pScriptExtendIF, pNode->GetPane(), pNode);
+    CQDScriptParams params;
+    if (pParams != nullptr)
+        params = *pParams;
+    if (!RunScript(pScript, params, pScripts, form, m_pExtendScriptParam))
+        return false;
+    return params.GetReturnValue().ToBool(false);
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIManager::ExecuteUIAction(const char* szScript)
+{
+    QD_WRAP_BEGIN
+    if (m_pInfoSet == nullptr)
+        return true;
+    CQDScriptCollection* pScripts = m_pInfoSet->GetUIActions();
+    const CQDScript* pScript = FindScript(pScripts, Text(szScript));
+    if (pScript == nullptr)
+        return true;
+    CDUIScriptExtend form(this, m_pScriptExtendIF, static_cast<CDUIPane*>(nullptr));
+    CQDScriptParams params;
+    if (!RunScript(pScript, params, pScripts, form, m_pExtendScriptParam))
+        return false;
+    return params.GetReturnValue().ToBool(false);
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIManager::ExecuteActionWithValue(CDUIDataType* pDataType, const char* szScript, CQDVariant* pValue)
+{
+    QD_WRAP_BEGIN
+    if (m_pInfoSet == nullptr || pDataType == nullptr)
+        return true;
+    CQDScriptCollection* pScripts = m_pInfoSet->GetSettingItemActions();
+    const CQDScript* pScript = FindScript(pScripts, Text(szScript));
+    if (pScript == nullptr)
+        return true;
+    CDUIScriptExtend form(this, m_pScriptExtendIF, reinterpret_cast<uintptr_t>(pDataType), pValue);
+    CQDScriptParams params;
+    if (!RunScript(pScript, params, pScripts, form, m_pExtendScriptParam))
+        return false;
+    return params.GetReturnValue().ToBool(false);
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIManager::ExecutePaneAction(CDUIPane* pPane, const char* szScript, CQDScriptParams* pParams)
+{
+    QD_WRAP_BEGIN
+    if (m_pInfoSet == nullptr || pParams == nullptr)
+        return false;
+    const CQDString strName = Text(szScript);
+    CQDScriptCollection* pScripts = m_pInfoSet->GetUIActions();
+    const CQDScript* pScript = FindScript(pScripts, strName);
+    if (pScript == nullptr)
+    {
+        pScripts = m_pInfoSet->GetSettingItemActions();
+        pScript = FindScript(pScripts, strName);
+    }
+    if (pScript == nullptr)
+        return false;
+    CDUIScriptExtend form(this, m_pScriptExtendIF, pPane);
+    return RunScript(pScript, *pParams, pScripts, form, m_pExtendScriptParam);
+    QD_WRAP_END(kModule, kFile)
+}
+
+CQDString CDUIManager::ExecuteIODataAction(CDUIIOData* pIOData, const char* szEvent)
+{
+    QD_WRAP_BEGIN
+    if (m_pInfoSet == nullptr || pIOData == nullptr)
+        return CQDString();
+    CQDScriptCollection* pScripts = m_pInfoSet->GetSettingItemActions();
+    const CQDScript* pScript = FindScript(pScripts, pIOData->GetActionName(szEvent != nullptr ? szEvent : ""));
+    if (pScript == nullptr)
+        return CQDString();
+    CDUIScriptExtend form(this, m_pScriptExtendIF, pIOData);
+    CQDScriptParams params;
+    if (!RunScript(pScript, params, pScripts, form, m_pExtendScriptParam))
+        return CQDString();
+    return params.GetReturnValue().ToString("");
+    QD_WRAP_END(kModule, kFile)
+}
+
+// ---- text references --------------------------------------------------------------------------
+
+int CDUIManager::ParseTextReference(CQDString& strText)
+{
+    QD_WRAP_BEGIN
+    if (strText.GetLength() < 2)
+        return DUI_TEXT_STRING_ID;
+    static const struct
+    {
+        const char* szPrefix;
+        int nKind;
+    } kPrefixes[] = {{"s:", DUI_TEXT_STRING}, {"d:", DUI_TEXT_IODATA}, {"r:", DUI_TEXT_RESOURCE},
+                     {"f:", DUI_TEXT_FIXED}, {"l:", DUI_TEXT_LABEL}};
+    const char* szText = strText.GetBuffer();
+    for (const auto& prefix : kPrefixes)
+        if (szText[0] == prefix.szPrefix[0] && szText[1] == prefix.szPrefix[1])
+        {
+            strText = strText.Mid(2);
+            return prefix.nKind;
+        }
+    return DUI_TEXT_STRING_ID;
+    QD_WRAP_END(kModule, kFile)
+}
+
+CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType)
+{
+    QD_WRAP_BEGIN
+    if (pShortcut != nullptr)
+        pShortcut->Empty();
+    CQDString strRest = Text(szText);
+    const int nKind = ParseTextReference(strRest);
+    CQDString strResult;
+    switch (nKind)
+    {
+    case DUI_TEXT_STRING:
+    case DUI_TEXT_STRING_ID:
+    case DUI_TEXT_LABEL:
+        if (m_pStringTable != nullptr)
+        {
+            strResult = m_pStringTable->GetString(strRest.GetBuffer(), pShortcut);
+            strResult.Replace("\\n", "\n");
+        }
+        if (nKind == DUI_TEXT_LABEL)
+            strResult += ":";
+        break;
+    case DUI_TEXT_IODATA:
+        if (CDUIIOData* pIOData = strRest.GetLength() > 0 ? m_IODatas.Find(strRest.GetBuffer()) : nullptr)
+            strResult = pIOData->ToString("");
+        break;
+    case DUI_TEXT_RESOURCE:
+        strResult = m_PathInfo.GetLocalizedPath(strRest.GetBuffer());
+        break;
+    default:
+        strResult = strRest;
+        break;
+    }
+    if (pDataType != nullptr)
+    {
+        const struct
+        {
+            const char* szPlaceholder;
+            int32_t nValue;
+        } limits[] = {{"$(MINVALUE)", pDataType->GetMinValue()},   {"$(MAXVALUE)", pDataType->GetMaxValue()},
+                      {"$(MINSIZE)", pDataType->GetMinSize()},     {"$(MAXSIZE)", pDataType->GetMaxSize()},
+                      {"$(MINLENGTH)", pDataType->GetMinLength()}, {"$(MAXLENGTH)", pDataType->GetMaxLength()}};
+        for (const auto& limit : limits)
+        {
+            CQDString strValue;
+            strValue.SetLong(limit.nValue);
+            strResult.Replace(limit.szPlaceholder, strValue.GetBuffer());
+        }
+    }
+    return strResult;
+    QD_WRAP_END(kModule, kFile)
+}
+
+CQDString CDUIManager::GetTitle(const char* szText)
+{
+    QD_WRAP_BEGIN
+    if (szText == nullptr || *szText == '\0')
+        return m_strDialogTitle;
+    return GetText(szText, nullptr, nullptr);
+    QD_WRAP_END(kModule, kFile)
+}
+
+CQDString CDUIManager::FormatText(const char* szText, CQDScriptParams* pParams, int nFirst)
+{
+    QD_WRAP_BEGIN
+    const CQDString strSource = GetText(szText, nullptr, nullptr);
+    CQDString strResult;
+    int nPosition = 0;
+    for (;;)
+    {
+        const int nOpen = strSource.Find("$(", nPosition);
+        if (nOpen < 0)
+        {
+            if (nPosition == 0)
+                return strSource;
+            strResult += strSource.Mid(nPosition);
+            return strResult;
+        }
+        if (nOpen > 0 && strSource.GetAt(nOpen - 1) == '$')
+        {
+            // "$$(" stands for the text "$(": one sign is dropped and the expansion goes on
+            // behind the parenthesis.
+            strResult += strSource.Mid(nPosition, nOpen - 1 - nPosition);
+            strResult += "$(";
+            nPosition = nOpen + 2;
+            continue;
+        }
+        strResult += strSource.Mid(nPosition, nOpen - nPosition);
+        const int nClose = strSource.Find(")", nOpen + 2);
+        if (nClose < 0)
+            return strResult;
+        const CQDString strName = strSource.Mid(nOpen + 2, nClose - nOpen - 2);
+        if (strName.IsNumeric())
+        {
+            if (pParams != nullptr)
+            {
+                const long nIndex = nFirst - 1 + strName.ToLong(0);
+                if (nIndex >= nFirst && nIndex < pParams->GetCount())
+                    if (CQDVariant* pValue = pParams->GetAt(static_cast<int>(nIndex)))
+                        strResult += pValue->ToString("");
+            }
+        }
+        else if (CDUIIOData* pIOData = m_IODatas.Find(strName.GetBuffer()))
+        {
+            strResult += pIOData->ToString("");
+        }
+        nPosition = nClose + 1;
+    }
+    QD_WRAP_END(kModule, kFile)
+}
+
+int CDUIManager::GetMessageBoxType(const char* szType)
+{
+    const CQDString strType = Text(szType);
+    static const struct
+    {
+        const char* szName;
+        int nKind;
+    } kKinds[] = {{"Information", 0}, {"Question", 1}, {"Exclamation", 2}, {"Error", 3}};
+    for (const auto& kind : kKinds)
+        if (strType == kind.szName)
+            return kind.nKind;
+    return 4;
+}
+
+// ---- values, checks and output ------------------------------------------------------------------
 
 bool CDUIManager::IsModifyPane(const char*) { DUI_MISSING("IsModifyPane"); }
 bool CDUIManager::CheckPane(const char*, CQDString&, CQDString&, bool) { DUI_MISSING("CheckPane"); }
@@ -60,68 +782,74 @@ void CDUIManager::GetControlValues(const char*) { DUI_MISSING("GetControlValues"
 bool CDUIManager::IsModify() { DUI_MISSING("IsModify"); }
 void CDUIManager::RefreshIOData(const char*) { DUI_MISSING("RefreshIOData"); }
 void CDUIManager::OutputIOData(bool) { DUI_MISSING("OutputIOData"); }
-
-void CDUIManager::InitializeIOData(CDUIIOData*) { DUI_MISSING("InitializeIOData"); }
-void CDUIManager::InitializeIODatas() { DUI_MISSING("InitializeIODatas"); }
 void CDUIManager::ExecuteBeforeOutputDataScript() { DUI_MISSING("ExecuteBeforeOutputDataScript"); }
-
-CDUIPaneGroup* CDUIManager::GetRootPaneGroup() { DUI_MISSING("GetRootPaneGroup"); }
-CDUIStringTable* CDUIManager::GetStringTable() { DUI_MISSING("GetStringTable"); }
-CQDString CDUIManager::GetText(const char*, CQDString*, CDUIDataType*) { DUI_MISSING("GetText"); }
-
-bool CDUIManager::ExecuteNodeAction(CDUINode*, const char*, CQDScriptParams*) { DUI_MISSING("ExecuteNodeAction"); }
-bool CDUIManager::ExecuteUIAction(const char*) { DUI_MISSING("ExecuteUIAction"); }
-bool CDUIManager::ExecuteActionWithValue(CDUIDataType*, const char*, CQDVariant*)
-{
-    DUI_MISSING("ExecuteActionWithValue");
-}
-bool CDUIManager::ExecutePaneAction(CDUIPane*, const char*, CQDScriptParams*) { DUI_MISSING("ExecutePaneAction"); }
-CQDString CDUIManager::ExecuteIODataAction(CDUIIOData*, const char*) { DUI_MISSING("ExecuteIODataAction"); }
-
-CDUIIOData* CDUIManager::GetIOData(const char*, IDUIReferenceEventIF*) { DUI_MISSING("GetIOData"); }
-CDUIIOData* CDUIManager::AddArrayIOData(CDUIIOData*, int, IDUIReferenceEventIF*) { DUI_MISSING("AddArrayIOData"); }
-CDUIDataType* CDUIManager::GetDataType(const char*, IDUIReferenceEventIF*) { DUI_MISSING("GetDataType"); }
-CDUITable* CDUIManager::GetTable(const char*, IDUIReferenceEventIF*) { DUI_MISSING("GetTable"); }
-
-void CDUIManager::AddPaneGroup(CDUIPaneGroup*) { DUI_MISSING("AddPaneGroup"); }
-void CDUIManager::AddPane(CDUIPane*) { DUI_MISSING("AddPane"); }
-CDUIPane* CDUIManager::GetPane(const char*) { DUI_MISSING("GetPane"); }
-void CDUIManager::AddDialog(CDUIPane*) { DUI_MISSING("AddDialog"); }
-CDUIPane* CDUIManager::GetDialog(const char*) { DUI_MISSING("GetDialog"); }
-IDUIControlIF* CDUIManager::CreateControl(IDUILayoutIF*, CDUINode*, CDUINode*, CDUINode*)
-{
-    DUI_MISSING("CreateControl");
-}
-
-CQDString CDUIManager::FormatText(const char*, CQDScriptParams*, int) { DUI_MISSING("FormatText"); }
-
-CDUITableCollection* CDUIManager::GetTables() { DUI_MISSING("GetTables"); }
-CDUIIODataCollection* CDUIManager::GetIODatas() { DUI_MISSING("GetIODatas"); }
-CDUIDataTypeCollection* CDUIManager::GetDataTypes() { DUI_MISSING("GetDataTypes"); }
-CDUISpreadSheet* CDUIManager::GetSpreadSheet(const char*) { DUI_MISSING("GetSpreadSheet"); }
-CDUIInfoSet* CDUIManager::GetInfoSet() { DUI_MISSING("GetInfoSet"); }
-
-IQDStream* CDUIManager::GetImageStream(const char*) { DUI_MISSING("GetImageStream"); }
-int CDUIManager::GetMessageBoxType(const char*) { DUI_MISSING("GetMessageBoxType"); }
-IQDStream* CDUIManager::GetAnimationStream(const char*) { DUI_MISSING("GetAnimationStream"); }
-
-void* CDUIManager::GetExtendScriptParam() { DUI_MISSING("GetExtendScriptParam"); }
-void CDUIManager::SetExtendScriptParam(void*) { DUI_MISSING("SetExtendScriptParam"); }
-
-void CDUIManager::ProcessEvents(DUI_PLATFORM_CONTROL, const char*, CQDScriptParams*) { DUI_MISSING("ProcessEvents"); }
-
-void CDUIManager::SetDisregardAutoUpdateInfo(bool) { DUI_MISSING("SetDisregardAutoUpdateInfo"); }
-bool CDUIManager::IsDisregardAutoUpdateInfo() { DUI_MISSING("IsDisregardAutoUpdateInfo"); }
-void CDUIManager::SetAutoUpdateEventStop(bool) { DUI_MISSING("SetAutoUpdateEventStop"); }
-
-void CDUIManager::LoadUIInfoHeader(IQDXmlNode*) { DUI_MISSING("LoadUIInfoHeader"); }
-int CDUIManager::ParseTextReference(CQDString&) { DUI_MISSING("ParseTextReference"); }
-void CDUIManager::ClearSpreadSheets() { DUI_MISSING("ClearSpreadSheets"); }
-
 void CDUIManager::CheckControlValues(const char*) { DUI_MISSING("CheckControlValues"); }
 
-CDUIManager* CDUIManager::FindManager(const char*) { DUI_MISSING("FindManager"); }
-CDUIManager* CDUIManager::CreateManager(const char*) { DUI_MISSING("CreateManager"); }
-bool CDUIManager::AttachManager(const char*, CDUIManager*) { DUI_MISSING("AttachManager"); }
-void CDUIManager::DeleteManager(const char*) { DUI_MISSING("DeleteManager"); }
-void CDUIManager::DeleteAllManagers() { DUI_MISSING("DeleteAllManagers"); }
+// ---- auto-update --------------------------------------------------------------------------------
+
+void CDUIManager::SetAutoUpdateEventStop(bool) { DUI_MISSING("SetAutoUpdateEventStop"); }
+
+// ---- the registry -----------------------------------------------------------------------------
+
+CDUIManager* CDUIManager::FindManager(const char* szName)
+{
+    CManagerRegistry& registry = Registry();
+    std::lock_guard<std::recursive_mutex> lock(registry.mutex);
+    return FindIn(registry.managers, szName);
+}
+
+CDUIManager* CDUIManager::CreateManager(const char* szName)
+{
+    QD_WRAP_BEGIN
+    CManagerRegistry& registry = Registry();
+    std::lock_guard<std::recursive_mutex> lock(registry.mutex);
+    if (CDUIManager* pManager = FindManager(szName))
+        return pManager;
+    auto* pManager = new CDUIManager();
+    pManager->m_strName = Text(szName);
+    registry.managers.emplace(pManager->m_strName, pManager);
+    return pManager;
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIManager::AttachManager(const char* szName, CDUIManager* pManager)
+{
+    QD_WRAP_BEGIN
+    CManagerRegistry& registry = Registry();
+    std::lock_guard<std::recursive_mutex> lock(registry.mutex);
+    if (pManager == nullptr || FindManager(szName) != nullptr)
+        return false;
+    pManager->m_strName = Text(szName);
+    pManager->m_bAttach = true;
+    registry.managers.emplace(pManager->m_strName, pManager);
+    return true;
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIManager::DeleteManager(const char* szName)
+{
+    QD_WRAP_BEGIN
+    CManagerRegistry& registry = Registry();
+    std::lock_guard<std::recursive_mutex> lock(registry.mutex);
+    const auto found = registry.managers.find(Text(szName));
+    if (found == registry.managers.end())
+        return;
+    CDUIManager* pManager = found->second;
+    registry.managers.erase(found);
+    if (!pManager->m_bAttach)
+        delete pManager;
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIManager::DeleteAllManagers()
+{
+    QD_WRAP_BEGIN
+    CManagerRegistry& registry = Registry();
+    std::lock_guard<std::recursive_mutex> lock(registry.mutex);
+    std::map<CQDString, CDUIManager*> managers;
+    managers.swap(registry.managers);
+    for (auto& entry : managers)
+        if (!entry.second->m_bAttach)
+            delete entry.second;
+    QD_WRAP_END(kModule, kFile)
+}

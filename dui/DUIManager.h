@@ -10,9 +10,23 @@
 // the operation ("CDUIManager::Analyzes").
 #pragma once
 
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+
+#include "DUIDataTypeCollection.h"
+#include "DUIIODataCollection.h"
+#include "DUIPaneGroup.h"
 #include "DUIPlatformIF.h"
+#include "DUITableCollection.h"
+#include "QDLocalizeUtility.h"
+#include "QDScriptCollection.h"
+#include "QDSemaphore.h"
+#include "QDStreamCollection.h"
 #include "QDString.h"
 #include "QDThread.h"
+#include "QDThreadSync.h"
 
 class CDUIDataType;
 class CDUIDataTypeCollection;
@@ -22,7 +36,7 @@ class CDUIIODataCollection;
 class CDUINode;
 class CDUIPane;
 class CDUIPaneGroup;
-class CDUISpreadSheet;
+class IDUISpreadSheetIF;
 class CDUIStringTable;
 class CDUITable;
 class CDUITableCollection;
@@ -37,6 +51,17 @@ class IDUIReferenceEventIF;
 class IQDScriptExtendIF;
 class IQDStream;
 class IQDXmlNode;
+
+// Kinds of text references (ParseTextReference).
+enum DUI_TEXT_KIND : int
+{
+    DUI_TEXT_STRING = 0,    // "s:" a string table identifier
+    DUI_TEXT_IODATA = 1,    // "d:" the value of an IO data item
+    DUI_TEXT_RESOURCE = 2,  // "r:" a file in the language folders
+    DUI_TEXT_FIXED = 3,     // "f:" the text itself
+    DUI_TEXT_STRING_ID = 4, // no prefix: a string table identifier
+    DUI_TEXT_LABEL = 5      // "l:" a string table identifier followed by ":"
+};
 
 class CDUIManager : public CQDThread
 {
@@ -109,7 +134,9 @@ public:
     virtual CDUITableCollection* GetTables();
     virtual CDUIIODataCollection* GetIODatas();
     virtual CDUIDataTypeCollection* GetDataTypes();
-    virtual CDUISpreadSheet* GetSpreadSheet(const char* szName);
+    // The sheet of that name, created through the installed creator on first use; null when no
+    // creator is installed.
+    virtual IDUISpreadSheetIF* GetSpreadSheet(const char* szName);
     virtual CDUIInfoSet* GetInfoSet();
 
     virtual IQDStream* GetImageStream(const char* szName);
@@ -139,4 +166,46 @@ public:
     static bool AttachManager(const char* szName, CDUIManager* pManager);
     static void DeleteManager(const char* szName);
     static void DeleteAllManagers();
+
+    // Makes the address-book sheets of every manager (the address-book library installs it);
+    // an empty function removes it.
+    using TSpreadSheetCreator = std::function<IDUISpreadSheetIF*()>;
+    static void SetSpreadSheetCreator(TSpreadSheetCreator fnCreator);
+
+private:
+    // Analyzes and Terminate from a script of this manager's own event thread would delete what
+    // the running action uses: EQDInvalidCallException.
+    void RefuseOnOwnEventThread(int nLine);
+    void TerminateModel();
+    void StartAutoUpdate();
+    IQDStream* GetStream(const char* szName, const char* szKind);
+
+    CQDString m_strName;
+    CQDLocalizeUtility m_PathInfo;
+    CQDString m_strDialogTitle;
+    std::list<IDUIFactoryIF*> m_FactoryList;
+    CDUIInfoSet* m_pInfoSet = nullptr;
+    IDUIIODataIF* m_pIODataIF = nullptr;
+    IQDScriptExtendIF* m_pScriptExtendIF = nullptr;
+    CDUIStringTable* m_pStringTable = nullptr;
+    CDUIDataTypeCollection m_DataTypes;
+    CDUIIODataCollection m_IODatas;
+    CDUITableCollection m_Tables;
+    std::map<CQDString, std::unique_ptr<IDUISpreadSheetIF>> m_SpreadSheetMap;
+    CQDScriptCollection m_UIActions;
+    CQDScriptCollection m_SIActions;
+    std::map<CQDString, IQDXmlNode*> m_UIInfoHeader;
+    CDUIPaneGroup m_RootPaneGroup;
+    std::map<CQDString, CDUIPaneGroup*> m_PaneGroupMap;
+    std::map<CQDString, CDUIPane*> m_PaneMap;
+    std::map<CQDString, CDUIPane*> m_DialogMap;
+    bool m_bAttach = false;
+    CQDStreamCollection m_StreamCollection;
+    bool m_bDisregardAutoUpdateInfo = false;
+    std::list<CDUIIOData*> m_AutoUpdateList;
+    CQDSemaphore m_AutoUpdateSemaphore;
+    CQDSemaphore m_AutoUpdateListReloadSem;
+    bool m_bAutoUpdateEventStop = false;
+    CQDThreadSync m_AutoUpdateEventStopSync;
+    void* m_pExtendScriptParam = nullptr;
 };
