@@ -10,6 +10,8 @@ namespace
 {
 constexpr int kMillisPerSecond = 1000;
 constexpr long kNanosPerMilli = 1000000;
+
+thread_local CQDThread* t_pCurrentThread = nullptr;
 } // namespace
 
 CQDThread::CQDThread()
@@ -93,8 +95,15 @@ void CQDThread::ThreadProc(void* pThread)
 {
     QD_SILENT_BEGIN
         auto* pSelf = static_cast<CQDThread*>(pThread);
+        t_pCurrentThread = pSelf;
         pSelf->Run(pSelf->m_pData);
     QD_SILENT_END
+    t_pCurrentThread = nullptr;
+}
+
+CQDThread* CQDThread::GetCurrentThread()
+{
+    return t_pCurrentThread;
 }
 
 void CQDThread::Sleep(int ms)

@@ -40,6 +40,8 @@ public:
     static void ThreadProc(void* pThread);
     // Suspends the caller once for ms milliseconds; a signal ends it early, ms < 0 returns at once.
     static void Sleep(int ms);
+    // The object whose Run executes on the calling thread; null on a thread no CQDThread started.
+    static CQDThread* GetCurrentThread();
 
 protected:
     std::atomic<CQDThreadController*> m_pController;
