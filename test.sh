@@ -47,6 +47,9 @@ for exe in "${fuzz_exes[@]}"; do
   name=$(basename "$exe"); name=${name#fuzz_}
   corpus=$(mktemp -d)
   [[ -d fuzz/corpus/$name ]] && cp -r "fuzz/corpus/$name/." "$corpus"/
+  # The archive reader also starts from the shipped definition archive the build packed.
+  shipped="$build/Resources/Settings/Resources/Default/qdres200.dat"
+  [[ $name == cmapi_archive && -f $shipped ]] && cp "$shipped" "$corpus/shipped_archive"
   dict=()
   [[ -f fuzz/$name.dict ]] && dict=(-dict="fuzz/$name.dict")
   echo "fuzzing $name for ${fuzz_seconds}s"

@@ -26,6 +26,7 @@
 #include "QDMemoryStream.h"
 #include "QDPathUtility.h"
 #include "QDScriptCollection.h"
+#include "QDScriptCompileException.h"
 #include "QDXmlDocument.h"
 
 namespace
@@ -197,6 +198,13 @@ int main(int argc, char** argv)
     {
         return Run(argc, argv);
     }
+    catch (EQDScriptCompileException* ex)
+    {
+        // A script source names its own line, as compilers do.
+        std::fprintf(stderr, "%s:%d: %s\n", ex->GetScriptName().GetBuffer(), static_cast<int>(ex->GetScriptLine()),
+                     ex->GetMessage().GetBuffer());
+        ex->Delete();
+    }
     catch (EQDException* ex)
     {
         std::fprintf(stderr, "qdcmdef: %s (%s, line %d)\n", ex->GetMessage().GetBuffer(), ex->GetFile().GetBuffer(),
@@ -207,5 +215,6 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "qdcmdef: %s\n", ex.what());
     }
-    return 1;
+    // Bad input: no output was written.
+    return 2;
 }

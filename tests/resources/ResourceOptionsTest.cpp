@@ -1,0 +1,126 @@
+// resources tests
+// ResourceOptionsTest: the option defaults (qdres101.dat) as the build checked and copied them,
+// read by the options store; and the checker's refusals of bad defaults.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "QDConfigOptionKeys.h"
+#include "QDConfigOptions.h"
+#include "support/ResourceTestSupport.h"
+
+namespace
+{
+
+const std::string kChecker = std::string(QD_TEST_BINARY_DIR) + "/bin/qdrescc";
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class CScratch
+{
+public:
+    CScratch()
+    {
+        char path[] = "/tmp/qd_options_XXXXXX";
+        m_strRoot = mkdtemp(path) != nullptr ? path : "";
+    }
+    ~CScratch() { std::system(("rm -rf '" + m_strRoot + "'").c_str()); }
+    const std::string& Root() const { return m_strRoot; }
+
+private:
+    std::string m_strRoot;
+};
+
+TEST(ResourceOptionsTest, BuiltDefaultsAreTheSourceAndLoadIntoTheStore)
+{
+    const std::string built = ReadFile(BuiltOptionsPath());
+    ASSERT_FALSE(built.empty());
+    EXPECT_EQ(ReadFile(ResourceSourceDir() + "/options/qdres101.xml"), built);
+
+    CScratch scratch;
+    CQDConfigOptions options;
+    const std::string folder = scratch.Root() + "/settings";
+    const std::string log = folder + "/" + QDCFG_OPERATE_LOG_FILE_NAME;
+    options.Load(BuiltOptionsPath().c_str(), folder.c_str(), QDCFG_OPTION_FILE_NAME, log.c_str(), false, true);
+    EXPECT_EQ(2000, options.GetInt(QDCFG_KEY_PROBE_INTERVAL, -1));
+    EXPECT_EQ(60, options.GetInt(QDCFG_KEY_TIMEOUT_REBOOT_MAX, -1));
+    EXPECT_FALSE(options.GetBool(QDCFG_KEY_PROBE_UNICAST_SEARCH, true));
+    for (const QDCFG_TIMEOUT_ROW& row : QDCFG_TIMEOUT_ROWS)
+    {
+        const std::string timeout = std::string(QDCFG_KEY_TIMEOUT_PREFIX) + row.szName;
+        const std::string retry = std::string(QDCFG_KEY_RETRY_PREFIX) + row.szName;
+        EXPECT_EQ(row.nTimeout, options.GetInt(timeout.c_str(), -1)) << timeout;
+        EXPECT_EQ(row.nRetry, options.GetInt(retry.c_str(), -1)) << retry;
+    }
+    // The dialog logic writes the bookkeeping keys into existing elements only.
+    options.SetInt(QDCFG_KEY_LOG_FILE_SIZE_CHANGED, 1);
+    options.SetInt(QDCFG_KEY_LOG_FILE_SIZE_OLD, 4);
+    EXPECT_EQ(1, options.GetInt(QDCFG_KEY_LOG_FILE_SIZE_CHANGED, 0));
+    EXPECT_EQ(4, options.GetInt(QDCFG_KEY_LOG_FILE_SIZE_OLD, 0));
+    EXPECT_EQ(log, options.GetString(QDCFG_KEY_LOG_FILE_PATH).GetBuffer());
+}
+
+// Each bad variant of the shipped defaults: exit 2, a "file:line: element, attribute" message
+// naming the fault, and no output file.
+TEST(ResourceOptionsTest, CheckerRefusesBadDefaults)
+{
+    const std::string source = ReadFile(ResourceSourceDir() + "/options/qdres101.xml");
+    ASSERT_FALSE(source.empty());
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = source;
+        const size_t at = text.find(from);
+        return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
+    };
+    struct SCase
+    {
+        const char* m_szName;
+        std::string m_strText;
+        const char* m_szMessage;
+    };
+    const SCase cases[] = {
+        {"root", replaced("<Configs xmlns", "<Settings xmlns").replace(source.size() - 11, 10, "</Settings"),
+         ":5: Settings, : the root must be"},
+        {"version", replaced(" xmlns=\"QuindaraConfig-4.0.1\"", ""), ":5: Configs, xmlns:"},
+        {"missing key", replaced("<FileSizeOld default=\"0\" min=\"0\" max=\"1024\"/>", ""),
+         "Configs/Log/FileSizeOld, : missing option"},
+        {"above max", replaced("<TTL default=\"1\" min=\"1\" max=\"255\"/>", "<TTL default=\"300\" min=\"1\" max=\"255\"/>"),
+         ":12: Configs/Probe/TTL, default: above max"},
+        {"below min", replaced("<Interval default=\"2000\"", "<Interval default=\"20\""),
+         ":8: Configs/Probe/Interval, default: below min"},
+        {"not a number", replaced("<Interval default=\"2000\"", "<Interval default=\"soon\""),
+         ":8: Configs/Probe/Interval, default:"},
+        {"bad bound", replaced("min=\"500\"", "min=\"5x\""), ":8: Configs/Probe/Interval, min:"},
+        {"not XML", replaced("</Configs>", "</Config>"), ": Configs, : not well-formed"},
+    };
+    CScratch scratch;
+    for (const SCase& c : cases)
+    {
+        ASSERT_FALSE(c.m_strText.empty()) << c.m_szName;
+        const std::string input = scratch.Root() + "/in.xml";
+        const std::string output = scratch.Root() + "/out.dat";
+        const std::string messages = scratch.Root() + "/messages.txt";
+        std::ofstream(input, std::ios::binary) << c.m_strText;
+        const int status = std::system((kChecker + " options " + input + " " + output + " 2> " + messages).c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.m_szName;
+        EXPECT_NE(std::string::npos, ReadFile(messages).find(c.m_szMessage)) << c.m_szName << ": " << ReadFile(messages);
+        EXPECT_EQ(std::string::npos, ReadFile(messages).find("Password")) << c.m_szName;
+        struct stat info;
+        EXPECT_NE(0, stat(output.c_str(), &info)) << c.m_szName;
+    }
+}
+
+}  // namespace

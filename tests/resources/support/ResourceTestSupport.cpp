@@ -1,0 +1,113 @@
+// resources tests - support
+#include "ResourceTestSupport.h"
+
+#include <map>
+
+#include "QDFileStream.h"
+#include "QDMDQDPC.h"
+#include "QDModuleParamCollection.h"
+#include "QDSNMPOID.h"
+#include "QDSNMPPacketList.h"
+#include "QDXmlDocument.h"
+#include "QDXmlElement.h"
+#include "QDXmlNodeList.h"
+
+std::string ResourceSourceDir() { return std::string(QD_TEST_SOURCE_DIR) + "/resources"; }
+std::string BuiltArchivePath() { return std::string(QD_RESOURCE_DEFAULT_DIR) + "/qdres200.dat"; }
+std::string BuiltOptionsPath() { return std::string(QD_RESOURCE_DEFAULT_DIR) + "/qdres101.dat"; }
+
+std::unique_ptr<CQDXmlDocument> ParseSourceFile(const std::string& relativePath)
+{
+    auto document = std::make_unique<CQDXmlDocument>();
+    CQDFileStream stream;
+    const std::string path = ResourceSourceDir() + "/" + relativePath;
+    stream.SetPath(path.c_str());
+    document->Parse(&stream);
+    return document;
+}
+
+std::vector<CQDXmlElement*> ChildElements(CQDXmlElement* element, const char* tag)
+{
+    std::vector<CQDXmlElement*> out;
+    CQDXmlNodeList* children = element != nullptr ? element->GetChildNodes() : nullptr;
+    const int count = children != nullptr ? children->GetLength() : 0;
+    for (int i = 0; i < count; ++i)
+    {
+        IQDXmlNode* child = children->Item(i);
+        if (child->GetNodeType() == QD_XML_ELEMENT_NODE && child->GetNodeName() == CQDString(tag))
+            out.push_back(static_cast<CQDXmlElement*>(child));
+    }
+    return out;
+}
+
+void CollectElements(CQDXmlElement* element, const char* tag, std::vector<CQDXmlElement*>& out)
+{
+    CQDXmlNodeList* children = element != nullptr ? element->GetChildNodes() : nullptr;
+    const int count = children != nullptr ? children->GetLength() : 0;
+    for (int i = 0; i < count; ++i)
+    {
+        IQDXmlNode* child = children->Item(i);
+        if (child->GetNodeType() != QD_XML_ELEMENT_NODE)
+            continue;
+        if (child->GetNodeName() == CQDString(tag))
+            out.push_back(static_cast<CQDXmlElement*>(child));
+        CollectElements(static_cast<CQDXmlElement*>(child), tag, out);
+    }
+}
+
+std::string Attribute(CQDXmlElement* element, const char* name) { return element->GetAttribute(name).GetBuffer(); }
+
+std::set<std::string> ModelPaths()
+{
+    auto model = ParseSourceFile("model/GenericNIF.xml");
+    std::set<std::string> paths;
+    CQDXmlElement* root = model->GetDocumentElement();
+    for (CQDXmlElement* value : ChildElements(root, "Value"))
+        paths.insert(Attribute(value, "path"));
+    for (CQDXmlElement* table : ChildElements(root, "Table"))
+    {
+        for (CQDXmlElement* row : ChildElements(table, "Row"))
+        {
+            for (CQDXmlElement* cell : ChildElements(row, "Cell"))
+                paths.insert(Attribute(table, "path") + "." + Attribute(row, "index") + "." + Attribute(cell, "name"));
+        }
+    }
+    return paths;
+}
+
+struct CDefinitionCounts::SImpl
+{
+    CQDMDQDPC m_QDPC;
+    CQDModuleParamCollection m_Params;
+    std::map<std::string, int> m_SNMPCounts;
+};
+
+CDefinitionCounts::CDefinitionCounts(CQDXmlElement* qdpcRoot, CQDXmlElement* snmpRoot) : m_pImpl(std::make_unique<SImpl>())
+{
+    m_pImpl->m_QDPC.LoadDefinitionRoot(qdpcRoot);
+    for (CQDXmlElement* element : ChildElements(snmpRoot, "OID"))
+    {
+        CQDSNMPOID oid;
+        oid.Load(&m_pImpl->m_Params, element, true);
+    }
+    for (CQDXmlElement* element : ChildElements(snmpRoot, "PacketList"))
+    {
+        CQDSNMPPacketList list;
+        list.SetName(element->GetAttribute("name").GetBuffer());
+        list.Load(&m_pImpl->m_Params, element);
+        int operations = 0;
+        for (auto it = list.BeginOperation(); list.IsOperationPosition(it); ++it)
+            ++operations;
+        m_pImpl->m_SNMPCounts[Attribute(element, "name")] = list.GetPDUCount() + operations;
+    }
+}
+
+CDefinitionCounts::~CDefinitionCounts() { m_pImpl->m_QDPC.ReleaseDefinitions(); }
+
+int CDefinitionCounts::QDPCCount(const std::string& list) const { return m_pImpl->m_QDPC.GetPacketCount(list.c_str()); }
+
+int CDefinitionCounts::SNMPCount(const std::string& list) const
+{
+    auto it = m_pImpl->m_SNMPCounts.find(list);
+    return it != m_pImpl->m_SNMPCounts.end() ? it->second : 0;
+}
