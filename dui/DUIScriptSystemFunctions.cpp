@@ -49,7 +49,7 @@ bool DUIScriptSleep(uint32_t ulMilliseconds)
     {
         if (IsStopRequested())
             return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - TClock::now()).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - TClock::now()).count();
         if (left <= 0)
             return true;
         CQDThread::Sleep(static_cast<int>(left < kSleepSliceMs ? left : kSleepSliceMs));
