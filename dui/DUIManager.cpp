@@ -745,8 +745,12 @@ CQDString CDUIManager::FormatText(const char* szText, CQDScriptParams* pParams, 
         {
             if (pParams != nullptr)
             {
-                const long nIndex = nFirst - 1 + strName.ToLong(0);
-                if (nIndex >= nFirst && nIndex < pParams->GetCount())
+                // "$(1)" is the parameter at nFirst; numbers past the list name nothing.
+                const long nNumber = strName.ToLong(0);
+                const long nIndex = nNumber >= 1 && nNumber <= pParams->GetCount()
+                                        ? static_cast<long>(nFirst) - 1 + nNumber
+                                        : -1;
+                if (nIndex >= nFirst && nIndex >= 0 && nIndex < pParams->GetCount())
                     if (CQDVariant* pValue = pParams->GetAt(static_cast<int>(nIndex)))
                         strResult += pValue->ToString("");
             }
