@@ -6,9 +6,13 @@
 #include <new>
 
 #include "QDException.h"
+#include "QDModuleController.h"
+#include "QDModuleParamCollection.h"
+#include "QDPC.h"
 #include "QDPCFieldDefinition.h"
 #include "QDPCPacketFormat.h"
 #include "QDPCPacketList.h"
+#include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
 
@@ -41,7 +45,36 @@ void CQDMDQDPC::InstallDefaultVersionMap()
     m_VersionMap['N'] = 8;
 }
 
-int CQDMDQDPC::GetPacketCount(const char* listName) const
+void CQDMDQDPC::OnInitialize(CQDModuleParamCollection* pParams)
+{
+    QD_WRAP_BEGIN
+    LoadDefinitions(pParams != nullptr ? pParams->GetController() : nullptr);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CQDMDQDPC::OnTerminate(CQDModuleParamCollection* /*pParams*/) { ReleaseDefinitions(); }
+
+IQDModInstanceIF* CQDMDQDPC::NewInstance()
+{
+    QD_WRAP_BEGIN
+    CQDPC* engine = new (std::nothrow) CQDPC(this);
+    if (engine == nullptr)
+        QD_THROW(EQDMemoryAllocException, kModule, kFile);
+    return engine;
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CQDMDQDPC::DeleteInstance(IQDModInstanceIF* pInstance) { delete pInstance; }
+
+void CQDMDQDPC::LoadDefinitions(CQDModuleController* pController)
+{
+    QD_WRAP_BEGIN
+    CQDXmlDocument* document = pController != nullptr ? pController->GetDefineDocument("QDPC", false) : nullptr;
+    LoadDefinitionRoot(document != nullptr ? document->GetDocumentElement() : nullptr);
+    QD_WRAP_END(kModule, kFile)
+}
+
+int CQDMDQDPC::GetPacketCount(const char* listName)
 {
     const CQDPCPacketList* list = FindPacketList(listName);
     return list == nullptr ? 0 : list->GetCount();

@@ -5,17 +5,19 @@
 #include <map>
 #include <string>
 
+#include "QDModule.h"
 #include "QDString.h"
 
+class CQDModuleController;
 class CQDPCPacketFormat;
 class CQDPCPacketList;
 class CQDXmlElement;
 
 // CQDMDQDPC: the packet lists and packet formats of the "QDPC" definition document (owned, by
 // name), the version map (protocol version character -> version number) and the key-property
-// table (key name -> property path). Written only while definitions load and release; read by
-// the engines afterwards without a lock.
-class CQDMDQDPC
+// table (key name -> property path). Written only while definitions load and release (the
+// engine's Initialize and Terminate); read by the engines afterwards without a lock.
+class CQDMDQDPC : public virtual CQDModule
 {
 public:
     CQDMDQDPC();
@@ -24,7 +26,14 @@ public:
     CQDMDQDPC& operator=(const CQDMDQDPC&) = delete;
 
     // Functions of the named list; 0 when there is none.
-    virtual int GetPacketCount(const char* listName) const;
+    int GetPacketCount(const char* listName) override;
+    // LoadDefinitions with the controller of the parameters.
+    void OnInitialize(CQDModuleParamCollection* pParams) override;
+    // ReleaseDefinitions.
+    void OnTerminate(CQDModuleParamCollection* pParams) override;
+    // A new CQDPC of this driver; the caller gives it back through DeleteInstance.
+    IQDModInstanceIF* NewInstance() override;
+    void DeleteInstance(IQDModInstanceIF* pInstance) override;
     // "" stands for byte 0, one character for itself, a longer text for its hex byte (-1 when it
     // is none); then VersionCharToNumber.
     virtual int VersionTextToNumber(const CQDString& text) const;
@@ -34,6 +43,9 @@ public:
     // (null: no lists and no formats): "PacketList", "PacketFormat", "VersionMap", "KeyProperty".
     // A definition error ends the load and passes on; what was read before stays.
     void LoadDefinitionRoot(CQDXmlElement* pRoot);
+    // LoadDefinitionRoot of the controller's "QDPC" document (its root; none without the
+    // document or without a controller).
+    virtual void LoadDefinitions(CQDModuleController* pController);
     // Deletes every packet list and packet format; version map and key properties stay.
     virtual void ReleaseDefinitions();
 

@@ -2,24 +2,36 @@
 // QDPC: CQDPC, the QDPC protocol engine of one module instance.
 #pragma once
 
+#include <atomic>
+
 #include "QDMACAddress.h"
+#include "QDModInstanceIF.h"
 #include "QDPCPacket.h"
 #include "QDString.h"
 
 class CQDMDQDPC;
+class CQDModuleParamCollection;
+class CQDProperty;
+class CQDTarget;
 
 // CQDPC: the device state read from the target (protocol version, EncryptionMode,
 // EncryptionType, device number, MAC address), the send and receive packets, and the request
 // options with their defaults.
-class CQDPC
+class CQDPC : public IQDModInstanceIF
 {
 public:
     explicit CQDPC(CQDMDQDPC* pDriver = nullptr);
-    virtual ~CQDPC();
+    ~CQDPC() override;
     CQDPC(const CQDPC&) = delete;
     CQDPC& operator=(const CQDPC&) = delete;
 
-    // Sets the device state at once (the reader of the target's properties calls this).
+    // Nothing to give up: the engine holds nothing outside itself.
+    void Terminate(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams) override;
+    void CallMethod(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams) override;
+    // Sets the stop flag.
+    void Stop(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams) override;
+
+    // Sets the device state at once.
     void SetDeviceState(int nVersion, unsigned char byEncryptionMode, unsigned char byEncryptionType,
                         unsigned char byDeviceNumber, const CQDMACAddress& mac);
 
@@ -35,7 +47,17 @@ public:
     virtual unsigned char GetEncryptionType() const;
     virtual unsigned char GetDeviceNumber() const;
     virtual const CQDMACAddress& GetMACAddress() const;
+    // The target's property at the path the driver's key-property table gives the key; null
+    // without a target, a driver or a path. The caller holds the target's lock.
+    virtual CQDProperty* GetKeyProperty(CQDTarget* pTarget, const char* key, bool create) const;
+    // Resets the device state, then reads it from the request's target under its lock:
+    // "QDPCVersion", "DeviceNumber", "EncryptionMode", "EncryptionType", "MACAddress" (six
+    // bytes of binary, else parsed text); the version goes through the driver's version map.
+    virtual void ReadDeviceState(CQDModuleParamCollection* pParams);
     CQDMDQDPC* GetDriver() const { return m_pDriver; }
+    // A MAC address from a property: a binary value of six bytes as it is, any other value read
+    // as text (":" and "-" ignored).
+    static void ReadMACAddress(const CQDProperty& property, CQDMACAddress& mac);
 
 private:
     int m_nDeviceVersion = 0;
@@ -51,5 +73,6 @@ private:
     int m_nTimeout = 10000;
     bool m_bUnicast = true;
     CQDString m_strPacketListSuffix;
+    std::atomic<bool> m_bStop{false};
     CQDMDQDPC* m_pDriver = nullptr;
 };

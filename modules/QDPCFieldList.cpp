@@ -44,3 +44,26 @@ void CQDPCFieldList::Load(const CQDXmlElement* pElement)
     }
     QD_WRAP_END(kModule, kFile)
 }
+
+bool CQDPCFieldList::Build(CQDPC* pProtocol, const CQDPCFunction* pFunction, CQDPCPacket* pPacket, CQDTarget* pTarget,
+                           CQDProperty* pParent, int* pPos) const
+{
+    bool bModified = false;
+    for (const CQDPCField* field : m_Fields)
+        if (field->Build(pProtocol, pFunction, pPacket, pTarget, pParent, pPos))
+            bModified = true;
+    return bModified;
+}
+
+void CQDPCFieldList::Parse(CQDPC* pProtocol, const CQDPCFunction* pFunction, CQDPCPacket* pPacket, CQDTarget* pTarget,
+                           CQDProperty* pParent, int* pPos) const
+{
+    for (const CQDPCField* field : m_Fields)
+        field->Parse(pProtocol, pFunction, pPacket, pTarget, pParent, pPos);
+}
+
+void CQDPCFieldList::Measure(const CQDPCFunction* pFunction, CQDPCPacket* pPacket, int* pPos) const
+{
+    for (const CQDPCField* field : m_Fields)
+        field->Measure(pFunction, pPacket, pPos);
+}

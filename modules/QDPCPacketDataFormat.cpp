@@ -9,6 +9,8 @@
 #include "QDPCCompareVersion.h"
 #include "QDPCField.h"
 #include "QDPCFieldDefinition.h"
+#include "QDPCPacket.h"
+#include "QDTargetLock.h"
 
 namespace
 {
@@ -66,4 +68,28 @@ bool CQDPCPacketDataFormat::Matches(const CQDMDQDPC* /*pDriver*/, int nVersion, 
         return std::memchr(m_strPacketTypes.GetBuffer(), letter, static_cast<size_t>(m_strPacketTypes.GetLength())) !=
                nullptr;
     return true;
+}
+
+bool CQDPCPacketDataFormat::BuildData(CQDPC* pEngine, const CQDPCFunction* pFunction, CQDPCPacket* pPacket,
+                                      CQDTarget* pTarget) const
+{
+    QD_WRAP_BEGIN
+    CQDTargetLock lock(pTarget);
+    int nPos = CQDPCPacket::kHeaderSize;
+    return Build(pEngine, pFunction, pPacket, pTarget, nullptr, &nPos);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CQDPCPacketDataFormat::ParseData(CQDPC* pEngine, const CQDPCFunction* pFunction, CQDPCPacket* pPacket,
+                                      CQDTarget* pTarget) const
+{
+    QD_WRAP_BEGIN
+    if (pTarget == nullptr)
+        return;
+    int nPos = CQDPCPacket::kHeaderSize;
+    Measure(pFunction, pPacket, &nPos);
+    CQDTargetLock lock(pTarget);
+    nPos = CQDPCPacket::kHeaderSize;
+    Parse(pEngine, pFunction, pPacket, pTarget, nullptr, &nPos);
+    QD_WRAP_END(kModule, kFile)
 }

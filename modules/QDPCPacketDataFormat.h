@@ -6,6 +6,10 @@
 #include "QDString.h"
 
 class CQDMDQDPC;
+class CQDPC;
+class CQDPCFunction;
+class CQDPCPacket;
+class CQDTarget;
 class CQDXmlElement;
 
 // CQDPCPacketDataFormat: the fields of a request's or a reply's data area, chosen by device
@@ -30,6 +34,15 @@ public:
     // given result text, and the letter (0: any) is one of the packet types.
     virtual bool Matches(const CQDMDQDPC* pDriver, int nVersion, const unsigned char* result,
                          unsigned char letter) const;
+    // Under the target's lock (none without a target) writes the fields from byte 14; true when
+    // a property written was modified.
+    virtual bool BuildData(CQDPC* pEngine, const CQDPCFunction* pFunction, CQDPCPacket* pPacket,
+                           CQDTarget* pTarget) const;
+    // Under the target's lock reads the fields from byte 14 into the target's properties. The
+    // whole body is measured first: one that runs past the data raises EQDInvalidParamException
+    // before any property is written.
+    virtual void ParseData(CQDPC* pEngine, const CQDPCFunction* pFunction, CQDPCPacket* pPacket,
+                           CQDTarget* pTarget) const;
 
 private:
     using CQDPCFieldList::Load;

@@ -1,0 +1,38 @@
+// modules - module drivers
+// QDRegisterBuiltInModules: enters the factories of this library's module drivers into the engine.
+#include "QDRegisterBuiltInModules.h"
+
+#include <mutex>
+#include <new>
+
+#include "QDCMApi.h"
+#include "QDMDQDPC.h"
+
+namespace
+{
+template <class TDriver>
+CQDModule* NewDriver()
+{
+    return new (std::nothrow) TDriver();
+}
+
+struct SBuiltInModule
+{
+    const char* szName;
+    QD_MODULE_FACTORY pFactory;
+};
+
+// One row per driver of this library.
+const SBuiltInModule kBuiltInModules[] = {
+    {"QDMDQDPC", &NewDriver<CQDMDQDPC>},
+};
+} // namespace
+
+void QDRegisterBuiltInModules()
+{
+    static std::once_flag s_Once;
+    std::call_once(s_Once, [] {
+        for (const SBuiltInModule& module : kBuiltInModules)
+            QDRegisterModuleFactory(module.szName, module.pFactory);
+    });
+}

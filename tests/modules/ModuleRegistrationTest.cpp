@@ -1,0 +1,31 @@
+// A program that links only the module library: its registration entry makes the engine create
+// the library's drivers under their module names, however often it is called.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "QDCMApi.h"
+#include "QDMDQDPC.h"
+#include "QDModuleController.h"
+#include "QDRegisterBuiltInModules.h"
+
+TEST(ModuleRegistrationTest, EngineCreatesTheBuiltInDrivers)
+{
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([] { QDRegisterBuiltInModules(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    QDRegisterBuiltInModules();
+
+    CQDCMApi api;
+    CQDCMApi::InitializeModuleLibraries(api);
+    CQDModule* module = api.GetController()->GetModule("QDMDQDPC");
+    ASSERT_NE(nullptr, module);
+    EXPECT_NE(nullptr, dynamic_cast<CQDMDQDPC*>(module));
+    EXPECT_EQ("QDMDQDPC", std::string(module->GetName().GetBuffer()));
+    EXPECT_TRUE(module->IsInitialized()) << "no \"QDPC\" document is no error";
+    EXPECT_EQ(0, module->GetPacketCount("Probe"));
+    api.GetController()->TerminateModules();
+}
