@@ -238,15 +238,10 @@ void CQDPCField::Load(const CQDXmlElement* pElement)
 
 // ---- building ---------------------------------------------------------------------------------
 
-CQDString CQDPCField::PathFor(const CQDPCFunction* pFunction) const
+const CQDString& CQDPCField::PathFor(const CQDPCFunction* pFunction) const
 {
-    if (pFunction != nullptr)
-    {
-        CQDString mapped = pFunction->GetFieldPropertyPath(m_strName.GetBuffer());
-        if (mapped.GetLength() > 0)
-            return mapped;
-    }
-    return m_strPropertyPath;
+    const CQDString* mapped = pFunction != nullptr ? pFunction->FindFieldPropertyPath(m_strName.GetBuffer()) : nullptr;
+    return mapped != nullptr && mapped->GetLength() > 0 ? *mapped : m_strPropertyPath;
 }
 
 bool CQDPCField::Build(CQDPC* pProtocol, const CQDPCFunction* pFunction, CQDPCPacket* pPacket, CQDTarget* pTarget,
@@ -263,7 +258,7 @@ bool CQDPCField::Build(CQDPC* pProtocol, const CQDPCFunction* pFunction, CQDPCPa
     CQDProperty* property = nullptr;
     if (pTarget != nullptr)
     {
-        const CQDString path = PathFor(pFunction);
+        const CQDString& path = PathFor(pFunction);
         CQDProperty* base = pParent != nullptr ? pParent : pTarget->GetRootProperty();
         if (path.GetLength() > 0 && base != nullptr)
             property = base->FindProperty(path.GetBuffer(), false);
@@ -569,7 +564,7 @@ void CQDPCField::ParseWith(const CQDPCFunction* pFunction, CQDPCPacket* pPacket,
     CQDProperty* property = nullptr;
     if (!bMeasure)
     {
-        const CQDString path = PathFor(pFunction);
+        const CQDString& path = PathFor(pFunction);
         CQDProperty* base = pParent != nullptr ? pParent : pTarget->GetRootProperty();
         if (path.GetLength() > 0 && base != nullptr)
             property = base->FindProperty(path.GetBuffer(), true);

@@ -94,7 +94,7 @@ private:
     int BuildWEPKeys(CQDPCPacket* pPacket, CQDProperty* pProperty, int pos) const;
     void StoreDefault(CQDProperty* pProperty) const;
     // The property path for the function (its "FieldName" path, else the field's own).
-    CQDString PathFor(const CQDPCFunction* pFunction) const;
+    const CQDString& PathFor(const CQDPCFunction* pFunction) const;
 
     CQDString m_strName;
     int32_t m_nOffset = 0;

@@ -70,10 +70,16 @@ bool CQDPCFunction::IsFieldUsed(const char* name) const
 
 CQDString CQDPCFunction::GetFieldPropertyPath(const char* name) const
 {
-    if (name == nullptr)
-        return CQDString();
+    const CQDString* path = FindFieldPropertyPath(name);
+    return path != nullptr ? *path : CQDString();
+}
+
+const CQDString* CQDPCFunction::FindFieldPropertyPath(const char* name) const
+{
+    if (name == nullptr || m_FieldNames.empty())
+        return nullptr;
     const auto it = m_FieldNames.find(name);
-    return it == m_FieldNames.end() ? CQDString() : it->second;
+    return it == m_FieldNames.end() ? nullptr : &it->second;
 }
 
 const CQDString& CQDPCFunction::GetName() const { return m_strName; }

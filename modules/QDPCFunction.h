@@ -47,6 +47,8 @@ public:
     virtual bool IsSendUnencryption() const;
     virtual const CQDString& GetCondition() const;
     virtual const CQDString& GetDeviceNumberText() const;
+    // The mapped property path of the field, or null; no copy.
+    const CQDString* FindFieldPropertyPath(const char* name) const;
 
 private:
     CQDString m_strName;
