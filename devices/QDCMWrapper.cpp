@@ -1,6 +1,7 @@
 // QDDevices - device records
 // QDCMWrapper: CQDCMWrapper, the device layer's owner of the module engine.
 #include "QDCMWrapper.h"
+#include "QDCMWrapperState.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -87,19 +88,6 @@ const SRoute kRoutes[] = {
     {7, {"Probe.QDPC_for_UDP_Unicast", "RebootPolling.QDPC_for_UDP_Unicast"}, {}},
 };
 
-// What InisializeAPI hands over for the whole process.
-struct SPathState
-{
-    CQDLocalizeUtility resourcePathInfo;
-    CQDLocalizeUtility templateSetPathInfo;
-    bool bResourcePathSet = false;
-};
-SPathState& PathState()
-{
-    static SPathState state;
-    return state;
-}
-
 CQDString Decimal(int value)
 {
     return CQDString(std::to_string(value).c_str());
@@ -134,7 +122,8 @@ void CQDCMWrapper::Inisialize(QD_NEW_TARGET_FUNC pNewTargetFunc, QD_DELETE_TARGE
             QD_THROW_ARGS(EQDUnexpectedException, kModule, kFile,
                           "InisializeAPI has not set the resource path information");
         CQDCMApiConfig config;
-        config.SetTargetFunctions(pNewTargetFunc, pDeleteTargetFunc);
+        config.SetTargetFunctions(pNewTargetFunc != nullptr ? pNewTargetFunc : &CQDCMWrapper::NewDefaultTarget,
+                                  pDeleteTargetFunc != nullptr ? pDeleteTargetFunc : &CQDCMWrapper::DeleteDefaultTarget);
         config.SetDefineFilePath(state.resourcePathInfo.GetLocalizedPath(kArchiveName).GetBuffer());
         config.SetPathInfo(state.resourcePathInfo);
         config.SetFileListName(kFileListName);
@@ -332,10 +321,11 @@ void CQDCMWrapper::InisializeAPI(CQDLocalizeUtility* pResourcePathInfo, CQDLocal
         }
         if (pTempSetPathInfo != nullptr)
             state.templateSetPathInfo = *pTempSetPathInfo;
+        LoadTemplateSet();
     QD_WRAP_END(kModule, kFile)
 }
 
-void CQDCMWrapper::TerminateAPI() {}
+void CQDCMWrapper::TerminateAPI() { RemoveTemplateFileCache(); }
 
 const CQDLocalizeUtility& CQDCMWrapper::GetResourcePathInfo() { return PathState().resourcePathInfo; }
 

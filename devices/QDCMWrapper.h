@@ -9,7 +9,10 @@
 #include "QDCMApi.h"
 #include "QDString.h"
 
+class CDUIXmlGenerator;
 class CQDCallbackInfo;
+class CQDScriptCollection;
+class CQDXmlDocument;
 class CQDLocalizeUtility;
 class CQDModuleInstance;
 class CQDTarget;
@@ -91,6 +94,13 @@ public:
                                      int argument, void* pParam, EQDException* pException);
     virtual void RepostCallback(CQDCallbackInfo* pInfo);
     virtual CQDCMApi* GetApi();
+    // The shared generator that holds the template set; callers bracket their use with
+    // ReleaseXmlGenerator, which does nothing.
+    virtual CDUIXmlGenerator* GetXmlGenerator();
+    virtual void ReleaseXmlGenerator();
+    // The cached template files (GetTemplateDefineDocument, GetTemplateActionScript).
+    virtual CQDXmlDocument* GetDefineDocument(const char* fileName, const char* fileType);
+    virtual CQDScriptCollection* GetActionScript(const char* fileName);
     // The common user constants "COMPortNo", "COMRate", "COMParity", "COMFlow" as decimal texts.
     virtual void SetCOMPort(int portNo, int rate, int parity, int flow);
     // Switches the directed-broadcast instances "<instanceName>.QDPC_for_UDP_Directed_1" to "_5"
@@ -106,9 +116,28 @@ public:
     // interface order, each text once. EQDUnexpectedException when the list cannot be read.
     virtual void GetBroadcastAddresses(std::list<CQDString>& addresses);
 
-    // Copies each path information that is not null into the process-wide one.
+    // Copies each path information that is not null into the process-wide one, then loads the
+    // template set into the shared generator: "Peculiar.dat" as a container, else "Peculiar.xml"
+    // as plain XML (whose stream or parser errors end the call).
     static void InisializeAPI(CQDLocalizeUtility* pResourcePathInfo, CQDLocalizeUtility* pTempSetPathInfo);
+    // RemoveTemplateFileCache; the template set stays in the generator.
     static void TerminateAPI();
+    // The document of a template file, cached by file name: a container's document, else the file
+    // parsed as plain XML, else (nothing there) an empty document whose file path is still set.
+    // An empty name gives a new empty document each time, not cached (the caller owns it then).
+    // Cached documents stay owned by the cache until RemoveTemplateFileCache.
+    static CQDXmlDocument* GetTemplateDefineDocument(const char* fileName, const char* fileType);
+    // The scripts of a template file, cached by file name: a container's scripts, else the file
+    // compiled as source (what compiled before a compile error is kept), else an empty
+    // collection. Null for an empty name.
+    static CQDScriptCollection* GetTemplateActionScript(const char* fileName);
+    // Reads every cached file again into the same objects (pointers handed out stay valid).
+    static void ReloadTemplateFileCache();
+    // Deletes every cached document and collection.
+    static void RemoveTemplateFileCache();
+    // The default target functions: a plain record, deleted with delete.
+    static CQDTarget* NewDefaultTarget(CQDCMApi* pApi);
+    static void DeleteDefaultTarget(CQDCMApi* pApi, CQDTarget* pTarget);
     // The process-wide path informations (resource folder, template-set folder).
     static const CQDLocalizeUtility& GetResourcePathInfo();
     static const CQDLocalizeUtility& GetTemplateSetPathInfo();

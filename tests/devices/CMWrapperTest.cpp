@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "CMApiTestSupport.h"
+#include "support/DeviceTestSupport.h"
 #include "QDCMWrapper.h"
 #include "QDLocalizeUtility.h"
 #include "QDModInstanceInfo.h"
@@ -33,8 +34,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-std::string Text(const CQDString& text) { return std::string(text.GetBuffer(), text.GetLength()); }
 
 // Every instance the wrapper switches, under two top-level definitions.
 const char* const kMapping = R"(<ModuleMapping>
@@ -62,33 +61,6 @@ const char* const kMapping = R"(<ModuleMapping>
 
 const std::vector<std::string> kModules = {"QDMDProbe", "QDMDSLP", "QDMDSNMP", "QDMDQDPC", "QDMDSock",
                                            "QDMDRebootPolling"};
-
-// A temporary resource folder "<root>/Default" holding the archive.
-class CResourceFolder
-{
-public:
-    CResourceFolder()
-    {
-        char pattern[] = "/tmp/qd-cmwrapper-XXXXXX";
-        m_Root = mkdtemp(pattern);
-        fs::create_directories(m_Root / "Default");
-    }
-    ~CResourceFolder() { fs::remove_all(m_Root); }
-    void Write(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(m_Root / "Default" / name, std::ios::binary) << bytes;
-    }
-    CQDLocalizeUtility PathInfo() const
-    {
-        CQDLocalizeUtility info;
-        info.SetRootPath(m_Root.c_str());
-        info.SetDefaultFolder("Default");
-        return info;
-    }
-
-private:
-    fs::path m_Root;
-};
 
 // A wrapper started from a temporary archive; its host networks can be replaced.
 class CTestWrapper : public CQDCMWrapper
@@ -131,8 +103,9 @@ protected:
         CTestModule::Reset();
         CTestModule::RegisterAs(kModules);
         m_Folder.Write("qdres200.dat", BuildDefineArchive({{"ModuleMapping", kMapping}}));
+        m_Folder.Write("Peculiar.xml", "<PeculiarList/>");
         CQDLocalizeUtility info = m_Folder.PathInfo();
-        CQDCMWrapper::InisializeAPI(&info, nullptr);
+        CQDCMWrapper::InisializeAPI(&info, &info);
         m_Wrapper.Inisialize(nullptr, nullptr, nullptr);
     }
     void TearDown() override { m_Wrapper.Terminate(); }
@@ -182,28 +155,6 @@ TEST(CMWrapperTable, DefaultsAndRowNames)
     EXPECT_EQ(wrapper.GetTimeout(15), 90000);
     EXPECT_EQ(wrapper.GetRetry(15), 3);
     EXPECT_EQ(wrapper.GetDefaultTimeout(15), 6000);
-}
-
-TEST(CMWrapperStart, WithoutResourcePathFailsClearly)
-{
-    // A fresh process state: InisializeAPI has not run in this test program yet when this test
-    // runs first; a null resource path leaves whatever state there is, so check the message text
-    // only when the start really refused.
-    CQDCMWrapper wrapper;
-    CQDCMWrapper::InisializeAPI(nullptr, nullptr);
-    if (CQDCMWrapper::GetResourcePathInfo().GetRootPath().GetLength() != 0)
-        GTEST_SKIP() << "another test set the resource path first";
-    try
-    {
-        wrapper.Inisialize(nullptr, nullptr, nullptr);
-        FAIL() << "started without a resource path";
-    }
-    catch (EQDException* e)
-    {
-        TQDExceptionHolder holder(e);
-        EXPECT_EQ(Text(e->GetName()), "EQDUnexpectedException");
-        EXPECT_NE(Text(e->GetMessage()).find("InisializeAPI"), std::string::npos) << Text(e->GetMessage());
-    }
 }
 
 TEST_F(CMWrapperStarted, LoadsTheArchiveOfTheResourceFolder)

@@ -1,0 +1,41 @@
+// QDDevices - device records
+// QDCMNIFInfoPending: the QDPC commands whose exchanges are not written yet. Each fails with
+// EQDUnsupportedException through its command's failure completion, so no caller waits for an
+// end that never comes.
+// TODO: list information, details, settings, login, password, reset, reboot polling and the
+// device operations replace these one by one.
+#include "QDCMNIFInfo.h"
+
+bool CQDCMNIFInfo::execGetListInfoQDPC(bool bPost, bool /*bRetryForGenericError*/)
+{
+    if (bPost)
+        PostUnsupported("execGetListInfoQDPC");
+    return false;
+}
+void CQDCMNIFInfo::execGetDetailQDPC() { PostUnsupported("execGetDetailQDPC"); }
+void CQDCMNIFInfo::execGetStatusListInfoQDPC() { PostUnsupported("execGetStatusListInfoQDPC"); }
+void CQDCMNIFInfo::execRefreshDataQDPC() { PostUnsupported("execRefreshDataQDPC"); }
+void CQDCMNIFInfo::execSetDetailQDPC() { PostUnsupported("execSetDetailQDPC"); }
+void CQDCMNIFInfo::execExecCommandQDPC() { PostUnsupported("execExecCommandQDPC"); }
+void CQDCMNIFInfo::execFactResetQDPC(int /*mode*/) { PostUnsupported("execFactResetQDPC"); }
+void CQDCMNIFInfo::execLoginQDPC() { PostUnsupported("execLoginQDPC"); }
+void CQDCMNIFInfo::execChangePasswordQDPC() { PostUnsupported("execChangePasswordQDPC"); }
+void CQDCMNIFInfo::execRebootPollingQDPC()
+{
+    m_bRebooting = false;
+    m_bRebootingError = true;
+    PostUnsupported("execRebootPollingQDPC");
+}
+void CQDCMNIFInfo::execExecOperationSNMP() { PostUnsupported("execExecOperationSNMP"); }
+bool CQDCMNIFInfo::execGetCurrentPowerStateQDPC()
+{
+    PostUnsupported("execGetCurrentPowerStateQDPC");
+    return false;
+}
+bool CQDCMNIFInfo::execRecoveryFromPowerSavingQDPC()
+{
+    PostUnsupported("execRecoveryFromPowerSavingQDPC");
+    return false;
+}
+void CQDCMNIFInfo::execBatchSettingGetDetailQDPC() { PostUnsupported("execBatchSettingGetDetailQDPC"); }
+void CQDCMNIFInfo::execBatchSettingSetDetailQDPC() { PostUnsupported("execBatchSettingSetDetailQDPC"); }
