@@ -5,7 +5,15 @@
 // calling it falls back to the SettingItemAction scripts.
 #include "DUIScriptFunctionTable.h"
 
+#include "DUIScriptFileFunctions.h"
+#include "DUIScriptIPAddressFunctions.h"
+#include "DUIScriptStringFunctions.h"
+#include "DUIScriptSystemFunctions.h"
+
 void DUIBindScriptFunctionFamilies(CDUIScriptFunctionTable& table)
 {
-    static_cast<void>(table);
+    DUIBindSystemFunctions(table);
+    DUIBindIPAddressFunctions(table);
+    DUIBindStringFunctions(table);
+    DUIBindFileFunctions(table);
 }

@@ -8,6 +8,7 @@
 
 #include <climits>
 
+#include "DUIControlIF.h"
 #include "QDFileSystemInfo.h"
 #include "QDFileUtility.h"
 #include "QDPathUtility.h"
@@ -60,6 +61,22 @@ CQDString NearestExisting(const CQDString& strAbsolute, bool bSelf)
     }
 }
 
+// Both file panels: the list of types, the default path and the title, over the pane's control.
+void ShowFilePanel(CDUIScriptExtend* pExtend, CQDScriptParams& params, bool bOpen)
+{
+    DUICheckParamCount(params, 1, 3, __LINE__);
+    const CQDString strTypes = DUIParamString(params, 0);
+    const CQDString strDefault = DUIParamString(params, 1);
+    const CQDString strTitle = DUIParamString(params, 2);
+    CQDString strChosen;
+    IDUIControlIF* pControl = DUIScriptPaneControl(pExtend);
+    if (pControl != nullptr)
+    {
+        strChosen = pControl->ShowSaveOpenFileDialog(strTitle.GetBuffer(), strDefault.GetBuffer(),
+                                                     DUIScriptSplitFileTypes(strTypes), bOpen);
+    }
+    params.GetReturnValue().SetString(strChosen);
+}
 } // namespace
 
 DUI_FILE_TYPE_LIST DUIScriptSplitFileTypes(const CQDString& strTypes)
@@ -125,6 +142,34 @@ uint64_t DUIScriptGetDiskFreeSpace(const char* szPath)
     return GetVolumeFreeSpace(NearestExisting(strAbsolute, true).GetBuffer());
 }
 
+void DUIScriptShowOpenFolderDialog(CDUIScriptExtend* pExtend, const CQDString&, CQDScriptParams& params, void*)
+{
+    DUI_SCRIPT_BEGIN
+        DUICheckParamCount(params, 1, DUI_SCRIPT_ANY_COUNT, __LINE__);
+        const CQDString strTitle = DUIParamString(params, 0);
+        const CQDString strDefault = DUIParamString(params, 1);
+        CQDString strChosen;
+        IDUIControlIF* pControl = DUIScriptPaneControl(pExtend);
+        if (pControl != nullptr)
+            strChosen = pControl->ShowOpenFolderDialog(strTitle.GetBuffer(), strDefault.GetBuffer());
+        params.GetReturnValue().SetString(strChosen);
+    DUI_SCRIPT_END
+}
+
+void DUIScriptShowOpenFileDialog(CDUIScriptExtend* pExtend, const CQDString&, CQDScriptParams& params, void*)
+{
+    DUI_SCRIPT_BEGIN
+        ShowFilePanel(pExtend, params, true);
+    DUI_SCRIPT_END
+}
+
+void DUIScriptShowSaveFileDialog(CDUIScriptExtend* pExtend, const CQDString&, CQDScriptParams& params, void*)
+{
+    DUI_SCRIPT_BEGIN
+        ShowFilePanel(pExtend, params, false);
+    DUI_SCRIPT_END
+}
+
 void DUIScriptIsExistFile(CDUIScriptExtend*, const CQDString&, CQDScriptParams& params, void*)
 {
     DUI_SCRIPT_BEGIN
@@ -156,4 +201,15 @@ void DUIScriptGetDiskFreeSpaceFunction(CDUIScriptExtend*, const CQDString&, CQDS
         DUICheckParamCount(params, 1, 1, __LINE__);
         params.GetReturnValue().SetUInt64(DUIScriptGetDiskFreeSpace(DUIParamString(params, 0).GetBuffer()));
     DUI_SCRIPT_END
+}
+
+void DUIBindFileFunctions(CDUIScriptFunctionTable& table)
+{
+    table.Bind("ShowOpenFolderDialog", &DUIScriptShowOpenFolderDialog);
+    table.Bind("ShowOpenFileDialog", &DUIScriptShowOpenFileDialog);
+    table.Bind("ShowSaveFileDialog", &DUIScriptShowSaveFileDialog);
+    table.Bind("IsExistFile", &DUIScriptIsExistFile);
+    table.Bind("IsReadOnlyFile", &DUIScriptIsReadOnlyFileFunction);
+    table.Bind("TryFileAccess", &DUIScriptTryFileAccess);
+    table.Bind("GetDiskFreeSpace", &DUIScriptGetDiskFreeSpaceFunction);
 }

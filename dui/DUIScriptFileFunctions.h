@@ -10,6 +10,11 @@
 #include "DUIPlatformIF.h"
 #include "DUIScriptFunctionSupport.h"
 
+class CDUIScriptFunctionTable;
+
+// Binds the seven handlers (all in the dialog table).
+void DUIBindFileFunctions(CDUIScriptFunctionTable& table);
+
 // The file-type list of a file panel: entries separated by "|", each "description,pattern" split
 // at its first ","; entries without a "," are left out.
 DUI_FILE_TYPE_LIST DUIScriptSplitFileTypes(const CQDString& strTypes);

@@ -2,20 +2,23 @@
 // DUIScriptFunctionSupport: errors, counts and arguments of the dialog script functions.
 #include "DUIScriptFunctionSupport.h"
 
-#include "QDScriptException.h"
+#include <climits>
+
+#include "DUINode.h"
+#include "DUIPane.h"
+#include "DUIScriptExtend.h"
 #include "QDScriptParams.h"
+#include "QDVariant.h"
 
 void DUIThrowScriptError(int nErrorCode, int nLine)
 {
-    throw new EQDScriptException(DUI_SCRIPT_MODULE, DUI_SCRIPT_FILE, nLine, nErrorCode, "", 0);
+    CDUIScriptExtend::ThrowScriptError(nLine, nErrorCode);
 }
 
 int DUICheckParamCount(const CQDScriptParams& params, int nMin, int nMax, int nLine)
 {
-    const int nCount = params.GetCount();
-    if (nCount < nMin || (nMax != DUI_SCRIPT_ANY_COUNT && nCount > nMax))
-        DUIThrowScriptError(QD_SCRIPT_PARAMS_COUNT_ERROR, nLine);
-    return nCount;
+    CDUIScriptExtend::CheckParamCount(params, nMin, nMax == DUI_SCRIPT_ANY_COUNT ? INT_MAX : nMax, nLine);
+    return params.GetCount();
 }
 
 const CQDVariant& DUIParam(const CQDScriptParams& params, int nIndex)
@@ -35,4 +38,27 @@ CQDString DUIParamString(const CQDScriptParams& params, int nIndex)
 int DUIParamInt(const CQDScriptParams& params, int nIndex, int nDefault)
 {
     return DUIParam(params, nIndex).ToInt(nDefault);
+}
+
+CDUINode* DUIScriptNode(CDUIScriptExtend* pExtend, const CQDString& strObject, CDUIPane** ppPane)
+{
+    CDUIPane* pPane = nullptr;
+    CDUINode* pNode = nullptr;
+    pExtend->GetControlTarget(strObject, &pPane, &pNode);
+    if (ppPane != nullptr)
+        *ppPane = pPane;
+    return pNode;
+}
+
+DUI_SCRIPT_DATA_TARGET DUIScriptDataTarget(CDUIScriptExtend* pExtend, const CQDString& strObject)
+{
+    DUI_SCRIPT_DATA_TARGET target {nullptr, nullptr, nullptr, nullptr};
+    pExtend->GetDataTarget(strObject, &target);
+    return target;
+}
+
+IDUIControlIF* DUIScriptPaneControl(CDUIScriptExtend* pExtend)
+{
+    CDUIPane* pPane = pExtend != nullptr ? pExtend->GetPane() : nullptr;
+    return pPane != nullptr ? pPane->GetControl() : nullptr;
 }

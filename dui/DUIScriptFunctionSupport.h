@@ -1,16 +1,18 @@
 // dui - dialog script extensions
-// DUIScriptFunctionSupport: what every family of dialog script functions shares: the handler shape,
-// the argument-count check, the two error codes and the reading of arguments by position.
+// DUIScriptFunctionSupport: what every family of dialog script functions shares beyond the
+// provider: the argument-count check that gives the count, the two error codes raised by code,
+// the reading of arguments by position and the house wrapper of a handler.
 #pragma once
 
-#include <cstdint>
-
+#include "DUIScriptExtend.h"
+#include "DUIScriptFunctionTable.h"
 #include "QDException.h"
 #include "QDString.h"
 
-class CDUIScriptExtend;
-class CQDScriptParams;
+class CDUINode;
+class CDUIPane;
 class CQDVariant;
+class IDUIControlIF;
 
 // Module and source file named by every failure of a script function.
 constexpr const char* DUI_SCRIPT_MODULE = "QDDUIFW";
@@ -19,13 +21,7 @@ constexpr const char* DUI_SCRIPT_FILE = "DUIScriptExtend";
 // No upper bound for DUICheckParamCount.
 constexpr int DUI_SCRIPT_ANY_COUNT = -1;
 
-// A script function: (provider, object part of the called name, arguments, user pointer of the run).
-// The result goes into the arguments' return value.
-using TDUIScriptFunction = void (*)(CDUIScriptExtend* pExtend, const CQDString& strObject, CQDScriptParams& params,
-                                    void* pUser);
-
-// Raises EQDScriptException with the code (3001 wrong arguments, 3006 target not found), an
-// empty script name and script line 0.
+// CDUIScriptExtend::ThrowScriptError: 3001 wrong arguments, 3006 target not found.
 [[noreturn]] void DUIThrowScriptError(int nErrorCode, int nLine);
 // 3001 unless nMin <= count <= nMax (nMax DUI_SCRIPT_ANY_COUNT: no upper bound). Returns the count.
 int DUICheckParamCount(const CQDScriptParams& params, int nMin, int nMax, int nLine);
@@ -34,6 +30,15 @@ int DUICheckParamCount(const CQDScriptParams& params, int nMin, int nMax, int nL
 const CQDVariant& DUIParam(const CQDScriptParams& params, int nIndex);
 CQDString DUIParamString(const CQDScriptParams& params, int nIndex);
 int DUIParamInt(const CQDScriptParams& params, int nIndex, int nDefault = 0);
+
+// The node a control target names, null when none (its control may still be null); the pane the
+// lookup found goes to ppPane.
+CDUINode* DUIScriptNode(CDUIScriptExtend* pExtend, const CQDString& strObject, CDUIPane** ppPane = nullptr);
+// The data target the object part names; all null when none.
+DUI_SCRIPT_DATA_TARGET DUIScriptDataTarget(CDUIScriptExtend* pExtend, const CQDString& strObject);
+// The control of the form's own pane, over which panels and message boxes open; null without
+// a pane or before its controls exist.
+IDUIControlIF* DUIScriptPaneControl(CDUIScriptExtend* pExtend);
 
 // The house wrapper of a script function: family exceptions pass, everything else is raised as
 // EQDUnexpectedException or EQDMemoryAllocException of this module and file.

@@ -96,3 +96,12 @@ void DUIScriptIPv6ConvertStringToPrefix(CDUIScriptExtend*, const CQDString&, CQD
         params.GetReturnValue().SetInt(DUIScriptIPv6Prefix(DUIParamString(params, 0)));
     DUI_SCRIPT_END
 }
+
+void DUIBindIPAddressFunctions(CDUIScriptFunctionTable& table)
+{
+    table.Bind("IPv4ConvertStringToULong", &DUIScriptIPv4ConvertStringToULong);
+    table.Bind("IPv4ConvertULongToString", &DUIScriptIPv4ConvertULongToString);
+    table.Bind("IPv6ConvertBinaryToString", &DUIScriptIPv6ConvertBinaryToString);
+    table.Bind("IPv6ConvertStringToBinary", &DUIScriptIPv6ConvertStringToBinary);
+    table.Bind("IPv6ConvertStringToPrefix", &DUIScriptIPv6ConvertStringToPrefix);
+}

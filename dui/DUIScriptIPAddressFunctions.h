@@ -8,7 +8,11 @@
 
 #include "DUIScriptFunctionSupport.h"
 
+class CDUIScriptFunctionTable;
 class CQDByteArray;
+
+// Binds the five handlers.
+void DUIBindIPAddressFunctions(CDUIScriptFunctionTable& table);
 
 // The number of a dotted text as scripts read it: the text is cut at its first three "." and
 // each part counts as its decimal value (0 when empty or not a number), most significant first.

@@ -177,3 +177,14 @@ void DUIScriptInvertBitStream(CDUIScriptExtend*, const CQDString&, CQDScriptPara
         params.GetReturnValue().SetULong(DUIInvertBitStream(DUIParam(params, 0).ToULong(0), DUIParamInt(params, 1)));
     DUI_SCRIPT_END
 }
+
+void DUIBindStringFunctions(CDUIScriptFunctionTable& table)
+{
+    table.Bind("ConvertToString", &DUIScriptConvertToString);
+    table.Bind("GetHexDumpString", &DUIScriptGetHexDumpString);
+    table.Bind("CompareString", &DUIScriptCompareString);
+    table.Bind("FindString", &DUIScriptFindString);
+    table.Bind("ReplaceSpecifiedString", &DUIScriptReplaceSpecifiedString);
+    table.Bind("GetTokenString", &DUIScriptGetTokenString);
+    table.Bind("InvertBitStream", &DUIScriptInvertBitStream);
+}

@@ -8,7 +8,11 @@
 
 #include "DUIScriptFunctionSupport.h"
 
+class CDUIScriptFunctionTable;
 class CQDByteArray;
+
+// Binds the seven handlers.
+void DUIBindStringFunctions(CDUIScriptFunctionTable& table);
 
 // The token a GetTokenString index past the last delimiter gives.
 constexpr const char* DUI_SCRIPT_NULL_TOKEN = "#NULL#";

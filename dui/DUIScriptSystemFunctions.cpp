@@ -5,7 +5,11 @@
 
 #include <chrono>
 
+#include "DUIControlIF.h"
+#include "DUINode.h"
+#include "DUIPathRule.h"
 #include "QDGUIDUtility.h"
+#include "QDScriptException.h"
 #include "QDScriptParams.h"
 #include "QDThread.h"
 #include "QDTrace.h"
@@ -66,26 +70,6 @@ bool DUIScriptIsWebURL(const CQDString& strURL)
     return false;
 }
 
-bool DUIScriptIsResourceName(const CQDString& strName)
-{
-    const int nLength = strName.GetLength();
-    if (nLength == 0 || strName.GetAt(0) == '/')
-        return false;
-    int nPartStart = 0;
-    for (int i = 0; i <= nLength; ++i)
-    {
-        const char ch = i < nLength ? strName.GetAt(i) : '/';
-        if (static_cast<unsigned char>(ch) < 0x20 || ch == '\\')
-            return false;
-        if (ch != '/')
-            continue;
-        if (i - nPartStart == 2 && strName.GetAt(nPartStart) == '.' && strName.GetAt(nPartStart + 1) == '.')
-            return false;
-        nPartStart = i + 1;
-    }
-    return true;
-}
-
 void DUIScriptIsWindows(CDUIScriptExtend*, const CQDString&, CQDScriptParams& params, void*)
 {
     DUI_SCRIPT_BEGIN
@@ -134,6 +118,29 @@ void DUIScriptCreateGUID(CDUIScriptExtend*, const CQDString&, CQDScriptParams& p
     DUI_SCRIPT_END
 }
 
+void DUIScriptSetLocalizedFile(CDUIScriptExtend* pExtend, const CQDString&, CQDScriptParams& params, void*)
+{
+    DUI_SCRIPT_BEGIN
+        DUICheckParamCount(params, 2, 2, __LINE__);
+        const CQDString strTarget = DUIParamString(params, 0);
+        CQDVariant fileName;
+        fileName.SetString(DUIParamString(params, 1));
+        CDUINode* pNode = DUIScriptNode(pExtend, strTarget);
+        if (pNode == nullptr)
+            DUIThrowScriptError(QD_SCRIPT_NULL_OBJECT_ERROR, __LINE__);
+        IDUIControlIF* pControl = pNode->GetControl();
+        if (pControl == nullptr)
+            return;
+        if (!DUIIsSafeRelativeName(fileName.ToString("")))
+        {
+            TraceWarning(DUI_SCRIPT_MODULE, DUI_SCRIPT_FILE, __LINE__, "SetLocalizedFile refused \"%s\"",
+                         fileName.ToString("").GetBuffer());
+            return;
+        }
+        pControl->LoadTextFile(&fileName, 0, 0);
+    DUI_SCRIPT_END
+}
+
 void DUIScriptOpenURL(CDUIScriptExtend*, const CQDString&, CQDScriptParams& params, void*)
 {
     DUI_SCRIPT_BEGIN
@@ -150,4 +157,16 @@ void DUIScriptOpenURL(CDUIScriptExtend*, const CQDString&, CQDScriptParams& para
             TraceWarning(DUI_SCRIPT_MODULE, DUI_SCRIPT_FILE, __LINE__, "OpenURL could not open \"%s\"",
                          WithoutQuery(strURL).GetBuffer());
     DUI_SCRIPT_END
+}
+
+void DUIBindSystemFunctions(CDUIScriptFunctionTable& table)
+{
+    table.Bind("IsWindows", &DUIScriptIsWindows);
+    table.Bind("IsMacintosh", &DUIScriptIsMacintosh);
+    table.Bind("GetUsableCOMPortInfo", &DUIScriptGetUsableCOMPortInfo);
+    table.Bind("GetDefaultCOMPort", &DUIScriptGetDefaultCOMPort);
+    table.Bind("Sleep", &DUIScriptSleepFunction);
+    table.Bind("CreateGUID", &DUIScriptCreateGUID);
+    table.Bind("SetLocalizedFile", &DUIScriptSetLocalizedFile);
+    table.Bind("OpenURL", &DUIScriptOpenURL);
 }

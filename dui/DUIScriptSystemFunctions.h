@@ -9,6 +9,11 @@
 
 #include "DUIScriptFunctionSupport.h"
 
+class CDUIScriptFunctionTable;
+
+// Binds the eight handlers ("OpenURL" in the dialog table).
+void DUIBindSystemFunctions(CDUIScriptFunctionTable& table);
+
 // The longest Sleep; a longer (or negative, read as unsigned) time waits this long.
 constexpr uint32_t DUI_SCRIPT_SLEEP_LIMIT_MS = 60000;
 
@@ -18,10 +23,6 @@ bool DUIScriptSleep(uint32_t ulMilliseconds);
 // Whether a script may have the URL opened: "http://" or "https://" (scheme in any case) and an
 // address behind it.
 bool DUIScriptIsWebURL(const CQDString& strURL);
-// A relative name without ".." parts, no "\\" and no control characters: the only file names a
-// script may have looked up under the localisation folders.
-bool DUIScriptIsResourceName(const CQDString& strName);
-
 void DUIScriptIsWindows(CDUIScriptExtend* pExtend, const CQDString& strObject, CQDScriptParams& params,
                         void* pUser);
 void DUIScriptIsMacintosh(CDUIScriptExtend* pExtend, const CQDString& strObject, CQDScriptParams& params,
@@ -35,7 +36,8 @@ void DUIScriptSleepFunction(CDUIScriptExtend* pExtend, const CQDString& strObjec
 void DUIScriptCreateGUID(CDUIScriptExtend* pExtend, const CQDString& strObject, CQDScriptParams& params,
                          void* pUser);
 // The target is the first argument ("<pane>.<control>" or a control of the form's pane); 3006
-// when it names no node. A name that is not a resource name shows nothing.
+// when it names no node. Only a relative name without ".." parts is looked up; any other shows
+// nothing.
 void DUIScriptSetLocalizedFile(CDUIScriptExtend* pExtend, const CQDString& strObject, CQDScriptParams& params,
                                void* pUser);
 // Only web addresses are opened; a refused or failed URL is traced without its query.

@@ -39,7 +39,7 @@ CQDVariant Bytes(const std::string& bytes)
 }
 
 // Calls the function; any exception is a fault, as these functions only refuse counts.
-CQDVariant Call(TDUIScriptFunction function, const std::vector<CQDVariant>& args)
+CQDVariant Call(TDUIScriptFunctionHandler function, const std::vector<CQDVariant>& args)
 {
     CQDScriptParams params;
     for (const CQDVariant& arg : args)

@@ -17,6 +17,8 @@
 
 #include "../QDStdShare/support/FileTestSupport.h"
 #include "DUIScriptFileFunctions.h"
+#include "DUIIOData.h"
+#include "support/ScriptFunctionFixture.h"
 #include "support/ScriptFunctionTestSupport.h"
 
 namespace
@@ -28,7 +30,7 @@ constexpr gid_t kNoGroup = 65534;
 struct SQuestion
 {
     const char* szName;
-    TDUIScriptFunction pFunction;
+    TDUIScriptFunctionHandler pFunction;
     const char* szPath;
     const char* szAccess;
     bool bRoot;
@@ -281,12 +283,80 @@ TEST(ScriptFileTypesTest, ListsSplitIntoDescriptionsAndPatterns)
     }
 }
 
+const SScriptSetTexts kPaneSet {"", "", "<UILayout><Pane name='Main'><UICtrl name='Path'/></Pane></UILayout>"};
+
+TEST(ScriptFilePanelTest, PanelsOpenOverTheFormsPaneWithTheirArguments)
+{
+    CScriptFunctionFixture fixture(kPaneSet);
+    CTestControl* pPane = fixture.Attach("Main", "", "pane");
+    pPane->m_strChosenPath = "/home/user/book.csv";
+    CDUIScriptExtend form(&fixture.m_Manager, nullptr, fixture.Pane("Main"), fixture.Node("Main", "Path"));
+    const struct
+    {
+        const char* szName;
+        std::vector<CQDVariant> args;
+        const char* szLog;
+    } cases[] = {
+        {"ShowOpenFolderDialog", {DUIText("Pick")}, "pane.OpenFolder Pick / "},
+        {"ShowOpenFolderDialog", {DUIText("Pick"), DUIText("/srv"), DUIText("ignored")}, "pane.OpenFolder Pick / /srv"},
+        {"ShowOpenFileDialog", {DUIText("CSV files,*.csv|All,*.*|")}, "pane.OpenFile  /  / CSV files=*.csv;All=*.*;"},
+        {"Main.Path.ShowOpenFileDialog", {DUIText("Sheets,*.csv,*.slk|none"), DUIText("/tmp/a.csv"), DUIText("Open")},
+         "pane.OpenFile Open / /tmp/a.csv / Sheets=*.csv,*.slk;"},
+        {"ShowSaveFileDialog", {DUIText("CSV,*.csv"), DUIText("/tmp/b.csv"), DUIText("Save as")},
+         "pane.SaveFile Save as / /tmp/b.csv / CSV=*.csv;"},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.szLog);
+        const SScriptCall call = fixture.Call(form, row.szName, row.args);
+        EXPECT_EQ(call.nError, 0);
+        EXPECT_EQ(std::string(call.value.ToString("").GetBuffer()), "/home/user/book.csv");
+        EXPECT_EQ(fixture.TakeLog(), std::vector<std::string> {row.szLog});
+    }
+    // A cancelled panel gives the empty text.
+    pPane->m_strChosenPath.clear();
+    const SScriptCall cancelled = fixture.Call(form, "ShowSaveFileDialog", {DUIText("CSV,*.csv")});
+    EXPECT_EQ(cancelled.value.GetType(), QD_VT_STRING);
+    EXPECT_EQ(std::string(cancelled.value.ToString("x").GetBuffer()), "");
+    // Four arguments show nothing.
+    EXPECT_EQ(fixture.Call(form, "ShowSaveFileDialog", ZeroArgs(4)).nError, QD_SCRIPT_PARAMS_COUNT_ERROR);
+    EXPECT_EQ(fixture.Call(form, "ShowOpenFolderDialog", {}).nError, QD_SCRIPT_PARAMS_COUNT_ERROR);
+    fixture.TakeLog();
+    EXPECT_TRUE(fixture.TakeLog().empty());
+}
+
+TEST(ScriptFilePanelTest, WithoutAPaneControlNothingIsShown)
+{
+    CScriptFunctionFixture fixture(kPaneSet);
+    CDUIScriptExtend generatedLater(&fixture.m_Manager, nullptr, fixture.Pane("Main"));
+    CDUIScriptExtend paneless(&fixture.m_Manager, nullptr, static_cast<CDUIPane*>(nullptr));
+    for (CDUIScriptExtend* pForm : {&generatedLater, &paneless})
+    {
+        for (const char* szName : {"ShowOpenFolderDialog", "ShowOpenFileDialog", "ShowSaveFileDialog"})
+        {
+            const SScriptCall call = fixture.Call(*pForm, szName, {DUIText("CSV,*.csv")});
+            EXPECT_EQ(call.nError, 0) << szName;
+            EXPECT_EQ(call.value.GetType(), QD_VT_STRING) << szName;
+            EXPECT_EQ(std::string(call.value.ToString("x").GetBuffer()), "") << szName;
+        }
+    }
+}
+
+TEST(ScriptFilePanelTest, FileFunctionsAreNotKnownInTheValueForms)
+{
+    CScriptFunctionFixture fixture(kPaneSet);
+    CDUIScriptExtend check(&fixture.m_Manager, nullptr, static_cast<CDUIIOData*>(nullptr));
+    for (const char* szName : {"ShowOpenFolderDialog", "ShowOpenFileDialog", "ShowSaveFileDialog", "IsExistFile",
+                               "IsReadOnlyFile", "TryFileAccess", "GetDiskFreeSpace"})
+        EXPECT_EQ(fixture.Call(check, szName, {DUIText("/")}).nError, QD_SCRIPT_NO_FUNCTION_ERROR) << szName;
+}
+
 TEST(ScriptFileCountsTest, CountsAreCheckedFirst)
 {
     const struct
     {
         const char* szName;
-        TDUIScriptFunction pFunction;
+        TDUIScriptFunctionHandler pFunction;
         std::vector<int> refused;
     } cases[] = {
         {"IsExistFile", DUIScriptIsExistFile, {0, 2, 3}},

@@ -162,7 +162,7 @@ TEST(ScriptIPAddressFunctionsTest, PrefixLengths)
 
 TEST(ScriptIPAddressFunctionsTest, EachTakesExactlyOneArgument)
 {
-    for (TDUIScriptFunction function :
+    for (TDUIScriptFunctionHandler function :
          {DUIScriptIPv4ConvertStringToULong, DUIScriptIPv4ConvertULongToString, DUIScriptIPv6ConvertBinaryToString,
           DUIScriptIPv6ConvertStringToBinary, DUIScriptIPv6ConvertStringToPrefix})
     {

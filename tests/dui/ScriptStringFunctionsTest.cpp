@@ -10,7 +10,7 @@ namespace
 struct STextCase
 {
     const char* szName;
-    TDUIScriptFunction pFunction;
+    TDUIScriptFunctionHandler pFunction;
     std::vector<CQDVariant> args;
     const char* szExpected;
 };
@@ -69,7 +69,7 @@ TEST(ScriptStringFunctionsTest, TextResultsFollowTheExamples)
 struct SNumberCase
 {
     const char* szName;
-    TDUIScriptFunction pFunction;
+    TDUIScriptFunctionHandler pFunction;
     std::vector<CQDVariant> args;
     int64_t nExpected;
 };
@@ -123,7 +123,7 @@ TEST(ScriptStringFunctionsTest, OrderOfDifferingTextsHasTheSignOfTheFirstDiffere
 struct SCountCase
 {
     const char* szName;
-    TDUIScriptFunction pFunction;
+    TDUIScriptFunctionHandler pFunction;
     std::vector<int> refused;
 };
 

@@ -13,6 +13,10 @@
 #include "DUIScriptSystemFunctions.h"
 #include "Poco/UUID.h"
 #include "QDThread.h"
+#include "DUIIOData.h"
+#include "DUIEventThread.h"
+#include "DUIPane.h"
+#include "support/ScriptFunctionFixture.h"
 #include "support/ScriptFunctionTestSupport.h"
 
 namespace
@@ -27,7 +31,7 @@ TEST(ScriptSystemFunctionsTest, PlatformFactsAreThoseOfTheMacVariantWithoutCOMPo
     const SScriptCall mac = CallScriptFunction(DUIScriptIsMacintosh, {});
     EXPECT_EQ(mac.value.GetType(), QD_VT_BOOL);
     EXPECT_TRUE(mac.value.ToBool(false));
-    for (TDUIScriptFunction function : {DUIScriptGetUsableCOMPortInfo, DUIScriptGetDefaultCOMPort})
+    for (TDUIScriptFunctionHandler function : {DUIScriptGetUsableCOMPortInfo, DUIScriptGetDefaultCOMPort})
     {
         const SScriptCall call = CallScriptFunction(function, {});
         EXPECT_EQ(call.value.GetType(), QD_VT_ULONG);
@@ -40,7 +44,7 @@ TEST(ScriptSystemFunctionsTest, CountsAreCheckedFirst)
     const struct
     {
         const char* szName;
-        TDUIScriptFunction pFunction;
+        TDUIScriptFunctionHandler pFunction;
         std::vector<int> refused;
     } cases[] = {
         {"IsWindows", DUIScriptIsWindows, {1, 2}},
@@ -123,19 +127,97 @@ TEST(ScriptSystemFunctionsTest, GUIDsHaveTheBracedLowerCaseFormAndDiffer)
     }
 }
 
-TEST(ScriptSystemFunctionsTest, ResourceNamesAreRelativeWithoutParentParts)
+const SScriptSetTexts kLayoutSet {"", "",
+                                  "<UILayout><Pane name='Main'><UICtrl name='License'/><UICtrl name='Later'/></Pane>"
+                                  "<Pane name='Other'><UICtrl name='Notes'/></Pane></UILayout>"};
+
+TEST(ScriptSetLocalizedFileTest, TheFirstArgumentNamesTheControlThatLoadsTheFile)
 {
+    CScriptFunctionFixture fixture(kLayoutSet);
+    fixture.Attach("Main", "License", "license");
+    fixture.Attach("Other", "Notes", "notes");
+    CDUIScriptExtend form(&fixture.m_Manager, nullptr, fixture.Pane("Main"));
+    EXPECT_EQ(fixture.Call(form, "Any.SetLocalizedFile", {DUIText("License"), DUIText("help/License.txt")}).nError, 0);
+    EXPECT_EQ(fixture.Call(form, "SetLocalizedFile", {DUIText("Other.Notes"), DUIText("Notes.txt")}).nError, 0);
+    EXPECT_EQ(fixture.TakeLog(), (std::vector<std::string> {"license.LoadText help/License.txt 0 0",
+                                                            "notes.LoadText Notes.txt 0 0"}));
+}
+
+TEST(ScriptSetLocalizedFileTest, NamesOutsideTheLanguageFoldersAreNotLoaded)
+{
+    CScriptFunctionFixture fixture(kLayoutSet);
+    fixture.Attach("Main", "License", "license");
+    CDUIScriptExtend form(&fixture.m_Manager, nullptr, fixture.Pane("Main"));
+    for (const char* szName : {"/etc/passwd", "../../secret.txt", "help/../../x.txt", ""})
+    {
+        const SScriptCall call = fixture.Call(form, "SetLocalizedFile", {DUIText("License"), DUIText(szName)});
+        EXPECT_EQ(call.nError, 0) << szName;
+        EXPECT_TRUE(call.value.IsEmpty()) << szName;
+    }
+    EXPECT_TRUE(fixture.TakeLog().empty());
+}
+
+TEST(ScriptSetLocalizedFileTest, MissingTargetsAndCounts)
+{
+    CScriptFunctionFixture fixture(kLayoutSet);
+    CDUIScriptExtend form(&fixture.m_Manager, nullptr, fixture.Pane("Main"));
+    CDUIScriptExtend check(&fixture.m_Manager, nullptr, static_cast<CDUIIOData*>(nullptr));
+    // A node whose control is not created yet: nothing happens.
+    EXPECT_EQ(fixture.Call(form, "SetLocalizedFile", {DUIText("Later"), DUIText("a.txt")}).nError, 0);
     const struct
     {
         const char* szName;
-        bool bAllowed;
+        CDUIScriptExtend* pForm;
+        std::vector<CQDVariant> args;
+        int nError;
     } cases[] = {
-        {"License.txt", true}, {"help/License.txt", true}, {"a..b.txt", true}, {"", false},
-        {"/etc/passwd", false}, {"../x.txt", false}, {"help/../../x", false}, {"help/..", false},
-        {"a\\b", false}, {"a\nb", false},
+        {"no such pane", &form, {DUIText("Nowhere.License"), DUIText("a.txt")}, QD_SCRIPT_NULL_OBJECT_ERROR},
+        {"no such control", &form, {DUIText("Main.Nothing"), DUIText("a.txt")}, QD_SCRIPT_NULL_OBJECT_ERROR},
+        {"no own pane", &check, {DUIText("License"), DUIText("a.txt")}, QD_SCRIPT_NULL_OBJECT_ERROR},
+        {"one argument", &form, {DUIText("License")}, QD_SCRIPT_PARAMS_COUNT_ERROR},
+        {"three arguments", &form, {DUIText("License"), DUIText("a"), DUIText("b")}, QD_SCRIPT_PARAMS_COUNT_ERROR},
     };
     for (const auto& row : cases)
-        EXPECT_EQ(DUIScriptIsResourceName(CQDString(row.szName)), row.bAllowed) << row.szName;
+        EXPECT_EQ(fixture.Call(*row.pForm, "SetLocalizedFile", row.args).nError, row.nError) << row.szName;
+}
+
+TEST(ScriptSleepOnTheEventThreadTest, TerminatingTheEventThreadEndsASleepingScript)
+{
+    SScriptSetTexts texts = kLayoutSet;
+    texts.strLayout = "<UILayout><Pane name='Main'><UICtrl name='Waiter'><UIActionInfo><UIAction event='Click' name='OnClick'/></UIActionInfo>"
+                      "</UICtrl></Pane></UILayout>";
+    texts.strUIActions = "bool OnClick() { Sleep(60000); return true; }\n";
+    CScriptFunctionFixture fixture(texts);
+    CDUIPane* pPane = fixture.Pane("Main");
+    CDUIEventThread* pThread = (new CDUIEventThread())->AddRef();
+    pThread->Start(&fixture.m_Manager);
+    pThread->PostDUIEvent(pPane, "Initialize", nullptr, 0);
+    pThread->PostDUIEvent(fixture.Node("Main", "Waiter"), "Click", nullptr, 0);
+    // The click is being handled (the script sleeps) once the thread stops being idle for a while.
+    EXPECT_FALSE(pThread->WaitEventLeave(300));
+    const TClock::time_point start = TClock::now();
+    CDUIEventThread::TerminateAndRelease(pThread);
+    EXPECT_LT(TClock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(ScriptSystemRegistrationTest, OpenURLIsKnownOnlyInTheDialogAndEventForms)
+{
+    CScriptFunctionFixture fixture(kLayoutSet);
+    CDUIScriptExtend dialog(&fixture.m_Manager, nullptr, fixture.Pane("Main"), fixture.Node("Main", "License"));
+    CDUIScriptExtend event(&fixture.m_Manager, nullptr, static_cast<CDUIPane*>(nullptr));
+    CDUIScriptExtend check(&fixture.m_Manager, nullptr, static_cast<CDUIIOData*>(nullptr));
+    CQDVariant value;
+    CDUIScriptExtend withValue(&fixture.m_Manager, nullptr, uintptr_t(0), &value);
+    // No argument: the count check answers wherever the name is known.
+    EXPECT_EQ(fixture.Call(dialog, "OpenURL", {}).nError, QD_SCRIPT_PARAMS_COUNT_ERROR);
+    EXPECT_EQ(fixture.Call(event, "OpenURL", {}).nError, QD_SCRIPT_PARAMS_COUNT_ERROR);
+    EXPECT_EQ(fixture.Call(check, "OpenURL", {}).nError, QD_SCRIPT_NO_FUNCTION_ERROR);
+    EXPECT_EQ(fixture.Call(withValue, "OpenURL", {}).nError, QD_SCRIPT_NO_FUNCTION_ERROR);
+    for (CDUIScriptExtend* pForm : {&dialog, &event, &check, &withValue})
+    {
+        EXPECT_TRUE(fixture.Call(*pForm, "IsMacintosh", {}).value.ToBool(false));
+        EXPECT_EQ(fixture.Call(*pForm, "Sleep", {}).nError, QD_SCRIPT_PARAMS_COUNT_ERROR);
+    }
 }
 
 // A stand-in xdg-open on PATH that records its argument count and its first argument.

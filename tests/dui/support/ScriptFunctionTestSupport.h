@@ -51,16 +51,14 @@ inline void FillParams(CQDScriptParams& params, const std::vector<CQDVariant>& a
         *params.AddNew() = arg;
 }
 
-inline SScriptCall CallScriptFunction(TDUIScriptFunction function, const std::vector<CQDVariant>& args,
-                                      CDUIScriptExtend* pExtend = nullptr, const char* szObject = "",
-                                      void* pUser = nullptr)
+// Runs fn (which calls with the params) and takes the return value, or the error raised.
+template <class TFn>
+SScriptCall CaptureScriptCall(CQDScriptParams& params, TFn fn)
 {
     SScriptCall call;
-    CQDScriptParams params;
-    FillParams(params, args);
     try
     {
-        function(pExtend, CQDString(szObject), params, pUser);
+        call.nError = fn();
     }
     catch (EQDException* e)
     {
@@ -74,6 +72,18 @@ inline SScriptCall CallScriptFunction(TDUIScriptFunction function, const std::ve
     return call;
 }
 
+inline SScriptCall CallScriptFunction(TDUIScriptFunctionHandler function, const std::vector<CQDVariant>& args,
+                                      CDUIScriptExtend* pExtend = nullptr, const char* szObject = "",
+                                      void* pUser = nullptr)
+{
+    CQDScriptParams params;
+    FillParams(params, args);
+    return CaptureScriptCall(params, [&] {
+        function(pExtend, CQDString(szObject), params, pUser);
+        return 0;
+    });
+}
+
 // A list of n arguments, all 0, for the count tables.
 inline std::vector<CQDVariant> ZeroArgs(int n)
 {
@@ -81,7 +91,7 @@ inline std::vector<CQDVariant> ZeroArgs(int n)
 }
 
 // The counts 0 to nMax + 1 that the function refuses with 3001 and the ones it takes.
-inline std::vector<int> RefusedCounts(TDUIScriptFunction function, int nMax, CDUIScriptExtend* pExtend = nullptr)
+inline std::vector<int> RefusedCounts(TDUIScriptFunctionHandler function, int nMax, CDUIScriptExtend* pExtend = nullptr)
 {
     std::vector<int> refused;
     for (int n = 0; n <= nMax + 1; ++n)

@@ -58,7 +58,11 @@ void CTestControl::SetValue(CQDVariant* pValue, int, int)
     if (pValue != nullptr)
         m_Value = *pValue;
 }
-void CTestControl::LoadTextFile(CQDVariant*, int, int) {}
+void CTestControl::LoadTextFile(CQDVariant* pFileName, int nRow, int nColumn)
+{
+    Log("LoadText " + std::string(pFileName != nullptr ? pFileName->ToString("").GetBuffer() : "(null)") + " " +
+        std::to_string(nRow) + " " + std::to_string(nColumn));
+}
 void CTestControl::GetValue(CQDVariant* pValue, int, int)
 {
     if (pValue != nullptr)
@@ -91,10 +95,19 @@ void CTestControl::ShowWarningMessageBox(const char* szMessage, const char* szTi
 {
     Log("Warning " + Text(szMessage) + " / " + Text(szTitle));
 }
-CQDString CTestControl::ShowOpenFolderDialog(const char*, const char*) { return CQDString(""); }
-CQDString CTestControl::ShowSaveOpenFileDialog(const char*, const char*, const DUI_FILE_TYPE_LIST&, bool)
+CQDString CTestControl::ShowOpenFolderDialog(const char* szTitle, const char* szDefPath)
 {
-    return CQDString("");
+    Log("OpenFolder " + Text(szTitle) + " / " + Text(szDefPath));
+    return CQDString(m_strChosenPath.c_str());
+}
+CQDString CTestControl::ShowSaveOpenFileDialog(const char* szTitle, const char* szDefPath,
+                                               const DUI_FILE_TYPE_LIST& types, bool bOpen)
+{
+    std::string strTypes;
+    for (const DUI_FILE_TYPE& type : types)
+        strTypes += std::string(type.first.GetBuffer()) + "=" + type.second.GetBuffer() + ";";
+    Log(std::string(bOpen ? "OpenFile " : "SaveFile ") + Text(szTitle) + " / " + Text(szDefPath) + " / " + strTypes);
+    return CQDString(m_strChosenPath.c_str());
 }
 void CTestControl::EndDialog(int nResult) { Log("EndDialog " + std::to_string(nResult)); }
 void CTestControl::SetDialogCaption(const char* szCaption) { Log("DialogCaption " + Text(szCaption)); }

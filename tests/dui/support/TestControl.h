@@ -22,6 +22,8 @@ public:
     bool m_bVisible = true;
     bool m_bActive = false;
     DUI_LAYOUT_RECTS m_Rects{};
+    // What the folder and file panels answer ("" is a cancel).
+    std::string m_strChosenPath;
 
     // ---- IDUIControlIF ----
     IDUILayoutIF* GetLayoutIF() override { return m_bContainer ? this : nullptr; }
