@@ -8,6 +8,7 @@
 #include "QDModInstanceIF.h"
 #include "QDModuleController.h"
 #include "QDModuleParamCollection.h"
+#include "QDSNMP.h"
 #include "QDSNMPDefine.h"
 #include "QDSNMPOID.h"
 #include "QDSNMPPacketList.h"
@@ -77,7 +78,7 @@ void CQDMDSNMP::OnTerminate(CQDModuleParamCollection* pParams)
 IQDModInstanceIF* CQDMDSNMP::NewInstance()
 {
     QD_WRAP_BEGIN
-    QD_THROW_ARGS(EQDUnsupportedException, QDSNMP_MODULE, kFile, "NewInstance");
+    return QD_NEW(QDSNMP_MODULE, kFile, CQDSNMP, this);
     QD_WRAP_END(QDSNMP_MODULE, kFile)
 }
 

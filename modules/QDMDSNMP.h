@@ -32,6 +32,7 @@ public:
     void OnInitialize(CQDModuleParamCollection* pParams) override;
     // Deletes every packet list, then every OID definition.
     void OnTerminate(CQDModuleParamCollection* pParams) override;
+    // A new SNMP module instance (CQDSNMP) bound to this driver.
     IQDModInstanceIF* NewInstance() override;
     void DeleteInstance(IQDModInstanceIF* pInstance) override;
 
