@@ -785,7 +785,9 @@ void CQDSNMP::ReceiveReply(CQDModuleParamCollection* pParams, IQDStream* pStream
     if (pParams == nullptr || pStream == nullptr)
         QD_THROW(EQDInvalidParamException, QDSNMP_MODULE, kFile);
     const TClock::time_point start = TClock::now();
-    std::vector<char> buffer(kReceiveBufferSize);
+    if (m_ReceiveBuffer.empty())
+        m_ReceiveBuffer.resize(kReceiveBufferSize);
+    std::vector<char>& buffer = m_ReceiveBuffer;
     const bool bPolling = m_strRebootPollingMACAddress.GetLength() != 0;
     for (long nRemaining = nBudget;;)
     {

@@ -134,6 +134,8 @@ private:
     CQDString m_strResponseMACAddress;
     CQDString m_strSavedIPAddress;
     int m_nSavedPort;
+    // Receives into this buffer, made once: any datagram fits.
+    std::vector<char> m_ReceiveBuffer;
     // Whether the current request was divided into parts (the parts follow the whole request).
     bool m_bDivided;
 };
