@@ -362,3 +362,197 @@ TEST(SNMPResponderTest, OperationWalksWritesAndPolls)
     // walk of rows 1 and 2, status, write, three polls
     EXPECT_EQ(7u, responder.RequestIds().size());
 }
+
+namespace
+{
+// A device with one operation table under 1.3.6.1.4.1.32473.1.1: type column .1 (rows 1..n), setting
+// column .2, status column .3. Reads of the status follow a sequence; a write switches to another.
+struct SOperationDevice
+{
+    std::vector<int> types{3, 5, 7};
+    std::vector<std::string> before{"2"}; // status (or setting) reads before the write; "NULL" for none
+    std::vector<std::string> after{"0"};  // and after it
+    bool bLeaveAtOnce = false;            // the type walk's first reply is outside the column
+
+    std::mutex mutex;
+    std::vector<std::string> writes;
+    bool bWritten = false;
+
+    std::vector<std::string> Answer(const vlq::IVLPacket& request)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const std::string base = "1.3.6.1.4.1.32473.1.1.";
+        const std::string name = SNMPVarBindNames(request).at(0);
+        int64_t nPduType = 0;
+        request.getField("PDU Type", nPduType);
+        if (nPduType == 1)
+        {
+            const size_t nRow = name == base + "1" ? 1 : std::stoul(name.substr(name.rfind('.') + 1)) + 1;
+            if (bLeaveAtOnce || nRow > types.size())
+                return {SNMPResponse(request, 0, 0, {{base + "2.1", kInteger, "0"}})};
+            return {SNMPResponse(request, 0, 0, {{base + "1." + std::to_string(nRow), kInteger, std::to_string(types[nRow - 1])}})};
+        }
+        if (nPduType == 3)
+        {
+            writes.push_back(name);
+            bWritten = true;
+            return {SNMPResponse(request, 0, 0, {{name, kInteger, "1"}})};
+        }
+        std::vector<std::string>& sequence = bWritten ? after : before;
+        const std::string value = sequence.front();
+        if (sequence.size() > 1)
+            sequence.erase(sequence.begin());
+        if (value == "NULL")
+            return {SNMPResponse(request, 2, 1, {{name, kNull, ""}})};
+        return {SNMPResponse(request, 0, 0, {{name, kInteger, value}})};
+    }
+};
+
+const char* const kOperations = R"(<SNMP>
+  <OID name="kavro" oid="1.3.6.1.4.1.32473"/>
+  <OID name="opType" parentName="kavro" oid="1.1.1" type="integer" table="true" parentPropertyPath="MIB.Op" propertyPath="type"/>
+  <OID name="opSetting" parentName="kavro" oid="1.1.2" type="integer"/>
+  <OID name="opStatus" parentName="kavro" oid="1.1.3" type="integer"/>
+  <PacketList name="WithStatus"><Operation community="c" typeOID="opType" operationType="5" settingOID="opSetting" statusOID="opStatus"/></PacketList>
+  <PacketList name="TypeZero"><Operation community="c" typeOID="opType" operationType="0" settingOID="opSetting" statusOID="opStatus"/></PacketList>
+  <PacketList name="NoStatus"><Operation community="c" typeOID="opType" operationType="5" settingOID="opSetting"/></PacketList>
+  <PacketList name="ByIndex"><Operation community="c" indexPath="MIB.Index" settingOID="opSetting" statusOID="opStatus"/></PacketList>
+  <PacketList name="NoOperation"/>
+</SNMP>)";
+} // namespace
+
+TEST(SNMPResponderTest, OperationResults)
+{
+    const std::string setting = "1.3.6.1.4.1.32473.1.1.2.";
+    const struct
+    {
+        const char* szName;
+        const char* szList;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+        bool bLeaveAtOnce;
+        const char* szIndex; // the "MIB.Index" property, "" for none
+        int nResult;
+        std::vector<std::string> writes;
+        bool bAccepted;
+    } cases[] = {
+        {"status 2, then 2, 2, 0", "WithStatus", {"2"}, {"2", "2", "0"}, false, "", 1, {setting + "2"}, true},
+        {"status 1 after the write", "WithStatus", {"0"}, {"1"}, false, "", -1, {setting + "2"}, true},
+        {"first status -1: no write, polled", "WithStatus", {"-1", "-1", "0"}, {}, false, "", 1, {}, true},
+        {"first status -2", "WithStatus", {"-2"}, {}, false, "", -2, {}, false},
+        {"a device value below -2", "WithStatus", {"-9"}, {}, false, "", -9, {}, false},
+        {"a NULL status is a failed read", "WithStatus", {"NULL"}, {}, false, "", -5, {}, false},
+        {"a NULL status while polling", "WithStatus", {"2"}, {"NULL"}, false, "", -5, {setting + "2"}, true},
+        {"type 0 matches no row", "TypeZero", {"2"}, {}, false, "", -100, {}, false},
+        {"the walk leaves the column at once", "WithStatus", {"2"}, {}, true, "", -4, {}, false},
+        {"without status: setting 4, written", "NoStatus", {"4"}, {}, false, "", 1, {setting + "2"}, false},
+        {"without status: setting -1", "NoStatus", {"-1"}, {}, false, "", -2, {}, false},
+        {"row from the index property", "ByIndex", {"2"}, {"0"}, false, "3", 1, {setting + "3"}, true},
+        {"no index property", "ByIndex", {"2"}, {}, false, "", -3, {}, false},
+        {"a list without operations", "NoOperation", {"2"}, {}, false, "", -3, {}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SOperationDevice device;
+        device.before = c.before;
+        device.after = c.after.empty() ? std::vector<std::string>{"0"} : c.after;
+        device.bLeaveAtOnce = c.bLeaveAtOnce;
+        CSNMPResponder responder([&device](const vlq::IVLPacket& request) { return device.Answer(request); });
+        CSNMPTestEngine engine(Mapping(500, 1), kOperations);
+        CQDTarget* pTarget = engine.NewTarget(responder.Port());
+        if (*c.szIndex != '\0')
+        {
+            CQDTargetLock lock(pTarget);
+            pTarget->GetRootProperty()->FindProperty("MIB.Index", true)->SetLong(std::stoi(c.szIndex));
+        }
+        SParams p;
+        EXPECT_EQ("", ModuleExceptionText([&] { engine.Request(pTarget, "Operation", c.szList, &p.params, true); })) << c.szName;
+        EXPECT_EQ(c.nResult, p.params.GetResult()->ToLong(0)) << c.szName;
+        EXPECT_EQ(c.writes, device.writes) << c.szName;
+        const std::vector<std::string> events = engine.Events();
+        EXPECT_EQ(c.bAccepted, std::find(events.begin(), events.end(), "EVENT_OPERATION_ACCEPTED:0") != events.end()) << c.szName;
+    }
+}
+
+namespace
+{
+const char* const kLists = R"(<SNMP>
+  <OID name="v1" oid="1.3.6.1.4.1.32473.2.1.0" type="integer" propertyPath="MIB.V.1"/>
+  <PacketList name="Request"><PDU community="c" type="GetRequest"><OID name="v1"/></PDU></PacketList>
+  <PacketList name="Refused" condition="No"><PDU community="c" type="GetRequest"><OID name="v1"/></PDU></PacketList>
+  <PacketList name="Premise"><PDU community="c" type="GetRequest" premise="P"><OID name="v1"/></PDU>
+    <PDU community="c" type="GetRequest" condition="No"><OID name="v1"/></PDU></PacketList>
+  <PacketList name="Secure" SNMPv1Security="true"><PDU community="c" type="GetRequest"><OID name="v1"/></PDU></PacketList>
+  <PacketList name="Empty"/>
+</SNMP>)";
+const char* const kNo = "bool No()\n{\n    return false;\n}\n";
+} // namespace
+
+TEST(SNMPResponderTest, PacketListsThatSendNothing)
+{
+    CSNMPResponder responder([](const vlq::IVLPacket& request) { return EchoValues(request); });
+    std::string mapping = Mapping(300, 1);
+    mapping.insert(mapping.rfind("</ModuleMapping>"),
+                   R"(<Instance name="Lower" module="QDMDSNMP" method="request"><Instance name="UDP" module="QDMDTestUDP"/></Instance>)");
+    CSNMPTestEngine engine(mapping, kLists, kNo);
+    CQDTarget* pTarget = engine.NewTarget(responder.Port());
+    {
+        CQDTargetLock lock(pTarget);
+        pTarget->GetRootProperty()->FindProperty("MIB.ColdReset", true)->SetString(CQDString("untouched"));
+    }
+    const struct
+    {
+        const char* szName;
+        const char* szInstance;
+        const char* szList;
+        const char* szError;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"false list condition", "Request", "Refused", "", {"EVENT_START_PACKETLIST:1", "EVENT_END_PACKETLIST:1"}},
+        {"premise and false condition", "Request", "Premise", "",
+         {"EVENT_START_PACKETLIST:2", "EVENT_DONE_ONE_PACKET:1", "EVENT_DONE_ONE_PACKET:2", "EVENT_END_PACKETLIST:2"}},
+        {"secure list sent without waiting", "Send", "Secure", "", {"EVENT_START_PACKETLIST:1"}},
+        {"unknown packet list", "Request", "Nowhere", "", {}},
+        {"method in another case", "Lower", "Request", "EQDUnsupportedException", {}},
+        {"Recv of a list without PDUs", "Send", "Empty", "EQDInvalidParamException", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SParams p;
+        std::string error;
+        if (std::string(c.szName).rfind("Recv", 0) == 0)
+        {
+            static int marker = 0;
+            CQDModuleInstance* pInstance = pTarget->Request("Send", c.szList, reinterpret_cast<IQDFunctionListener*>(&marker),
+                                                            nullptr, nullptr, &p.params, 0, nullptr);
+            pInstance->GetParams()->SetMethod("Recv");
+            error = ModuleExceptionName([&] { pInstance->CallMethod(); });
+            pInstance->Release();
+        }
+        else
+            error = ModuleExceptionName([&] { engine.Request(pTarget, c.szInstance, c.szList, &p.params, true); });
+        EXPECT_EQ(c.szError, error) << c.szName;
+        // A refused list leaves the cold-reset flag alone; the others clear it before their PDUs.
+        if (std::string(c.szList) == "Refused")
+            EXPECT_EQ("untouched", PropertyText(pTarget, "MIB.ColdReset"));
+        const std::vector<std::string> events = engine.Events();
+        static size_t s_nSeen = 0;
+        EXPECT_EQ(c.events, std::vector<std::string>(events.begin() + static_cast<long>(s_nSeen), events.end())) << c.szName;
+        s_nSeen = events.size();
+    }
+    EXPECT_TRUE(responder.RequestIds().empty());
+
+    // An empty "packetListName" selects the list named like the method.
+    SParams p;
+    engine.Request(pTarget, "Request", "", &p.params);
+    EXPECT_EQ("1", PropertyText(pTarget, "MIB.V.1"));
+}
+
+TEST(SNMPResponderTest, SecureListNeedsTheDeviceAddress)
+{
+    CSNMPTestEngine engine(Mapping(300, 1), kLists, kNo);
+    CQDTarget* pTarget = engine.Api().NewTarget();
+    SParams p;
+    EXPECT_EQ("EQDInvalidParamException", ModuleExceptionName([&] { engine.Request(pTarget, "Request", "Secure", &p.params); }));
+    pTarget->Destroy(false);
+}
