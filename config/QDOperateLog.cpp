@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "QDDateTime.h"
@@ -16,6 +17,7 @@
 #include "QDFileUtility.h"
 #include "QDHexDigit.h"
 #include "QDLibcWrapper.h"
+#include "QDLogIDSource.h"
 #include "QDPathUtility.h"
 #include "QDThreadLock.h"
 #include "QDTrace.h"
@@ -89,6 +91,9 @@ CQDOperateLog::~CQDOperateLog()
 CQDOperateLog& CQDOperateLog::GetInstance()
 {
     static CQDOperateLog s_Log;
+    // From the first use of the process's log on, the device records take their log ids from it.
+    static std::once_flag s_Installed;
+    std::call_once(s_Installed, [] { QDSetLogIDSource(&CQDOperateLog::NextLogID); });
     return s_Log;
 }
 

@@ -66,7 +66,8 @@ public:
     virtual void FormatRecord(CQDString& text, const char* operation, const char* state, long result, const char* mac,
                               const char* model, const char* ip, unsigned long id, bool bDetail);
 
-    // The one log of the process.
+    // The one log of the process. Its first use installs NextLogID as the device records'
+    // log-id source (QDSetLogIDSource).
     static CQDOperateLog& GetInstance();
     // "%" becomes "%%", then "," becomes "%C": values that may hold commas stay one field.
     static CQDString EscapeValue(const CQDString& value);
