@@ -40,7 +40,17 @@ function(qd_tests)
     target_compile_definitions(${exe} PRIVATE QD_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QD_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
     # One CTest entry per program: its cases run in one process, and GoogleTest's output names
     # the failing case.
-    add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    # A *NetnsTest runs inside a private loopback-only network namespace (tools/loopback-netns.sh);
+    # a *InterfacesNetnsTest there with the two extra interface addresses of its --interfaces.
+    if(base MATCHES "InterfacesNetnsTest$")
+      add_test(NAME ${exe} COMMAND ${CMAKE_SOURCE_DIR}/tools/loopback-netns.sh --interfaces $<TARGET_FILE:${exe}>
+               WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    elseif(base MATCHES "NetnsTest$")
+      add_test(NAME ${exe} COMMAND ${CMAKE_SOURCE_DIR}/tools/loopback-netns.sh $<TARGET_FILE:${exe}>
+               WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    else()
+      add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    endif()
     set_tests_properties(${exe} PROPERTIES TIMEOUT 300)
   endforeach()
 endfunction()
