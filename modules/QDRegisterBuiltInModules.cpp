@@ -7,6 +7,7 @@
 
 #include "QDCMApi.h"
 #include "QDMDQDPC.h"
+#include "QDMDSock.h"
 
 namespace
 {
@@ -25,6 +26,7 @@ struct SBuiltInModule
 // One row per driver of this library.
 const SBuiltInModule kBuiltInModules[] = {
     {"QDMDQDPC", &NewDriver<CQDMDQDPC>},
+    {"QDMDSock", &NewDriver<CQDMDSock>},
 };
 } // namespace
 

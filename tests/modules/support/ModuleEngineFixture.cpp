@@ -17,20 +17,15 @@
 #include <stdexcept>
 #include <thread>
 
-#include "../../cmapi/support/CMApiTestSupport.h"
 #include "QDException.h"
 #include "QDModuleInstance.h"
 #include "QDTarget.h"
 
 CModuleEngineFixture::CModuleEngineFixture(const std::map<std::string, std::string>& documents,
                                            const std::string& scripts)
-    : m_pTarget(nullptr)
+    : m_Engine(documents, scripts), m_pTarget(nullptr)
 {
-    m_strArchive = BuildDefineArchive(documents, scripts);
-    CQDCMApiConfig config;
-    config.SetDefineData(&m_strArchive[0], static_cast<int>(m_strArchive.size()));
-    m_Api.Initialize(&config, nullptr);
-    m_pTarget = m_Api.NewTarget();
+    m_pTarget = Api().NewTarget();
 }
 
 CModuleEngineFixture::~CModuleEngineFixture()
@@ -41,7 +36,6 @@ CModuleEngineFixture::~CModuleEngineFixture()
         m_Instances.clear();
         if (m_pTarget != nullptr)
             m_pTarget->Destroy(false);
-        m_Api.Terminate();
     QD_SILENT_END
 }
 

@@ -6,21 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "ModuleEngine.h"
 #include "QDCMApi.h"
 
 class CQDModuleInstance;
 class CQDTarget;
 
-// A facade initialised from an in-memory archive (ModuleMapping and the other documents, compiled
-// scripts) with the module drivers whose factories the test registered, and one target.
+// The engine of CModuleEngine (the library's drivers, or those a test registered over them after
+// QDRegisterBuiltInModules) with one target and the module instances made for it.
 class CModuleEngineFixture
 {
 public:
     CModuleEngineFixture(const std::map<std::string, std::string>& documents, const std::string& scripts = "");
     ~CModuleEngineFixture();
 
-    CQDCMApi& Api() { return m_Api; }
-    CQDModuleController* Controller() { return m_Api.GetController(); }
+    CQDCMApi& Api() { return m_Engine.Api(); }
+    CQDModuleController* Controller() { return m_Engine.Controller(); }
     CQDTarget* Target() { return m_pTarget; }
     // A top-level module instance of the target; released by the fixture unless released before.
     CQDModuleInstance* NewInstance(const char* instancePath);
@@ -30,8 +31,7 @@ public:
     static void SetParam(CQDModuleInstance* pInstance, const char* name, const std::string& value);
 
 private:
-    std::string m_strArchive;
-    CQDCMApi m_Api;
+    CModuleEngine m_Engine;
     CQDTarget* m_pTarget;
     std::vector<CQDModuleInstance*> m_Instances;
 };

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "QDModuleInstance.h"
+#include "QDRegisterBuiltInModules.h"
 #include "QDProperty.h"
 #include "QDTarget.h"
 #include "QDTargetLock.h"
@@ -45,6 +46,8 @@ public:
 
 void RegisterSockViewDriver()
 {
+    // Over the library's own registration, which runs once.
+    QDRegisterBuiltInModules();
     QDRegisterModuleFactory("QDMDSock", []() -> CQDModule* { return new CMDSockView; });
 }
 
