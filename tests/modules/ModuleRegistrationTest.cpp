@@ -7,6 +7,7 @@
 
 #include "QDCMApi.h"
 #include "QDMDQDPC.h"
+#include "QDMDSock.h"
 #include "QDModuleController.h"
 #include "QDRegisterBuiltInModules.h"
 
@@ -27,5 +28,7 @@ TEST(ModuleRegistrationTest, EngineCreatesTheBuiltInDrivers)
     EXPECT_EQ("QDMDQDPC", std::string(module->GetName().GetBuffer()));
     EXPECT_TRUE(module->IsInitialized()) << "no \"QDPC\" document is no error";
     EXPECT_EQ(0, module->GetPacketCount("Probe"));
+    CQDModule* sock = api.GetController()->GetModule("QDMDSock");
+    EXPECT_NE(nullptr, dynamic_cast<CQDMDSock*>(sock));
     api.GetController()->TerminateModules();
 }
