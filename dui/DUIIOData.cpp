@@ -195,8 +195,7 @@ void CDUIIOData::Load(CQDXmlElement* pElement, CDUIManager* pManager, IDUIIOData
     SetLogging(pElement->GetAttributeBool("logging", true));
 
     const CQDString strAccess = pElement->GetAttribute("access");
-    m_nAccess = strAccess == "RO" ? DUI_ACCESS_READ_ONLY
-                                  : (strAccess == "WO" ? DUI_ACCESS_WRITE_ONLY : DUI_ACCESS_READ_WRITE);
+    m_nAccess = ParseAccess(strAccess);
 
     if (pElement->GetAttributeBool("hasSpareArray", false))
         m_pSpareArray.reset(QD_NEW(kModule, kFile, CDUIArrayList));
@@ -376,6 +375,13 @@ bool CDUIIOData::IsTimeOnly()
 {
     const int nType = GetType();
     return (nType == QD_VT_DATETIME || nType == QD_VT_BINARY) && ToDateTime().IsTimeOnly();
+}
+
+int CDUIIOData::ParseAccess(const CQDString& strAccess)
+{
+    if (strAccess == "RO")
+        return DUI_ACCESS_READ_ONLY;
+    return strAccess == "WO" ? DUI_ACCESS_WRITE_ONLY : DUI_ACCESS_READ_WRITE;
 }
 
 int CDUIIOData::GetTimeZone() { return ToDateTime().GetTimeZone(); }

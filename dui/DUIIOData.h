@@ -99,6 +99,9 @@ public:
     virtual const CQDString& GetIOName() const { return m_strIOName; }
     virtual void SetIOName(const char* szIOName) { m_strIOName = szIOName; }
     virtual int GetAccess() const { return m_nAccess; }
+    // The access of an "access" text: "RO" read only, "WO" write only, anything else read and
+    // write (compared exactly).
+    static int ParseAccess(const CQDString& strAccess);
     virtual void SetAccess(int nAccess) { m_nAccess = nAccess; }
     virtual const CQDString& GetCommonName() const { return m_strCommonName; }
     virtual void SetCommonName(const char* szCommonName) { m_strCommonName = szCommonName; }

@@ -6,12 +6,20 @@
 #include "DUIScriptFunctionTable.h"
 
 #include "DUIScriptFileFunctions.h"
+#include "DUIScriptFlagFunctions.h"
 #include "DUIScriptIPAddressFunctions.h"
+#include "DUIScriptLimitFunctions.h"
 #include "DUIScriptStringFunctions.h"
 #include "DUIScriptSystemFunctions.h"
+#include "DUIScriptTimeFunctions.h"
+#include "DUIScriptValueFunctions.h"
 
 void DUIBindScriptFunctionFamilies(CDUIScriptFunctionTable& table)
 {
+    DUIBindValueFunctions(table);
+    DUIBindFlagFunctions(table);
+    DUIBindTimeFunctions(table);
+    DUIBindLimitFunctions(table);
     DUIBindSystemFunctions(table);
     DUIBindIPAddressFunctions(table);
     DUIBindStringFunctions(table);

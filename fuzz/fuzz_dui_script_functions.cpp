@@ -1,8 +1,8 @@
 // fuzz - fuzz targets
 // fuzz_dui_script_functions: the dialog script functions that need no dialog (strings, bits, IP
-// addresses, file-type lists) called with arguments cut from the input. Every call must end
-// without raising, results must stay inside their texts, and the IPv6 text of any 16 bytes must
-// convert back to the same bytes.
+// addresses, zero padding, file-type lists) called with arguments cut from the input. Every call
+// must end without raising, results must stay inside their texts, and the IPv6 text of any 16
+// bytes must convert back to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 
 #include "DUIScriptFileFunctions.h"
 #include "DUIScriptIPAddressFunctions.h"
+#include "DUIScriptLimitFunctions.h"
 #include "DUIScriptStringFunctions.h"
 #include "QDByteArray.h"
 #include "QDException.h"
@@ -134,6 +135,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckIPv6RoundTrip(raw);
     }
     Call(DUIScriptIPv6ConvertBinaryToString, {Bytes(a)});
+
+    // Zero padding ends, is never empty and never ends with a dot.
+    const CQDString padded = Call(DUIScriptRemoveZeroPadding, {Text(a)}).ToString("");
+    if (padded.GetLength() == 0 || padded.GetAt(padded.GetLength() - 1) == '.')
+        std::abort();
 
     for (const DUI_FILE_TYPE& type : DUIScriptSplitFileTypes(Text(a).ToString("")))
     {
