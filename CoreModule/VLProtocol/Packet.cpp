@@ -2,7 +2,6 @@
 // CPacket: the one packet implementation: a named, ordered field table and the protocol's behaviour.
 #include "VLProtocol/Packet.h"
 
-#include <algorithm>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -37,32 +36,24 @@ CPacket::CPacket(const CPacket& other)
     : IVLPacket(), m_spBehavior(other.m_spBehavior), m_pBehavior(m_spBehavior.get()), m_pQDPC(other.m_pQDPC)
 {
     Poco::ScopedWriteRWLock lock(m_lock);
-    m_mapFields.reserve(other.m_mapFields.size());
-    m_vecOrder.reserve(other.m_vecOrder.size());
-    for (const std::string* pName : other.m_vecOrder)
-    {
-        const auto inserted = m_mapFields.emplace(*pName, other.m_mapFields.at(*pName));
-        if (!inserted.second)
+    m_fields.Reserve(other.m_fields.Size());
+    for (const CPacketFieldTable::SEntry& entry : other.m_fields.Entries())
+        if (!m_fields.Add(entry.m_strName, entry.m_data.eType, entry.m_data.binValue, entry.m_data.strFieldTypeName))
             throw std::runtime_error(kCopyFailed);
-        m_vecOrder.push_back(&inserted.first->first);
-    }
 }
 
 CPacket::~CPacket()
 {
     Poco::ScopedReadRWLock lock(m_lock);
-    m_mapFields.clear();
+    m_fields.Clear();
 }
 
 const CFieldData* CPacket::FindField(const std::string& strName) const
 {
-    const auto it = m_mapFields.find(strName);
-    if (it == m_mapFields.end())
-    {
+    const CFieldData* pField = m_fields.Find(strName);
+    if (pField == nullptr)
         CVLLog::Error("%s:%x %s NOT EXISTS!", "getFieldData", VL_E_INVALID_ARG, strName);
-        return nullptr;
-    }
-    return &it->second;
+    return pField;
 }
 
 CFieldData* CPacket::FindField(const std::string& strName)
@@ -76,9 +67,9 @@ uint32_t CPacket::EnumFields(std::vector<std::string>& vecNames) const
     CVLScopedLogFunc log("EnumFields", &nResult);
     Poco::ScopedReadRWLock lock(m_lock);
     vecNames.clear();
-    vecNames.reserve(m_vecOrder.size());
-    for (const std::string* pName : m_vecOrder)
-        vecNames.push_back(*pName);
+    vecNames.reserve(m_fields.Size());
+    for (const CPacketFieldTable::SEntry& entry : m_fields.Entries())
+        vecNames.push_back(entry.m_strName);
     nResult = VL_OK;
     return nResult;
 }
@@ -89,9 +80,9 @@ uint32_t CPacket::EnumFields(std::vector<std::string>& vecNames, const std::stri
     CVLScopedLogFunc log("EnumFields", &nResult);
     Poco::ScopedReadRWLock lock(m_lock);
     vecNames.clear();
-    for (const std::string* pName : m_vecOrder)
-        if (pName->compare(0, strPrefix.size(), strPrefix) == 0)
-            vecNames.push_back(*pName);
+    for (const CPacketFieldTable::SEntry& entry : m_fields.Entries())
+        if (entry.m_strName.compare(0, strPrefix.size(), strPrefix) == 0)
+            vecNames.push_back(entry.m_strName);
     return nResult = VL_OK;
 }
 
@@ -138,19 +129,11 @@ uint32_t CPacket::AddFieldValue(const std::string& strName, int32_t eType, const
     CVLScopedLogFunc log("AddFieldValue", &nResult);
     try
     {
-        // Room first, so that the table and the order never disagree.
-        if (m_vecOrder.size() == m_vecOrder.capacity())
-        {
-            m_vecOrder.reserve(std::max<size_t>(32, m_vecOrder.size() * 2));
-            m_mapFields.reserve(m_vecOrder.capacity());
-        }
-        const auto inserted = m_mapFields.try_emplace(strName, eType, strValue, strTypeName);
-        if (!inserted.second)
+        if (!m_fields.Add(strName, eType, strValue, strTypeName))
         {
             CVLLog::Error("%s:%x %s ALREADY EXISTS!", "AddFieldValue", VL_E_INVALID_ARG, strName);
             return nResult = VL_E_INVALID_ARG;
         }
-        m_vecOrder.push_back(&inserted.first->first);
     }
     catch (const std::bad_alloc& e)
     {
@@ -386,16 +369,6 @@ uint32_t CPacket::SplitVariableBindings(std::vector<uint32_t>& vecCounts, uint32
     return m_pBehavior->SplitVariableBindings(*this, vecCounts, nReserve);
 }
 
-bool CPacket::EraseField(const std::string& strName)
-{
-    const auto it = m_mapFields.find(strName);
-    if (it == m_mapFields.end())
-        return false;
-    m_vecOrder.erase(std::find(m_vecOrder.begin(), m_vecOrder.end(), &it->first));
-    m_mapFields.erase(it);
-    return true;
-}
-
 uint32_t CPacket::RemoveField(const std::string& strName, uint32_t nCount, const std::string& strSubName,
                               uint32_t nSubCount)
 {
@@ -409,13 +382,13 @@ uint32_t CPacket::RemoveField(const std::string& strName, uint32_t nCount, const
         const std::string strComposed = (bNumbered ? strName + std::to_string(nBase) : strName) + strSub;
         if (nSubCount == 0)
         {
-            if (!EraseField(strComposed) && !bNumbered)
+            if (!m_fields.Erase(strComposed) && !bNumbered)
                 return VL_E_INVALID_ARG;
             continue;
         }
         for (uint32_t nInner = 1; nInner < nSubCount; ++nInner)
         {
-            if (EraseField(strComposed + std::to_string(nInner)))
+            if (m_fields.Erase(strComposed + std::to_string(nInner)))
                 continue;
             if (!bNumbered)
                 return VL_E_INVALID_ARG;

@@ -5,13 +5,13 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <Poco/RWLock.h>
 #include <Poco/SharedPtr.h>
 
 #include "VLProtocol/FieldData.h"
+#include "VLProtocol/PacketFieldTable.h"
 #include "VLProtocol/ProtocolBehavior.h"
 #include "VLProtocol/VLPacket.h"
 
@@ -86,6 +86,9 @@ public:
     CFieldData* FindFieldRecord(const std::string& strName) { return FindField(strName); }
     const CFieldData* FindFieldRecord(const std::string& strName) const { return FindField(strName); }
 
+    // The fields in order. Takes no lock: for the thread that alone holds the packet (decoding).
+    const CPacketFieldTable& FieldTable() const { return m_fields; }
+
 private:
     // The record of a field, or null after logging "getFieldData:80000003 <name> NOT EXISTS!".
     const CFieldData* FindField(const std::string& strName) const;
@@ -100,16 +103,12 @@ private:
     // packet is made: a packet keeps its behaviour).
     IQDPCBehaviorOperations* GetQDPCOperations() const;
     static IQDPCBehaviorOperations* FindQDPCOperations(IProtocolBehavior* pBehavior);
-    // Removes one field from the table and the order; false when it is not there.
-    bool EraseField(const std::string& strName);
 
     Poco::SharedPtr<IProtocolBehavior> m_spBehavior;
     IProtocolBehavior* m_pBehavior;  // m_spBehavior's object, callable from const operations
     IQDPCBehaviorOperations* m_pQDPC;  // m_pBehavior as the QDPC operations, or null
-    // Looked up for every field access. The order of the fields is m_vecOrder's, which points at
-    // the names held by the table (they stay where they are until their field is erased).
-    std::unordered_map<std::string, CFieldData> m_mapFields;
-    std::vector<const std::string*> m_vecOrder;
+    // Looked up for every field access; holds the fields in their order.
+    CPacketFieldTable m_fields;
     mutable Poco::RWLock m_lock;
 };
 

@@ -55,6 +55,29 @@ constexpr SHeaderField kHeaderFields[] = {
     {kFieldDataLength, 2, "UShort"},
 };
 
+constexpr size_t kHeaderFieldCount = sizeof(kHeaderFields) / sizeof(kHeaderFields[0]);
+
+// The header fields' names and type names as strings, made once: every packet laid out adds them.
+struct SHeaderTexts
+{
+    std::string m_aNames[kHeaderFieldCount];
+    std::string m_aTypeNames[kHeaderFieldCount];
+};
+
+const SHeaderTexts& HeaderTexts()
+{
+    static const SHeaderTexts s_texts = [] {
+        SHeaderTexts texts;
+        for (size_t i = 0; i < kHeaderFieldCount; ++i)
+        {
+            texts.m_aNames[i] = kHeaderFields[i].m_szName;
+            texts.m_aTypeNames[i] = kHeaderFields[i].m_szTypeName;
+        }
+        return texts;
+    }();
+    return s_texts;
+}
+
 bool IsPacketLetter(char c)
 {
     return c != '\0' && std::strchr(kQDPCLetters, c) != nullptr;
@@ -174,7 +197,14 @@ bool ParseHexBytes(const std::string& strText, bool bAllowOdd, std::string& binV
 void RemoveNumberedFields(CPacket& packet, const std::string& strBase, const std::string& strChild)
 {
     std::vector<std::string> vecNames;
-    if (packet.EnumFields(vecNames, strBase) != VL_OK)
+    if (IsDecoding(packet))
+    {
+        for (const CPacketFieldTable::SEntry& entry : packet.FieldTable().Entries())
+            if (entry.m_strName.size() >= strBase.size() &&
+                std::memcmp(entry.m_strName.data(), strBase.data(), strBase.size()) == 0)
+                vecNames.push_back(entry.m_strName);
+    }
+    else if (packet.EnumFields(vecNames, strBase) != VL_OK)
         return;
     const std::string strSuffix = strChild.empty() ? std::string() : "." + strChild;
     for (const std::string& strName : vecNames)
@@ -228,6 +258,8 @@ void SQDPCCommand::BuildIndex()
     }
     for (const auto& spField : m_vecFields)
         m_index.m_vecEntries.push_back(&mapNames.find(spField->m_strName)->second);
+    for (const SHeaderField& header : kHeaderFields)
+        m_index.m_vecHeaderEntries.push_back(&m_index.Entry(header.m_szName));
     // The children of counted fields, collected over the counted fields in order.
     for (auto& entry : mapNames)
         for (const SQDPCField* pCounted : entry.second.m_vecCounted)
@@ -540,11 +572,11 @@ uint32_t CQDPCBehavior::LayOut(const SQDPCCommand& command, CPacket& packet, uin
         std::string(2, '\0'),
         std::string(2, '\0'),
     };
-    static_assert(sizeof(aHeaderValues) / sizeof(aHeaderValues[0]) == sizeof(kHeaderFields) / sizeof(kHeaderFields[0]),
-                  "one value per header field");
-    for (size_t i = 0; i < sizeof(kHeaderFields) / sizeof(kHeaderFields[0]); ++i)
-        if ((nResult = packet.AddFieldValue(kHeaderFields[i].m_szName, kHeaderFields[i].m_nWidth,
-                                            kHeaderFields[i].m_szTypeName, aHeaderValues[i])) != VL_OK)
+    static_assert(sizeof(aHeaderValues) / sizeof(aHeaderValues[0]) == kHeaderFieldCount, "one value per header field");
+    const SHeaderTexts& texts = HeaderTexts();
+    for (size_t i = 0; i < kHeaderFieldCount; ++i)
+        if ((nResult = packet.AddFieldValue(texts.m_aNames[i], kHeaderFields[i].m_nWidth, texts.m_aTypeNames[i],
+                                            aHeaderValues[i])) != VL_OK)
             return nResult;
 
     for (const auto& spField : command.m_vecFields)
@@ -654,10 +686,13 @@ uint32_t CQDPCBehavior::Decode(const std::string& strBinary, CPacket& packet, co
     if (nResult != VL_OK)
         return nResult;
     size_t nOffset = 0;
-    for (const SHeaderField& header : kHeaderFields)
+    const SHeaderTexts& texts = HeaderTexts();
+    for (size_t i = 0; i < kHeaderFieldCount; ++i)
     {
-        if ((nResult = SetDecodedField(*pCommand, packet, header.m_szName, strBinary.substr(nOffset, header.m_nWidth))) !=
-            VL_OK)
+        const SHeaderField& header = kHeaderFields[i];
+        if ((nResult = SetDecodedField(*pCommand, packet, texts.m_aNames[i],
+                                       std::string_view(strBinary).substr(nOffset, header.m_nWidth),
+                                       pCommand->m_index.m_vecHeaderEntries[i])) != VL_OK)
             return nResult;
         nOffset += header.m_nWidth;
     }
@@ -810,7 +845,8 @@ void CQDPCBehavior::DecodeField(const SQDPCCommand& command, const SQDPCField& f
         }
     }
     const size_t nTaken = std::min(static_cast<size_t>(nLength), nAvailable);
-    if (SetDecodedField(command, packet, strTarget, nAvailable > 0 ? strBinary.substr(nPos, nTaken) : std::string(),
+    if (SetDecodedField(command, packet, strTarget,
+                        nAvailable > 0 ? std::string_view(strBinary).substr(nPos, nTaken) : std::string_view(),
                         pEntry) == VL_OK)
         nPos = std::min(nPos + static_cast<size_t>(nLength), strBinary.size());
 }
@@ -934,7 +970,7 @@ uint32_t CQDPCBehavior::AddEmptyField(CPacket& packet, const std::string& strNam
 }
 
 uint32_t CQDPCBehavior::SetDecodedField(const SQDPCCommand& command, CPacket& packet, const std::string& strName,
-                                        const std::string& strValue, const SQDPCNameEntry* pEntry)
+                                        std::string_view strValue, const SQDPCNameEntry* pEntry)
 {
     CFieldData* pRecord = packet.FindFieldRecord(strName);
     if (pRecord == nullptr)
@@ -948,11 +984,11 @@ uint32_t CQDPCBehavior::SetDecodedField(const SQDPCCommand& command, CPacket& pa
         return VL_E_OUT_OF_RANGE;
     if (bExact && strValue.size() != nMaxLength)
         return VL_E_INVALID_ARG;
-    pRecord->binValue = strValue;
+    pRecord->binValue.assign(strValue.data(), strValue.size());
     if (!entry.m_vecCounted.empty())
     {
         int64_t nCounter = 0;
-        if (BytesToInteger(strValue, nCounter, false) != VL_OK)
+        if (BytesToInteger(pRecord->binValue, nCounter, false) != VL_OK)
             nCounter = 0;
         CountInstances(command, entry, packet, static_cast<uint32_t>(nCounter));
     }

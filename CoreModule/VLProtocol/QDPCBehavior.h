@@ -6,9 +6,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "VLProtocol/PacketFieldTable.h"
 #include "VLProtocol/QDPCBehaviorOperations.h"
 
 namespace vlq
@@ -67,8 +69,9 @@ struct SQDPCNameEntry
 
 struct SQDPCCommandIndex
 {
-    std::unordered_map<std::string, SQDPCNameEntry> m_mapNames;
+    std::unordered_map<std::string, SQDPCNameEntry, SFieldNameHash> m_mapNames;
     std::vector<const SQDPCNameEntry*> m_vecEntries;  // the entry of each field's own name, in field order
+    std::vector<const SQDPCNameEntry*> m_vecHeaderEntries;  // the entry of each header field's name, in order
     bool m_bHasVersionFields = false;
 
     // The entry of the name; an empty one when no field refers to it.
@@ -155,7 +158,7 @@ private:
     // the value, then the follow-up of counters and conditions. 0 or SetField's failure.
     // pEntry: the name's index entry when the caller has it, else null.
     uint32_t SetDecodedField(const SQDPCCommand& command, CPacket& packet, const std::string& strName,
-                             const std::string& strValue, const SQDPCNameEntry* pEntry = nullptr);
+                             std::string_view strValue, const SQDPCNameEntry* pEntry = nullptr);
     uint32_t Decode(const std::string& strBinary, CPacket& packet, const IVLPacket* pRequest);
     void DecodeBody(const SQDPCCommand& command, const std::string& strBinary, CPacket& packet,
                     const IVLPacket* pRequest, uint16_t nResult);
