@@ -8,6 +8,7 @@
 #include "QDCMApi.h"
 #include "QDMDQDPC.h"
 #include "QDMDSock.h"
+#include "QDMDSNMP.h"
 
 namespace
 {
@@ -27,6 +28,7 @@ struct SBuiltInModule
 const SBuiltInModule kBuiltInModules[] = {
     {"QDMDQDPC", &NewDriver<CQDMDQDPC>},
     {"QDMDSock", &NewDriver<CQDMDSock>},
+    {"QDMDSNMP", &NewDriver<CQDMDSNMP>},
 };
 } // namespace
 

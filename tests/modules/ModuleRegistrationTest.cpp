@@ -8,6 +8,7 @@
 #include "QDCMApi.h"
 #include "QDMDQDPC.h"
 #include "QDMDSock.h"
+#include "QDMDSNMP.h"
 #include "QDModuleController.h"
 #include "QDRegisterBuiltInModules.h"
 
@@ -30,5 +31,8 @@ TEST(ModuleRegistrationTest, EngineCreatesTheBuiltInDrivers)
     EXPECT_EQ(0, module->GetPacketCount("Probe"));
     CQDModule* sock = api.GetController()->GetModule("QDMDSock");
     EXPECT_NE(nullptr, dynamic_cast<CQDMDSock*>(sock));
+    CQDModule* snmp = api.GetController()->GetModule("QDMDSNMP");
+    EXPECT_NE(nullptr, dynamic_cast<CQDMDSNMP*>(snmp));
+    EXPECT_TRUE(snmp != nullptr && snmp->IsInitialized()) << "no \"SNMP\" document is no error";
     api.GetController()->TerminateModules();
 }

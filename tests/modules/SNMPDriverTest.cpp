@@ -11,6 +11,7 @@
 #include "QDModuleController.h"
 #include "QDModuleParamCollection.h"
 #include "QDProperty.h"
+#include "QDRegisterBuiltInModules.h"
 #include "QDSNMPOID.h"
 #include "QDSNMPPDU.h"
 #include "QDSNMPPacketList.h"
@@ -209,7 +210,7 @@ TEST(SNMPDriverTest, RetryAfterFailedLoadStartsAfresh)
 
 TEST(SNMPDriverTest, RegisteredDriverIsInitialisedOnFirstLookup)
 {
-    QDRegisterModuleFactory("QDMDSNMP", [] { return static_cast<CQDModule*>(new CQDMDSNMP()); });
+    QDRegisterBuiltInModules();
     CQDCMApi api;
     ParseInto(api.GetDefineDocument("SNMP", true), R"(<SNMP><PacketList name="L"><PDU community="c" type="JOBMIB"/></PacketList></SNMP>)");
     CQDCMApi::InitializeModuleLibraries(api);
@@ -219,7 +220,6 @@ TEST(SNMPDriverTest, RegisteredDriverIsInitialisedOnFirstLookup)
     EXPECT_EQ(1, pModule->GetPacketCount("L"));
     pModule->DeleteInstance(nullptr);
     api.GetController()->TerminateModules();
-    QDRegisterModuleFactory("QDMDSNMP", nullptr);
 }
 
 TEST(SNMPDriverTest, OIDInfoListFromDefinitionsAndTarget)

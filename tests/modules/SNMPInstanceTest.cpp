@@ -17,6 +17,7 @@
 #include "QDTarget.h"
 #include "QDTargetLock.h"
 #include "support/ModuleTestSupport.h"
+#include "../CoreModule/support/BehaviorDefinitions.h"
 #include "support/SNMPAgent.h"
 #include "support/SNMPTestEngine.h"
 #include "VLSDK/VLFunction.h"
@@ -150,6 +151,17 @@ TEST_F(SNMPAgentTest, LargeCounterStaysUnsigned)
     SParams p;
     m_Engine.Request(m_pTarget, "Request", "Counter", &p.params);
     EXPECT_EQ("3000000000", Text("MIB.Counter"));
+}
+
+TEST_F(SNMPAgentTest, OperationWalksWritesAndPolls)
+{
+    // Row 2 has type 5; its status reads 2 before the write and 2, 2, 0 after it.
+    SParams p;
+    m_Engine.Request(m_pTarget, "Operation", "Operate", &p.params, true);
+    EXPECT_EQ(1, p.params.GetResult()->ToLong(0));
+    EXPECT_EQ("1.3.6.1.4.1.32473.1.1.2.2 integer 1\n", m_Agent.SetLog());
+    const std::vector<std::string> events = m_Engine.Events();
+    EXPECT_EQ(std::vector<std::string>{"EVENT_OPERATION_ACCEPTED:0"}, events);
 }
 
 TEST_F(SNMPAgentTest, SendAndPollingRecvByMACAddress)
@@ -555,4 +567,50 @@ TEST(SNMPResponderTest, SecureListNeedsTheDeviceAddress)
     SParams p;
     EXPECT_EQ("EQDInvalidParamException", ModuleExceptionName([&] { engine.Request(pTarget, "Request", "Secure", &p.params); }));
     pTarget->Destroy(false);
+}
+
+// An independent SNMP decoder reads every kind of request the instance sends without complaint.
+TEST(SNMPResponderTest, DissectorReadsOurRequests)
+{
+    if (!vlqtest::HaveProgram("tshark") || !vlqtest::HaveProgram("text2pcap"))
+        GTEST_SKIP() << "tshark or text2pcap is not installed";
+    CSNMPResponder responder([](const vlq::IVLPacket& request) { return EchoValues(request); });
+    const std::string doc = R"(<SNMP>
+      <OID name="i" oid="1.3.6.1.4.1.32473.2.1.0" type="integer" propertyPath="MIB.I"/>
+      <OID name="s" oid="1.3.6.1.4.1.32473.2.2.0" type="octetString" propertyPath="MIB.S"/>
+      <OID name="o" oid="1.3.6.1.4.1.32473.2.3.0" type="oid" propertyPath="MIB.O"/>
+      <OID name="a" oid="1.3.6.1.4.1.32473.2.4.0" type="ipAddress" propertyPath="MIB.A"/>
+      <OID name="c" oid="1.3.6.1.4.1.32473.2.5.0" type="counter" propertyPath="MIB.C"/>
+      <OID name="t" oid="1.3.6.1.4.1.32473.2.6" type="integer" table="true" parentPropertyPath="MIB.T" propertyPath="v"/>
+      <PacketList name="Set"><PDU community="c" type="SetRequest"><OID name="i"/><OID name="s"/><OID name="o"/><OID name="a"/><OID name="c"/></PDU></PacketList>
+      <PacketList name="Get"><PDU community="c" type="GetRequest"><OID name="i"/><OID name="s"/><OID name="c"/></PDU>
+        <PDU community="c" type="GetNextRequest"><OID name="t"/></PDU></PacketList>
+    </SNMP>)";
+    CSNMPTestEngine engine(Mapping(300, 1), doc);
+    CQDTarget* pTarget = engine.NewTarget(responder.Port());
+    {
+        CQDTargetLock lock(pTarget);
+        CQDProperty* pRoot = pTarget->GetRootProperty();
+        pRoot->FindProperty("MIB.I", true)->SetLong(-7);
+        pRoot->FindProperty("MIB.S", true)->SetString(CQDString("text"));
+        pRoot->FindProperty("MIB.O", true)->SetString(CQDString("1.3.6.1.4.1.32473.7"));
+        pRoot->FindProperty("MIB.A", true)->SetString(CQDString("192.0.2.9"));
+        pRoot->FindProperty("MIB.C", true)->SetULong(3000000000u);
+    }
+    SParams p;
+    EXPECT_EQ("", ModuleExceptionText([&] { engine.Request(pTarget, "Request", "Set", &p.params); }));
+    EXPECT_EQ("", ModuleExceptionText([&] { engine.Request(pTarget, "Request", "Get", &p.params); }));
+    const std::vector<std::string> requests = responder.Requests();
+    ASSERT_GE(requests.size(), 3u);
+    for (const std::string& request : requests)
+    {
+        bool bOk = false;
+        const std::string text = vlqtest::DissectUdp(request, 40000, 161, bOk);
+        ASSERT_TRUE(bOk) << text;
+        EXPECT_EQ(std::string::npos, text.find("Malformed")) << text;
+        EXPECT_NE(std::string::npos, text.find("community: qd-test-rw")) << text;
+    }
+    const std::string set = vlqtest::DissectUdp(requests[0], 40000, 161, *std::make_unique<bool>().get());
+    for (const char* value : {"Value (Integer32): -7", "1.3.6.1.4.1.32473.7", "192.0.2.9", "3000000000"})
+        EXPECT_NE(std::string::npos, set.find(value)) << value << "\n" << set;
 }

@@ -8,7 +8,7 @@
 #include "../../cmapi/support/CMApiTestSupport.cpp"
 #include "QDBuiltInDefinitionSettings.h"
 #include "QDCallbackInfo.h"
-#include "QDMDSNMP.h"
+#include "QDRegisterBuiltInModules.h"
 #include "QDModInstanceIF.h"
 #include "QDModule.h"
 #include "QDModuleInstance.h"
@@ -137,7 +137,7 @@ IQDProgressListener* AnyProgressListener()
 
 CSNMPTestEngine::CSNMPTestEngine(const std::string& mapping, const std::string& snmp, const std::string& scripts)
 {
-    QDRegisterModuleFactory("QDMDSNMP", [] { return static_cast<CQDModule*>(new CQDMDSNMP()); });
+    QDRegisterBuiltInModules();
     QDRegisterModuleFactory("QDMDTestUDP", [] { return static_cast<CQDModule*>(new CTestUDPModule()); });
     CQDBuiltInDefinitionSettings::SetCommunity(kSNMPTestCommunity);
     {
@@ -245,6 +245,12 @@ std::vector<int> CSNMPResponder::RequestIds()
     return m_Ids;
 }
 
+std::vector<std::string> CSNMPResponder::Requests()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Requests;
+}
+
 void CSNMPResponder::Run()
 {
     std::vector<char> buffer(kBufferSize);
@@ -261,6 +267,7 @@ void CSNMPResponder::Run()
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_Ids.push_back(SNMPRequestId(*request));
+            m_Requests.emplace_back(buffer.data(), static_cast<size_t>(nRead));
         }
         for (const std::string& reply : m_Script(*request))
             m_Socket.sendTo(reply.data(), static_cast<int>(reply.size()), sender);

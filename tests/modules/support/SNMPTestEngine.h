@@ -76,6 +76,8 @@ public:
     int Port() const { return m_nPort; }
     // Request ids of the requests received so far.
     std::vector<int> RequestIds();
+    // Their bytes.
+    std::vector<std::string> Requests();
 
 private:
     void Run();
@@ -85,6 +87,7 @@ private:
     int m_nPort = 0;
     std::mutex m_Mutex;
     std::vector<int> m_Ids;
+    std::vector<std::string> m_Requests;
     std::atomic<bool> m_bStop{false};
     std::thread m_Thread;
 };

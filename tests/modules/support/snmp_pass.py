@@ -16,7 +16,7 @@ for row, kind in ((1, 3), (2, 5), (3, 7)):
     put("1.1.1.%d" % row, "integer", kind)
     put("1.1.2.%d" % row, "integer", 0)
     put("1.1.3.%d" % row, "integer", 2)
-# After a write of 1 to a row's setting, its status reads 0 (done).
+# After a write of 1 to a row's setting, its status reads 2, 2, then 0.
 status_after_write = {}
 # Columns 1.1 and 1.10 of table 5.1.
 for row in (1, 2):
@@ -40,7 +40,8 @@ def answer(oid):
     kind, value = values[oid]
     row = oid[len(BASE) + 1:]
     if row.startswith("1.1.3.") and oid in status_after_write:
-        value = status_after_write[oid]
+        seq = status_after_write[oid]
+        value = seq.pop(0) if len(seq) > 1 else seq[0]
     out("." + oid, kind, value)
 
 def out(*lines):
@@ -52,6 +53,9 @@ while True:
     if not line:
         break
     cmd = line.strip()
+    # snmpd follows a set with an empty line; answering it would shift every later answer.
+    if not cmd:
+        continue
     if cmd == "PING":
         out("PONG")
     elif cmd in ("get", "getnext"):
@@ -76,7 +80,7 @@ while True:
         row = oid[len(BASE) + 1:]
         if row.startswith("1.1.2.") and oid in values:
             status = BASE + ".1.1.3." + row.split(".")[-1]
-            status_after_write[status] = 0
+            status_after_write[status] = [2, 2, 0]
             out("DONE")
         else:
             out("not-writable")
