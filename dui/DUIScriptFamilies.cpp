@@ -5,11 +5,15 @@
 // calling it falls back to the SettingItemAction scripts.
 #include "DUIScriptFunctionTable.h"
 
+#include "DUIScriptAddressBookFunctions.h"
 #include "DUIScriptFileFunctions.h"
 #include "DUIScriptFlagFunctions.h"
 #include "DUIScriptIPAddressFunctions.h"
 #include "DUIScriptLimitFunctions.h"
+#include "DUIScriptListFunctions.h"
+#include "DUIScriptSpreadSheetFunctions.h"
 #include "DUIScriptStringFunctions.h"
+#include "DUIScriptSubItemFunctions.h"
 #include "DUIScriptSystemFunctions.h"
 #include "DUIScriptTimeFunctions.h"
 #include "DUIScriptValueFunctions.h"
@@ -20,6 +24,10 @@ void DUIBindScriptFunctionFamilies(CDUIScriptFunctionTable& table)
     DUIBindFlagFunctions(table);
     DUIBindTimeFunctions(table);
     DUIBindLimitFunctions(table);
+    DUIBindListFunctions(table);
+    DUIBindSpreadSheetFunctions(table);
+    DUIBindAddressBookFunctions(table);
+    DUIBindSubItemFunctions(table);
     DUIBindSystemFunctions(table);
     DUIBindIPAddressFunctions(table);
     DUIBindStringFunctions(table);

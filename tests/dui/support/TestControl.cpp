@@ -113,12 +113,22 @@ void CTestControl::EndDialog(int nResult) { Log("EndDialog " + std::to_string(nR
 void CTestControl::SetDialogCaption(const char* szCaption) { Log("DialogCaption " + Text(szCaption)); }
 void CTestControl::SelectGroup(const char* szName) { Log("SelectGroup " + Text(szName)); }
 void CTestControl::SetRange(long, long) {}
-int CTestControl::FindItem(const char*, int) { return -1; }
-void CTestControl::Sort(int, int) {}
-void CTestControl::InsertItem(int, CQDVariant*) {}
-void CTestControl::RemoveAt(int) {}
-void CTestControl::AddItem(CQDVariant*) {}
-void CTestControl::RemoveAll() {}
+int CTestControl::FindItem(const char* szText, int nColumn)
+{
+    Log("Find " + Text(szText) + " " + std::to_string(nColumn));
+    return m_nFoundItem;
+}
+void CTestControl::Sort(int nColumn, int eOrder) { Log("Sort " + std::to_string(nColumn) + " " + std::to_string(eOrder)); }
+void CTestControl::InsertItem(int nIndex, CQDVariant* pValue)
+{
+    Log("Insert " + std::to_string(nIndex) + " " + std::string(pValue != nullptr ? pValue->ToString("").GetBuffer() : ""));
+}
+void CTestControl::RemoveAt(int nIndex) { Log("RemoveAt " + std::to_string(nIndex)); }
+void CTestControl::AddItem(CQDVariant* pValue)
+{
+    Log("Add " + std::string(pValue != nullptr ? pValue->ToString("").GetBuffer() : ""));
+}
+void CTestControl::RemoveAll() { Log("RemoveAll"); }
 void CTestControl::SelectItem(int) {}
 void CTestControl::UpSelected() {}
 void CTestControl::DownSelected() {}

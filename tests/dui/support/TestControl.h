@@ -24,6 +24,10 @@ public:
     DUI_LAYOUT_RECTS m_Rects{};
     // What the folder and file panels answer ("" is a cancel).
     std::string m_strChosenPath;
+    // What FindItem answers.
+    int m_nFoundItem = -1;
+    // What GetCount answers.
+    int m_nCount = 0;
 
     // ---- IDUIControlIF ----
     IDUILayoutIF* GetLayoutIF() override { return m_bContainer ? this : nullptr; }
@@ -69,7 +73,7 @@ public:
     void RemoveAt(int nIndex) override;
     void AddItem(CQDVariant* pValue) override;
     void RemoveAll() override;
-    int GetCount() override { return 0; }
+    int GetCount() override { return m_nCount; }
     void SelectItem(int nIndex) override;
     void UpSelected() override;
     void DownSelected() override;

@@ -12,6 +12,31 @@ constexpr const char* kModule = "QDDUITest";
 constexpr const char* kFile = "TestSpreadSheet";
 } // namespace
 
+void CTestSpreadSheet::Record(const char* szOperation)
+{
+    m_Calls.emplace_back(szOperation);
+    if (m_strThrowOn == "*" || m_strThrowOn == szOperation)
+        QD_THROW(EQDInvalidParamException, kModule, kFile);
+}
+
+bool CTestSpreadSheet::IsKavroFormat()
+{
+    Record("IsKavroFormat");
+    return m_bKavroFormat;
+}
+
+int CTestSpreadSheet::CheckKavroFormatType()
+{
+    Record("CheckKavroFormatType");
+    return m_nKavroFormatType;
+}
+
+bool CTestSpreadSheet::IsSpeedDialFormat()
+{
+    Record("IsSpeedDialFormat");
+    return m_bSpeedDialFormat;
+}
+
 CTestSpreadSheet* CTestSpreadSheet::FromRows(const std::vector<std::vector<std::string>>& rows)
 {
     auto* pSheet = new CTestSpreadSheet();
@@ -95,28 +120,36 @@ void CTestSpreadSheet::RemoveAll()
     m_nColumns = 0;
 }
 
-void CTestSpreadSheet::Load(const char* szPath) { m_strLastPath = szPath != nullptr ? szPath : ""; }
+void CTestSpreadSheet::Load(const char* szPath) {
+    Record("Load");
+    m_strLastPath = szPath != nullptr ? szPath : "";
+}
 
 void CTestSpreadSheet::Save(const char* szPath, int nKind)
 {
+    Record("Save");
     m_strLastPath = szPath != nullptr ? szPath : "";
     m_nLastKind = nKind;
 }
 
 void CTestSpreadSheet::EncryptSave(const char* szPath, int nKind, const CQDString& strPassword)
 {
-    Save(szPath, nKind);
+    Record("EncryptSave");
+    m_strLastPath = szPath != nullptr ? szPath : "";
+    m_nLastKind = nKind;
     m_strLastPassword = strPassword.GetBuffer();
 }
 
 bool CTestSpreadSheet::IsEncryptSpread(const char* szPath)
 {
+    Record("IsEncryptSpread");
     m_strLastPath = szPath != nullptr ? szPath : "";
     return m_bEncryptSpread;
 }
 
 int CTestSpreadSheet::DecryptLoad(const char* szPath, const CQDString& strPassword)
 {
+    Record("DecryptLoad");
     m_strLastPath = szPath != nullptr ? szPath : "";
     m_strLastPassword = strPassword.GetBuffer();
     return m_nDecryptResult;
@@ -124,18 +157,21 @@ int CTestSpreadSheet::DecryptLoad(const char* szPath, const CQDString& strPasswo
 
 bool CTestSpreadSheet::IsHeaderDataLine(const char*, int nCount)
 {
+    Record("IsHeaderDataLine");
     m_LastNumbers = {nCount};
     return m_bCheckResult;
 }
 
 bool CTestSpreadSheet::IsKavroSupportFormat(int nKind, int nFlags)
 {
+    Record("IsKavroSupportFormat");
     m_LastNumbers = {nKind, nFlags};
     return m_bSupportFormat;
 }
 
 bool CTestSpreadSheet::DataFormatCheck(int nLine, int nColumn, CDUIIOData* pIOData, bool bAutoCorrect)
 {
+    Record("DataFormatCheck");
     m_LastNumbers = {nLine, nColumn, bAutoCorrect ? 1 : 0};
     m_LastItems = {pIOData};
     return m_bCheckResult;
@@ -144,6 +180,7 @@ bool CTestSpreadSheet::DataFormatCheck(int nLine, int nColumn, CDUIIOData* pIODa
 bool CTestSpreadSheet::DataFormatCheckFolderPath(int nLine, int nColumn, int nProtocolColumn, CDUIIOData* pSmb,
                                                  CDUIIOData* pFtp, bool bAutoCorrect, int nSkipColumn)
 {
+    Record("DataFormatCheckFolderPath");
     m_LastNumbers = {nLine, nColumn, nProtocolColumn, bAutoCorrect ? 1 : 0, nSkipColumn};
     m_LastItems = {pSmb, pFtp};
     return m_bCheckResult;
@@ -153,6 +190,7 @@ bool CTestSpreadSheet::DataFormatCheckAuthUserPassword(int nLine, int nColumn, i
                                                        CDUIIOData* pWithUser, CDUIIOData* pWithoutUser,
                                                        bool bAutoCorrect)
 {
+    Record("DataFormatCheckAuthUserPassword");
     m_LastNumbers = {nLine, nColumn, nUserColumn, bAutoCorrect ? 1 : 0};
     m_LastItems = {pWithUser, pWithoutUser};
     return m_bCheckResult;
@@ -163,6 +201,7 @@ bool CTestSpreadSheet::DataFormatCheckCommonAddress(int nLine, int nColumn, int 
                                                     CDUIIOData* pSmbFolder, CDUIIOData* pFax, CDUIIOData* pOther,
                                                     bool bAutoCorrect, int nKind)
 {
+    Record("DataFormatCheckCommonAddress");
     m_LastNumbers = {nLine, nColumn, nTypeColumn, nSubTypeColumn, bAutoCorrect ? 1 : 0, nKind};
     m_LastItems = {pMail, pFtpFolder, pSmbFolder, pFax, pOther};
     return m_bCheckResult;
@@ -171,6 +210,7 @@ bool CTestSpreadSheet::DataFormatCheckCommonAddress(int nLine, int nColumn, int 
 bool CTestSpreadSheet::DataFormatCheckType(int nLine, int nColumn, CDUIIOData* pIOData, bool bAutoCorrect,
                                            int nSkipColumn)
 {
+    Record("DataFormatCheckType");
     m_LastNumbers = {nLine, nColumn, bAutoCorrect ? 1 : 0, nSkipColumn};
     m_LastItems = {pIOData};
     return m_bCheckResult;
@@ -178,6 +218,7 @@ bool CTestSpreadSheet::DataFormatCheckType(int nLine, int nColumn, CDUIIOData* p
 
 bool CTestSpreadSheet::DataFormatSingleCheck(int nLine, int nColumn, CDUIIOData* pIOData, bool bAutoCorrect)
 {
+    Record("DataFormatSingleCheck");
     m_LastNumbers = {nLine, nColumn, bAutoCorrect ? 1 : 0};
     m_LastItems = {pIOData};
     return m_bCheckResult;
@@ -185,12 +226,14 @@ bool CTestSpreadSheet::DataFormatSingleCheck(int nLine, int nColumn, CDUIIOData*
 
 void CTestSpreadSheet::ConvertData(int nColumn, CDUIIOData* pIOData)
 {
+    Record("ConvertData");
     m_LastNumbers = {nColumn};
     m_LastItems = {pIOData};
 }
 
 void CTestSpreadSheet::ConvertDataFolderPath(int nColumn, int nProtocolColumn, CDUIIOData* pSmb, CDUIIOData* pFtp)
 {
+    Record("ConvertDataFolderPath");
     m_LastNumbers = {nColumn, nProtocolColumn};
     m_LastItems = {pSmb, pFtp};
 }
@@ -198,6 +241,7 @@ void CTestSpreadSheet::ConvertDataFolderPath(int nColumn, int nProtocolColumn, C
 void CTestSpreadSheet::ConvertDataAuthUserPassword(int nColumn, int nUserColumn, CDUIIOData* pWithUser,
                                                    CDUIIOData* pWithoutUser)
 {
+    Record("ConvertDataAuthUserPassword");
     m_LastNumbers = {nColumn, nUserColumn};
     m_LastItems = {pWithUser, pWithoutUser};
 }
@@ -206,18 +250,21 @@ void CTestSpreadSheet::ConvertDataCommonAddress(int nColumn, int nTypeColumn, in
                                                 CDUIIOData* pFtpFolder, CDUIIOData* pSmbFolder, CDUIIOData* pFax,
                                                 CDUIIOData* pOther)
 {
+    Record("ConvertDataCommonAddress");
     m_LastNumbers = {nColumn, nTypeColumn, nSubTypeColumn};
     m_LastItems = {pMail, pFtpFolder, pSmbFolder, pFax, pOther};
 }
 
 void CTestSpreadSheet::ConvertSingleData(int nLine, int nColumn, CDUIIOData* pIOData)
 {
+    Record("ConvertSingleData");
     m_LastNumbers = {nLine, nColumn};
     m_LastItems = {pIOData};
 }
 
 bool CTestSpreadSheet::AnalyzeContactsFormat(int nIndexOffset, CDUIManager*)
 {
+    Record("AnalyzeContactsFormat");
     m_LastNumbers = {nIndexOffset};
     return m_bAnalyzeResult;
 }

@@ -11,7 +11,7 @@
 // lines and columns, renumbering, RemoveLine of an out-of-range number removing line 1, FindLine
 // without regard to ASCII case; a missing line or cell raises EQDNullObjectException). The file,
 // layout, check and conversion operations do no work: they answer what the test put into the
-// public fields and remember their last path and arguments.
+// public fields, remember their last path and arguments, record their names and raise on demand.
 class CTestSpreadSheet : public IDUISpreadSheetIF
 {
 public:
@@ -40,9 +40,9 @@ public:
     int DecryptLoad(const char* szPath, const CQDString& strPassword) override;
 
     bool IsHeaderDataLine(const char* szNames, int nCount) override;
-    bool IsKavroFormat() override { return m_bKavroFormat; }
-    int CheckKavroFormatType() override { return m_nKavroFormatType; }
-    bool IsSpeedDialFormat() override { return m_bSpeedDialFormat; }
+    bool IsKavroFormat() override;
+    int CheckKavroFormatType() override;
+    bool IsSpeedDialFormat() override;
     bool IsKavroSupportFormat(int nKind, int nFlags) override;
     int GetFileInfoKind() override { return m_nFileInfoKind; }
 
@@ -84,8 +84,14 @@ public:
     std::string m_strLastPassword;
     std::vector<CDUIIOData*> m_LastItems;
     std::vector<int> m_LastNumbers;
+    // The file, layout, check, conversion and import operations called, in order.
+    std::vector<std::string> m_Calls;
+    // An operation of that name ("*": every one) raises EQDInvalidParamException once recorded.
+    std::string m_strThrowOn;
 
 private:
+    // Records the operation and raises when it is the one to fail.
+    void Record(const char* szOperation);
     // The cell of a line and column; EQDNullObjectException when absent.
     CQDString& Cell(int nLine, int nColumn);
 
