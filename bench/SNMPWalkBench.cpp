@@ -1,11 +1,12 @@
 // GetNext cycles per second of the SNMP module instance: a table walk of a thousand rows through the
-// engine, over the UDP test transport, against a loopback responder that answers each GetNext with
+// engine, over the socket module, against a loopback responder that answers each GetNext with
 // the next row. Items are GetNext cycles.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "../tests/modules/support/SNMPTestEngine.cpp"
+#include "../tests/modules/support/UdpTestTransport.cpp"
 
 namespace
 {
@@ -13,7 +14,8 @@ constexpr int kRows = 1000;
 const std::string kColumn = "1.3.6.1.4.1.32473.9.1";
 
 const char* const kMapping = R"(<ModuleMapping><Instance name="Walk" module="QDMDSNMP" method="Request">
-  <Const name="timeout" value="2000"/><Instance name="UDP" module="QDMDTestUDP"/></Instance></ModuleMapping>)";
+  <Const name="timeout" value="2000"/><Instance name="UDP" module="QDMDSock"><Const name="toAddressPath" value="IPAddress"/>
+  <Const name="toPortPath" value="Port"/></Instance></Instance></ModuleMapping>)";
 const char* const kSNMP = R"(<SNMP>
   <OID name="column" oid="1.3.6.1.4.1.32473.9.1" type="integer" table="true" parentPropertyPath="MIB.Rows" propertyPath="v"/>
   <PacketList name="Walk"><PDU community="c" type="GetNextRequest"><OID name="column"/></PDU></PacketList></SNMP>)";

@@ -20,6 +20,7 @@
 #include "../CoreModule/support/BehaviorDefinitions.h"
 #include "support/SNMPAgent.h"
 #include "support/SNMPTestEngine.h"
+#include "support/UdpTestTransport.h"
 #include "VLSDK/VLFunction.h"
 
 namespace
@@ -28,15 +29,22 @@ constexpr int32_t kInteger = static_cast<int32_t>(0x80000002u);
 constexpr int32_t kOctets = static_cast<int32_t>(0x80000004u);
 constexpr int32_t kNull = static_cast<int32_t>(0x80000005u);
 
+// One instance per method over the socket module (to the target's "IPAddress" and "Port"), and
+// "Recorded" over the recording test transport (to the "toPort" parameter).
 std::string Mapping(int nTimeout, int nRetry)
 {
     const std::string consts = "<Const name=\"timeout\" value=\"" + std::to_string(nTimeout) + "\"/><Const name=\"retry\" value=\"" +
                                std::to_string(nRetry) +
                                "\"/><Const name=\"operationInterval\" value=\"10\"/><Const name=\"coldResetFlagPath\" value=\"MIB.ColdReset\"/>";
+    const std::string sock = "<Instance name=\"UDP\" module=\"QDMDSock\"><Const name=\"toAddressPath\" value=\"IPAddress\"/>"
+                             "<Const name=\"toPortPath\" value=\"Port\"/></Instance>";
     std::string mapping = "<ModuleMapping>";
     for (const char* method : {"Request", "Send", "Operation"})
-        mapping += std::string("<Instance name=\"") + method + "\" module=\"QDMDSNMP\" method=\"" + method + "\">" + consts +
-                   "<Instance name=\"UDP\" module=\"QDMDTestUDP\"/></Instance>";
+        mapping += std::string("<Instance name=\"") + method + "\" module=\"QDMDSNMP\" method=\"" + method + "\">" + consts + sock +
+                   "</Instance>";
+    mapping += "<Instance name=\"Lower\" module=\"QDMDSNMP\" method=\"request\">" + sock + "</Instance>";
+    mapping += "<Instance name=\"Recorded\" module=\"QDMDSNMP\" method=\"Request\">" + consts +
+               "<Instance name=\"UDP\" module=\"QDMDTestSock\"/></Instance>";
     return mapping + "</ModuleMapping>";
 }
 
@@ -123,10 +131,13 @@ TEST_F(SNMPAgentTest, SetSendsOnlyModifiedValues)
         pContact->SetString(CQDString("not sent"));
         pContact->ResetModify();
     }
+    // Nothing modified: no request, and the transport hears of a failed exchange.
     SParams p;
-    m_Engine.Request(m_pTarget, "Request", "Contact", &p.params);
+    p.Set("toPort", std::to_string(m_Agent.Port()).c_str());
+    m_Engine.Request(m_pTarget, "Recorded", "Contact", &p.params);
     EXPECT_EQ(before, m_Agent.Get("1.3.6.1.2.1.1.4.0"));
-    EXPECT_EQ(std::vector<int>{1}, CSNMPTestEngine::PacketStatuses());
+    EXPECT_TRUE(CUdpTestTransport::Log().m_Sent.empty());
+    EXPECT_EQ(std::vector<int>{1}, CUdpTestTransport::Log().m_Statuses);
     EXPECT_EQ("false", Text("MIB.ColdReset"));
 
     {
@@ -503,10 +514,7 @@ const char* const kNo = "bool No()\n{\n    return false;\n}\n";
 TEST(SNMPResponderTest, PacketListsThatSendNothing)
 {
     CSNMPResponder responder([](const vlq::IVLPacket& request) { return EchoValues(request); });
-    std::string mapping = Mapping(300, 1);
-    mapping.insert(mapping.rfind("</ModuleMapping>"),
-                   R"(<Instance name="Lower" module="QDMDSNMP" method="request"><Instance name="UDP" module="QDMDTestUDP"/></Instance>)");
-    CSNMPTestEngine engine(mapping, kLists, kNo);
+    CSNMPTestEngine engine(Mapping(300, 1), kLists, kNo);
     CQDTarget* pTarget = engine.NewTarget(responder.Port());
     {
         CQDTargetLock lock(pTarget);

@@ -1,4 +1,4 @@
-// Test helpers of the SNMP module: an engine running the SNMP driver over a UDP test transport, the
+// Test helpers of the SNMP module: an engine running the SNMP driver over the socket module, the
 // progress events it posts, and a scripted SNMP responder on the loopback.
 #include "SNMPTestEngine.h"
 
@@ -8,15 +8,13 @@
 #include "../../cmapi/support/CMApiTestSupport.cpp"
 #include "QDBuiltInDefinitionSettings.h"
 #include "QDCallbackInfo.h"
-#include "QDRegisterBuiltInModules.h"
-#include "QDModInstanceIF.h"
-#include "QDModule.h"
 #include "QDModuleInstance.h"
 #include "QDModuleParamCollection.h"
 #include "QDProperty.h"
-#include "QDStream.h"
+#include "QDRegisterBuiltInModules.h"
 #include "QDTarget.h"
 #include "QDTargetLock.h"
+#include "UdpTestTransport.h"
 #include "VLSDK/VLFunction.h"
 
 const char* const kSNMPTestCommunity = "qd-test-rw";
@@ -25,109 +23,6 @@ namespace
 {
 constexpr int kPollMs = 20;
 constexpr int kBufferSize = 65535;
-
-std::mutex g_StatusMutex;
-std::vector<int> g_Statuses;
-
-class CTestUDPTransport;
-
-// The one stream of the transport, for sending and receiving.
-class CTestUDPStream : public IQDStream
-{
-public:
-    explicit CTestUDPStream(CTestUDPTransport* pOwner) : m_pOwner(pOwner) {}
-    CQDString GetClassName() const override { return "CTestUDPStream"; }
-    void Open(int mode) override;
-    bool IsOpen() const override;
-    void Close() override;
-    int Read(void* buffer, int length) override;
-    void Write(const void* data, int length) override;
-    void Flush() override {}
-    void Seek(int position) override {}
-    int GetSize() override { return 0; }
-    void Remove() override { Close(); }
-    const char* GetTypeName() const override { return "UDP"; }
-
-private:
-    CTestUDPTransport* m_pOwner;
-};
-
-// A UDP socket on 127.0.0.1 for one module instance. Reads wait one short slice and hand out 0
-// bytes when nothing came, as a threaded socket read does.
-class CTestUDPTransport : public IQDModInstanceIF
-{
-public:
-    CTestUDPTransport() : m_Stream(this) {}
-    void ForwardToEach(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams) override { m_pInstance = pInstance; }
-    void Terminate(CQDModuleInstance*, CQDModuleParamCollection*) override { Close(); }
-    IQDStream* GetSendStream() override { return &m_Stream; }
-    IQDStream* GetRecvStream() override { return &m_Stream; }
-    void CallMethod(CQDModuleInstance*, CQDModuleParamCollection*) override {}
-    void Stop(CQDModuleInstance*, CQDModuleParamCollection*) override {}
-    void SetLastPacketStatus(int status) override
-    {
-        std::lock_guard<std::mutex> lock(g_StatusMutex);
-        g_Statuses.push_back(status);
-    }
-
-    void Open()
-    {
-        if (!m_bOpen)
-            m_Socket.bind(Poco::Net::SocketAddress("127.0.0.1", 0));
-        m_bOpen = true;
-    }
-    bool IsOpen() const { return m_bOpen; }
-    void Close()
-    {
-        if (m_bOpen)
-            m_Socket.close();
-        m_bOpen = false;
-    }
-    void Write(const void* data, int length)
-    {
-        CQDModuleParamCollection* pParams = m_pInstance->GetParams();
-        std::string address = "127.0.0.1";
-        int nPort = 161;
-        if (CQDTarget* pTarget = pParams->GetTarget())
-        {
-            CQDTargetLock lock(pTarget);
-            if (const CQDProperty* pAddress = pTarget->GetRootProperty()->FindProperty("IPAddress", false))
-                address = pAddress->ToString("").GetBuffer();
-            if (const CQDProperty* pPort = pTarget->GetRootProperty()->FindProperty("Port", false))
-                nPort = pPort->ToLong(161);
-        }
-        if (const CQDModuleParam* pTo = pParams->Find("toAddress"))
-            address = pTo->ToString("").GetBuffer();
-        m_Socket.sendTo(data, length, Poco::Net::SocketAddress(address, static_cast<Poco::UInt16>(nPort)));
-    }
-    int Read(void* buffer, int length)
-    {
-        if (!m_Socket.poll(Poco::Timespan(0, kPollMs * 1000), Poco::Net::Socket::SELECT_READ))
-            return 0;
-        Poco::Net::SocketAddress sender;
-        return m_Socket.receiveFrom(buffer, length, sender);
-    }
-
-private:
-    CQDModuleInstance* m_pInstance = nullptr;
-    Poco::Net::DatagramSocket m_Socket;
-    bool m_bOpen = false;
-    CTestUDPStream m_Stream;
-};
-
-void CTestUDPStream::Open(int) { m_pOwner->Open(); }
-bool CTestUDPStream::IsOpen() const { return m_pOwner->IsOpen(); }
-void CTestUDPStream::Close() { m_pOwner->Close(); }
-int CTestUDPStream::Read(void* buffer, int length) { return m_pOwner->Read(buffer, length); }
-void CTestUDPStream::Write(const void* data, int length) { m_pOwner->Write(data, length); }
-
-class CTestUDPModule : public CQDModule
-{
-public:
-    IQDModInstanceIF* NewInstance() override { return new CTestUDPTransport(); }
-    void DeleteInstance(IQDModInstanceIF* pInstance) override { delete pInstance; }
-};
-
 IQDProgressListener* AnyProgressListener()
 {
     static int marker = 0;
@@ -138,12 +33,9 @@ IQDProgressListener* AnyProgressListener()
 CSNMPTestEngine::CSNMPTestEngine(const std::string& mapping, const std::string& snmp, const std::string& scripts)
 {
     QDRegisterBuiltInModules();
-    QDRegisterModuleFactory("QDMDTestUDP", [] { return static_cast<CQDModule*>(new CTestUDPModule()); });
+    CUdpTestTransport::Register();
+    CUdpTestTransport::ClearLog();
     CQDBuiltInDefinitionSettings::SetCommunity(kSNMPTestCommunity);
-    {
-        std::lock_guard<std::mutex> lock(g_StatusMutex);
-        g_Statuses.clear();
-    }
     m_strArchive = BuildDefineArchive({{"ModuleMapping", mapping}, {"SNMP", snmp}}, scripts);
     CQDCMApiConfig config;
     config.SetDefineData(&m_strArchive[0], static_cast<int>(m_strArchive.size()));
@@ -212,12 +104,6 @@ void CSNMPTestEngine::OnCallback(CQDCallbackInfo* pRecord)
 }
 
 void CSNMPTestEngine::RemoveCallbacks(CQDModuleInstance*, CQDTarget*, void*) {}
-
-std::vector<int> CSNMPTestEngine::PacketStatuses()
-{
-    std::lock_guard<std::mutex> lock(g_StatusMutex);
-    return g_Statuses;
-}
 
 std::string PropertyText(CQDTarget* pTarget, const char* path)
 {

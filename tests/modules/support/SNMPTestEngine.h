@@ -1,4 +1,4 @@
-// Test helpers of the SNMP module: an engine running the SNMP driver over a UDP test transport, the
+// Test helpers of the SNMP module: an engine running the SNMP driver over the socket module, the
 // progress events it posts, and a scripted SNMP responder on the loopback.
 #pragma once
 
@@ -23,10 +23,9 @@ class CQDTarget;
 // The community of the requests in the SNMP tests (the engine's setting).
 extern const char* const kSNMPTestCommunity;
 
-// The engine: the SNMP driver ("QDMDSNMP") and the test transport ("QDMDTestUDP", a UDP socket on
-// 127.0.0.1 that sends to "toAddress" or the target's "IPAddress", at the target's "Port"). The
-// mapping and SNMP document texts go into an in-memory archive. Progress events are recorded as
-// "<event>:<value>".
+// The engine with the library's drivers (the SNMP driver, the socket module) and the recording test
+// transport "QDMDTestSock"; the mapping and SNMP document texts go into an in-memory archive.
+// Progress events are recorded as "<event>:<value>".
 class CSNMPTestEngine : public IQDCustomCallbackIF
 {
 public:
@@ -46,9 +45,6 @@ public:
 
     void OnCallback(CQDCallbackInfo* pRecord) override;
     void RemoveCallbacks(CQDModuleInstance* pInstance, CQDTarget* pTarget, void* pParam) override;
-
-    // Statuses the transport received through SetLastPacketStatus, in order (all instances).
-    static std::vector<int> PacketStatuses();
 
 private:
     std::string m_strArchive;
