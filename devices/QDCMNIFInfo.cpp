@@ -11,6 +11,7 @@
 #include "QDCMVersionInfoCategory.h"
 #include "QDCMWrapper.h"
 #include "QDCMNIFInfoSupport.h"
+#include "QDCMProbeInstance.h"
 #include "QDDebugLogger.h"
 #include "QDException.h"
 #include "QDLogIDSource.h"
@@ -59,7 +60,17 @@ CQDCMNIFInfo::CQDCMNIFInfo(int nifInfoType)
 {
 }
 
-CQDCMNIFInfo::~CQDCMNIFInfo() { DeleteVersionInfo(); }
+CQDCMNIFInfo::~CQDCMNIFInfo()
+{
+    // However the record goes, the search forgets it first.
+    if (m_pProbeInstance != nullptr)
+    {
+        QD_SILENT_BEGIN
+            m_pProbeInstance->ForgetNIFInfo(this);
+        QD_SILENT_END
+    }
+    DeleteVersionInfo();
+}
 
 CQDTarget* CQDCMNIFInfo::GetSelf() { return this; }
 
@@ -137,11 +148,11 @@ void CQDCMNIFInfo::CopyCommandSettings(CQDTarget* pOther)
         if (pSource == nullptr || pSource == this)
             return;
         m_pQDCMWrapper = pSource->m_pQDCMWrapper;
-        m_bSupportSOAP = pSource->m_bSupportSOAP;
-        m_bUnicast = pSource->m_bUnicast;
-        m_bProbedByUnicastModule = pSource->m_bProbedByUnicastModule;
+        m_bSupportSOAP = pSource->m_bSupportSOAP.load();
+        m_bUnicast = pSource->m_bUnicast.load();
+        m_bProbedByUnicastModule = pSource->m_bProbedByUnicastModule.load();
         m_eCommand = pSource->m_eCommand;
-        m_eProbeType = pSource->m_eProbeType;
+        m_eProbeType = pSource->m_eProbeType.load();
         m_pCallbackIF = pSource->m_pCallbackIF;
         m_DUIInfoSetForListInfo = pSource->m_DUIInfoSetForListInfo;
         m_DUIInfoSetForDetail = pSource->m_DUIInfoSetForDetail;
@@ -291,6 +302,21 @@ void CQDCMNIFInfo::Run(void* /*pData*/)
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDCMNIFInfo::Run(void* pData)");
     m_bCommandResult = true;
+    m_bCompletionPosted = false;
+    RunWorker();
+    // A list-information command of the search that ends without a completion (stopped, or
+    // failed without posting) gives its place back.
+    if (m_eCommand == QD_NIF_CMD_GET_LIST_INFO && m_pProbeInstance != nullptr && !m_bCompletionPosted &&
+        m_pCallbackIF == static_cast<IQDCMCallbackIF*>(m_pProbeInstance))
+    {
+        QD_SILENT_BEGIN
+            m_pProbeInstance->ReleaseGetListInfo(this);
+        QD_SILENT_END
+    }
+}
+
+void CQDCMNIFInfo::RunWorker()
+{
     try
     {
         QD_WRAP_BEGIN
@@ -300,8 +326,8 @@ void CQDCMNIFInfo::Run(void* /*pData*/)
             case QD_NIF_CMD_GET_LIST_INFO:
                 if (bSOAP)
                     execGetListInfoSOAP();
-                else
-                    execGetListInfoQDPC(true, false);
+                else if (!execGetListInfoQDPC(true, false))
+                    m_bCommandResult = false;
                 break;
             case QD_NIF_CMD_GET_DETAIL:
                 bSOAP ? execGetDetailSOAP() : execGetDetailQDPC();
@@ -407,6 +433,7 @@ void CQDCMNIFInfo::PostCompletion(int type, EQDException* pException)
     QD_TRACE_SCOPE(kModule, kFile, "void CQDCMNIFInfo::PostCompletion(int type, EQDException* e)");
     if (m_pQDCMWrapper != nullptr && m_pCallbackIF != nullptr)
     {
+        m_bCompletionPosted = true;
         m_pQDCMWrapper->PostCommandCallback(nullptr, this, &CQDCMNIFInfo::DispatchCompletion, type, m_pCallbackIF,
                                             pException);
         return;
@@ -610,6 +637,11 @@ long CQDCMNIFInfo::LogOperationResult()
 
 void CQDCMNIFInfo::RemoveUnsupportedRecord()
 {
+    if (m_pProbeInstance != nullptr)
+    {
+        m_pProbeInstance->RemoveNIFInfo(this);
+        return;
+    }
     Destroy(false);
 }
 

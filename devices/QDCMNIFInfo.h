@@ -339,6 +339,8 @@ protected:
     void DebugLine(int line, const char* message);
     // Posts the failure completion of the current command with an EQDUnsupportedException.
     void PostUnsupported(const char* methodName);
+    // Runs the worker of m_eCommand; what ends it is kept or reported (Run).
+    void RunWorker();
     // Runs the completion row of the type for the callback interface.
     void Complete(int type, IQDCMCallbackIF* pCallbackIF, EQDException* pException);
     // Closes the log item with "ResultCode=<OperationResult>" and returns the result (-99 when
@@ -347,18 +349,38 @@ protected:
     // Completion 22: the search drops the record, or without a search the record destroys itself.
     void RemoveUnsupportedRecord();
 
+    // Pieces of the list-information command (QDCMNIFInfoListInfo.cpp).
+    virtual void execSpecialProcessForZK_LDevice();
+    bool HasProperty(const char* path);
+    void SetPropertyBool(const char* path, bool value);
+    void SetPropertyLong(const char* path, long value);
+    // A request on the record; an empty packet list uses the instance name.
+    void RequestPlain(const char* instanceName, const char* packetList, CQDModuleParamCollection& params);
+    void ApplySupportDeviceRule();
+    void ApplySNMPRule();
+    void ApplyPowerManagementRule();
+    void ApplySNMPSecurityRules();
+    // The packet lists base + "2", "3", "4" on io, each followed by its rule.
+    void ReadPeculiarParts(const CQDString& io, const CQDString& base, CQDModuleParamCollection& params);
+    // Whether the device lies in one of the engine's subnets (true for an empty list).
+    bool IsInListedSubnet();
+    // The local-NIF mark of the probe types 3, 6, 9 and 10, the modified flags cleared, the version tree.
+    void FinishListInformation();
+    // Completion 22 when bPost; false.
+    bool RemoveAsUnsupported(bool bPost);
+
     int m_eNIFInfoType;
     CQDCMWrapper* m_pQDCMWrapper;
     CQDCMProbeInstance* m_pProbeInstance;
-    bool m_bSupportSOAP;
-    bool m_bUnicast;
-    bool m_bProbedByUnicastModule;
-    bool m_bLocalNetworkDBCEnable;
+    std::atomic<bool> m_bSupportSOAP;
+    std::atomic<bool> m_bUnicast;
+    std::atomic<bool> m_bProbedByUnicastModule;
+    std::atomic<bool> m_bLocalNetworkDBCEnable;
     std::atomic<bool> m_bRebooting;
     std::atomic<bool> m_bRebootingError;
-    bool m_bEditMode;
-    int m_eProbeType;
-    bool m_bLocalNIF;
+    std::atomic<bool> m_bEditMode;
+    std::atomic<int> m_eProbeType;
+    std::atomic<bool> m_bLocalNIF;
     int m_eRebootMode;
     long m_lFirstWait;
     int m_eCommand;
@@ -394,4 +416,6 @@ protected:
     CQDThreadSync m_RemoveDetailInfo;
     int m_eRouteType;
     CQDString m_strSpecifiedPacketList;
+    // The running command posted a completion (its end is on the callback road).
+    bool m_bCompletionPosted = false;
 };

@@ -2,16 +2,10 @@
 // QDCMNIFInfoPending: the QDPC commands whose exchanges are not written yet. Each fails with
 // EQDUnsupportedException through its command's failure completion, so no caller waits for an
 // end that never comes.
-// TODO: list information, details, settings, login, password, reset, reboot polling and the
+// TODO: details, settings, login, password, reset, reboot polling and the
 // device operations replace these one by one.
 #include "QDCMNIFInfo.h"
 
-bool CQDCMNIFInfo::execGetListInfoQDPC(bool bPost, bool /*bRetryForGenericError*/)
-{
-    if (bPost)
-        PostUnsupported("execGetListInfoQDPC");
-    return false;
-}
 void CQDCMNIFInfo::execGetDetailQDPC() { PostUnsupported("execGetDetailQDPC"); }
 void CQDCMNIFInfo::execGetStatusListInfoQDPC() { PostUnsupported("execGetStatusListInfoQDPC"); }
 void CQDCMNIFInfo::execRefreshDataQDPC() { PostUnsupported("execRefreshDataQDPC"); }

@@ -45,12 +45,13 @@ CQDLocalizeUtility CResourceFolder::PathInfo() const
 }
 
 CStartedWrapper::CStartedWrapper(const std::vector<std::string>& modules, const std::string& mapping,
-                                 QD_NEW_TARGET_FUNC newTarget, const std::string& scripts)
+                                 QD_NEW_TARGET_FUNC newTarget, const std::string& scripts,
+                                 const std::string& peculiar)
 {
     CTestModule::Reset();
     CTestModule::RegisterAs(modules);
     m_Folder.Write("qdres200.dat", BuildDefineArchive({{"ModuleMapping", mapping}}, scripts));
-    m_Folder.Write("Peculiar.xml", "<PeculiarList/>");
+    m_Folder.Write("Peculiar.xml", peculiar);
     CQDLocalizeUtility info = m_Folder.PathInfo();
     CQDCMWrapper::InisializeAPI(&info, &info);
     m_Wrapper.Inisialize(newTarget, nullptr, nullptr);

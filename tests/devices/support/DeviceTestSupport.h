@@ -39,8 +39,10 @@ private:
 class CStartedWrapper
 {
 public:
+    // The template set is the peculiar text ("Peculiar.xml").
     CStartedWrapper(const std::vector<std::string>& modules, const std::string& mapping,
-                    QD_NEW_TARGET_FUNC newTarget = nullptr, const std::string& scripts = std::string());
+                    QD_NEW_TARGET_FUNC newTarget = nullptr, const std::string& scripts = std::string(),
+                    const std::string& peculiar = "<PeculiarList/>");
     ~CStartedWrapper();
     CQDCMWrapper& Wrapper() { return m_Wrapper; }
     // Runs queued callbacks until none arrives for waitMs.
