@@ -6,6 +6,8 @@
 #include "DUIScriptFunctionTable.h"
 
 #include "DUIScriptAddressBookFunctions.h"
+#include "DUIScriptControlFunctions.h"
+#include "DUIScriptDialogFunctions.h"
 #include "DUIScriptFileFunctions.h"
 #include "DUIScriptFlagFunctions.h"
 #include "DUIScriptIPAddressFunctions.h"
@@ -32,4 +34,6 @@ void DUIBindScriptFunctionFamilies(CDUIScriptFunctionTable& table)
     DUIBindIPAddressFunctions(table);
     DUIBindStringFunctions(table);
     DUIBindFileFunctions(table);
+    DUIBindDialogFunctions(table);
+    DUIBindControlFunctions(table);
 }

@@ -213,7 +213,9 @@ TEST_F(DUIScriptExtendTest, UnknownNamesFallBackToSettingItemActionsOfTheWholeNa
     ASSERT_TRUE(form.CallFunction("Main.Helper", params, 0, nullptr));
     EXPECT_EQ(params.GetReturnValue().ToLong(0), 2);
     EXPECT_FALSE(form.CallFunction("Helper", params, 0, nullptr));
-    EXPECT_FALSE(form.CallFunction("Main.ShowErrorMessageBox", params, 0, nullptr));
+    // A dialog-table name is not registered in the value-check form: no script of the whole name either.
+    CDUIScriptExtend check(&m_Manager, nullptr, static_cast<CDUIIOData*>(nullptr));
+    EXPECT_FALSE(check.CallFunction("Main.ShowErrorMessageBox", params, 0, nullptr));
     // Without an analysed set nothing falls back.
     CDUIManager empty;
     CDUIScriptExtend bare(&empty, nullptr, static_cast<CDUIPane*>(nullptr));

@@ -35,7 +35,11 @@ CScriptFunctionFixture::~CScriptFunctionFixture()
     m_Manager.Terminate();
 }
 
-CDUIPane* CScriptFunctionFixture::Pane(const char* szPane) { return m_Manager.GetPane(szPane); }
+CDUIPane* CScriptFunctionFixture::Pane(const char* szPane)
+{
+    CDUIPane* pPane = m_Manager.GetPane(szPane);
+    return pPane != nullptr ? pPane : m_Manager.GetDialog(szPane);
+}
 
 CDUINode* CScriptFunctionFixture::Node(const char* szPane, const char* szNode)
 {

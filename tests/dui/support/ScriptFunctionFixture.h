@@ -38,6 +38,7 @@ public:
     CScriptFunctionFixture(const CScriptFunctionFixture&) = delete;
     CScriptFunctionFixture& operator=(const CScriptFunctionFixture&) = delete;
 
+    // A pane, else a dialog, of that name.
     CDUIPane* Pane(const char* szPane);
     CDUINode* Node(const char* szPane, const char* szNode);
     // A recording control on the node (an empty node name: on the pane itself), logging as szName.

@@ -45,7 +45,7 @@ void CTestControl::FireEvent(const CQDString& strEventName, CQDScriptParams*, DU
 }
 void CTestControl::SetListItems(CDUITable*) { Log("SetListItems"); }
 void CTestControl::SetEnumList(CDUIEnumList*) { Log("SetEnumList"); }
-void CTestControl::SetDropDownHeight(int) {}
+void CTestControl::SetDropDownHeight(int nItemCount) { Log("DropDown " + std::to_string(nItemCount)); }
 void CTestControl::SetImage(IQDStream*, int, int) { Log("SetImage"); }
 void CTestControl::SetSystemImage(int eType) { Log("SetSystemImage " + std::to_string(eType)); }
 void CTestControl::SetAnimation(IQDStream*, int, int) { Log("SetAnimation"); }
@@ -87,10 +87,25 @@ void CTestControl::ShowErrorMessageBox(const char* szMessage, const char* szTitl
 {
     Log("Error " + Text(szMessage) + " / " + Text(szTitle));
 }
-bool CTestControl::ShowConfirmMessageBox(const char*, const char*) { return true; }
-void CTestControl::ShowInformationMessageBox(const char*, const char*) {}
-bool CTestControl::ShowInformationConfirmMessageBox(const char*, const char*) { return true; }
-bool CTestControl::ShowWarningConfirmMessageBox(const char*, const char*) { return true; }
+bool CTestControl::ShowConfirmMessageBox(const char* szMessage, const char* szTitle)
+{
+    Log("Confirm " + Text(szMessage) + " / " + Text(szTitle));
+    return m_bAnswer;
+}
+void CTestControl::ShowInformationMessageBox(const char* szMessage, const char* szTitle)
+{
+    Log("Information " + Text(szMessage) + " / " + Text(szTitle));
+}
+bool CTestControl::ShowInformationConfirmMessageBox(const char* szMessage, const char* szTitle)
+{
+    Log("InformationConfirm " + Text(szMessage) + " / " + Text(szTitle));
+    return m_bAnswer;
+}
+bool CTestControl::ShowWarningConfirmMessageBox(const char* szMessage, const char* szTitle)
+{
+    Log("WarningConfirm " + Text(szMessage) + " / " + Text(szTitle));
+    return m_bAnswer;
+}
 void CTestControl::ShowWarningMessageBox(const char* szMessage, const char* szTitle)
 {
     Log("Warning " + Text(szMessage) + " / " + Text(szTitle));
@@ -112,7 +127,7 @@ CQDString CTestControl::ShowSaveOpenFileDialog(const char* szTitle, const char* 
 void CTestControl::EndDialog(int nResult) { Log("EndDialog " + std::to_string(nResult)); }
 void CTestControl::SetDialogCaption(const char* szCaption) { Log("DialogCaption " + Text(szCaption)); }
 void CTestControl::SelectGroup(const char* szName) { Log("SelectGroup " + Text(szName)); }
-void CTestControl::SetRange(long, long) {}
+void CTestControl::SetRange(long lMin, long lMax) { Log("Range " + std::to_string(lMin) + " " + std::to_string(lMax)); }
 int CTestControl::FindItem(const char* szText, int nColumn)
 {
     Log("Find " + Text(szText) + " " + std::to_string(nColumn));
@@ -129,10 +144,10 @@ void CTestControl::AddItem(CQDVariant* pValue)
     Log("Add " + std::string(pValue != nullptr ? pValue->ToString("").GetBuffer() : ""));
 }
 void CTestControl::RemoveAll() { Log("RemoveAll"); }
-void CTestControl::SelectItem(int) {}
-void CTestControl::UpSelected() {}
-void CTestControl::DownSelected() {}
-void CTestControl::ClearSelected() {}
+void CTestControl::SelectItem(int nIndex) { Log("Select " + std::to_string(nIndex)); }
+void CTestControl::UpSelected() { Log("Up"); }
+void CTestControl::DownSelected() { Log("Down"); }
+void CTestControl::ClearSelected() { Log("Clear"); }
 void CTestControl::CalcChildLayout(CQDXmlElement*, CQDXmlElement*, bool, bool, bool, DUI_LAYOUT_RECTS&) {}
 void CTestControl::AddChild(IDUIControlIF* pChild)
 {

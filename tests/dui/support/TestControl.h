@@ -28,6 +28,10 @@ public:
     int m_nFoundItem = -1;
     // What GetCount answers.
     int m_nCount = 0;
+    // What the confirming message boxes and the selection queries answer.
+    bool m_bAnswer = true;
+    int m_nSelectedIndex = -1;
+    int m_nSelectedCount = -1;
 
     // ---- IDUIControlIF ----
     IDUILayoutIF* GetLayoutIF() override { return m_bContainer ? this : nullptr; }
@@ -78,8 +82,8 @@ public:
     void UpSelected() override;
     void DownSelected() override;
     void ClearSelected() override;
-    int GetSelectedIndex(int /*nIndex*/) override { return -1; }
-    int GetSelectedCount() override { return -1; }
+    int GetSelectedIndex(int /*nIndex*/) override { return m_nSelectedIndex; }
+    int GetSelectedCount() override { return m_nSelectedCount; }
     DUI_PLATFORM_CONTROL GetPlatformControl() override { return 0; }
 
     // ---- IDUILayoutIF ----
