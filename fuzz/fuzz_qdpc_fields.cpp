@@ -92,11 +92,46 @@ void Require(bool condition)
         std::abort();
 }
 
+void EvaluateDatagram(SSetup& setup, uint8_t mode, const uint8_t* data, size_t size)
+{
+    if (size > static_cast<size_t>(CQDPCPacket::kCapacity))
+        return;
+    CQDPC protocol(&setup.driver);
+    // Mode0, the payload stage or no cipher, with or without a MAC address of the device.
+    const unsigned char macBytes[6] = {0x02, 0, 0, 0x12, 0x34, 0x56};
+    protocol.SetDeviceState(mode & 0x03, (mode & 0x04) ? 1 : 0, (mode & 0x08) ? 1 : 0, (mode & 0x10) ? 0x81 : 0,
+                            (mode & 0x20) ? CQDMACAddress(macBytes) : CQDMACAddress());
+    const CQDPCPacketFormat* format = setup.driver.FindPacketFormat("000100");
+    CQDPCPacket sent;
+    const unsigned char header[14] = {'K', 'A', 'V', 'R', 'O', 'P', 0, 0, 0x01, 0x00, 0, 0, 0, 0};
+    sent.Append(header, sizeof header);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        CQDTarget target;
+        CQDPCPacket reply;
+        if (size > 0)
+            reply.Append(data, static_cast<int>(size));
+        int verdict = -1;
+        QDFuzzGuarded([&] {
+            verdict = pass == 0 ? protocol.EvaluateReply(&target, &reply, &sent, nullptr, format, nullptr)
+                                : protocol.EvaluateReply(&target, &reply, nullptr, nullptr, nullptr, nullptr);
+        });
+        Require(verdict >= -1 && verdict <= CQDPC::kTolerated);
+        if (verdict != CQDPC::kAccepted)
+            Require(target.GetRootProperty()->GetChildCount() == 0);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static SSetup* setup = new SSetup();
+    if (size >= 1 && (data[0] & 0x80) != 0)
+    {
+        EvaluateDatagram(*setup, data[0], data + 1, size - 1);
+        return 0;
+    }
     if (size < 1 || size > CQDPCPacket::kCapacity - CQDPCPacket::kHeaderSize + 1)
         return 0;
     const CQDPCPacketDataFormat* layout = setup->layouts[data[0] % 3];
