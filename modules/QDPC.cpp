@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "QDException.h"
+#include "QDInstanceConst.h"
 #include "QDMDQDPC.h"
 #include "QDModInstanceInfo.h"
 #include "QDModuleController.h"
@@ -139,12 +140,9 @@ void CQDPC::ReadOptions(CQDModuleInstance* pInstance, CQDModuleParamCollection* 
     CQDModuleController* controller = pParams->GetController();
     if (controller != nullptr)
     {
-        const CQDString module = pInstance->GetModuleName();
-        const CQDModInstanceInfo* definition = pInstance->GetModInstanceInfo();
-        const CQDString path = definition != nullptr ? definition->GetName() : pParams->GetInstancePath();
         CQDString value;
         const auto constant = [&](const char* name) {
-            return controller->ResolveConst(name, value, module.GetBuffer(), path.GetBuffer());
+            return QDResolveInstanceConst(controller, pInstance, name, value);
         };
         if (constant("retry"))
             m_nRetry = value.ToLong(1);

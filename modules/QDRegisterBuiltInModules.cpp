@@ -6,7 +6,10 @@
 #include <new>
 
 #include "QDCMApi.h"
+#include "QDMDExecFunc.h"
+#include "QDMDProbe.h"
 #include "QDMDQDPC.h"
+#include "QDMDRebootPolling.h"
 #include "QDMDSock.h"
 #include "QDMDSNMP.h"
 
@@ -26,7 +29,10 @@ struct SBuiltInModule
 
 // One row per driver of this library.
 const SBuiltInModule kBuiltInModules[] = {
+    {"QDMDExecFunc", &NewDriver<CQDMDExecFunc>},
+    {"QDMDProbe", &NewDriver<CQDMDProbe>},
     {"QDMDQDPC", &NewDriver<CQDMDQDPC>},
+    {"QDMDRebootPolling", &NewDriver<CQDMDRebootPolling>},
     {"QDMDSock", &NewDriver<CQDMDSock>},
     {"QDMDSNMP", &NewDriver<CQDMDSNMP>},
 };
