@@ -117,6 +117,10 @@ void CQDRebootPolling::StartPolling(CQDModuleInstance* pInstance, CQDModuleParam
 {
     QD_WRAP_BEGIN
     ReadOptions(pInstance, pParams);
+    {
+        std::lock_guard<std::mutex> lock(m_ResultSync);
+        m_bAnswered = false;
+    }
     m_pModuleInstance = pInstance;
     m_pParams = pParams;
     m_pListener = pParams->GetFunctionListener();
@@ -181,6 +185,7 @@ void CQDRebootPolling::StartPolling(CQDModuleInstance* pInstance, CQDModuleParam
     const bool bAnswered = WaitForAnswer(answer);
     StopAllThreads();
     clearSemaphore();
+    StoreResult();
     if (!bAnswered)
         QD_THROW(EQDTimeoutException, kModule, kFile);
     if (pInstance->IsStop())
@@ -190,16 +195,30 @@ void CQDRebootPolling::StartPolling(CQDModuleInstance* pInstance, CQDModuleParam
 
 bool CQDRebootPolling::WaitForAnswer(CQDSemaphore& semaphore)
 {
+    // While route threads run, they move the clock on (a test's clock moves only in waits);
+    // once none runs, the rest of the budget is waited out here, a stop still ending it.
     const int64_t start = m_pClock->NowMs();
     for (;;)
     {
-        if (semaphore.Wait(0) == 0)
+        const bool bRunning = AnyThreadRunning();
+        if (semaphore.Wait(bRunning ? kAnswerPollMs : 0) == 0)
             return true;
         const int64_t left = m_nMaxTimeout - (m_pClock->NowMs() - start);
         if (left <= 0)
             return false;
-        m_pClock->WaitMs(static_cast<int>(std::min<int64_t>(kAnswerPollMs, left)), nullptr);
+        if (!bRunning)
+            m_pClock->WaitMs(static_cast<int>(std::min<int64_t>(kAnswerPollMs, left)), nullptr);
     }
+}
+
+bool CQDRebootPolling::AnyThreadRunning()
+{
+    Lock();
+    bool bRunning = false;
+    for (const auto& entry : m_ThreadMap)
+        bRunning = bRunning || entry.second->IsRunning();
+    Unlock();
+    return bRunning;
 }
 
 void CQDRebootPolling::OnRouteAnswered(CQDRebootPollingRecvThread* pThread)
@@ -208,12 +227,21 @@ void CQDRebootPolling::OnRouteAnswered(CQDRebootPollingRecvThread* pThread)
     {
         std::lock_guard<std::mutex> lock(m_ResultSync);
         const CQDModInstanceInfo* definition = route->GetModInstanceInfo();
-        m_pParams->GetResult()->SetString(definition != nullptr ? definition->GetName() : CQDString());
+        m_strAnswered = definition != nullptr ? definition->GetName() : CQDString();
+        m_bAnswered = true;
     }
     if (m_pListener != nullptr && m_pController != nullptr)
         m_pController->PostFunctionEvent1(route, m_pParams, m_pParams->GetTarget());
     if (CQDSemaphore* semaphore = m_pSemaphore)
         semaphore->Release();
+}
+
+void CQDRebootPolling::StoreResult()
+{
+    std::lock_guard<std::mutex> lock(m_ResultSync);
+    if (m_bAnswered && m_pParams != nullptr)
+        m_pParams->GetResult()->SetString(m_strAnswered);
+    m_bAnswered = false;
 }
 
 void CQDRebootPolling::OnRouteException(CQDRebootPollingRecvThread* pThread, EQDException* pException)
@@ -231,6 +259,7 @@ void CQDRebootPolling::Stop(CQDModuleInstance* /*pInstance*/, CQDModuleParamColl
     if (m_pListener != nullptr)
     {
         StopAllThreads();
+        StoreResult();
         if (m_pController != nullptr && m_pParams != nullptr)
             m_pController->PostFunctionEnd(m_pModuleInstance, m_pParams, m_pParams->GetTarget());
         return;

@@ -23,7 +23,8 @@ class IQDPollingClock;
 // CQDRebootPolling: "RebootPolling" starts a CQDRebootPollingRecvThread for every route (child
 // instance); each sends and receives until its "condition" script accepts, its time budget
 // ("maxTimeout") is spent or it is stopped. Without a function listener CallMethod waits for the
-// first answer (the request's result is then the answering route's instance path),
+// first answer (the request's result is then the answering route's instance path; with a
+// listener it is written when the polling stops),
 // EQDTimeoutException after "maxTimeout", EQDStopFunctionException on stop; every thread is
 // joined before it returns. With a listener it returns at once and posts each answer (Event1),
 // each route failure and, on Stop, the end. The object's lock guards the thread map and the
@@ -77,6 +78,9 @@ private:
     CQDRebootPollingRecvThread* FindSibling(CQDModuleInstance* pRoute, const char* constant);
     // Waits for the first answer, the budget or a stop; true when a token came.
     bool WaitForAnswer(CQDSemaphore& semaphore);
+    bool AnyThreadRunning();
+    // Writes the last answering route's path into the request's result once no thread runs.
+    void StoreResult();
 
     std::map<CQDModuleInstance*, CQDRebootPollingRecvThread*> m_ThreadMap;
     int32_t m_nMaxTimeout = 300000;
@@ -88,7 +92,10 @@ private:
     CQDModuleInstance* m_pModuleInstance = nullptr;
     CQDModuleParamCollection* m_pParams = nullptr;
     std::atomic<CQDSemaphore*> m_pSemaphore{nullptr};
-    // Answers of several routes write the request's result one at a time.
+    // The last answering route, kept by the route threads; the request's result is written
+    // from it only after every thread has been joined, so nobody reads it while it changes.
     std::mutex m_ResultSync;
+    CQDString m_strAnswered;
+    bool m_bAnswered = false;
     IQDPollingClock* m_pClock;
 };

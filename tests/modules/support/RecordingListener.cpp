@@ -80,11 +80,17 @@ size_t CRecordingListener::Count(const std::string& kind)
 
 void CRecordingListener::DestroyOwnedTargets()
 {
-    std::lock_guard<std::mutex> lock(m_Sync);
-    for (SCallback& call : m_Calls)
-        if (call.m_strKind == "Probe" && call.m_pTarget != nullptr)
-        {
-            call.m_pTarget->Destroy(false);
-            call.m_pTarget = nullptr;
-        }
+    std::vector<CQDTarget*> owned;
+    {
+        std::lock_guard<std::mutex> lock(m_Sync);
+        for (SCallback& call : m_Calls)
+            if (call.m_strKind == "Probe" && call.m_pTarget != nullptr)
+            {
+                owned.push_back(call.m_pTarget);
+                call.m_pTarget = nullptr;
+            }
+    }
+    // Outside the listener's lock: destroying takes the controller's.
+    for (CQDTarget* target : owned)
+        target->Destroy(false);
 }
