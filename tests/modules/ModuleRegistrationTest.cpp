@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "QDCMApi.h"
+#include "QDMDExecFunc.h"
+#include "QDMDProbe.h"
 #include "QDMDQDPC.h"
+#include "QDMDRebootPolling.h"
 #include "QDMDSock.h"
 #include "QDMDSNMP.h"
 #include "QDModuleController.h"
@@ -34,5 +37,8 @@ TEST(ModuleRegistrationTest, EngineCreatesTheBuiltInDrivers)
     CQDModule* snmp = api.GetController()->GetModule("QDMDSNMP");
     EXPECT_NE(nullptr, dynamic_cast<CQDMDSNMP*>(snmp));
     EXPECT_TRUE(snmp != nullptr && snmp->IsInitialized()) << "no \"SNMP\" document is no error";
+    EXPECT_NE(nullptr, dynamic_cast<CQDMDExecFunc*>(api.GetController()->GetModule("QDMDExecFunc")));
+    EXPECT_NE(nullptr, dynamic_cast<CQDMDProbe*>(api.GetController()->GetModule("QDMDProbe")));
+    EXPECT_NE(nullptr, dynamic_cast<CQDMDRebootPolling*>(api.GetController()->GetModule("QDMDRebootPolling")));
     api.GetController()->TerminateModules();
 }
