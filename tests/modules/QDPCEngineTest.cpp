@@ -35,6 +35,8 @@ const char* const kMapping = R"(<ModuleMapping>
   <Instance name="QOther" module="QDMDQDPC" method="Other"><Instance name="Sock" module="QDMDTestSock"/></Instance>
   <Instance name="QRecv" module="QDMDQDPC" method="Recv"><Instance name="Sock" module="QDMDTestSock"/></Instance>
   <Instance name="Bare" module="QDMDQDPC" method="Request"/>
+  <Instance name="QReal" module="QDMDQDPC" method="Request">
+    <Instance name="Sock" module="QDMDSock"><Const name="toAddress" value="127.0.0.1"/></Instance></Instance>
 </ModuleMapping>)";
 
 const char* const kQDPC = R"(<QDPC>
@@ -366,6 +368,26 @@ TEST_F(QDPCEngineTest, EncipheredRequestsAndSpoofedReplies)
     EXPECT_NE(kMAC, TDatagram(wire.begin() + 14, wire.end())) << "enciphered on the wire";
     EXPECT_EQ("real", std::string(Existing("Info.Name")->ToString(nullptr).GetBuffer()));
     EXPECT_EQ((std::vector<int>{2, 0}), CUdpTestTransport::Log().m_Statuses);
+}
+
+TEST_F(QDPCEngineTest, OverTheSocketModuleASpoofFromAnotherHostIsDropped)
+{
+    // The spoof carries the device's own MAC address: only the socket module's sender check
+    // keeps it out.
+    Property("MACAddress")->SetString(CQDString("02:00:00:12:34:56"));
+    std::unique_ptr<CLoopbackResponder> spoofer(
+        new CLoopbackResponder([](const TDatagram&, int) { return std::vector<TDatagram>{}; }, "127.0.0.2"));
+    CLoopbackResponder device([&](const TDatagram& request, int fromPort) {
+        spoofer->SendTo(fromPort, Reply(request, 0, kMAC, 5, "spoof"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return std::vector<TDatagram>{Reply(request, 0, kMAC, 5, "real")};
+    });
+    m_pEngine->Api().SetUserConst("toPort", std::to_string(device.Port()).c_str(), nullptr, "QReal.Sock");
+    CQDModuleParamCollection params;
+    params.AddNew("timeout")->SetLong(2000);
+    EXPECT_EQ("", ModuleExceptionText(
+                      [&] { m_pTarget->Request("QReal", "Get", nullptr, nullptr, nullptr, &params, 0, nullptr); }));
+    EXPECT_EQ("real", std::string(Existing("Info.Name")->ToString(nullptr).GetBuffer()));
 }
 
 TEST_F(QDPCEngineTest, SavesTheDeviceNumber)
