@@ -597,7 +597,7 @@ void CQDCMNIFInfo::Complete(int type, IQDCMCallbackIF* pCB, EQDException* pExcep
         case QD_NIF_RANGE_FACT_RESET:
         case QD_NIF_RANGE_STATUS_LIST:
         case QD_NIF_RANGE_BATCH_SET:
-        case QD_NIF_RANGE_BATCH_SET_2:
+        case QD_NIF_RANGE_GET_DETAIL:
         case QD_NIF_RANGE_GENERATE:
             pCB->OnCommunicationProgress(this, kEventSetRange, static_cast<size_t>(m_ProgressRange.load()));
             break;
@@ -605,7 +605,7 @@ void CQDCMNIFInfo::Complete(int type, IQDCMCallbackIF* pCB, EQDException* pExcep
         case QD_NIF_END_FACT_RESET:
         case QD_NIF_END_STATUS_LIST:
         case QD_NIF_END_BATCH_SET:
-        case QD_NIF_END_BATCH_SET_2:
+        case QD_NIF_END_GET_DETAIL:
             pCB->OnCommunicationProgress(this, kEventDoneOnePacket, static_cast<size_t>(m_ProgressRange.load()));
             break;
         case QD_NIF_ONE_PACKET:

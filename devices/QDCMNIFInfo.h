@@ -8,6 +8,7 @@
 
 #include "DUIInfoSet.h"
 #include "DUIXmlGeneratorIF.h"
+#include "QDException.h"
 #include "QDProgressListener.h"
 #include "QDSemaphore.h"
 #include "QDString.h"
@@ -91,8 +92,8 @@ enum QD_NIF_COMPLETION : int
     QD_NIF_RANGE_BATCH_SET = 43,
     QD_NIF_END_BATCH_SET = 44,
     QD_NIF_FAIL_BATCH_SET = 45,
-    QD_NIF_RANGE_BATCH_SET_2 = 46,
-    QD_NIF_END_BATCH_SET_2 = 47,
+    QD_NIF_RANGE_GET_DETAIL = 46,
+    QD_NIF_END_GET_DETAIL = 47,
     QD_NIF_RANGE_GENERATE = 48
 };
 
@@ -280,9 +281,16 @@ public:
     virtual void SetTimeoutRetry(int index, CQDModuleParamCollection& params, const char* moduleName,
                                  long overrideTimeout);
     // Runs a request on the record with the route's suffixes; false on a device failure (posted
-    // as failType when bPost and failType is not 0).
+    // as failType when bPost and failType is not 0). A stopped request ends the command: false,
+    // nothing posted.
     virtual bool RequestByRoute(const char* instanceName, const char* packetListName, int timeoutIndex, int failType,
                                 bool bListener, bool bPost, bool bPriority);
+    // The request of RequestByRoute without a completion: false on a device failure, whose
+    // exception goes to *ppFailure (the caller releases it) or is released when ppFailure is null.
+    virtual bool TryRequestByRoute(const char* instanceName, const char* packetListName, int timeoutIndex,
+                                   bool bListener, bool bPriority, EQDException** ppFailure);
+    // The engine's packet count of the list on the instance, with the suffixes of RequestByRoute.
+    virtual long PacketCountByRoute(const CQDString& instanceName, const CQDString& packetListName);
     // "_BSUSB" or "_BSCOM" after the base by the request route (read from "DefaultRoute" when -1).
     virtual CQDString BuildRouteName(const char* baseName, int* pRoute);
     // The "qdcmw:<command>" element of the peculiar file may name another packet list and
@@ -339,6 +347,9 @@ protected:
     void DebugLine(int line, const char* message);
     // Posts the failure completion of the current command with an EQDUnsupportedException.
     void PostUnsupported(const char* methodName);
+    // "_Unicast" on both names, or "_DirectedBroadcast" / "_Broadcast" on the instance and
+    // "_Broadcast" on the packet list.
+    void AddRouteSuffixes(CQDString& instance, CQDString& packetList);
     // Runs the worker of m_eCommand; what ends it is kept or reported (Run).
     void RunWorker();
     // Runs the completion row of the type for the callback interface.
@@ -362,6 +373,59 @@ protected:
     void ApplySNMPSecurityRules();
     // The packet lists base + "2", "3", "4" on io, each followed by its rule.
     void ReadPeculiarParts(const CQDString& io, const CQDString& base, CQDModuleParamCollection& params);
+    // Pieces of the detail commands (QDCMNIFInfoDetail.cpp).
+    static CQDString Concat(const CQDString& text, const char* suffix);
+    void SetPropertyByte(const char* path, unsigned char value);
+    void SetPropertyUShort(const char* path, unsigned short value);
+    // packets times the time-out of the row, in seconds, held at 65535.
+    unsigned short LockTimeoutSeconds(long packets, int timeoutIndex);
+    // The pause after a progress mark (500 ms).
+    virtual void PauseProgress(int ms);
+    // Reports the position and pauses, only when the exchange is behind it.
+    void AdvanceProgress(long position);
+    // The modified flags of the whole tree cleared, under the target lock.
+    void ResetModifiedFlags();
+    // "LDAPServerIndex", "FAXFolderIndex", the SNMPv1/v2 writing flag and "Contacts_MaxEntry".
+    void ApplyDetailRules();
+    // 60000 ms for the setting requests when the dialog changed "QDPC.03_0163".
+    void ApplyPrioriTimeoutRule();
+    // A debug line of the message with the template set, the peculiar file (and the data set).
+    void DebugDoneLine(int line, const char* message, bool bDataSet);
+    // The data set's list, then (SNMPv1 security, interface record) its "_v1Sec" form and, with
+    // the administrator password flag, "_v1Sec_PasswordEnabled"; false when one failed (failType
+    // posted). For GetDetail (bDetail) with the listener, the 80 and 90 % marks and the security
+    // rules after the first list.
+    bool ReadWithSecureLists(const CQDString& io, CQDString packetList, int failType, bool bDetail, long count);
+    // Generates the detail set (for one data set when the name is not empty).
+    void GenerateDetailSet(const char* dataSetName, bool bProgress);
+    // The address-book exchange with the device's web server on the path the device names;
+    // false after failType was posted (refused path, no "IPAddress", no client, failed exchange).
+    bool ExchangeWebAddressBook(const CQDString& path, bool bExport, int failType);
+    // The failures of a command that goes on after them and reports the first once.
+    struct SCommandFailure
+    {
+        TQDExceptionHolder pFirst;
+        bool bStopped = false;
+        // Keeps the first failure, releases the others; a stop is marked. Returns false.
+        bool Keep(EQDException* pException);
+    };
+    bool RequestKeepingFailure(const CQDString& io, const char* packetList, int timeoutIndex, bool bListener,
+                               bool bPriority, SCommandFailure& failure);
+    // A stopped command ends without a completion.
+    void EndStopped(const char* methodName);
+    // "Exec_SetContacts" (and its secure form); false when stopped.
+    bool SendContactsByProtocol(const CQDString& io, SCommandFailure& failure);
+    // Lock, the settings of the packet list (with the address book when asked), the secure
+    // settings and administrator password, unlock; one completion at the end.
+    void SendSettingsInLock(const CQDString& packetList, bool bAddressBook, int rangeType, int endType, int doneType,
+                            int failType, const char* methodName);
+    // Pieces of the lock commands (QDCMNIFInfoLock.cpp).
+    // "Exclusive" with lock mode 0, nothing reported.
+    void ReleaseLock(const CQDString& io);
+    // After the lock was taken: the release, then failType with the exception (a stop: nothing).
+    void EndAfterLockFailure(const CQDString& io, int failType, EQDException* pException, const char* methodName);
+    // Empties the tree but for the identity properties; "DefaultRoute" := route.
+    void KeepIdentityOnly(int route);
     // Whether the device lies in one of the engine's subnets (true for an empty list).
     bool IsInListedSubnet();
     // The local-NIF mark of the probe types 3, 6, 9 and 10, the modified flags cleared, the version tree.

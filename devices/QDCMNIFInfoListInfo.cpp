@@ -358,12 +358,7 @@ bool CQDCMNIFInfo::execGetListInfoQDPC(bool bPost, bool bRetryForGenericError)
         }
         ApplyPowerManagementRule();
         FinishListInformation();
-        CQDString line(kLogSupported);
-        line += " : Template set=";
-        line += m_strTemplateSetName;
-        line += ", Peculiar file=";
-        line += m_strPeculiarFile;
-        DebugLine(__LINE__, line.GetBuffer());
+        DebugDoneLine(__LINE__, kLogSupported, false);
         pGenerator = m_pQDCMWrapper->GetXmlGenerator();
         pGenerator->Generate(this, templateSet.GetBuffer(), &m_DUIInfoSetForListInfo, m_strPeculiarFile.GetBuffer(),
                              m_strUIActionFile.GetBuffer(), m_strSettingItemActionFile.GetBuffer(), "", 0, false);

@@ -2,18 +2,11 @@
 // QDCMNIFInfoPending: the QDPC commands whose exchanges are not written yet. Each fails with
 // EQDUnsupportedException through its command's failure completion, so no caller waits for an
 // end that never comes.
-// TODO: details, settings, login, password, reset, reboot polling and the
-// device operations replace these one by one.
+// TODO: reboot polling and the device operations replace these one by one.
 #include "QDCMNIFInfo.h"
 
-void CQDCMNIFInfo::execGetDetailQDPC() { PostUnsupported("execGetDetailQDPC"); }
 void CQDCMNIFInfo::execGetStatusListInfoQDPC() { PostUnsupported("execGetStatusListInfoQDPC"); }
-void CQDCMNIFInfo::execRefreshDataQDPC() { PostUnsupported("execRefreshDataQDPC"); }
-void CQDCMNIFInfo::execSetDetailQDPC() { PostUnsupported("execSetDetailQDPC"); }
 void CQDCMNIFInfo::execExecCommandQDPC() { PostUnsupported("execExecCommandQDPC"); }
-void CQDCMNIFInfo::execFactResetQDPC(int /*mode*/) { PostUnsupported("execFactResetQDPC"); }
-void CQDCMNIFInfo::execLoginQDPC() { PostUnsupported("execLoginQDPC"); }
-void CQDCMNIFInfo::execChangePasswordQDPC() { PostUnsupported("execChangePasswordQDPC"); }
 void CQDCMNIFInfo::execRebootPollingQDPC()
 {
     m_bRebooting = false;

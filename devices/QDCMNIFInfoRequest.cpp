@@ -79,16 +79,8 @@ CQDString CQDCMNIFInfo::BuildRouteName(const char* baseName, int* pRoute)
     QD_WRAP_END(kModule, kFile)
 }
 
-bool CQDCMNIFInfo::RequestByRoute(const char* instanceName, const char* packetListName, int timeoutIndex,
-                                  int failType, bool bListener, bool bPost, bool bPriority)
+void CQDCMNIFInfo::AddRouteSuffixes(CQDString& instance, CQDString& packetList)
 {
-    QD_TRACE_SCOPE(kModule, kFile,
-                   "bool CQDCMNIFInfo::RequestByRoute(const char* instanceName, const char* packetListName, int "
-                   "timeoutIndex, int failType, bool bListener, bool bPost, bool bPriority)");
-    CQDModuleParamCollection params;
-    SetTimeouts(timeoutIndex, params, bPriority);
-    CQDString instance(instanceName != nullptr ? instanceName : "");
-    CQDString packetList(packetListName != nullptr ? packetListName : "");
     if (IsUnicast())
     {
         instance += "_Unicast";
@@ -104,6 +96,31 @@ bool CQDCMNIFInfo::RequestByRoute(const char* instanceName, const char* packetLi
         instance += "_Broadcast";
         packetList += "_Broadcast";
     }
+}
+
+long CQDCMNIFInfo::PacketCountByRoute(const CQDString& instanceName, const CQDString& packetListName)
+{
+    QD_WRAP_BEGIN
+        if (m_pQDCMWrapper == nullptr)
+            return 0;
+        CQDString instance = instanceName;
+        CQDString packetList = packetListName;
+        AddRouteSuffixes(instance, packetList);
+        return m_pQDCMWrapper->GetApi()->GetPacketCount(instance.GetBuffer(), packetList.GetBuffer());
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CQDCMNIFInfo::TryRequestByRoute(const char* instanceName, const char* packetListName, int timeoutIndex,
+                                     bool bListener, bool bPriority, EQDException** ppFailure)
+{
+    QD_TRACE_SCOPE(kModule, kFile,
+                   "bool CQDCMNIFInfo::TryRequestByRoute(const char* instanceName, const char* packetListName, int "
+                   "timeoutIndex, bool bListener, bool bPriority, EQDException** ppFailure)");
+    CQDModuleParamCollection params;
+    SetTimeouts(timeoutIndex, params, bPriority);
+    CQDString instance(instanceName != nullptr ? instanceName : "");
+    CQDString packetList(packetListName != nullptr ? packetListName : "");
+    AddRouteSuffixes(instance, packetList);
     try
     {
         Request(instance.GetBuffer(), packetList.GetBuffer(), nullptr, bListener ? this : nullptr, nullptr, &params, 0,
@@ -119,15 +136,39 @@ bool CQDCMNIFInfo::RequestByRoute(const char* instanceName, const char* packetLi
             pException->Delete();
             return true;
         }
-        if (failType != 0 && bPost)
-        {
-            m_bCommandResult = false;
-            PostCompletion(failType, pException);
-            return false;
-        }
-        pException->Delete();
+        if (ppFailure != nullptr)
+            *ppFailure = pException;
+        else
+            pException->Delete();
         return false;
     }
+}
+
+bool CQDCMNIFInfo::RequestByRoute(const char* instanceName, const char* packetListName, int timeoutIndex,
+                                  int failType, bool bListener, bool bPost, bool bPriority)
+{
+    QD_TRACE_SCOPE(kModule, kFile,
+                   "bool CQDCMNIFInfo::RequestByRoute(const char* instanceName, const char* packetListName, int "
+                   "timeoutIndex, int failType, bool bListener, bool bPost, bool bPriority)");
+    EQDException* pFailure = nullptr;
+    if (TryRequestByRoute(instanceName, packetListName, timeoutIndex, bListener, bPriority, &pFailure))
+        return true;
+    // A stopped command ends without a completion.
+    if (dynamic_cast<EQDStopFunctionException*>(pFailure) != nullptr)
+    {
+        pFailure->Delete();
+        m_bCommandResult = false;
+        DebugLine(__LINE__, "CQDCMNIFInfo::RequestByRoute() : Catch EQDStopFunctionException!!");
+        return false;
+    }
+    if (failType != 0 && bPost)
+    {
+        m_bCommandResult = false;
+        PostCompletion(failType, pFailure);
+        return false;
+    }
+    pFailure->Delete();
+    return false;
 }
 
 void CQDCMNIFInfo::GetPeculiarPacketList(const char* commandName, CQDString* pPacketList, CQDString* pTemplateSet)

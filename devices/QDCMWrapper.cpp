@@ -330,3 +330,16 @@ void CQDCMWrapper::TerminateAPI() { RemoveTemplateFileCache(); }
 const CQDLocalizeUtility& CQDCMWrapper::GetResourcePathInfo() { return PathState().resourcePathInfo; }
 
 const CQDLocalizeUtility& CQDCMWrapper::GetTemplateSetPathInfo() { return PathState().templateSetPathInfo; }
+
+void CQDCMWrapper::SetWebCfgClientFactory(const QD_WEBCFG_CLIENT_FACTORY& factory)
+{
+    m_WebCfgClientFactory = factory;
+}
+
+IQDWebCfgClientIF* CQDCMWrapper::NewWebCfgClient()
+{
+    QD_TRACE_SCOPE(kModule, kFile, "IQDWebCfgClientIF* CQDCMWrapper::NewWebCfgClient()");
+    QD_WRAP_BEGIN
+        return m_WebCfgClientFactory ? m_WebCfgClientFactory() : nullptr;
+    QD_WRAP_END(kModule, kFile)
+}

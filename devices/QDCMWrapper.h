@@ -8,6 +8,7 @@
 
 #include "QDCMApi.h"
 #include "QDString.h"
+#include "QDWebCfgClientIF.h"
 
 class CDUIXmlGenerator;
 class CQDCallbackInfo;
@@ -115,6 +116,11 @@ public:
     // The broadcast addresses of the host's IPv4 interfaces (not loopback, with a netmask), in
     // interface order, each text once. EQDUnexpectedException when the list cannot be read.
     virtual void GetBroadcastAddresses(std::list<CQDString>& addresses);
+    // The factory of the web-configuration clients of the records' address-book exchanges; an
+    // empty one leaves that exchange unsupported. Set at start-up, before records run commands.
+    virtual void SetWebCfgClientFactory(const QD_WEBCFG_CLIENT_FACTORY& factory);
+    // A new client from the factory (the caller deletes it); null without a factory.
+    virtual IQDWebCfgClientIF* NewWebCfgClient();
 
     // Copies each path information that is not null into the process-wide one, then loads the
     // template set into the shared generator: "Peculiar.dat" as a container, else "Peculiar.xml"
@@ -150,4 +156,5 @@ protected:
     CQDCMApi m_Api;
     int m_nTimeout[QD_CMW_ROW_COUNT];
     int m_nRetry[QD_CMW_ROW_COUNT];
+    QD_WEBCFG_CLIENT_FACTORY m_WebCfgClientFactory;
 };
