@@ -4,6 +4,7 @@
 // request operations are in QDCMNIFInfoRequest.cpp, the commands in QDCMNIFInfo<Command>.cpp.
 #include "QDCMNIFInfo.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "QDCallbackInfo.h"
@@ -21,6 +22,14 @@
 #include "QDTrace.h"
 
 using namespace QDNIFInfoSupport;
+
+namespace
+{
+// A posted completion's argument: the type in the low byte, a progress value above it.
+constexpr int kCompletionTypeBits = 8;
+constexpr int kCompletionTypeMask = 0xFF;
+constexpr long kMaxPostedProgress = 0x7FFFFF;
+} // namespace
 
 CQDCMNIFInfo::CQDCMNIFInfo(int nifInfoType)
     : m_eNIFInfoType(nifInfoType)
@@ -434,7 +443,11 @@ void CQDCMNIFInfo::PostCompletion(int type, EQDException* pException)
     if (m_pQDCMWrapper != nullptr && m_pCallbackIF != nullptr)
     {
         m_bCompletionPosted = true;
-        m_pQDCMWrapper->PostCommandCallback(nullptr, this, &CQDCMNIFInfo::DispatchCompletion, type, m_pCallbackIF,
+        // Progress completions carry the counter as it stands now: the callback road runs them
+        // later, when the command may have moved it on.
+        const long value = std::clamp<long>(ProgressValueOf(type), 0, kMaxPostedProgress);
+        m_pQDCMWrapper->PostCommandCallback(nullptr, this, &CQDCMNIFInfo::DispatchCompletion,
+                                            type | static_cast<int>(value << kCompletionTypeBits), m_pCallbackIF,
                                             pException);
         return;
     }
@@ -488,17 +501,42 @@ void CQDCMNIFInfo::PostUnsupported(const char* methodName)
     PostCompletion(type, pException);
 }
 
-void CQDCMNIFInfo::DispatchCompletion(int type, void* pCallbackIF, CQDCallbackInfo* pRecord)
+long CQDCMNIFInfo::ProgressValueOf(int type)
 {
+    switch (type)
+    {
+    case QD_NIF_RANGE_SET_DETAIL:
+    case QD_NIF_RANGE_FACT_RESET:
+    case QD_NIF_RANGE_STATUS_LIST:
+    case QD_NIF_RANGE_BATCH_SET:
+    case QD_NIF_RANGE_GET_DETAIL:
+    case QD_NIF_RANGE_GENERATE:
+    case QD_NIF_END_SET_DETAIL:
+    case QD_NIF_END_FACT_RESET:
+    case QD_NIF_END_STATUS_LIST:
+    case QD_NIF_END_BATCH_SET:
+    case QD_NIF_END_GET_DETAIL:
+        return m_ProgressRange;
+    case QD_NIF_ONE_PACKET:
+        return m_ProgressPos;
+    default:
+        return 0;
+    }
+}
+
+void CQDCMNIFInfo::DispatchCompletion(int argument, void* pCallbackIF, CQDCallbackInfo* pRecord)
+{
+    const int type = argument & kCompletionTypeMask;
+    const long value = argument >> kCompletionTypeBits;
     if (pRecord == nullptr || pCallbackIF == nullptr)
         return;
     auto* pNIFInfo = dynamic_cast<CQDCMNIFInfo*>(pRecord->GetTarget());
     if (pNIFInfo == nullptr)
         return;
-    pNIFInfo->Complete(type, static_cast<IQDCMCallbackIF*>(pCallbackIF), pRecord->GetException());
+    pNIFInfo->Complete(type, static_cast<IQDCMCallbackIF*>(pCallbackIF), pRecord->GetException(), value);
 }
 
-void CQDCMNIFInfo::Complete(int type, IQDCMCallbackIF* pCB, EQDException* pException)
+void CQDCMNIFInfo::Complete(int type, IQDCMCallbackIF* pCB, EQDException* pException, long progress)
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDCMNIFInfo::Complete(int type, IQDCMCallbackIF* pCallbackIF, EQDException* e)");
     QD_WRAP_BEGIN
@@ -599,17 +637,17 @@ void CQDCMNIFInfo::Complete(int type, IQDCMCallbackIF* pCB, EQDException* pExcep
         case QD_NIF_RANGE_BATCH_SET:
         case QD_NIF_RANGE_GET_DETAIL:
         case QD_NIF_RANGE_GENERATE:
-            pCB->OnCommunicationProgress(this, kEventSetRange, static_cast<size_t>(m_ProgressRange.load()));
+            pCB->OnCommunicationProgress(this, kEventSetRange, static_cast<size_t>(progress));
             break;
         case QD_NIF_END_SET_DETAIL:
         case QD_NIF_END_FACT_RESET:
         case QD_NIF_END_STATUS_LIST:
         case QD_NIF_END_BATCH_SET:
         case QD_NIF_END_GET_DETAIL:
-            pCB->OnCommunicationProgress(this, kEventDoneOnePacket, static_cast<size_t>(m_ProgressRange.load()));
+            pCB->OnCommunicationProgress(this, kEventDoneOnePacket, static_cast<size_t>(progress));
             break;
         case QD_NIF_ONE_PACKET:
-            pCB->OnCommunicationProgress(this, kEventDoneOnePacket, static_cast<size_t>(m_ProgressPos.load()));
+            pCB->OnCommunicationProgress(this, kEventDoneOnePacket, static_cast<size_t>(progress));
             break;
         default:
             break;

@@ -337,8 +337,9 @@ public:
     virtual bool RemoveNonListProperties(CQDProperty* pProperty, const CQDString& path, bool bTop);
     virtual CQDString MakePropertyPath(const CQDString& prefix, CQDProperty* pProperty, bool bTop);
 
-    // The completion dispatcher: runs on the callback road with (type, callback interface, record).
-    static void DispatchCompletion(int type, void* pCallbackIF, CQDCallbackInfo* pRecord);
+    // The completion dispatcher: runs on the callback road with (type, callback interface, record);
+    // a progress completion carries its value above the type's low byte.
+    static void DispatchCompletion(int argument, void* pCallbackIF, CQDCallbackInfo* pRecord);
 
 protected:
     // The failure completion of a command code (0 for the synchronous ones).
@@ -353,7 +354,10 @@ protected:
     // Runs the worker of m_eCommand; what ends it is kept or reported (Run).
     void RunWorker();
     // Runs the completion row of the type for the callback interface.
-    void Complete(int type, IQDCMCallbackIF* pCallbackIF, EQDException* pException);
+    // progress: the range or position the completion was posted with.
+    void Complete(int type, IQDCMCallbackIF* pCallbackIF, EQDException* pException, long progress);
+    // The range or position a progress completion reports (0 for the others).
+    long ProgressValueOf(int type);
     // Closes the log item with "ResultCode=<OperationResult>" and returns the result (-99 when
     // there is none).
     long LogOperationResult();

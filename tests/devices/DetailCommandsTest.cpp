@@ -219,6 +219,16 @@ protected:
                                 " password=" + seen.strPassword);
         return locks;
     }
+    // The lines that came over the callback road: the generation's progress reaches the callback
+    // directly from the record's thread, in no fixed order with them.
+    static std::vector<std::string> Queued(const std::vector<std::string>& lines)
+    {
+        std::vector<std::string> queued;
+        for (const std::string& line : lines)
+            if (line.rfind("OnGenerateProgress:", 0) != 0)
+                queued.push_back(line);
+        return queued;
+    }
     static size_t Ends(const std::vector<std::string>& lines)
     {
         size_t n = 0;
@@ -274,7 +284,7 @@ TEST_F(Commands, GetDetailAsksTheSecureListsOnlyWhereTheyApply)
         pRecord->SetSecurity(c.bV1Sec, c.bPassword);
         Set(pRecord, "MIB.kvsAdminMibAccessSupport", c.bV1Sec ? 2 : 1);
         Set(pRecord, "MIB.kvsAdminNicPasswordFlag", c.bPassword ? 1 : 0);
-        const VS lines = Finish(pRecord->GetDetail(&m_Callback));
+        const VS lines = Queued(Finish(pRecord->GetDetail(&m_Callback)));
         EXPECT_EQ(Lists(), c.lists);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), "OnCommunicationProgress:EVENT_SETRANGE:" + std::to_string(c.nRange));
@@ -315,11 +325,11 @@ TEST_F(Commands, GetDetailProgressPausesOnlyAtMarksNotYetReached)
                 pRecord->OnProgress("EVENT_DONE_ONE_PACKET", c.nReported);
         };
         CTestModule::SetAnswer("QDMDQDPC", "Get", "GetDetail_Unicast", report);
-        const VS lines = Finish(pRecord->GetDetail(&m_Callback));
+        const VS lines = Queued(Finish(pRecord->GetDetail(&m_Callback)));
         EXPECT_EQ(pRecord->m_Pauses, c.pauses);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.front(), "OnCommunicationProgress:EVENT_SETRANGE:20");
-        // All packets done, then the properties made, the generation's progress, the end.
+        // All packets done, then the properties made, then the end.
         const auto done = std::find(lines.begin(), lines.end(), "OnCommunicationProgress:EVENT_DONE_ONE_PACKET:20");
         ASSERT_NE(done, lines.end());
         EXPECT_EQ(*(done + 1), "OnGetDetailMakeProperty");
