@@ -22,7 +22,7 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs"
 # in a build of their own.
 tsan_tests=(QDStdShare_ThreadSyncTest QDStdShare_SemaphoreTest QDStdShare_StopWatchTest QDStdShare_ThreadTest
   QDStdShare_TimerTest QDStdShare_TraceTest QDStdShare_DebugLoggerTest config_OperateLogThreadTest
-  cmapi_InstanceStopTest cmapi_CallbackQueueTest dui_DUIEventThreadTest devices_NIFInfoTest
+  cmapi_InstanceStopTest cmapi_CallbackQueueTest dui_DUIEventThreadTest dui_DUIAutoUpdateTest devices_NIFInfoTest
   devices_ProbeInstanceTest)
 tsan_targets=(QDBoost "${tsan_tests[@]}")
 tsan_flags=-fsanitize=thread

@@ -3,6 +3,8 @@
 // factories, action scripts and text references.
 #include "DUIManager.h"
 
+#include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "DUIControlIF.h"
@@ -21,6 +23,8 @@
 #include "QDScript.h"
 #include "QDScriptParams.h"
 #include "QDStream.h"
+#include "QDThreadLock.h"
+#include "QDTrace.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
@@ -29,6 +33,10 @@ namespace
 {
 constexpr const char* kModule = "QDDUIFW";
 constexpr const char* kFile = "DUIManager";
+
+// The auto-update thread's wait per pass, and its arithmetic.
+constexpr int kAutoUpdateWaitMs = 500;
+constexpr int kMsPerSecond = 1000;
 
 // EQDUnsupportedException that carries the name of the operation that is not there yet.
 class CDUIMissingOperation : public EQDUnsupportedException
@@ -261,7 +269,14 @@ void CDUIManager::Analyzes(CDUIInfoSet* pInfoSet, IDUIIODataIF* pIODataIF)
     QD_WRAP_END(kModule, kFile)
 }
 
-void CDUIManager::StartAutoUpdate() {}
+void CDUIManager::StartAutoUpdate()
+{
+    if (m_AutoUpdateList.empty())
+        return;
+    for (CDUIIOData* pIOData : m_AutoUpdateList)
+        pIOData->SyncTimeStamp();
+    Start(nullptr);
+}
 
 void CDUIManager::InitializeIODatas()
 {
@@ -791,7 +806,62 @@ void CDUIManager::CheckControlValues(const char*) { DUI_MISSING("CheckControlVal
 
 // ---- auto-update --------------------------------------------------------------------------------
 
-void CDUIManager::SetAutoUpdateEventStop(bool) { DUI_MISSING("SetAutoUpdateEventStop"); }
+int CDUIManager::WaitAutoUpdatePass(CQDStopWatch& clock)
+{
+    m_AutoUpdateSemaphore.Wait(kAutoUpdateWaitMs);
+    clock.Update();
+    const int nElapsed = clock.GetElapsedTime();
+    return nElapsed > 0 ? nElapsed : 0;
+}
+
+void CDUIManager::OnThread(void*)
+{
+    CQDStopWatch clock(0);
+    clock.Start();
+    int nAccumulated = 0;
+    for (;;)
+    {
+        const int nPass = WaitAutoUpdatePass(clock);
+        if (IsStop())
+            return;
+        // The carry stays below a second, so only the longest pass needs bounding.
+        nAccumulated += std::min(nPass, std::numeric_limits<int>::max() - nAccumulated);
+        if (nAccumulated < kMsPerSecond)
+            continue;
+        const int nSeconds = nAccumulated / kMsPerSecond;
+        nAccumulated %= kMsPerSecond;
+        m_AutoUpdateListReloadSem.Wait(CQDSemaphore::WAIT_INFINITE);
+        {
+            CQDThreadLock lock(&m_AutoUpdateEventStopSync);
+            if (lock.Lock())
+                for (CDUIIOData* pIOData : m_AutoUpdateList)
+                {
+                    if (m_bAutoUpdateEventStop)
+                        continue;
+                    try
+                    {
+                        pIOData->Tick(nSeconds);
+                    }
+                    catch (...)
+                    {
+                        TraceError(kModule, kFile, __LINE__, "", "auto-update of \"%s\" failed",
+                                   pIOData->GetName().GetBuffer());
+                        QDDropException();
+                    }
+                }
+        }
+        m_AutoUpdateListReloadSem.Release();
+    }
+}
+
+void CDUIManager::SetAutoUpdateEventStop(bool bStop)
+{
+    QD_WRAP_BEGIN
+    CQDThreadLock lock(&m_AutoUpdateEventStopSync);
+    if (lock.Lock())
+        m_bAutoUpdateEventStop = bStop;
+    QD_WRAP_END(kModule, kFile)
+}
 
 // ---- the registry -----------------------------------------------------------------------------
 

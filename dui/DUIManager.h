@@ -7,7 +7,7 @@
 // only through the virtual operations below, so tests can stand in a subclass.
 //
 // Operations whose bodies are not here yet raise EQDUnsupportedException whose method name is
-// the operation ("CDUIManager::Analyzes").
+// the operation ("CDUIManager::IsModify").
 #pragma once
 
 #include <functional>
@@ -23,6 +23,7 @@
 #include "QDLocalizeUtility.h"
 #include "QDScriptCollection.h"
 #include "QDSemaphore.h"
+#include "QDStopWatch.h"
 #include "QDStreamCollection.h"
 #include "QDString.h"
 #include "QDThread.h"
@@ -68,6 +69,11 @@ class CDUIManager : public CQDThread
 public:
     CDUIManager();
     ~CDUIManager() override;
+
+    // The auto-update thread: advances the auto-updating items by the whole seconds that passed,
+    // once at least one second has accumulated; a failing item is traced and the tick goes on.
+    virtual void OnThread(void* pData);
+    void Run(void* pData) override { OnThread(pData); }
 
     virtual CQDString* GetName();
     virtual CQDLocalizeUtility* GetPathInfo();
@@ -150,6 +156,8 @@ public:
 
     virtual void SetDisregardAutoUpdateInfo(bool bDisregard);
     virtual bool IsDisregardAutoUpdateInfo();
+    // While set, ticks advance no item (their seconds are not made up later); waits for a tick in
+    // progress.
     virtual void SetAutoUpdateEventStop(bool bStop);
 
     virtual void LoadUIInfoHeader(IQDXmlNode* pDocument);
@@ -171,6 +179,12 @@ public:
     // an empty function removes it.
     using TSpreadSheetCreator = std::function<IDUISpreadSheetIF*()>;
     static void SetSpreadSheetCreator(TSpreadSheetCreator fnCreator);
+
+protected:
+    // One pass of the auto-update thread: waits up to 500 ms (a release by Terminate ends the wait
+    // at once) and measures the milliseconds since the previous pass on the thread's clock, never
+    // negative.
+    virtual int WaitAutoUpdatePass(CQDStopWatch& clock);
 
 private:
     // Analyzes and Terminate from a script of this manager's own event thread would delete what

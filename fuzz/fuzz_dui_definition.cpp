@@ -2,8 +2,10 @@
 // fuzz_dui_definition: up to five chunks (separated by "@@@@\n"), each read as a "QDDU" container or
 // as XML and filed in a definition set by its root element (StringInfo, DataTypeList, SettingItemList,
 // UILayout, DeviceInformation); then the set's tables are rebuilt and a dialog manager analyses and
-// terminates it. The set has no scripts, so nothing runs unbounded. Malformed definitions may be
-// refused with an EQDException; nothing may crash or leak.
+// generates every pane group with the framework's basic controls on the test platform (counting its
+// calls only), so the layout settings and the row layout run on any values, and terminates it. The
+// set has no scripts, so nothing runs unbounded. Malformed definitions may be refused with an
+// EQDException; nothing may crash or leak.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +19,9 @@
 #include "QDStringStream.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
+#include "TestBasicFactory.h"
+#include "TestPlatform.h"
+#include "TestRootLayout.h"
 
 namespace
 {
@@ -102,11 +107,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FileChunk(set, i, data + nStart, nEnd - nStart);
         nStart = nEnd + sizeof(kSeparator) - 1;
     }
+    CTestPlatform platform;
+    platform.SetRecordCalls(false);
+    CTestBasicFactory factory(&platform);
+    CTestRootLayout root;
     CDUIManager manager;
+    manager.AddFactory(&factory);
     try
     {
         set.RebuildTables();
         manager.Analyzes(&set, nullptr);
+        manager.GeneratePaneGroup(&root, nullptr);
     }
     catch (EQDException* pEx)
     {

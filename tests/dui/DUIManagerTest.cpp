@@ -27,7 +27,6 @@ const MissingCase kMissing[] = {
     {"RefreshIOData", [](CDUIManager& m) { m.RefreshIOData("set"); }},
     {"OutputIOData", [](CDUIManager& m) { m.OutputIOData(true); }},
     {"ExecuteBeforeOutputDataScript", [](CDUIManager& m) { m.ExecuteBeforeOutputDataScript(); }},
-    {"SetAutoUpdateEventStop", [](CDUIManager& m) { m.SetAutoUpdateEventStop(true); }},
     {"CheckControlValues", [](CDUIManager& m) { m.CheckControlValues("p"); }},
 };
 } // namespace

@@ -21,3 +21,19 @@ void DUIAddSettingItemActions(CDUIInfoSet& set, const std::string& strSource)
 {
     CompileInto(strSource, *set.GetSettingItemActions());
 }
+
+void DUIAddSetTexts(CDUIInfoSet& set, const SScriptSetTexts& texts)
+{
+    const std::pair<const char*, const std::string*> documents[] = {{"DataTypes", &texts.strDataTypes},
+                                                                     {"SettingItems", &texts.strSettingItems},
+                                                                     {"UILayout", &texts.strLayout},
+                                                                     {"StringInfo", &texts.strStrings}};
+    for (const auto& document : documents)
+        if (!document.second->empty())
+            DUIAddSetDocument(set, document.first, *document.second);
+    if (!texts.strUIActions.empty())
+        DUIAddUIActions(set, texts.strUIActions);
+    if (!texts.strSettingItemActions.empty())
+        DUIAddSettingItemActions(set, texts.strSettingItemActions);
+    set.RebuildStringTable();
+}

@@ -12,3 +12,17 @@ void DUIAddSetDocument(CDUIInfoSet& set, const char* szType, const std::string& 
 // Compiles the source into the set's UIAction or SettingItemAction scripts.
 void DUIAddUIActions(CDUIInfoSet& set, const std::string& strSource);
 void DUIAddSettingItemActions(CDUIInfoSet& set, const std::string& strSource);
+
+// The documents and scripts of a set; empty texts add nothing.
+struct SScriptSetTexts
+{
+    std::string strDataTypes;
+    std::string strSettingItems;
+    std::string strLayout;
+    std::string strStrings;
+    std::string strUIActions;
+    std::string strSettingItemActions;
+};
+
+// Adds the texts' documents and scripts to the set and rebuilds its string table.
+void DUIAddSetTexts(CDUIInfoSet& set, const SScriptSetTexts& texts);

@@ -9,18 +9,7 @@
 CScriptFunctionFixture::CScriptFunctionFixture(const SScriptSetTexts& texts)
     : m_pLog(std::make_shared<std::vector<std::string>>())
 {
-    const std::pair<const char*, const std::string*> documents[] = {{"DataTypes", &texts.strDataTypes},
-                                                                     {"SettingItems", &texts.strSettingItems},
-                                                                     {"UILayout", &texts.strLayout},
-                                                                     {"StringInfo", &texts.strStrings}};
-    for (const auto& document : documents)
-        if (!document.second->empty())
-            DUIAddSetDocument(m_Set, document.first, *document.second);
-    if (!texts.strUIActions.empty())
-        DUIAddUIActions(m_Set, texts.strUIActions);
-    if (!texts.strSettingItemActions.empty())
-        DUIAddSettingItemActions(m_Set, texts.strSettingItemActions);
-    m_Set.RebuildStringTable();
+    DUIAddSetTexts(m_Set, texts);
     m_Manager.SetDialogTitle("Dialog Title");
     m_Manager.Analyzes(&m_Set, nullptr);
 }

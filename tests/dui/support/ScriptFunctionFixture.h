@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DUIInfoSet.h"
+#include "DUISetBuilder.h"
 #include "DUIManager.h"
 #include "DUIScriptExtend.h"
 #include "ScriptFunctionTestSupport.h"
@@ -17,16 +18,6 @@
 class CDUINode;
 class CDUIPane;
 
-// The documents of a set; empty texts add no document.
-struct SScriptSetTexts
-{
-    std::string strDataTypes;
-    std::string strSettingItems;
-    std::string strLayout;
-    std::string strStrings;
-    std::string strUIActions;
-    std::string strSettingItemActions;
-};
 
 class CScriptFunctionFixture
 {

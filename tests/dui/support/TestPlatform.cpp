@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "DUICtrlEventIF.h"
+#include "QDException.h"
 #include "QDStream.h"
 
 namespace
@@ -379,17 +380,28 @@ void CTestPlatform::SetImage(const char* szControlType, DUI_PLATFORM_CONTROL hCo
     Control* pControl = Find(hControl);
     if (pControl == nullptr || pImageData == nullptr)
         return;
-    // The whole stream, wherever it is positioned.
-    const int nSize = pImageData->GetSize();
-    if (nSize <= 0)
-        return;
-    std::string strBytes(static_cast<size_t>(nSize), '\0');
-    pImageData->Seek(0);
-    const int nRead = pImageData->Read(&strBytes[0], nSize);
-    if (nRead <= 0)
-        return;
-    strBytes.resize(static_cast<size_t>(nRead));
-    pControl->strImage = strBytes;
+    // The whole stream, wherever it is positioned; a stream that cannot be read changes nothing.
+    try
+    {
+        const bool bOpened = !pImageData->IsOpen();
+        if (bOpened)
+            pImageData->Open(0);
+        const int nSize = pImageData->GetSize();
+        std::string strBytes(static_cast<size_t>(nSize > 0 ? nSize : 0), '\0');
+        pImageData->Seek(0);
+        const int nRead = nSize > 0 ? pImageData->Read(&strBytes[0], nSize) : 0;
+        if (bOpened)
+            pImageData->Close();
+        if (nRead > 0)
+        {
+            strBytes.resize(static_cast<size_t>(nRead));
+            pControl->strImage = strBytes;
+        }
+    }
+    catch (EQDException* pEx)
+    {
+        pEx->Delete();
+    }
 }
 
 void CTestPlatform::SetSystemImage(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int eSystemImageType)

@@ -1,0 +1,773 @@
+// dui - dialog framework
+// DUIBasicControl: creation, forwarding to the platform, the enabled rule of choice controls,
+// events, and the value conversions by control type.
+#include "DUIBasicControl.h"
+
+#include <vector>
+
+#include "DUIDataType.h"
+#include "DUIEnumList.h"
+#include "DUIEventThread.h"
+#include "DUIIOData.h"
+#include "DUIManager.h"
+#include "DUINode.h"
+#include "DUIPane.h"
+#include "DUIPathRule.h"
+#include "DUIPlatformEntry.h"
+#include "DUIPlatformIF.h"
+#include "QDDateTime.h"
+#include "QDException.h"
+#include "QDFileStream.h"
+#include "QDIconvWrapper.h"
+#include "QDLocalizeUtility.h"
+#include "QDVariant.h"
+#include "QDXmlElement.h"
+
+namespace
+{
+constexpr const char* kModule = "QDDUICtrl";
+constexpr const char* kFile = "DUIBasicControl";
+
+// The byte-order mark of a little-endian UTF-16 text file.
+constexpr unsigned char kUtf16LeMark[2] = {0xFF, 0xFE};
+
+// How a control type shows a value.
+enum class EValueKind
+{
+    Text,
+    Long,
+    DateTime,
+    Check,
+    ThreeState,
+    DropDown,
+    Image,
+    Animation
+};
+
+EValueKind ValueKind(const CQDString& strType)
+{
+    static const struct
+    {
+        const char* szType;
+        EValueKind eKind;
+    } kKinds[] = {{"Spin", EValueKind::Long},           {"Progress", EValueKind::Long},
+                  {"Date", EValueKind::DateTime},       {"Time", EValueKind::DateTime},
+                  {"DateTime", EValueKind::DateTime},   {"TimeWithoutSec", EValueKind::DateTime},
+                  {"CheckBox", EValueKind::Check},      {"RadioButton", EValueKind::Check},
+                  {"3State", EValueKind::ThreeState},   {"DropDownList", EValueKind::DropDown},
+                  {"Image", EValueKind::Image},         {"Animation", EValueKind::Animation}};
+    for (const auto& kind : kKinds)
+        if (strType == kind.szType)
+            return kind.eKind;
+    return EValueKind::Text;
+}
+
+CQDString Utf8(const CQDString& str)
+{
+    return str.GetCharset() == QD_CHARSET_UTF8 ? str : str.Convert(QD_CHARSET_UTF8);
+}
+
+// The position of the first entry whose value text is the text, -1 when none is.
+int EnumPositionOf(CDUIEnumList* pEnum, const CQDString& strValue)
+{
+    int nPosition = 0;
+    for (auto it = pEnum->Begin(); !it.IsEnd(); it.Next(), ++nPosition)
+        if (it.Get()->GetValue() == strValue)
+            return nPosition;
+    return -1;
+}
+} // namespace
+
+CDUIBasicControl::CDUIBasicControl(bool bTextAsCaption) : m_bTextAsCaption(bTextAsCaption) {}
+
+CDUIBasicControl::~CDUIBasicControl() = default;
+
+DUI_LAYOUT_RECTS CDUIBasicControl::GetLayoutRects() { return m_LayoutInfo; }
+
+CDUIEnumList* CDUIBasicControl::NodeEnumList() const
+{
+    CDUIIOData* pIOData = m_pNode != nullptr ? m_pNode->GetIOData() : nullptr;
+    return pIOData != nullptr ? pIOData->GetEnumList() : nullptr;
+}
+
+DUI_PLATFORM_CONTROL CDUIBasicControl::DialogHandle()
+{
+    return m_pParent != nullptr ? m_pParent->GetDialogHandle() : 0;
+}
+
+bool CDUIBasicControl::IsEmptyChoice()
+{
+    return (IsType("DropDownList") || IsType("RadioButtonSet")) && GetCount() == 0;
+}
+
+// ---- creation and destruction -------------------------------------------------------------------
+
+bool CDUIBasicControl::Create(CDUIManager* pManager, IDUIPlatformIF* pPlatform, CDUIPane* pPane,
+                              IDUILayoutIF* pParent, CDUINode* pNode)
+{
+    QD_WRAP_BEGIN
+    m_pManager = pManager;
+    m_pPlatform = pPlatform;
+    m_pPane = pPane;
+    m_pParent = pParent;
+    m_pNode = pNode;
+    m_strType = pNode != nullptr ? pNode->GetType() : CQDString();
+    const bool bCaption = HasCaption();
+    const bool bPrefix = HasPrefix();
+    const bool bSuffix = HasSuffix();
+    m_LayoutInfo = DUI_LAYOUT_RECTS{};
+    if (m_pParent != nullptr)
+        m_pParent->CalcChildLayout(pNode != nullptr ? pNode->GetUIInfo() : nullptr,
+                                   pNode != nullptr ? pNode->GetLayoutInfo() : nullptr, bCaption, bPrefix, bSuffix,
+                                   m_LayoutInfo);
+    if (bCaption)
+        CreateCaption();
+    if (bPrefix)
+        CreatePrefix();
+    const bool bCreated = CreateMainControl();
+    if (bSuffix)
+        CreateSuffix();
+    return bCreated;
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIBasicControl::CreateMainControl()
+{
+    QD_WRAP_BEGIN
+    if (IsType("Empty"))
+        return true;
+    if (m_pPlatform == nullptr)
+        return false;
+    const _DUI_LAYOUT_INFO& rect = m_LayoutInfo.rects[DUI_RECT_CONTROL];
+    m_hControl = m_pPlatform->CreatePlatformControl(
+        Type(), m_pParent != nullptr ? m_pParent->GetPlatformHandle() : 0,
+        m_pNode != nullptr ? m_pNode->GetTextAlign() : DUI_ALIGN_LEFT, rect.nX, rect.nY, rect.nWidth, rect.nHeight,
+        this);
+    if (m_hControl == 0)
+        return false;
+    const CQDString strText = m_pNode != nullptr ? Utf8(m_pNode->GetTextResolved()) : CQDString();
+    if (strText.GetLength() == 0)
+        return true;
+    if (m_bTextAsCaption)
+        m_pPlatform->SetCaption(Type(), m_hControl, strText.GetBuffer(),
+                                Utf8(m_pNode->GetCaptionShortcut()).GetBuffer(), 0, 0);
+    else
+        m_pPlatform->SetValueString(Type(), m_hControl, strText.GetBuffer(), 0, 0);
+    return true;
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIBasicControl::HasCaption() { return false; }
+bool CDUIBasicControl::HasPrefix() { return false; }
+bool CDUIBasicControl::HasSuffix() { return false; }
+void CDUIBasicControl::CreateCaption() {}
+void CDUIBasicControl::CreatePrefix() {}
+void CDUIBasicControl::CreateSuffix() {}
+void CDUIBasicControl::DestroyLabels() {}
+
+void CDUIBasicControl::Destroy()
+{
+    QD_WRAP_BEGIN
+    DestroyLabels();
+    if (m_hControl != 0)
+    {
+        if (m_pPlatform != nullptr)
+            m_pPlatform->DestroyPlatformControl(Type(), m_hControl);
+        m_hControl = 0;
+    }
+    delete this;
+    QD_WRAP_END(kModule, kFile)
+}
+
+// ---- forwarding -------------------------------------------------------------------------------
+
+void CDUIBasicControl::SetListItems(CDUITable*) {}
+void CDUIBasicControl::SelectGroup(const char*) {}
+void CDUIBasicControl::SetActive(bool bActive) { m_bActive = bActive; }
+
+void CDUIBasicControl::SetCaption(const char* szCaption, const char* szShortcut, int nRow, int nColumn)
+{
+    QD_WRAP_BEGIN
+    if (HasPlatformControl())
+        m_pPlatform->SetCaption(Type(), m_hControl, szCaption, szShortcut, nRow, nColumn);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::SetImage(IQDStream* pImageData, int nRow, int nColumn)
+{
+    QD_WRAP_BEGIN
+    if (HasPlatformControl())
+        m_pPlatform->SetImage(Type(), m_hControl, pImageData, nRow, nColumn);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::SetSystemImage(int eSystemImageType)
+{
+    QD_WRAP_BEGIN
+    if (HasPlatformControl())
+        m_pPlatform->SetSystemImage(Type(), m_hControl, eSystemImageType);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::SetAnimation(IQDStream* pImageData, int nRow, int nColumn)
+{
+    QD_WRAP_BEGIN
+    if (HasPlatformControl())
+        m_pPlatform->SetAnimation(Type(), m_hControl, pImageData, nRow, nColumn);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::Sort(int nColumn, int eOrder)
+{
+    QD_WRAP_BEGIN
+    if (HasPlatformControl())
+        m_pPlatform->Sort(Type(), m_hControl, nColumn, eOrder);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::SelectItem(int nIndex)
+{
+    QD_WRAP_BEGIN
+    if (HasPlatformControl())
+        m_pPlatform->SelectItem(Type(), m_hControl, nIndex);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::UpSelected()
+{
+    QD_WRAP_BEGIN
+    if (HasPlatformControl())
+        m_pPlatform->UpSelected(Type(), m_hControl);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::DownSelected()
+{
+    QD_WRAP_BEGIN
+    if (HasPlatformControl())
+        m_pPlatform->DownSelected(Type(), m_hControl);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::ClearSelected()
+{
+    QD_WRAP_BEGIN
+    if (HasPlatformControl())
+        m_pPlatform->ClearSelected(Type(), m_hControl);
+    QD_WRAP_END(kModule, kFile)
+}
+
+int CDUIBasicControl::GetCount()
+{
+    QD_WRAP_BEGIN
+    return HasPlatformControl() ? m_pPlatform->GetCount(Type(), m_hControl) : 0;
+    QD_WRAP_END(kModule, kFile)
+}
+
+int CDUIBasicControl::GetSelectedIndex(int nIndex)
+{
+    QD_WRAP_BEGIN
+    return HasPlatformControl() ? m_pPlatform->GetSelectedIndex(Type(), m_hControl, nIndex) : -1;
+    QD_WRAP_END(kModule, kFile)
+}
+
+int CDUIBasicControl::GetSelectedCount()
+{
+    QD_WRAP_BEGIN
+    return HasPlatformControl() ? m_pPlatform->GetSelectedCount(Type(), m_hControl) : -1;
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIBasicControl::IsFocus()
+{
+    QD_WRAP_BEGIN
+    return HasPlatformControl() && m_pPlatform->IsFocus(Type(), m_hControl);
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIBasicControl::SetFocus()
+{
+    QD_WRAP_BEGIN
+    return HasPlatformControl() && m_pPlatform->SetFocus(Type(), m_hControl);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::PostPlatformEvent(int nEventId, void* pParam)
+{
+    QD_WRAP_BEGIN
+    if (HasPlatformControl())
+        m_pPlatform->PostControlEvent(Type(), m_hControl, nEventId, pParam);
+    QD_WRAP_END(kModule, kFile)
+}
+
+// ---- message boxes, choosers and the dialog ---------------------------------------------------
+
+void CDUIBasicControl::ShowErrorMessageBox(const char* szMessage, const char* szTitle)
+{
+    QD_WRAP_BEGIN
+    if (m_pPlatform != nullptr)
+        m_pPlatform->ShowErrorMessageBox(DialogHandle(), szMessage, szTitle, false);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::ShowWarningMessageBox(const char* szMessage, const char* szTitle)
+{
+    QD_WRAP_BEGIN
+    if (m_pPlatform != nullptr)
+        m_pPlatform->ShowWarningMessageBox(DialogHandle(), szMessage, szTitle, false);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::ShowInformationMessageBox(const char* szMessage, const char* szTitle)
+{
+    QD_WRAP_BEGIN
+    if (m_pPlatform != nullptr)
+        m_pPlatform->ShowInformationMessageBox(DialogHandle(), szMessage, szTitle);
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIBasicControl::ShowConfirmMessageBox(const char* szMessage, const char* szTitle)
+{
+    QD_WRAP_BEGIN
+    return m_pPlatform != nullptr && m_pPlatform->ShowConfirmMessageBox(DialogHandle(), szMessage, szTitle);
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIBasicControl::ShowInformationConfirmMessageBox(const char* szMessage, const char* szTitle)
+{
+    QD_WRAP_BEGIN
+    return m_pPlatform != nullptr &&
+           m_pPlatform->ShowInformationConfirmMessageBox(DialogHandle(), szMessage, szTitle);
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIBasicControl::ShowWarningConfirmMessageBox(const char* szMessage, const char* szTitle)
+{
+    QD_WRAP_BEGIN
+    return m_pPlatform != nullptr && m_pPlatform->ShowWarningConfirmMessageBox(DialogHandle(), szMessage, szTitle);
+    QD_WRAP_END(kModule, kFile)
+}
+
+CQDString CDUIBasicControl::ShowOpenFolderDialog(const char* szTitle, const char* szDefPath)
+{
+    QD_WRAP_BEGIN
+    if (m_pPlatform == nullptr)
+        return CQDString("");
+    return m_pPlatform->ShowOpenFolderDialog(DialogHandle(), szTitle, szDefPath);
+    QD_WRAP_END(kModule, kFile)
+}
+
+CQDString CDUIBasicControl::ShowSaveOpenFileDialog(const char* szTitle, const char* szDefPath,
+                                                   const DUI_FILE_TYPE_LIST& types, bool bOpen)
+{
+    QD_WRAP_BEGIN
+    if (m_pPlatform == nullptr)
+        return CQDString("");
+    return m_pPlatform->ShowSaveOpenFileDialog(DialogHandle(), szTitle, szDefPath, types, bOpen);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::EndDialog(int nResult)
+{
+    QD_WRAP_BEGIN
+    if (m_pParent != nullptr)
+        m_pParent->EndDialog(nResult);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::SetDialogCaption(const char* szCaption)
+{
+    QD_WRAP_BEGIN
+    if (m_pParent != nullptr)
+        m_pParent->SetDialogCaption(szCaption);
+    QD_WRAP_END(kModule, kFile)
+}
+
+// ---- enabled, visible and active state ----------------------------------------------------------
+
+void CDUIBasicControl::SetEnabled(bool bEnabled)
+{
+    QD_WRAP_BEGIN
+    m_bEnabled = bEnabled;
+    if (!HasPlatformControl() || IsEmptyChoice())
+        return;
+    m_pPlatform->SetEnabled(Type(), m_hControl, bEnabled, 0, 0);
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIBasicControl::IsEnabled()
+{
+    QD_WRAP_BEGIN
+    if (!HasPlatformControl() || IsEmptyChoice())
+        return m_bEnabled;
+    return m_pPlatform->IsEnabled(Type(), m_hControl, 0, 0);
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIBasicControl::IsControlEnabled()
+{
+    QD_WRAP_BEGIN
+    return HasPlatformControl() ? m_pPlatform->IsEnabled(Type(), m_hControl, 0, 0) : m_bEnabled;
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::SetVisible(bool bVisible)
+{
+    QD_WRAP_BEGIN
+    m_bVisible = bVisible;
+    if (HasPlatformControl())
+        m_pPlatform->SetVisible(Type(), m_hControl, bVisible, 0, 0);
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIBasicControl::IsVisible()
+{
+    QD_WRAP_BEGIN
+    return HasPlatformControl() ? m_pPlatform->IsVisible(Type(), m_hControl, 0, 0) : m_bVisible;
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIBasicControl::IsActive() { return m_bActive && m_bVisible && m_bEnabled; }
+
+// ---- entries ----------------------------------------------------------------------------------
+
+void CDUIBasicControl::AddItem(CQDVariant* pValue)
+{
+    QD_WRAP_BEGIN
+    if (!HasPlatformControl())
+        return;
+    m_EnumPositions.clear();
+    const CQDString strText = pValue != nullptr ? Utf8(pValue->ToString("")) : CQDString();
+    m_pPlatform->AddItemString(Type(), m_hControl, strText.GetBuffer());
+    if (IsType("DropDownList") && GetCount() == 1)
+        m_pPlatform->SetEnabled(Type(), m_hControl, m_bEnabled, 0, 0);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::InsertItem(int nIndex, CQDVariant* pValue)
+{
+    QD_WRAP_BEGIN
+    if (!HasPlatformControl())
+        return;
+    m_EnumPositions.clear();
+    const CQDString strText = pValue != nullptr ? Utf8(pValue->ToString("")) : CQDString();
+    m_pPlatform->InsertString(Type(), m_hControl, nIndex, strText.GetBuffer());
+    if (IsType("DropDownList") && GetCount() == 1)
+        m_pPlatform->SetEnabled(Type(), m_hControl, m_bEnabled, 0, 0);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::RemoveAt(int nIndex)
+{
+    QD_WRAP_BEGIN
+    if (!HasPlatformControl())
+        return;
+    m_EnumPositions.clear();
+    m_pPlatform->RemoveAt(Type(), m_hControl, nIndex);
+    if (IsType("DropDownList") && GetCount() == 0)
+        m_pPlatform->SetEnabled(Type(), m_hControl, false, 0, 0);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::RemoveAll()
+{
+    QD_WRAP_BEGIN
+    if (!HasPlatformControl())
+        return;
+    m_EnumPositions.clear();
+    m_pPlatform->RemoveAll(Type(), m_hControl);
+    if (IsType("DropDownList"))
+        m_pPlatform->SetEnabled(Type(), m_hControl, false, 0, 0);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::SetEnumList(CDUIEnumList* pEnumList)
+{
+    QD_WRAP_BEGIN
+    if (!HasPlatformControl())
+        return;
+    m_EnumPositions.clear();
+    m_pPlatform->ClearEnumList(Type(), m_hControl, 0, 0);
+    const bool bDropDown = IsType("DropDownList");
+    if (pEnumList == nullptr || pEnumList->GetCount() == 0)
+    {
+        if (bDropDown)
+            m_pPlatform->SetEnabled(Type(), m_hControl, false, 0, 0);
+        return;
+    }
+    // An entry without a caption is not shown, so list positions are mapped to the entries shown.
+    std::vector<int> positions;
+    int nPosition = 0;
+    for (auto it = pEnumList->Begin(); !it.IsEnd(); it.Next(), ++nPosition)
+    {
+        const CQDString& strCaption = it.Get()->GetCaption();
+        if (strCaption.GetLength() == 0)
+            continue;
+        m_pPlatform->AddItemString(Type(), m_hControl, Utf8(strCaption).GetBuffer());
+        positions.push_back(nPosition);
+    }
+    m_EnumPositions.swap(positions);
+    SetDropDownHeight(pEnumList->GetCount());
+    if (bDropDown)
+        m_pPlatform->SetEnabled(Type(), m_hControl, GetCount() != 0 ? m_bEnabled : false, 0, 0);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::SetDropDownHeight(int nItemCount)
+{
+    QD_WRAP_BEGIN
+    if (!HasPlatformControl())
+        return;
+    int nCount = nItemCount;
+    CQDXmlElement* pLayout = m_pNode != nullptr ? m_pNode->GetLayoutInfo() : nullptr;
+    if (CQDXmlElement* pMax = pLayout != nullptr ? pLayout->GetChildElement("MaxItemNum") : nullptr)
+        nCount = pMax->GetAttributeInt("value", nItemCount);
+    m_pPlatform->SetDropDownHeight(Type(), m_hControl, nCount, 0, 0);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::SetRange(long lMin, long lMax)
+{
+    QD_WRAP_BEGIN
+    if (HasPlatformControl() && ValueKind(m_strType) == EValueKind::Long)
+        m_pPlatform->SetRange(Type(), m_hControl, lMin, lMax, 0, 0);
+    QD_WRAP_END(kModule, kFile)
+}
+
+int CDUIBasicControl::FindItem(const char* szText, int nColumn)
+{
+    const CQDString strText(szText != nullptr ? szText : "");
+    const int nCount = GetCount();
+    for (int nRow = 0; nRow < nCount; ++nRow)
+    {
+        CQDVariant value;
+        GetValue(&value, nRow, nColumn);
+        if (value.ToString("") == strText)
+            return nRow;
+    }
+    return -1;
+}
+
+// ---- values -----------------------------------------------------------------------------------
+
+void CDUIBasicControl::UpdateFromIOData(CDUIIOData* pIOData)
+{
+    QD_WRAP_BEGIN
+    if (pIOData == nullptr)
+        return;
+    if (CDUIDataType* pDataType = pIOData->GetDataType())
+        SetRange(pDataType->GetMinValue(), pDataType->GetMaxValue());
+    SetValue(pIOData, 0, 0);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::ReadToIOData(CDUIIOData* pIOData)
+{
+    QD_WRAP_BEGIN
+    if (pIOData != nullptr)
+        GetValue(pIOData, 0, 0);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::SetValue(CQDVariant* pValue, int nRow, int nColumn)
+{
+    QD_WRAP_BEGIN
+    if (!HasPlatformControl() || pValue == nullptr)
+        return;
+    switch (ValueKind(m_strType))
+    {
+    case EValueKind::Long:
+        m_pPlatform->SetValueLong(Type(), m_hControl, pValue->ToLong(0), nRow, nColumn);
+        break;
+    case EValueKind::DateTime:
+    {
+        CQDDateTime dateTime = pValue->ToDateTime();
+        m_pPlatform->SetDateTime(Type(), m_hControl, &dateTime, nRow, nColumn);
+        break;
+    }
+    case EValueKind::Check:
+        m_pPlatform->SetState(Type(), m_hControl, pValue->ToBool(false) ? DUI_CHECK_ON : DUI_CHECK_OFF, nRow, nColumn);
+        break;
+    case EValueKind::ThreeState:
+        m_pPlatform->SetState(Type(), m_hControl, pValue->ToInt(0), nRow, nColumn);
+        break;
+    case EValueKind::DropDown:
+        SelectItemByValue(pValue, nRow, nColumn);
+        break;
+    case EValueKind::Image:
+    case EValueKind::Animation:
+    {
+        // The manager opens only names below the application's folders (its path rule).
+        if (m_pManager == nullptr)
+            break;
+        const CQDString strName = m_pManager->GetText(pValue->ToString("").GetBuffer(), nullptr, nullptr);
+        IQDStream* pStream = m_pManager->GetImageStream(strName.GetBuffer());
+        if (pStream == nullptr)
+            break;
+        if (ValueKind(m_strType) == EValueKind::Image)
+            m_pPlatform->SetImage(Type(), m_hControl, pStream, nRow, nColumn);
+        else
+            m_pPlatform->SetAnimation(Type(), m_hControl, pStream, nRow, nColumn);
+        break;
+    }
+    case EValueKind::Text:
+        m_pPlatform->SetValueString(Type(), m_hControl, Utf8(pValue->ToString("")).GetBuffer(), nRow, nColumn);
+        break;
+    }
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::GetValue(CQDVariant* pValue, int nRow, int nColumn)
+{
+    QD_WRAP_BEGIN
+    if (pValue == nullptr)
+        return;
+    CQDString strText("");
+    if (HasPlatformControl())
+        m_pPlatform->GetValueString(Type(), m_hControl, &strText, nRow, nColumn);
+    pValue->SetString(strText);
+    if (!HasPlatformControl())
+        return;
+    switch (ValueKind(m_strType))
+    {
+    case EValueKind::Long:
+        pValue->SetLong(static_cast<int32_t>(m_pPlatform->GetValueLong(Type(), m_hControl, nRow, nColumn)));
+        break;
+    case EValueKind::DateTime:
+    {
+        CQDDateTime dateTime;
+        m_pPlatform->GetDateTime(Type(), m_hControl, &dateTime, nRow, nColumn);
+        pValue->SetDateTime(dateTime);
+        break;
+    }
+    case EValueKind::Check:
+    case EValueKind::ThreeState:
+        pValue->SetInt(m_pPlatform->GetState(Type(), m_hControl, nRow, nColumn));
+        break;
+    case EValueKind::DropDown:
+        ReadSelectedItem(pValue, nRow, nColumn);
+        break;
+    default:
+    {
+        CQDString strAgain("");
+        m_pPlatform->GetValueString(Type(), m_hControl, &strAgain, nRow, nColumn);
+        pValue->SetString(strAgain);
+        break;
+    }
+    }
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::SelectItemByValue(CQDVariant* pValue, int, int)
+{
+    if (!HasPlatformControl() || pValue == nullptr)
+        return;
+    CDUIEnumList* pEnum = NodeEnumList();
+    int nPosition = pValue->ToInt(0);
+    if (pEnum != nullptr)
+    {
+        nPosition = EnumPositionOf(pEnum, pValue->ToString(""));
+        // The list shows only the entries with a caption: the entry's place among them.
+        if (nPosition >= 0 && !m_EnumPositions.empty())
+        {
+            int nShown = -1;
+            for (size_t i = 0; i < m_EnumPositions.size() && nShown < 0; ++i)
+                if (m_EnumPositions[i] == nPosition)
+                    nShown = static_cast<int>(i);
+            nPosition = nShown;
+        }
+    }
+    SelectItem(nPosition);
+}
+
+void CDUIBasicControl::ReadSelectedItem(CQDVariant* pValue, int, int)
+{
+    if (pValue == nullptr)
+        return;
+    const int nPosition = GetSelectedIndex(0);
+    CDUIEnumList* pEnum = NodeEnumList();
+    if (pEnum == nullptr)
+    {
+        pValue->SetInt(nPosition);
+        return;
+    }
+    if (nPosition < 0)
+    {
+        pValue->SetEmpty();
+        return;
+    }
+    int nEntry = nPosition;
+    if (!m_EnumPositions.empty())
+        nEntry = static_cast<size_t>(nPosition) < m_EnumPositions.size() ? m_EnumPositions[nPosition] : -1;
+    // A position past the enumeration's entries makes the list raise EQDInvalidParamException.
+    pValue->SetString(pEnum->GetAt(nEntry)->GetValue());
+}
+
+void CDUIBasicControl::LoadTextFile(CQDVariant* pFileName, int nRow, int nColumn)
+{
+    QD_WRAP_BEGIN
+    if (!HasPlatformControl() || pFileName == nullptr || m_pManager == nullptr)
+        return;
+    const CQDString strName = pFileName->ToString("");
+    // Names from definitions and scripts stay below the language folders.
+    if (!DUIIsSafeRelativeName(strName))
+        return;
+    const CQDString strPath = m_pManager->GetPathInfo()->GetLocalizedPath(strName.GetBuffer());
+    CQDFileStream stream;
+    stream.SetName(strPath.GetBuffer());
+    stream.Open(0);
+    const int nSize = stream.GetSize();
+    std::vector<unsigned char> bytes(nSize > 0 ? static_cast<size_t>(nSize) : 0);
+    const int nRead = bytes.empty() ? 0 : stream.Read(bytes.data(), nSize);
+    stream.Close();
+    size_t nStart = 0;
+    if (nRead >= 2 && bytes[0] == kUtf16LeMark[0] && bytes[1] == kUtf16LeMark[1])
+        nStart = 2;
+    // The text ends at the end of the file or at its first zero character.
+    size_t nEnd = nStart;
+    while (nEnd + 1 < static_cast<size_t>(nRead) && (bytes[nEnd] != 0 || bytes[nEnd + 1] != 0))
+        nEnd += 2;
+    const CQDString strText =
+        nEnd > nStart ? CQDString(bytes.data() + nStart, static_cast<int>(nEnd - nStart), QD_CHARSET_UTF16LE)
+                      : CQDString(QD_CHARSET_UTF16LE);
+    m_pPlatform->SetValueString(Type(), m_hControl, Utf8(strText).GetBuffer(), nRow, nColumn);
+    QD_WRAP_END(kModule, kFile)
+}
+
+// ---- events -----------------------------------------------------------------------------------
+
+void CDUIBasicControl::FireEvent(const CQDString& strEventName, CQDScriptParams* pInitParam,
+                                 DUI_PLATFORM_CONTROL hControl)
+{
+    QD_WRAP_BEGIN
+    CDUIEventThread* pThread = m_pPane != nullptr ? m_pPane->GetEventThread() : nullptr;
+    if (pThread != nullptr && m_pNode != nullptr)
+        pThread->PostDUIEvent(m_pNode, strEventName, pInitParam, hControl);
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIBasicControl::OnPlatformEvent(DUI_PLATFORM_CONTROL hControl, const char* szEventName)
+{
+    if (m_pManager == nullptr)
+        return false;
+    bool bTaken = false;
+    DUIGuardPlatformEntry(kFile, __LINE__, "CDUIBasicControl::OnPlatformEvent", [&] {
+        FireEvent(CQDString(szEventName != nullptr ? szEventName : ""), nullptr, hControl);
+        bTaken = true;
+    });
+    return bTaken;
+}
+
+void CDUIBasicControl::OnIODataChanged(DUI_PLATFORM_CONTROL, int nEventId, void*)
+{
+    DUIGuardPlatformEntry(kFile, __LINE__, "CDUIBasicControl::OnIODataChanged", [&] {
+        CDUIIOData* pIOData = m_pNode != nullptr ? m_pNode->GetIOData() : nullptr;
+        if (nEventId != DUI_EVENT_IODATA_CHANGED || pIOData == nullptr)
+            return;
+        // Showing a changed value is no change by the user.
+        const bool bModified = pIOData->IsModify();
+        UpdateFromIOData(pIOData);
+        if (!bModified)
+            pIOData->ResetModify();
+    });
+}
