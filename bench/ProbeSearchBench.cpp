@@ -157,7 +157,7 @@ void BM_ProbeSearch200(benchmark::State& state)
         return;
     }
     CUdpTestTransport::Register();
-    CModuleEngine engine({{"QDPC", kQDPC}, {"ModuleMapping", kMapping}});
+    CModuleEngine engine(std::map<std::string, std::string>{{"QDPC", kQDPC}, {"ModuleMapping", kMapping}});
     CQDCMApi& api = engine.Api();
     CQDSubnetInfoList* addresses = engine.Controller()->GetToAddrInfoList();
     for (int i = 0; i < kDevices; ++i)
