@@ -107,11 +107,7 @@ void CQDPC::CallMethod(CQDModuleInstance* pInstance, CQDModuleParamCollection* p
     ReadOptions(pInstance, pParams);
     ReadDeviceState(pParams);
     const CQDString method = pParams->GetMethod();
-    CQDString listName;
-    if (const CQDModuleParam* name = pParams->Find("packetListName"))
-        listName = name->ToString(nullptr);
-    if (listName.GetLength() == 0)
-        listName = method;
+    CQDString listName = QDRequestPacketListName(pParams);
     if (m_strPacketListSuffix.GetLength() > 0)
         listName += m_strPacketListSuffix;
     const CQDPCPacketList* list = m_pDriver != nullptr ? m_pDriver->FindPacketList(listName.GetBuffer()) : nullptr;

@@ -2,13 +2,12 @@
 // QDPCFieldDefinition: helpers shared by the readers of the QDPC definitions.
 #include "QDPCFieldDefinition.h"
 
-#include "QDDefineFormatException.h"
+#include "QDDefineError.h"
 #include "QDXmlElement.h"
 
 void QDPCThrowDefineError(const char* file, int line, const CQDXmlElement* pElement, const char* attribute)
 {
-    const CQDString tag = const_cast<CQDXmlElement*>(pElement)->ToString(false);
-    throw new EQDDefineFormatException("QDMDQDPC", file, line, tag.GetBuffer(), attribute);
+    QDThrowDefineError("QDMDQDPC", file, line, pElement, attribute);
 }
 
 CQDString QDPCAttribute(const CQDXmlElement* pElement, const char* name)

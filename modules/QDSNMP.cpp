@@ -11,6 +11,7 @@
 #include "QDByteArray.h"
 #include "QDDateTime.h"
 #include "QDException.h"
+#include "QDInstanceConst.h"
 #include "QDMACAddress.h"
 #include "QDMDSNMP.h"
 #include "QDModInstanceInfo.h"
@@ -282,13 +283,7 @@ void CQDSNMP::CallMethod(CQDModuleInstance* pInstance, CQDModuleParamCollection*
     if (pInstance == nullptr || pParams == nullptr)
         QD_THROW(EQDInvalidParamException, QDSNMP_MODULE, kFile);
     const CQDString method = pParams->GetMethod();
-    CQDString listName = method;
-    if (const CQDModuleParam* pName = pParams->Find("packetListName"))
-    {
-        const CQDString text = pName->ToString("");
-        if (text.GetLength() != 0)
-            listName = text;
-    }
+    const CQDString listName = QDRequestPacketListName(pParams);
     CQDSNMPPacketList* pList = m_pDriver != nullptr ? m_pDriver->FindPacketList(listName.GetBuffer()) : nullptr;
     if (pList == nullptr)
         return;

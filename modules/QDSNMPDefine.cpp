@@ -2,7 +2,7 @@
 // QDSNMPDefine: the reading helpers that the SNMP definition classes share.
 #include "QDSNMPDefine.h"
 
-#include "QDDefineFormatException.h"
+#include "QDDefineError.h"
 #include "QDException.h"
 #include "QDXmlElement.h"
 
@@ -15,6 +15,5 @@ CQDXmlElement* QDSNMPDefineElement(CQDModuleParamCollection* pParams, IQDXmlNode
 
 void QDSNMPThrowDefineError(CQDXmlElement* pElement, const char* file, int line, const char* attribute)
 {
-    const CQDString tag = pElement->ToString(false);
-    throw new EQDDefineFormatException(QDSNMP_MODULE, file, line, tag.GetBuffer(), attribute);
+    QDThrowDefineError(QDSNMP_MODULE, file, line, pElement, attribute);
 }
