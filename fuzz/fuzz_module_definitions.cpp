@@ -2,7 +2,8 @@
 // fuzz_module_definitions: arbitrary text as a "QDPC" definition document loaded by the QDPC
 // driver, then every packet list's functions looked up in the packet formats; the same text as an
 // "SNMP" document loaded by the SNMP driver, then every PDU's var-bind list built for a target whose
-// device table the document's own OIDs fill. Nothing crashes; refused definitions raise only the
+// device table the document's own OIDs fill; the same text as an "SLP" document loaded by the SLP
+// driver, then each element's name looked up as a packet list, request and reply tag. Nothing crashes; refused definitions raise only the
 // exception family.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "QDException.h"
 #include "QDMDQDPC.h"
+#include "QDMDSLP.h"
 #include "QDMDSNMP.h"
 #include "QDModuleParamCollection.h"
 #include "QDProperty.h"
@@ -76,6 +78,33 @@ void LoadSNMP(CQDXmlDocument& document)
     target.ClearProperties();
     driver.Terminate(&params);
 }
+
+// The SLP driver over the document; then every element's "name" looked up in its maps.
+void LoadSLP(CQDXmlDocument& document)
+{
+    CQDMDSLP driver;
+    CQDModuleParamCollection params;
+    try
+    {
+        driver.LoadDefinitions(nullptr, &document);
+        CQDXmlElement* root = document.GetDocumentElement();
+        if (root != nullptr && root->GetChildNodes() != nullptr)
+            for (CQDXmlNodeIterator it = root->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
+            {
+                if (it.Get()->GetNodeType() != QD_XML_ELEMENT_NODE)
+                    continue;
+                const CQDString name = static_cast<CQDXmlElement*>(it.Get())->GetAttribute("name");
+                driver.GetPacketCount(name.GetBuffer());
+                driver.FindAttrRqst(name);
+                driver.FindAttr(name);
+            }
+    }
+    catch (EQDException* pEx)
+    {
+        pEx->Delete();
+    }
+    driver.Terminate(&params);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -94,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     LoadSNMP(document);
+    LoadSLP(document);
     CQDMDQDPC driver;
     try
     {

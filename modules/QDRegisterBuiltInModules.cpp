@@ -10,6 +10,7 @@
 #include "QDMDProbe.h"
 #include "QDMDQDPC.h"
 #include "QDMDRebootPolling.h"
+#include "QDMDSLP.h"
 #include "QDMDSock.h"
 #include "QDMDSNMP.h"
 
@@ -33,6 +34,7 @@ const SBuiltInModule kBuiltInModules[] = {
     {"QDMDProbe", &NewDriver<CQDMDProbe>},
     {"QDMDQDPC", &NewDriver<CQDMDQDPC>},
     {"QDMDRebootPolling", &NewDriver<CQDMDRebootPolling>},
+    {"QDMDSLP", &NewDriver<CQDMDSLP>},
     {"QDMDSock", &NewDriver<CQDMDSock>},
     {"QDMDSNMP", &NewDriver<CQDMDSNMP>},
 };

@@ -10,6 +10,7 @@
 #include "QDMDProbe.h"
 #include "QDMDQDPC.h"
 #include "QDMDRebootPolling.h"
+#include "QDMDSLP.h"
 #include "QDMDSock.h"
 #include "QDMDSNMP.h"
 #include "QDModuleController.h"
@@ -37,6 +38,9 @@ TEST(ModuleRegistrationTest, EngineCreatesTheBuiltInDrivers)
     CQDModule* snmp = api.GetController()->GetModule("QDMDSNMP");
     EXPECT_NE(nullptr, dynamic_cast<CQDMDSNMP*>(snmp));
     EXPECT_TRUE(snmp != nullptr && snmp->IsInitialized()) << "no \"SNMP\" document is no error";
+    CQDModule* slp = api.GetController()->GetModule("QDMDSLP");
+    EXPECT_NE(nullptr, dynamic_cast<CQDMDSLP*>(slp));
+    EXPECT_TRUE(slp != nullptr && slp->IsInitialized()) << "no \"SLP\" document is no error";
     EXPECT_NE(nullptr, dynamic_cast<CQDMDExecFunc*>(api.GetController()->GetModule("QDMDExecFunc")));
     EXPECT_NE(nullptr, dynamic_cast<CQDMDProbe*>(api.GetController()->GetModule("QDMDProbe")));
     EXPECT_NE(nullptr, dynamic_cast<CQDMDRebootPolling*>(api.GetController()->GetModule("QDMDRebootPolling")));
