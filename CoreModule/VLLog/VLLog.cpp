@@ -116,6 +116,24 @@ Poco::Logger& CVLLog::GetLogger()
     return s_logger;
 }
 
+std::atomic<bool>& CVLLog::HasChannel()
+{
+    static std::atomic<bool> s_bHasChannel{false};
+    return s_bHasChannel;
+}
+
+void CVLLog::SetChannel(const Poco::Channel::Ptr& pChannel)
+{
+    std::lock_guard<std::mutex> lock(ChainMutex());
+    Poco::Logger& logger = GetLogger();
+    if (!pChannel.isNull())
+        logger.setChannel(pChannel);
+    else
+        logger.setChannel(new Poco::NullChannel);
+    Chain() = SChain();
+    HasChannel() = !pChannel.isNull();
+}
+
 uint32_t CVLLog::Enable(int nPriority, const std::string& strPath, int nRotationKB)
 {
     if (strPath.size() > kVLLogMaxPath)
@@ -139,6 +157,7 @@ uint32_t CVLLog::Enable(int nPriority, const std::string& strPath, int nRotation
         logger.setChannel(pFormatting);
         logger.setLevel(nPriority);
         Chain() = SChain{pFormatting, pAsync, pFile};
+        HasChannel() = true;
     });
 }
 
@@ -148,6 +167,7 @@ uint32_t CVLLog::Disable()
         std::lock_guard<std::mutex> lock(ChainMutex());
         GetLogger().setChannel(new Poco::NullChannel);
         Chain() = SChain();
+        HasChannel() = false;
     });
 }
 

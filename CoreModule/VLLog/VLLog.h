@@ -2,11 +2,13 @@
 // CVLLog: the library's own log, the Poco logger "VLLogger", switched on, off and flushed by the SDK.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <Poco/Any.h>
+#include <Poco/Channel.h>
 #include <Poco/Exception.h>
 #include <Poco/Logger.h>
 
@@ -36,13 +38,20 @@ public:
     static uint32_t Enable(int nPriority, const std::string& strPath, int nRotationKB);
     // Gives the logger a null channel; the level is kept. 0, or a failure code as for Enable.
     static uint32_t Disable();
+    // Gives the logger pChannel (a null pointer: a null channel) in place of its present one; records
+    // are formatted only while the logger has a channel other than the null one.
+    static void SetChannel(const Poco::Channel::Ptr& pChannel);
     // Closes the logger's channel (waiting until every queued record is written) and opens it again.
     static uint32_t Flush();
 
     // The logger "VLLogger", created on first use with a null channel at the information level.
     static Poco::Logger& GetLogger();
-    // True when a record of that priority would be written.
-    static bool IsEnabled(int nPriority) { return GetLogger().getLevel() >= nPriority; }
+    // True when a record of that priority would be written: the logger has a channel that keeps
+    // records and its level lets the priority through.
+    static bool IsEnabled(int nPriority)
+    {
+        return HasChannel().load(std::memory_order_relaxed) && GetLogger().getLevel() >= nPriority;
+    }
 
     // Writes one error record formatted as Poco::format does, from the pattern and its two to five
     // arguments (by convention "%s:%x " + message, the operation name and the result code first).
@@ -69,6 +78,8 @@ public:
     static void Exception(const Poco::Exception& e, const char* szFile, int nLine);
 
 private:
+    // Set while the logger writes to a channel of its own (Enable, SetChannel) rather than the null one.
+    static std::atomic<bool>& HasChannel();
     static void Write(int nPriority, const char* szFormat, const std::vector<Poco::Any>& args, int nLine);
 
     // Texts travel as std::string, which is what Poco::format reads for "%s".

@@ -40,13 +40,13 @@ private:
 CVLLogCapture::CVLLogCapture(int nLevel)
     : m_pChannel(new CMemoryChannel), m_nPreviousLevel(vlq::CVLLog::GetLogger().getLevel())
 {
-    vlq::CVLLog::GetLogger().setChannel(m_pChannel);
+    vlq::CVLLog::SetChannel(m_pChannel);
     vlq::CVLLog::GetLogger().setLevel(nLevel);
 }
 
 CVLLogCapture::~CVLLogCapture()
 {
-    vlq::CVLLog::GetLogger().setChannel(new Poco::NullChannel);
+    vlq::CVLLog::SetChannel(Poco::Channel::Ptr());
     vlq::CVLLog::GetLogger().setLevel(m_nPreviousLevel);
 }
 
