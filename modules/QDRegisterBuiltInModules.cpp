@@ -6,6 +6,7 @@
 #include <new>
 
 #include "QDCMApi.h"
+#include "QDMDBSUSB.h"
 #include "QDMDExecFunc.h"
 #include "QDMDProbe.h"
 #include "QDMDQDPC.h"
@@ -30,6 +31,7 @@ struct SBuiltInModule
 
 // One row per driver of this library.
 const SBuiltInModule kBuiltInModules[] = {
+    {"QDMDBSUSB", &NewDriver<CQDMDBSUSB>},
     {"QDMDExecFunc", &NewDriver<CQDMDExecFunc>},
     {"QDMDProbe", &NewDriver<CQDMDProbe>},
     {"QDMDQDPC", &NewDriver<CQDMDQDPC>},

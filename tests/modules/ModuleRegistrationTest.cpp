@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "QDCMApi.h"
+#include "QDMDBSUSB.h"
 #include "QDMDExecFunc.h"
 #include "QDMDProbe.h"
 #include "QDMDQDPC.h"
@@ -41,6 +42,7 @@ TEST(ModuleRegistrationTest, EngineCreatesTheBuiltInDrivers)
     CQDModule* slp = api.GetController()->GetModule("QDMDSLP");
     EXPECT_NE(nullptr, dynamic_cast<CQDMDSLP*>(slp));
     EXPECT_TRUE(slp != nullptr && slp->IsInitialized()) << "no \"SLP\" document is no error";
+    EXPECT_NE(nullptr, dynamic_cast<CQDMDBSUSB*>(api.GetController()->GetModule("QDMDBSUSB")));
     EXPECT_NE(nullptr, dynamic_cast<CQDMDExecFunc*>(api.GetController()->GetModule("QDMDExecFunc")));
     EXPECT_NE(nullptr, dynamic_cast<CQDMDProbe*>(api.GetController()->GetModule("QDMDProbe")));
     EXPECT_NE(nullptr, dynamic_cast<CQDMDRebootPolling*>(api.GetController()->GetModule("QDMDRebootPolling")));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -49,8 +50,33 @@ struct SDevice
     std::vector<size_t> m_vecTftpBlockSizes;
 };
 
+// Behaviours of a named simulated device.
+enum ENamedMode : int
+{
+    kNamedAnswers = 0,   // answers every request with its reply
+    kNamedSilent = 1,    // acknowledges the mode switch, never answers
+    kNamedCutShort = 2,  // answers with a message shorter than its header announces
+    kNamedRefuses = 3    // cannot be opened
+};
+
+// A named simulated device with behaviour of its own (the module tests' several devices). Its
+// handles have their own input, so two of them can be used at once without touching the shared
+// device.
+struct SNamedDevice
+{
+    std::string m_strReply;
+    int m_nMode = kNamedAnswers;
+    uint32_t m_nRequests = 0;
+    uint16_t m_nLastPort = 0;
+    // The time-out of every read of its handles, in order.
+    std::vector<uint32_t> m_vecReadTimeouts;
+};
+
 std::mutex g_mutex;
 SDevice g_device;
+std::map<std::string, SNamedDevice> g_named;
+std::map<uint32_t, std::string> g_namedHandles;
+std::map<uint32_t, std::deque<std::string>> g_namedPending;
 
 std::string Header(uint16_t nPort, size_t nPayload)
 {
@@ -131,8 +157,19 @@ __attribute__((visibility("default"))) char** RQCreatePrinterList(void)
 __attribute__((visibility("default"))) uint32_t RQOpen(const char* szName)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (szName == nullptr ||
-        std::find(g_device.m_vecNames.begin(), g_device.m_vecNames.end(), szName) == g_device.m_vecNames.end())
+    if (szName == nullptr)
+        return 0;
+    const auto named = g_named.find(szName);
+    if (named != g_named.end())
+    {
+        if (named->second.m_nMode == kNamedRefuses)
+            return 0;
+        const uint32_t nHandle = g_device.m_nNextHandle++;
+        g_device.m_vecOpen.push_back(nHandle);
+        g_namedHandles[nHandle] = szName;
+        return nHandle;
+    }
+    if (std::find(g_device.m_vecNames.begin(), g_device.m_vecNames.end(), szName) == g_device.m_vecNames.end())
         return 0;
     const uint32_t nHandle = g_device.m_nNextHandle++;
     g_device.m_vecOpen.push_back(nHandle);
@@ -146,9 +183,27 @@ __attribute__((visibility("default"))) bool RQRead(uint32_t nHandle, uint8_t* pB
         *pnRead = 0;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        if (!IsOpen(nHandle) || pBuffer == nullptr || nCapacity == 0 || pnRead == nullptr || g_device.m_bFailReads)
+        if (!IsOpen(nHandle) || pBuffer == nullptr || nCapacity == 0 || pnRead == nullptr)
             return false;
-        if (!g_device.m_dequePending.empty())
+        const auto named = g_namedHandles.find(nHandle);
+        if (named != g_namedHandles.end())
+        {
+            g_named[named->second].m_vecReadTimeouts.push_back(nTimeoutMs);
+            std::deque<std::string>& pending = g_namedPending[nHandle];
+            if (!pending.empty())
+            {
+                const size_t nCount = std::min<size_t>(nCapacity, pending.front().size());
+                std::memcpy(pBuffer, pending.front().data(), nCount);
+                pending.front().erase(0, nCount);
+                if (pending.front().empty())
+                    pending.pop_front();
+                *pnRead = static_cast<uint32_t>(nCount);
+                return true;
+            }
+        }
+        else if (g_device.m_bFailReads)
+            return false;
+        else if (!g_device.m_dequePending.empty())
         {
             std::string& strPiece = g_device.m_dequePending.front();
             const size_t nCount = std::min<size_t>(nCapacity, strPiece.size());
@@ -174,6 +229,26 @@ __attribute__((visibility("default"))) bool RQWrite(uint32_t nHandle, const uint
     if (!IsOpen(nHandle) || pBytes == nullptr || pnWritten == nullptr || g_device.m_bFailWrites)
         return false;
     const std::string strMessage(reinterpret_cast<const char*>(pBytes), nLength);
+    const auto named = g_namedHandles.find(nHandle);
+    if (named != g_namedHandles.end())
+    {
+        *pnWritten = nLength;
+        SNamedDevice& device = g_named[named->second];
+        std::deque<std::string>& pending = g_namedPending[nHandle];
+        if (strMessage == kModeSwitch)
+            pending.push_back(g_device.m_strAck);
+        else if (strMessage.size() >= kHeaderSize)
+        {
+            ++device.m_nRequests;
+            device.m_nLastPort = Number(strMessage, 2);
+            std::string strReply = Header(device.m_nLastPort, device.m_strReply.size()) + device.m_strReply;
+            if (device.m_nMode == kNamedCutShort)
+                strReply.resize(kHeaderSize);
+            if (device.m_nMode != kNamedSilent)
+                pending.push_back(strReply);
+        }
+        return true;
+    }
     g_device.m_vecEvents.push_back({true, strMessage, std::chrono::steady_clock::now()});
     *pnWritten = nLength;
     if (strMessage == kModeSwitch)
@@ -207,6 +282,8 @@ __attribute__((visibility("default"))) bool RQClose(uint32_t nHandle)
     if (it == g_device.m_vecOpen.end())
         return false;
     g_device.m_vecOpen.erase(it);
+    g_namedHandles.erase(nHandle);
+    g_namedPending.erase(nHandle);
     return true;
 }
 
@@ -218,6 +295,7 @@ __attribute__((visibility("default"))) void FakeRQ_Reset(const char* szDevices)
     const uint32_t nNextHandle = g_device.m_nNextHandle;
     const std::vector<uint32_t> vecOpen = g_device.m_vecOpen;
     g_device = SDevice();
+    g_named.clear();
     g_device.m_nNextHandle = nNextHandle;
     g_device.m_vecOpen = vecOpen;
     // Names separated by '\n'.
@@ -298,6 +376,38 @@ __attribute__((visibility("default"))) uint32_t FakeRQ_GetTftpFile(uint8_t* pBuf
     for (uint32_t i = 0; i < *pnBlocks; ++i)
         pnBlockSizes[i] = static_cast<uint32_t>(g_device.m_vecTftpBlockSizes[i]);
     return nCount;
+}
+
+// A named device (after FakeRQ_Reset, which forgets them): the reply payload it answers every
+// request with (framed for the request's port) and its mode (ENamedMode); listed: among the names
+// the device list gives.
+__attribute__((visibility("default"))) void FakeRQ_SetNamedDevice(const char* szName, const uint8_t* pReply,
+                                                                  uint32_t nLength, int nMode, bool bListed)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    SNamedDevice& device = g_named[szName];
+    device.m_strReply.assign(reinterpret_cast<const char*>(pReply), nLength);
+    device.m_nMode = nMode;
+    if (bListed && std::find(g_device.m_vecNames.begin(), g_device.m_vecNames.end(), szName) == g_device.m_vecNames.end())
+        g_device.m_vecNames.push_back(szName);
+}
+
+// What a named device saw: requests, the port of the last, and the time-outs of its reads (up to
+// nMax of them; their count is the answer). 0 and nothing written for an unknown name.
+__attribute__((visibility("default"))) uint32_t FakeRQ_GetNamedDevice(const char* szName, uint32_t* pnRequests,
+                                                                      uint16_t* pnLastPort, uint32_t* pnTimeouts,
+                                                                      uint32_t nMax)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto it = g_named.find(szName);
+    if (it == g_named.end())
+        return 0;
+    *pnRequests = it->second.m_nRequests;
+    *pnLastPort = it->second.m_nLastPort;
+    const std::vector<uint32_t>& timeouts = it->second.m_vecReadTimeouts;
+    for (uint32_t i = 0; i < nMax && i < timeouts.size(); ++i)
+        pnTimeouts[i] = timeouts[i];
+    return static_cast<uint32_t>(timeouts.size());
 }
 
 __attribute__((visibility("default"))) uint32_t FakeRQ_OpenHandles()
