@@ -135,13 +135,18 @@ CQDTarget* CDevSimEngine::TargetOf(size_t nDevice)
     return pTarget;
 }
 
-std::string CDevSimEngine::Command(CQDTarget* pTarget, const char* szInstance, const char* szList, int nWaitMs)
+std::string CDevSimEngine::Command(CQDTarget* pTarget, const char* szInstance, const char* szList, int nWaitMs,
+                                   const std::string& strToAddress)
 {
     CDevSimListener listener;
     CQDModuleInstance* pRunning = nullptr;
+    CQDModuleParamCollection params;
+    if (!strToAddress.empty())
+        params.AddNew("toAddress")->SetString(CQDString(strToAddress.c_str()));
     try
     {
-        pRunning = pTarget->Request(szInstance, szList, &listener, nullptr, nullptr, nullptr, 0, nullptr);
+        pRunning = pTarget->Request(szInstance, szList, &listener, nullptr, nullptr, strToAddress.empty() ? nullptr : &params,
+                                    0, nullptr);
     }
     catch (EQDException* pEx)
     {

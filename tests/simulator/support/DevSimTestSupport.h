@@ -50,8 +50,10 @@ public:
     CQDCMApi& Api() { return m_Api; }
     CDevSimulator& Simulator() { return *m_spSimulator; }
     CDevSimDevice& Device(size_t n) { return m_spSimulator->Device(n); }
-    // Runs a device command on a target until it ends; "" or the exception's text.
-    std::string Command(CQDTarget* pTarget, const char* szInstance, const char* szList, int nWaitMs = 15000);
+    // Runs a device command on a target until it ends; "" or the exception's text. A to-address
+    // sends it there whatever the target's address says.
+    std::string Command(CQDTarget* pTarget, const char* szInstance, const char* szList, int nWaitMs = 15000,
+                        const std::string& strToAddress = std::string());
     // A target that knows the device's address and MAC address, as a search leaves it.
     CQDTarget* TargetOf(size_t nDevice);
     // Runs the search (or reboot polling, szInstance "RebootPolling") until it ends or nWaitMs.
