@@ -1,17 +1,60 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the application. Until the application's window side
-# exists, it builds every library and tool and lists the deliverables that were built.
+# Installs what is missing, builds, and starts the application with the demo devices:
+#   ./run.sh                the application and five simulated devices (resources/devsim/devices.xml)
+#                           in one private loopback network namespace, under the demo profile
+#                           build-release/devsim/config; without namespaces on host loopback.
+#   QD_DEVSIM=0 ./run.sh    the application alone, on the host's networks, with the user's profile.
+# Until the application's window side exists, the simulator is started, its ready file printed,
+# and it is stopped again.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
-./tools/install-deps.sh
 build=build-release
+app="$build/bin/QuindaraConfig"
+devsim="$build/bin/qddevsim"
+
+# Inside the namespace (or on host loopback): the simulator, then the application, then the
+# simulator stopped by its pid.
+if [[ "${1:-}" == "--devsim-inside" ]]; then
+  shift
+  broadcast=()
+  [[ "${1:-}" == "--broadcast" ]] && { broadcast=(--broadcast); shift; }
+  ready="$build/devsim/ready.txt"
+  mkdir -p "$build/devsim/config"
+  rm -f "$ready"
+  "$devsim" --config resources/devsim/devices.xml --ready-file "$ready" "${broadcast[@]}" >/dev/null &
+  pid=$!
+  trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
+  for _ in $(seq 1 100); do
+    [[ -f "$ready" ]] && break
+    kill -0 "$pid" 2>/dev/null || { echo "qddevsim did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  echo "Simulated devices (ready file $ready):"
+  cat "$ready"
+  if [[ -x "$app" ]]; then
+    XDG_CONFIG_HOME="$build/devsim/config" "$app" "$@"
+  else
+    echo "The application program is not built yet."
+  fi
+  exit 0
+fi
+
+./tools/install-deps.sh
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQD_SANITIZE=OFF -DQD_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
-app="$build/bin/QuindaraConfig"
-if [[ -x "$app" ]]; then
-  exec "$app" "$@"
+if [[ "${QD_DEVSIM:-1}" == "0" ]]; then
+  if [[ -x "$app" ]]; then
+    exec "$app" "$@"
+  fi
+  echo "The application program is not built yet. Built so far:"
+  find "$build" -maxdepth 3 -type f \( -name '*.a' -o -name '*.so' \) -printf '  %P\n' | sort
+  find "$build/bin" -maxdepth 1 -type f -executable -printf '  bin/%P\n' 2>/dev/null | sort
+  exit 0
 fi
-echo "The application program is not built yet. Built so far:"
-find "$build" -maxdepth 3 -type f \( -name '*.a' -o -name '*.so' \) -printf '  %P\n' | sort
-find "$build/bin" -maxdepth 1 -type f -executable -printf '  bin/%P\n' 2>/dev/null | sort
+
+if unshare --user --map-root-user --net true 2>/dev/null; then
+  exec ./tools/loopback-netns.sh "$0" --devsim-inside --broadcast "$@"
+fi
+echo "No network namespaces here: the simulated devices run on host loopback." >&2
+exec "$0" --devsim-inside "$@"

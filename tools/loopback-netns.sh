@@ -12,6 +12,8 @@
 set -euo pipefail
 
 if [[ "${1:-}" != "--inside" ]]; then
+  # No user or network namespaces here: 77, which ctest counts as a skip.
+  unshare --user --map-root-user --net true 2>/dev/null || exit 77
   exec unshare --user --map-root-user --net "$0" --inside "$@"
 fi
 shift

@@ -45,6 +45,11 @@ std::string DevSimConfigText(const std::string& strDevices)
            strDevices + "</DeviceSimulator>";
 }
 
+std::string DevSimStandardConfigText(const std::string& strDevices)
+{
+    return "<DeviceSimulator block=\"127.77.0.0/24\">" + strDevices + "</DeviceSimulator>";
+}
+
 std::string DevSimModelPath() { return std::string(QD_TEST_SOURCE_DIR) + "/resources/model/GenericNIF.xml"; }
 
 void CDevSimListener::OnProbe(CQDCMApi*, CQDModuleInstance*, CQDTarget* pTarget, CQDCallbackInfo*)
@@ -61,15 +66,19 @@ void CDevSimListener::OnFunctionException(CQDCMApi*, CQDModuleInstance*, CQDTarg
     m_strException = pRecord->GetException() != nullptr ? ExceptionText(pRecord->GetException()) : "exception";
 }
 
-CDevSimEngine::CDevSimEngine(const std::string& strDevices, const std::vector<std::string>& vecRoutes)
+CDevSimEngine::CDevSimEngine(const std::string& strDevices, const std::vector<std::string>& vecRoutes, bool bStandard)
 {
     m_Model.LoadFile(DevSimModelPath());
-    m_spSimulator.reset(new CDevSimulator(m_Model, CDevSimConfig::Parse(DevSimConfigText(strDevices))));
-    m_spSimulator->Bind(false);
+    m_spSimulator.reset(new CDevSimulator(
+        m_Model, CDevSimConfig::Parse(bStandard ? DevSimStandardConfigText(strDevices) : DevSimConfigText(strDevices))));
+    m_spSimulator->Bind(bStandard);
     QDRegisterBuiltInModules();
+    if (!bStandard)
+    {
     m_Api.SetUserConst("QDPCPort", std::to_string(m_spSimulator->Port(CDevSimulator::kQDPC)).c_str(), nullptr, nullptr);
     m_Api.SetUserConst("SNMPPort", std::to_string(m_spSimulator->Port(CDevSimulator::kSNMP)).c_str(), nullptr, nullptr);
     m_Api.SetUserConst("SLPPort", std::to_string(m_spSimulator->Port(CDevSimulator::kSLP)).c_str(), nullptr, nullptr);
+    }
     m_Api.SetUserConst("Probe_RetryCount", "1", nullptr, "Probe");
     m_Api.SetUserConst("Probe_RetryInterval", "300", nullptr, "Probe");
     m_Api.SetUserConst("timeout", "1500", "QDMDQDPC", nullptr);
@@ -95,7 +104,7 @@ CDevSimEngine::CDevSimEngine(const std::string& strDevices, const std::vector<st
     }
     m_Api.GetMargeConditionList()->Add(new CQDMargeCondition())->SetPath("MACAddress");
     CQDSubnetInfo* pSubnet = m_Api.GetSubnetInfoList()->Add(new CQDSubnetInfo());
-    pSubnet->SetAddress((DevSimBlockPrefix() + "0").c_str());
+    pSubnet->SetAddress(bStandard ? "127.77.0.0" : (DevSimBlockPrefix() + "0").c_str());
     pSubnet->SetMask("255.255.255.0");
     CDevSimApiDefinitions definitions(m_Api);
     m_spSimulator->Start(definitions);

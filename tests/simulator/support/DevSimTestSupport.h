@@ -24,6 +24,8 @@ class CQDTargetList;
 std::string DevSimBlockPrefix();
 // A device file text with the block and ephemeral ports around the given Device elements.
 std::string DevSimConfigText(const std::string& strDevices);
+// The same on 127.77.0.0/24 at the archive's ports.
+std::string DevSimStandardConfigText(const std::string& strDevices);
 std::string DevSimModelPath();
 
 // Records the callbacks of a request.
@@ -44,7 +46,9 @@ class CDevSimEngine
 public:
     // strDevices: Device elements. vecRoutes: the search and polling routes to create (e.g.
     // "Probe.QDPC_for_UDP_Unicast"); every other route is left out.
-    CDevSimEngine(const std::string& strDevices, const std::vector<std::string>& vecRoutes);
+    // bStandard: the archive unchanged (its ports, no user constants), the simulator on
+    // 127.77.0.0/24 with broadcast and multicast, for a private loopback namespace.
+    CDevSimEngine(const std::string& strDevices, const std::vector<std::string>& vecRoutes, bool bStandard = false);
     ~CDevSimEngine();
 
     CQDCMApi& Api() { return m_Api; }

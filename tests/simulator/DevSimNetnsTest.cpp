@@ -1,0 +1,47 @@
+// simulator tests
+// Inside a private loopback-only namespace (tools/loopback-netns.sh): the archive unchanged, on
+// its own ports, and the simulator with broadcast on: the plain broadcast search finds every
+// device once, and reboot polling over broadcast finds a device after its reset. Outside such a
+// namespace the cases are skipped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "QDTarget.h"
+#include "support/DevSimTestSupport.h"
+
+namespace
+{
+
+const std::string kDevices = "<Device first=\"127.77.0.1\" count=\"3\" mac=\"02:00:00:38:30:01\" rebootDelayMs=\"500\"/>";
+
+TEST(DevSimNetnsTest, PlainBroadcastFindsEveryDevice)
+{
+    if (!CDevSimulator::IsLoopbackOnly())
+        GTEST_SKIP() << "not in a loopback-only namespace";
+    CDevSimEngine engine(kDevices, {"Probe.QDPC_for_UDP"}, true);
+    ASSERT_TRUE(engine.Simulator().IsBroadcasting());
+    EXPECT_EQ(3289, engine.Simulator().Port(CDevSimulator::kQDPC));
+    std::vector<std::string> found;
+    for (const std::string& strMAC : engine.Search("Probe", 2500))
+        if (!strMAC.empty())
+            found.push_back(strMAC);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ((std::vector<std::string>{"020000383001", "020000383002", "020000383003"}), found);
+}
+
+TEST(DevSimNetnsTest, RebootPollingOverBroadcastAfterAReset)
+{
+    if (!CDevSimulator::IsLoopbackOnly())
+        GTEST_SKIP() << "not in a loopback-only namespace";
+    CDevSimEngine engine(kDevices, {"RebootPolling.QDPC_for_UDP"}, true);
+    CQDTarget* pTarget = engine.TargetOf(1);
+    engine.SetValue(pTarget, "QDPC.00_0300.NICResetCmd", "1");
+    ASSERT_EQ("", engine.Command(pTarget, "IOData_QDPC_Unicast", "NICReset_Unicast"));
+    EXPECT_TRUE(engine.Device(1).IsRebooting());
+    EXPECT_EQ(std::vector<std::string>{engine.Device(1).MAC()}, engine.Search("RebootPolling", 8000, engine.TargetOf(1)));
+}
+
+}  // namespace
