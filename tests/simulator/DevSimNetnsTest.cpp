@@ -24,10 +24,7 @@ TEST(DevSimNetnsTest, PlainBroadcastFindsEveryDevice)
     CDevSimEngine engine(kDevices, {"Probe.QDPC_for_UDP"}, true);
     ASSERT_TRUE(engine.Simulator().IsBroadcasting());
     EXPECT_EQ(3289, engine.Simulator().Port(CDevSimulator::kQDPC));
-    std::vector<std::string> found;
-    for (const std::string& strMAC : engine.Search("Probe", 2500))
-        if (!strMAC.empty())
-            found.push_back(strMAC);
+    std::vector<std::string> found = engine.Search("Probe", 2500);
     std::sort(found.begin(), found.end());
     EXPECT_EQ((std::vector<std::string>{"020000383001", "020000383002", "020000383003"}), found);
 }
@@ -41,7 +38,8 @@ TEST(DevSimNetnsTest, RebootPollingOverBroadcastAfterAReset)
     engine.SetValue(pTarget, "QDPC.00_0300.NICResetCmd", "1");
     ASSERT_EQ("", engine.Command(pTarget, "IOData_QDPC_Unicast", "NICReset_Unicast"));
     EXPECT_TRUE(engine.Device(1).IsRebooting());
-    EXPECT_EQ(std::vector<std::string>{engine.Device(1).MAC()}, engine.Search("RebootPolling", 8000, engine.TargetOf(1)));
+    EXPECT_EQ(std::vector<std::string>{"020000383002"}, engine.Search("RebootPolling", 8000, engine.TargetOf(1)));
+    EXPECT_FALSE(engine.Device(1).IsRebooting()) << "found only once it answers again";
 }
 
 }  // namespace

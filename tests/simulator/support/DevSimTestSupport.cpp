@@ -92,14 +92,16 @@ CDevSimEngine::CDevSimEngine(const std::string& strDevices, const std::vector<st
     for (CQDXmlElement* pTop : DevSimChildren(pMapping != nullptr ? pMapping->GetDocumentElement() : nullptr, "Instance"))
     {
         const std::string strTop = DevSimAttribute(pTop, "name");
+        if (strTop != "Probe" && strTop != "RebootPolling")
+            continue;
         for (CQDXmlElement* pRoute : DevSimChildren(pTop, "Instance"))
         {
             const std::string strPath = strTop + "." + DevSimAttribute(pRoute, "name");
             bool bWanted = false;
             for (const std::string& strRoute : vecRoutes)
                 bWanted = bWanted || strRoute == strPath;
-            if (!bWanted)
-                m_Api.SetNotCreateInstance(strPath.c_str(), true);
+            // false: the instance is not created.
+            m_Api.SetNotCreateInstance(strPath.c_str(), bWanted);
         }
     }
     m_Api.GetMargeConditionList()->Add(new CQDMargeCondition())->SetPath("MACAddress");
