@@ -173,7 +173,7 @@ std::string CDevSimEngine::Command(CQDTarget* pTarget, const char* szInstance, c
     return listener.m_bEnded ? listener.m_strException : "no end";
 }
 
-std::vector<std::string> CDevSimEngine::Search(const char* szInstance, int nWaitMs, CQDTarget* pPolled)
+std::vector<std::string> CDevSimEngine::Search(const char* szInstance, int nWaitMs, CQDTarget* pPolled, int nEnough)
 {
     std::vector<std::string> vecFound;
     if (pPolled != nullptr)
@@ -197,8 +197,8 @@ std::vector<std::string> CDevSimEngine::Search(const char* szInstance, int nWait
     CQDTargetList* pList = m_Api.NewTargetList();
     CQDModuleInstance* pSearch = m_Api.Request(&listener, pList, szInstance, "Probe", nullptr);
     const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nWaitMs);
-    while (std::chrono::steady_clock::now() < tEnd)
-        m_Api.ProcessCallback(20);
+    while (std::chrono::steady_clock::now() < tEnd && (nEnough == 0 || pList->GetCount() < nEnough))
+        m_Api.ProcessCallback(5);
     m_Api.GetController()->DestroyModuleInstance(pSearch);
     for (CQDTargetIterator it = pList->Begin(); !it.IsEnd(); it.Next())
         vecFound.push_back(Value(it.Get(), "MACAddress"));

@@ -60,8 +60,9 @@ public:
                         const std::string& strToAddress = std::string());
     // A target that knows the device's address and MAC address, as a search leaves it.
     CQDTarget* TargetOf(size_t nDevice);
-    // Runs the search (or reboot polling, szInstance "RebootPolling") until it ends or nWaitMs.
-    std::vector<std::string> Search(const char* szInstance, int nWaitMs, CQDTarget* pPolled = nullptr);
+    // Runs the search for nWaitMs, or until it holds nEnough targets (0: the whole time); with
+    // pPolled reboot polling (szInstance "RebootPolling") on that target, until it answers.
+    std::vector<std::string> Search(const char* szInstance, int nWaitMs, CQDTarget* pPolled = nullptr, int nEnough = 0);
 
     std::string Value(CQDTarget* pTarget, const char* szPath);
     void SetValue(CQDTarget* pTarget, const char* szPath, const std::string& strValue);
