@@ -21,6 +21,7 @@
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
 #include "QDXmlText.h"
+#include "QDXmlTreeBuilder.h"
 #include "VLSDK/VLFunction.h"
 
 namespace
@@ -190,13 +191,15 @@ const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload
             table.Add(in.Take(size), size);
 
         CQDXmlDocument* document = nullptr;
-        // The element that is open; null before the root and after it has ended.
-        CQDXmlElement* current = nullptr;
+        // Builds the document's tree; what it holds of an unfinished record is stored when it goes.
+        std::unique_ptr<CQDXmlTreeBuilder> builder;
         int depth = 0;
         CQDString pending[3];  // document name, version, encoding
         while (!in.AtEnd())
         {
             const unsigned char code = in.Byte();
+            // The element that is open; null before the root and after it has ended.
+            CQDXmlElement* current = builder == nullptr ? nullptr : builder->GetOpenElement();
             switch (code)
             {
             case kTokenEnd:
@@ -212,8 +215,10 @@ const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload
                 break;
             }
             case kTokenElementStart: {
-                const CQDString& name = table.GetString(in.UInt16());
-                if (name.GetLength() == 0 || depth >= kMaxDepth || (document != nullptr && current == nullptr))
+                const unsigned short id = in.UInt16();
+                int nameLength = 0;
+                const char* name = table.GetText(id, &nameLength);
+                if (nameLength == 0 || depth >= kMaxDepth || (document != nullptr && current == nullptr))
                     ThrowFormatError(__LINE__);
                 if (document == nullptr)
                 {
@@ -222,27 +227,23 @@ const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload
                         created->SetVersion(pending[1].GetBuffer());
                     if (pending[2].GetLength() > 0)
                         created->SetEncoding(pending[2].GetBuffer());
-                    CQDXmlElement* root = created->CreateElement(name.GetBuffer());
-                    created->AppendChild(root);
                     document = created.get();
-                    StoreDocument(pending[0].GetLength() > 0 ? pending[0] : name, created.release());
-                    current = root;
+                    StoreDocument(pending[0].GetLength() > 0 ? pending[0] : TextOf(reinterpret_cast<const unsigned char*>(name), nameLength),
+                                  created.release());
+                    builder = std::make_unique<CQDXmlTreeBuilder>(document);
                 }
-                else
-                {
-                    CQDXmlElement* element = document->CreateElement(name.GetBuffer());
-                    current->AppendChild(element);
-                    current = element;
-                }
+                builder->OpenElement(table.GetName(id, *builder));
                 ++depth;
                 break;
             }
             case kTokenElementEnd: {
-                const CQDString& name = table.GetString(in.UInt16());
-                if (current == nullptr || strcasecmp(current->GetTagName().GetBuffer(), name.GetBuffer()) != 0)
+                int nameLength = 0;
+                const char* name = table.GetText(in.UInt16(), &nameLength);
+                if (current == nullptr || current->GetTagChars().GetLength() != nameLength ||
+                    strncasecmp(current->GetTagChars().GetText(), name, static_cast<size_t>(nameLength)) != 0)
                     ThrowFormatError(__LINE__);
                 --depth;
-                current = depth == 0 ? nullptr : static_cast<CQDXmlElement*>(current->GetParentNode());
+                builder->EndElement();
                 break;
             }
             case kTokenAttribute:
@@ -250,17 +251,20 @@ const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload
             case kTokenAttributeEmpty: {
                 if (current == nullptr)
                     ThrowFormatError(__LINE__);
-                const unsigned char* after = ReadAttribute(in.Position(), payload + length, code, document, current, &table);
+                const unsigned char* after = ReadAttribute(in.Position(), payload + length, code, builder.get(), &table);
                 in = CQDDefineCursor(this, after, payload + length, true);
                 break;
             }
             case kTokenText: {
-                CQDString text = in.InlineText();
+                const unsigned short size = in.UInt16();
+                const unsigned char* text = in.Take(size);
                 if (current == nullptr)
                     ThrowFormatError(__LINE__);
-                // An empty text node is never written, so none is made.
-                if (text.GetLength() > 0)
-                    current->AppendChild(document->CreateTextNode(text.GetBuffer()));
+                // A text ends at a zero byte; an empty text node is never written, so none is made.
+                const void* zero = std::memchr(text, 0, size);
+                const int textLength = zero == nullptr ? size : static_cast<int>(static_cast<const unsigned char*>(zero) - text);
+                if (textLength > 0)
+                    builder->Text(reinterpret_cast<const char*>(text), textLength, false);
                 break;
             }
             default:
@@ -274,41 +278,55 @@ const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload
     QD_WRAP_END(kModule, kFile)
 }
 
+int CQDDefineLoader::UnscrambleStored(const unsigned char* stored, int size, std::vector<char>& plain)
+{
+    // A stored 0xFF byte stands for a zero byte, which ends a DOM text; a stored zero byte ends it
+    // too, as it ends a table text (no UTF-8 text holds the byte 0xFF it would stand for).
+    plain.resize(static_cast<size_t>(size > 0 ? size : 1));
+    int n = 0;
+    for (; n < size && stored[n] != 0xFF && stored[n] != 0; ++n)
+        plain[static_cast<size_t>(n)] = static_cast<char>(~stored[n]);
+    return n;
+}
+
 const unsigned char* CQDDefineLoader::ReadAttribute(const unsigned char* cursor, const unsigned char* end,
-                                                    unsigned char code, CQDXmlDocument* document,
-                                                    CQDXmlElement* element, CQDDefineStringTable* table)
+                                                    unsigned char code, CQDXmlTreeBuilder* builder,
+                                                    CQDDefineStringTable* table)
 {
     QD_WRAP_BEGIN
-        if (document == nullptr || element == nullptr || table == nullptr)
+        CQDXmlElement* element = builder == nullptr ? nullptr : builder->GetOpenElement();
+        if (element == nullptr || table == nullptr)
             ThrowFormatError(__LINE__);
         CQDDefineCursor in(this, cursor, end, true);
-        const CQDString& name = table->GetString(in.UInt16());
-        if (name.GetLength() == 0)
+        const CQDXmlChars::Block* name = table->GetName(in.UInt16(), *builder);
+        if (name == nullptr)
             ThrowFormatError(__LINE__);
-        // The plain value, built in place. A stored 0xFF byte stands for a zero byte, which ends a
-        // DOM text; a stored zero byte ends it too, as it ends a table text (no UTF-8 text holds
-        // the byte 0xFF it would stand for).
-        std::string value;
-        auto unscramble = [&value](const unsigned char* stored, int size) {
-            value.reserve(static_cast<size_t>(size));
-            for (int i = 0; i < size && stored[i] != 0xFF && stored[i] != 0; ++i)
-                value += static_cast<char>(~stored[i]);
-        };
+        // The plain value in the document's memory.
+        const CQDXmlChars::Block* value = nullptr;
         if (code == kTokenAttribute)
         {
-            const CQDString& stored = table->GetString(in.UInt16());
-            unscramble(reinterpret_cast<const unsigned char*>(stored.GetBuffer()), stored.GetLength());
+            value = table->GetValue(in.UInt16(), *builder);
         }
         else if (code == kTokenAttributeInline)
         {
             const unsigned short size = in.UInt16();
-            unscramble(in.Take(size), size);
+            const unsigned char* stored = in.Take(size);
+            const int plainLength = UnscrambleStored(stored, size, m_Plain);
+            value = builder->Value(m_Plain.data(), plainLength);
         }
         else if (code != kTokenAttributeEmpty)
         {
             ThrowFormatError(__LINE__);
         }
-        element->SetAttribute(name.GetBuffer(), value.c_str());
+        if (builder->IsStartTagOpen())
+        {
+            builder->SetAttribute(name, value, false);
+        }
+        else
+        {
+            // After a child: the element's own attribute table takes it.
+            element->SetAttribute(name->Text(), value == nullptr ? "" : value->Text());
+        }
         return in.Position();
     QD_WRAP_END(kModule, kFile)
 }

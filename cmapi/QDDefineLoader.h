@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "QDByteArray.h"
 #include "QDScriptCollection.h"
@@ -16,6 +17,7 @@ class CQDLocalizeUtility;
 class CQDXmlDocument;
 class CQDXmlElement;
 class CQDXmlNodeList;
+class CQDXmlTreeBuilder;
 class IQDStream;
 class IQDXmlNode;
 
@@ -122,10 +124,13 @@ protected:
     // Reads one XML record; returns where the next record starts (behind the end token, or the
     // end of the payload).
     virtual const unsigned char* ReadXmlRecord(const unsigned char* payload, unsigned length);
-    // Reads one attribute token (code 32, 33 or 34) of element; returns the cursor behind it.
+    // Reads one attribute token (code 32, 33 or 34) of the builder's open element; returns the
+    // cursor behind it.
     virtual const unsigned char* ReadAttribute(const unsigned char* cursor, const unsigned char* end,
-                                               unsigned char code, CQDXmlDocument* document,
-                                               CQDXmlElement* element, CQDDefineStringTable* table);
+                                               unsigned char code, CQDXmlTreeBuilder* builder,
+                                               CQDDefineStringTable* table);
+    // The plain text of a stored attribute value (its first size bytes) into plain; its length.
+    static int UnscrambleStored(const unsigned char* stored, int size, std::vector<char>& plain);
     // Reads one compiled script; returns payload + length.
     virtual const unsigned char* ReadScriptRecord(const unsigned char* payload, unsigned length);
     // Merges one plain XML file into the document of its root element's name.
@@ -169,4 +174,5 @@ private:
     CQDString m_strFilePath;
     CQDScriptCollection m_ScriptCollection;
     bool m_bCoreStarted = false;
+    std::vector<char> m_Plain;  // an inline attribute value being unscrambled
 };

@@ -21,11 +21,19 @@ void CQDXmlAttribute::Clear() { m_strValue.Free(); }
 
 void CQDXmlAttribute::Write(IQDStream* stream, int, bool, bool)
 {
-    CQDXmlDocument::CheckWritableName(m_pDocument, m_strName.GetText(), m_strName.GetLength());
+    WriteAttribute(m_pDocument, stream, m_strName.GetText(), m_strName.GetLength(), m_strValue.GetText(),
+                   m_strValue.GetLength());
+}
+
+void CQDXmlAttribute::WriteAttribute(CQDXmlDocument* document, IQDStream* stream, const char* name, int nameLength,
+                                     const char* value, int valueLength)
+{
+    CQDXmlDocument::CheckWritableName(document, name, nameLength);
     stream->Write(" ", 1);
-    m_strName.WriteTo(stream);
+    if (nameLength > 0)
+        stream->Write(name, nameLength);
     stream->Write("=\"", 2);
-    CQDXmlDocument::WriteEscaped(m_pDocument, stream, m_strValue.GetText(), m_strValue.GetLength(), true);
+    CQDXmlDocument::WriteEscaped(document, stream, value, valueLength, true);
     stream->Write("\"", 1);
 }
 

@@ -23,10 +23,13 @@ public:
     IQDXmlNode* CopyFrom(IQDXmlNode* other) override;
 
     const CQDXmlChars& GetNameChars() const { return m_strName; }
+    // Writes ` name="value"` in the document's output form (Write's steps).
+    static void WriteAttribute(CQDXmlDocument* document, IQDStream* stream, const char* name, int nameLength,
+                               const char* value, int valueLength);
     const CQDXmlChars& GetValueChars() const { return m_strValue; }
 
 protected:
-    friend class CQDXmlTreeBuilder;
+    friend class CQDXmlElement;
 
     CQDXmlChars m_strName;
     CQDXmlChars m_strValue;

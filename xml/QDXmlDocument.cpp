@@ -373,7 +373,7 @@ void CQDXmlDocument::Parse(IQDStream* stream)
         CQDXmlStream input(stream);
         const CQDString streamName = stream->GetName();
         const PXP_Limits limits = PXP_DEFAULT_LIMITS;
-        CQDXmlTreeBuilder builder(this, m_pArena.get());
+        CQDXmlTreeBuilder builder(this);
         auto fail = [&](PXP_Parser& p) {
             builder.Finish();  // the node text of the error shows the last element with its content
             QD_THROW_XML(kFile, QD_XML_ERROR_PARSER, p.GetErrorCode(), streamName.GetBuffer(),
@@ -401,10 +401,10 @@ void CQDXmlDocument::Parse(IQDStream* stream)
                 builder.EndElement();
                 break;
             case PXP_EVENT_TEXT:
-                builder.Text(parser->GetText(), parser->IsWhitespace());
+                builder.Text(parser->GetText(), static_cast<int>(std::strlen(parser->GetText())), parser->IsWhitespace());
                 break;
             case PXP_EVENT_COMMENT:
-                builder.Comment(parser->GetText());
+                builder.Comment(parser->GetText(), static_cast<int>(std::strlen(parser->GetText())));
                 break;
             case PXP_EVENT_END_DOCUMENT:
                 builder.Finish();

@@ -108,6 +108,7 @@ public:
     void CopyChildList(CQDXmlNodeList* source, IQDXmlNode* target, bool bClear);
 
 private:
+    friend class CQDXmlTreeBuilder;
     void BeginEscaping(bool bEscape);
     void EndWriting();
 
@@ -126,6 +127,6 @@ private:
     CQDString m_strFileName;
     CQDString m_strFilePath;
     CQDString m_strUserString;
-    // Where Parse places the nodes it builds.
+    // Where the loaders (Parse, CQDXmlTreeBuilder) place the nodes they build.
     std::unique_ptr<CQDXmlArena> m_pArena;
 };

@@ -3,8 +3,11 @@
 #include "QDXmlElement.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "QDStream.h"
+#include "QDException.h"
 #include "QDXmlAttribute.h"
 #include "QDXmlDocument.h"
 #include "QDXmlException.h"
@@ -13,6 +16,8 @@
 namespace
 {
 const char* const kFile = "QDXmlElement";
+// Stored attributes up to this many are searched in place; beyond, through the map's index.
+constexpr int STORED_SEARCH_MAX = 32;
 
 CQDXmlElement* AsElement(IQDXmlNode* node)
 {
@@ -20,19 +25,65 @@ CQDXmlElement* AsElement(IQDXmlNode* node)
 }
 }  // namespace
 
-CQDXmlElement::CQDXmlElement() : m_Attributes(true), m_ChildNodes(true) {}
+CQDXmlElement::CQDXmlElement() : m_ChildNodes(true) {}
 
 CQDXmlElement::CQDXmlElement(const char* name) : CQDXmlElement() { m_strTagName.Assign(name); }
 
-CQDXmlElement::~CQDXmlElement() = default;
+CQDXmlElement::~CQDXmlElement() { delete m_pAttributes.load(std::memory_order_relaxed); }
 
 int CQDXmlElement::GetNodeType() const { return QD_XML_ELEMENT_NODE; }
 
 CQDString CQDXmlElement::GetNodeName() const { return m_strTagName.ToString(); }
 
-CQDXmlNamedNodeMap* CQDXmlElement::GetAttributes() { return &m_Attributes; }
+CQDXmlNamedNodeMap* CQDXmlElement::GetAttributes() { return &Attributes(); }
 
-CQDXmlNamedNodeMap* CQDXmlElement::GetAttributes() const { return &m_Attributes; }
+CQDXmlNamedNodeMap* CQDXmlElement::GetAttributes() const { return &Attributes(); }
+
+CQDXmlNamedNodeMap& CQDXmlElement::Attributes() const
+{
+    if (CQDXmlNamedNodeMap* made = m_pAttributes.load(std::memory_order_acquire))
+        return *made;
+    std::unique_ptr<CQDXmlNamedNodeMap> map(QD_NEW("QDStd", kFile, CQDXmlNamedNodeMap, true));
+    if (m_pStored != nullptr)
+    {
+        const TStoredAttributes::TPair* pairs = m_pStored->Pairs();
+        for (int i = 0; i < m_pStored->nCount; ++i)
+        {
+            // The nodes share the stored blocks, which live as long as this element.
+            std::unique_ptr<CQDXmlAttribute> attr(QD_NEW("QDStd", kFile, CQDXmlAttribute));
+            attr->m_strName.Share(pairs[i].pName);
+            attr->m_strValue.Share(pairs[i].pValue);
+            attr->SetOwnerDocument(m_pDocument);
+            map->AppendStored(attr.get(), pairs[i].pName);
+            attr.release();
+        }
+    }
+    CQDXmlNamedNodeMap* expected = nullptr;
+    if (m_pAttributes.compare_exchange_strong(expected, map.get(), std::memory_order_acq_rel))
+        return *map.release();
+    return *expected;  // another reader made it first
+}
+
+bool CQDXmlElement::IsStoredSearch() const
+{
+    return m_pAttributes.load(std::memory_order_acquire) == nullptr &&
+           (m_pStored == nullptr || m_pStored->nCount <= STORED_SEARCH_MAX);
+}
+
+const CQDXmlElement::TStoredAttributes::TPair* CQDXmlElement::FindStored(const char* name) const
+{
+    if (m_pStored == nullptr)
+        return nullptr;
+    const size_t length = std::strlen(name);
+    const TStoredAttributes::TPair* pairs = m_pStored->Pairs();
+    for (int i = 0; i < m_pStored->nCount; ++i)
+    {
+        const CQDXmlChars::Block* key = pairs[i].pName;
+        if (static_cast<size_t>(key->nLength) == length && std::memcmp(key->Text(), name, length) == 0)
+            return &pairs[i];
+    }
+    return nullptr;
+}
 
 CQDXmlNodeList* CQDXmlElement::GetChildNodes() const { return &m_ChildNodes; }
 
@@ -41,7 +92,9 @@ void CQDXmlElement::Release() { delete this; }
 void CQDXmlElement::Clear()
 {
     m_strTagName.Free();
-    m_Attributes.Clear();
+    m_pStored = nullptr;
+    if (CQDXmlNamedNodeMap* map = m_pAttributes.load(std::memory_order_relaxed))
+        map->Clear();
     m_ChildNodes.Clear();
 }
 
@@ -52,8 +105,22 @@ void CQDXmlElement::Write(IQDStream* stream, int level, bool bStartTagOnly, bool
         CQDXmlDocument::WriteIndent(m_pDocument, stream, level);
     stream->Write("<", 1);
     m_strTagName.WriteTo(stream);
-    for (CQDXmlNodeIterator it = m_Attributes.Begin(); !it.IsEnd(); it.Next())
-        it.Get()->Write(stream, level, false, true);
+    CQDXmlNamedNodeMap* map = m_pAttributes.load(std::memory_order_acquire);
+    if (map == nullptr && m_pStored != nullptr)
+    {
+        const TStoredAttributes::TPair* pairs = m_pStored->Pairs();
+        for (int i = 0; i < m_pStored->nCount; ++i)
+        {
+            const CQDXmlChars::Block* value = pairs[i].pValue;
+            CQDXmlAttribute::WriteAttribute(m_pDocument, stream, pairs[i].pName->Text(), pairs[i].pName->nLength,
+                                            value == nullptr ? "" : value->Text(), value == nullptr ? 0 : value->nLength);
+        }
+    }
+    else if (map != nullptr)
+    {
+        for (CQDXmlNodeIterator it = map->Begin(); !it.IsEnd(); it.Next())
+            it.Get()->Write(stream, level, false, true);
+    }
 
     bool content = false;
     bool inline_ = false;
@@ -91,8 +158,8 @@ CQDXmlElement* CQDXmlElement::CopyElement(CQDXmlElement* src)
         return this;
     CopyUserData(src);
     m_strTagName.Assign(src->m_strTagName);
-    m_Attributes.Clear();
-    for (CQDXmlNodeIterator it = src->m_Attributes.Begin(); !it.IsEnd(); it.Next())
+    Attributes().Clear();
+    for (CQDXmlNodeIterator it = src->Attributes().Begin(); !it.IsEnd(); it.Next())
         SetAttribute(it.Get()->GetNodeName().GetBuffer(), it.Get()->GetNodeValue().GetBuffer());
     CopyChildren(src, true);
     return this;
@@ -109,7 +176,7 @@ void CQDXmlElement::MergeElement(CQDXmlElement* src, const char* keyAttribute)
 {
     if (m_pDocument == nullptr || src == nullptr || src == this)
         return;
-    for (CQDXmlNodeIterator it = src->m_Attributes.Begin(); !it.IsEnd(); it.Next())
+    for (CQDXmlNodeIterator it = src->Attributes().Begin(); !it.IsEnd(); it.Next())
         SetAttribute(it.Get()->GetNodeName().GetBuffer(), it.Get()->GetNodeValue().GetBuffer());
     const bool keyed = keyAttribute != nullptr && keyAttribute[0] != 0;
     for (CQDXmlNodeIterator it = src->m_ChildNodes.Begin(); !it.IsEnd(); it.Next())
@@ -174,7 +241,14 @@ CQDString CQDXmlElement::GetTagName() const { return m_strTagName.ToString(); }
 
 CQDString CQDXmlElement::GetAttribute(const char* name)
 {
-    IQDXmlNode* attr = name == nullptr ? nullptr : m_Attributes.GetNamedItem(name);
+    if (name != nullptr && IsStoredSearch())
+    {
+        const TStoredAttributes::TPair* pair = FindStored(name);
+        if (pair == nullptr || pair->pValue == nullptr)
+            return CQDString();
+        return CQDString(pair->pValue->Text(), pair->pValue->nLength, QD_CHARSET_UTF8);
+    }
+    IQDXmlNode* attr = name == nullptr ? nullptr : Attributes().GetNamedItem(name);
     return attr == nullptr ? CQDString() : attr->GetNodeValue();
 }
 
@@ -194,16 +268,16 @@ bool CQDXmlElement::GetAttributeBool(const char* name, bool defaultValue)
 
 CQDXmlAttribute* CQDXmlElement::GetAttributeNode(const char* name)
 {
-    return static_cast<CQDXmlAttribute*>(m_Attributes.GetNamedItem(name));
+    return static_cast<CQDXmlAttribute*>(Attributes().GetNamedItem(name));
 }
 
-IQDXmlNode* CQDXmlElement::RemoveAttribute(const char* name) { return m_Attributes.RemoveNamedItem(name); }
+IQDXmlNode* CQDXmlElement::RemoveAttribute(const char* name) { return Attributes().RemoveNamedItem(name); }
 
 void CQDXmlElement::SetAttribute(const char* name, const char* value)
 {
     if (name == nullptr || value == nullptr)
         QD_THROW_XML(kFile, QD_XML_ERROR_NULL, 0, nullptr, nullptr);
-    IQDXmlNode* attr = m_Attributes.GetNamedItem(name);
+    IQDXmlNode* attr = Attributes().GetNamedItem(name);
     if (attr != nullptr)
     {
         attr->SetNodeValue(value);
@@ -216,7 +290,7 @@ void CQDXmlElement::SetAttribute(const char* name, const char* value)
     created->SetNodeValue(value);
 }
 
-IQDXmlNode* CQDXmlElement::SetAttributeNode(CQDXmlAttribute* attribute) { return m_Attributes.SetNamedItem(attribute); }
+IQDXmlNode* CQDXmlElement::SetAttributeNode(CQDXmlAttribute* attribute) { return Attributes().SetNamedItem(attribute); }
 
 void CQDXmlElement::GetElementsByTagName(const char* name, CQDXmlNodeList* result)
 {
@@ -273,7 +347,15 @@ CQDXmlElement* CQDXmlElement::FindChildElement(const char* name, const char* att
         CQDXmlElement* child = AsElement(it.Get());
         if (child == nullptr || !child->m_strTagName.Equals(name))
             continue;
-        IQDXmlNode* attr = child->m_Attributes.GetNamedItem(attribute);
+        if (child->IsStoredSearch())
+        {
+            const TStoredAttributes::TPair* pair = child->FindStored(attribute);
+            const size_t length = pair == nullptr || pair->pValue == nullptr ? 0 : static_cast<size_t>(pair->pValue->nLength);
+            if (pair != nullptr && std::strlen(value) == length && (length == 0 || std::memcmp(pair->pValue->Text(), value, length) == 0))
+                return child;
+            continue;
+        }
+        IQDXmlNode* attr = child->Attributes().GetNamedItem(attribute);
         if (attr != nullptr && attr->GetNodeValue() == value)
             return child;
     }

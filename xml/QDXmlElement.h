@@ -2,6 +2,7 @@
 // QDXmlElement: CQDXmlElement, an element with its attributes and children.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "QDXmlNamedNodeMap.h"
@@ -78,8 +79,29 @@ public:
 
 protected:
     friend class CQDXmlTreeBuilder;
+    // The attributes as a loader stores them (in the document's memory, the element's own until its
+    // map is made): their number, then that many name and value blocks (a NULL value is empty).
+    struct TStoredAttributes
+    {
+        struct TPair
+        {
+            const CQDXmlChars::Block* pName;
+            const CQDXmlChars::Block* pValue;
+        };
+        int32_t nCount;
+        int32_t nReserved;
+        const TPair* Pairs() const { return reinterpret_cast<const TPair*>(this + 1); }
+    };
+    // The attribute map, made from the stored attributes when first needed (which then stand for
+    // nothing more). Readers may share a loaded document across threads: the map is published once.
+    CQDXmlNamedNodeMap& Attributes() const;
+    // Whether a name is looked up among the stored attributes in place (no map yet, few of them).
+    bool IsStoredSearch() const;
+    // The stored attribute of that name, or NULL.
+    const TStoredAttributes::TPair* FindStored(const char* name) const;
 
     CQDXmlChars m_strTagName;
-    mutable CQDXmlNamedNodeMap m_Attributes;
+    mutable std::atomic<CQDXmlNamedNodeMap*> m_pAttributes{nullptr};
+    const TStoredAttributes* m_pStored = nullptr;
     mutable CQDXmlNodeList m_ChildNodes;
 };

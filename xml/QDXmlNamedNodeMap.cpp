@@ -101,6 +101,23 @@ IQDXmlNode* CQDXmlNamedNodeMap::RemoveNamedItem(const char* name)
     return node;
 }
 
+void CQDXmlNamedNodeMap::AppendStored(IQDXmlNode* node, const CQDXmlChars::Block* key)
+{
+    m_pIndex.reset();
+    m_NodeList.Append(node);
+    try
+    {
+        TEntry& entry = m_NodeMap.Append();
+        entry.pNode = node;
+        entry.key.Share(key);
+    }
+    catch (...)
+    {
+        m_NodeList.Erase(m_NodeList.Size() - 1);
+        throw;
+    }
+}
+
 IQDXmlNode* CQDXmlNamedNodeMap::SetNamedItem(IQDXmlNode* node)
 {
     if (node == nullptr)

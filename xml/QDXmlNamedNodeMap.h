@@ -39,15 +39,9 @@ public:
         CQDXmlChars key;
         IQDXmlNode* pNode;
     };
-    // The loader's way in: the attributes, in order, with their names as keys (from the document's
-    // arena: the nodes already in a lent sequence, the entries in a lent block).
-    void LendEntries(IQDXmlNode** nodes, TEntry* entries, int count)
-    {
-        m_NodeList.Lend(nodes, count);
-        m_NodeMap.Lend(entries, count);
-        m_pIndex.reset();
-    }
-
+    // The way in of an element's stored attributes: node under its own name, known to be new here,
+    // last (the key is the block the node's name shares).
+    void AppendStored(IQDXmlNode* node, const CQDXmlChars::Block* key);
 private:
     int FindEntry(const char* name) const;
     void EraseEntry(int index);

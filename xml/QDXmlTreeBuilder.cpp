@@ -1,11 +1,13 @@
 // xml - XML documents
-// QDXmlTreeBuilder: CQDXmlTreeBuilder, the loader's builder of a document's tree from parser events.
+// QDXmlTreeBuilder: CQDXmlTreeBuilder, the builder of a loaded document's tree (the XML reader's and
+// the definition archive reader's).
 #include "QDXmlTreeBuilder.h"
 
 #include <cstring>
 
 #include "PXP_Parser.h"
 #include "QDException.h"
+#include "QDXmlArena.h"
 #include "QDXmlAttribute.h"
 #include "QDXmlComment.h"
 #include "QDXmlDocument.h"
@@ -17,10 +19,15 @@ namespace
 {
 // Texts up to this length are looked up among the ones made before (values, layout, short texts).
 constexpr int SHARED_TEXT_BYTES = 32;
+
+bool SameBytes(const CQDXmlChars::Block* block, const char* text, int length)
+{
+    return block->nLength == length && std::memcmp(block->Text(), text, static_cast<size_t>(length)) == 0;
+}
 }  // namespace
 
-CQDXmlTreeBuilder::CQDXmlTreeBuilder(CQDXmlDocument* document, CQDXmlArena* arena)
-    : m_pDocument(document), m_pArena(arena)
+CQDXmlTreeBuilder::CQDXmlTreeBuilder(CQDXmlDocument* document)
+    : m_pDocument(document), m_pArena(document->m_pArena.get())
 {
 }
 
@@ -31,15 +38,25 @@ CQDXmlTreeBuilder::~CQDXmlTreeBuilder()
     QD_SILENT_END
 }
 
+const CQDXmlChars::Block* CQDXmlTreeBuilder::Copy(const char* text, int length)
+{
+    return length <= 0 ? nullptr : m_pArena->Copy(text, length);
+}
+
+const CQDXmlChars::Block* CQDXmlTreeBuilder::Share(const char* text, int length)
+{
+    return length <= 0 ? nullptr : m_pArena->Share(text, length);
+}
+
 const CQDXmlChars::Block* CQDXmlTreeBuilder::Value(const char* text, int length)
 {
-    if (length == 0)
-        return nullptr;
-    return length <= SHARED_TEXT_BYTES ? m_pArena->Share(text, length) : m_pArena->Copy(text, length);
+    return length <= SHARED_TEXT_BYTES ? Share(text, length) : Copy(text, length);
 }
 
 void CQDXmlTreeBuilder::AddChild(IQDXmlNode* node)
 {
+    if (m_bStartTagOpen)
+        StoreAttributes();
     if (m_Open.empty())
     {
         m_pDocument->AppendChild(node);
@@ -63,35 +80,68 @@ const char* CQDXmlTreeBuilder::QualifiedName(const char* prefix, const char* nam
     return m_strName.data();
 }
 
-void CQDXmlTreeBuilder::SetAttribute(const char* name, int length, const char* value, bool bKeepNonEmpty)
+CQDXmlTreeBuilder::TAttribute* CQDXmlTreeBuilder::FindAttribute(const char* name, int length)
 {
-    for (TAttribute& attr : m_Attributes)
+    if (m_Attributes.size() <= INDEXED_FROM)
     {
-        if (attr.pName->nLength == length && std::memcmp(attr.pName->Text(), name, static_cast<size_t>(length)) == 0)
+        for (TAttribute& attr : m_Attributes)
         {
-            if (bKeepNonEmpty && attr.pValue != nullptr)
-                return;
-            attr.pValue = Value(value, static_cast<int>(std::strlen(value)));
-            return;
+            if (SameBytes(attr.pName, name, length))
+                return &attr;
         }
+        return nullptr;
     }
-    const CQDXmlChars::Block* key = m_pArena->Share(name, length);
-    m_Attributes.push_back({key, Value(value, static_cast<int>(std::strlen(value)))});
+    if (m_AttributeIndex.empty())
+    {
+        for (size_t i = 0; i < m_Attributes.size(); ++i)
+            m_AttributeIndex.emplace(std::string_view(m_Attributes[i].pName->Text(), m_Attributes[i].pName->nLength), i);
+    }
+    auto it = m_AttributeIndex.find(std::string_view(name, static_cast<size_t>(length)));
+    return it == m_AttributeIndex.end() ? nullptr : &m_Attributes[it->second];
+}
+
+void CQDXmlTreeBuilder::AddAttribute(const Block* name, const Block* value)
+{
+    m_Attributes.push_back({name, value});
+    if (!m_AttributeIndex.empty())
+        m_AttributeIndex.emplace(std::string_view(name->Text(), name->nLength), m_Attributes.size() - 1);
+}
+
+void CQDXmlTreeBuilder::SetAttribute(const Block* name, const Block* value, bool bKeepNonEmpty)
+{
+    if (name == nullptr || !m_bStartTagOpen)
+        return;
+    if (TAttribute* attr = FindAttribute(name->Text(), name->nLength))
+    {
+        if (!bKeepNonEmpty || attr->pValue == nullptr)
+            attr->pValue = value;
+        return;
+    }
+    AddAttribute(name, value);
+}
+
+CQDXmlElement* CQDXmlTreeBuilder::OpenElement(const Block* name)
+{
+    CQDXmlElement* element = TQDXmlArenaNode<CQDXmlElement>::Create(*m_pArena);
+    element->m_strTagName.Share(name);
+    element->SetOwnerDocument(m_pDocument);
+    AddChild(element);
+    m_pLastElement = element;
+    m_Open.push_back({element, m_Pending.size()});
+    m_Attributes.clear();
+    m_AttributeIndex.clear();
+    m_bStartTagOpen = true;
+    return element;
 }
 
 void CQDXmlTreeBuilder::StartElement(const PXP_Parser& parser)
 {
     int length = 0;
     const char* tag = QualifiedName(parser.GetPrefix(), parser.GetName(), &length);
-    CQDXmlElement* element = TQDXmlArenaNode<CQDXmlElement>::Create(*m_pArena);
-    element->m_strTagName.Share(m_pArena->Share(tag, length));
-    element->SetOwnerDocument(m_pDocument);
-    AddChild(element);
-    m_pLastElement = element;
+    OpenElement(Share(tag, length));
 
     // The namespace declarations of this start tag first, then the attributes; a name already
     // holding a non-empty value keeps it.
-    m_Attributes.clear();
     const int count = parser.GetNamespaceCount();
     for (int i = count - parser.GetDeclaredNamespaceCount(); i < count; ++i)
     {
@@ -102,36 +152,48 @@ void CQDXmlTreeBuilder::StartElement(const PXP_Parser& parser)
             m_strName += prefix;
         }
         const char* uri = parser.GetNamespaceURI(i);
-        SetAttribute(m_strName.data(), static_cast<int>(m_strName.size()), uri == nullptr ? "" : uri, false);
+        const Block* name = Share(m_strName.data(), static_cast<int>(m_strName.size()));
+        SetAttribute(name, uri == nullptr ? nullptr : Value(uri, static_cast<int>(std::strlen(uri))), false);
     }
     for (int i = 0; i < parser.GetAttributeCount(); ++i)
     {
         const char* name = QualifiedName(parser.GetAttributePrefix(i), parser.GetAttributeName(i), &length);
-        SetAttribute(name, length, parser.GetAttributeValue(i), true);
+        TAttribute* attr = FindAttribute(name, length);
+        if (attr != nullptr && attr->pValue != nullptr)
+            continue;
+        const char* value = parser.GetAttributeValue(i);
+        const Block* valueBlock = Value(value, static_cast<int>(std::strlen(value)));
+        if (attr != nullptr)
+            attr->pValue = valueBlock;
+        else
+            AddAttribute(Share(name, length), valueBlock);
     }
+    StoreAttributes();
+}
+
+void CQDXmlTreeBuilder::StoreAttributes()
+{
+    m_bStartTagOpen = false;
+    m_AttributeIndex.clear();
     const int n = static_cast<int>(m_Attributes.size());
-    if (n > 0)
-    {
-        auto** nodes = m_pArena->AllocateArray<IQDXmlNode*>(n);
-        auto* entries = m_pArena->AllocateArray<CQDXmlNamedNodeMap::TEntry>(n);
-        for (int i = 0; i < n; ++i)
-        {
-            auto* attr = static_cast<CQDXmlAttribute*>(TQDXmlArenaNode<CQDXmlAttribute>::Create(*m_pArena));
-            attr->m_strName.Share(m_Attributes[i].pName);
-            attr->m_strValue.Share(m_Attributes[i].pValue);
-            attr->SetOwnerDocument(m_pDocument);
-            nodes[i] = attr;
-            new (&entries[i]) CQDXmlNamedNodeMap::TEntry();
-            entries[i].key.Share(m_Attributes[i].pName);
-            entries[i].pNode = attr;
-        }
-        element->m_Attributes.LendEntries(nodes, entries, n);
-    }
-    m_Open.push_back({element, m_Pending.size()});
+    if (n == 0)
+        return;
+    using TStored = CQDXmlElement::TStoredAttributes;
+    auto* stored = static_cast<TStored*>(
+        m_pArena->Allocate(sizeof(TStored) + sizeof(TStored::TPair) * static_cast<size_t>(n), alignof(TStored::TPair)));
+    stored->nCount = n;
+    stored->nReserved = 0;
+    auto* pairs = reinterpret_cast<TStored::TPair*>(stored + 1);
+    for (int i = 0; i < n; ++i)
+        pairs[i] = {m_Attributes[i].pName, m_Attributes[i].pValue};
+    m_pLastElement->m_pStored = stored;
+    m_Attributes.clear();
 }
 
 void CQDXmlTreeBuilder::CloseTop()
 {
+    if (m_bStartTagOpen)
+        StoreAttributes();
     const TOpen top = m_Open.back();
     const size_t first = top.nFirstChild;
     const int n = static_cast<int>(m_Pending.size() - first);
@@ -151,25 +213,26 @@ void CQDXmlTreeBuilder::EndElement()
         CloseTop();
 }
 
-void CQDXmlTreeBuilder::Text(const char* text, bool bWhitespace)
+void CQDXmlTreeBuilder::Text(const char* text, int length, bool bWhitespace)
 {
-    const int length = static_cast<int>(std::strlen(text));
     CQDXmlText* node = TQDXmlArenaNode<CQDXmlText>::Create(*m_pArena);
-    node->m_strValue.Share(bWhitespace && length > 0 ? m_pArena->Share(text, length) : Value(text, length));
+    node->m_strValue.Share(bWhitespace ? Share(text, length) : Value(text, length));
     node->SetOwnerDocument(m_pDocument);
     AddChild(node);
 }
 
-void CQDXmlTreeBuilder::Comment(const char* text)
+void CQDXmlTreeBuilder::Comment(const char* text, int length)
 {
     CQDXmlComment* node = TQDXmlArenaNode<CQDXmlComment>::Create(*m_pArena);
-    node->m_strValue.Share(Value(text, static_cast<int>(std::strlen(text))));
+    node->m_strValue.Share(Value(text, length));
     node->SetOwnerDocument(m_pDocument);
     AddChild(node);
 }
 
 void CQDXmlTreeBuilder::Finish()
 {
+    if (m_bStartTagOpen)
+        StoreAttributes();
     while (!m_Open.empty())
         CloseTop();
 }

@@ -1,8 +1,11 @@
 // xml - XML documents
-// QDXmlTreeBuilder: CQDXmlTreeBuilder, the loader's builder of a document's tree from parser events.
+// QDXmlTreeBuilder: CQDXmlTreeBuilder, the builder of a loaded document's tree (the XML reader's and
+// the definition archive reader's).
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "QDXmlChars.h"
@@ -14,25 +17,47 @@ class IQDXmlNode;
 class PXP_Parser;
 
 // Places the nodes in the document's arena with their names and short texts shared. An element's
-// attributes are stored when its start tag is read, its children when its end tag is: each list
-// then has exactly the room it needs. Finish (also run by the destructor, so that a failed load
-// keeps what it read) stores the children of the elements still open.
+// attributes are stored once its start tag is complete (the next event), its children when its end
+// tag is read: each list then has exactly the room it needs. Finish (also run by the destructor, so
+// that a failed load keeps what it read) stores the children of the elements still open.
+//
+// Names and values are blocks of the document's memory (Copy, Share, Value): a reader that meets
+// the same name many times makes its block once.
 class CQDXmlTreeBuilder
 {
 public:
-    CQDXmlTreeBuilder(CQDXmlDocument* document, CQDXmlArena* arena);
+    using Block = CQDXmlChars::Block;
+
+    // Builds into the document (whose top-level nodes the caller has cleared or wants kept).
+    explicit CQDXmlTreeBuilder(CQDXmlDocument* document);
     CQDXmlTreeBuilder(const CQDXmlTreeBuilder&) = delete;
     CQDXmlTreeBuilder& operator=(const CQDXmlTreeBuilder&) = delete;
     ~CQDXmlTreeBuilder();
 
+    // A copy of the bytes in the document's memory; NULL for an empty text.
+    const Block* Copy(const char* text, int length);
+    // The copy made before for the same bytes when it is still at hand (names, layout text).
+    const Block* Share(const char* text, int length);
+    // Short texts shared, long ones copied.
+    const Block* Value(const char* text, int length);
+
     // The parser stands on a start tag: the element with its namespace declarations and attributes.
     void StartElement(const PXP_Parser& parser);
+    // A child of the open element (of the document when none is open); its attributes may follow.
+    CQDXmlElement* OpenElement(const Block* name);
+    // While the start tag of the element opened last is incomplete (IsStartTagOpen): SetAttribute's
+    // rule, an existing name takes the value in place, a new one goes last; with bKeepNonEmpty a
+    // name already holding a non-empty value keeps it. NULL value: empty.
+    void SetAttribute(const Block* name, const Block* value, bool bKeepNonEmpty);
+    bool IsStartTagOpen() const { return m_bStartTagOpen; }
     void EndElement();
-    void Text(const char* text, bool bWhitespace);
-    void Comment(const char* text);
+    void Text(const char* text, int length, bool bWhitespace);
+    void Comment(const char* text, int length);
     void Finish();
     // The element created last (NULL before the first).
     CQDXmlElement* GetLastElement() const { return m_pLastElement; }
+    // The innermost open element (NULL when none is open).
+    CQDXmlElement* GetOpenElement() const { return m_Open.empty() ? nullptr : m_Open.back().pElement; }
 
 private:
     struct TOpen
@@ -42,24 +67,27 @@ private:
     };
     struct TAttribute
     {
-        const CQDXmlChars::Block* pName;
-        const CQDXmlChars::Block* pValue;
+        const Block* pName;
+        const Block* pValue;
     };
 
     void AddChild(IQDXmlNode* node);
     void CloseTop();
-    // Shares short texts, copies long ones.
-    const CQDXmlChars::Block* Value(const char* text, int length);
-    // SetAttribute's rule: an existing name takes the value in place, a new one goes last.
-    void SetAttribute(const char* name, int length, const char* value, bool bKeepNonEmpty);
+    void StoreAttributes();
+    // The pending attribute of that name, or NULL; past INDEXED_FROM of them through an index.
+    TAttribute* FindAttribute(const char* name, int length);
+    void AddAttribute(const Block* name, const Block* value);
     // prefix ":" name, or the name alone; the bytes stay valid until the next call.
     const char* QualifiedName(const char* prefix, const char* name, int* pLength);
 
     CQDXmlDocument* m_pDocument;
     CQDXmlArena* m_pArena;
     CQDXmlElement* m_pLastElement = nullptr;
+    bool m_bStartTagOpen = false;
     std::vector<TOpen> m_Open;
     std::vector<IQDXmlNode*> m_Pending;
     std::vector<TAttribute> m_Attributes;
+    static constexpr size_t INDEXED_FROM = 32;
+    std::unordered_map<std::string_view, size_t> m_AttributeIndex;  // made when first needed
     std::string m_strName;
 };
