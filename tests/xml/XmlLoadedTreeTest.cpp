@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "QDXmlAttribute.h"
 #include "QDXmlElement.h"
@@ -163,6 +165,39 @@ TEST(XmlLoadedTreeTest, ManyAttributesAreFoundByNameAfterEdits)
     EXPECT_EQ(root->GetAttributeNode("a9"), alias);
     EXPECT_EQ(root->GetAttribute(("a" + std::to_string(count - 1)).c_str()), std::to_string(count - 1).c_str());
     EXPECT_EQ(root->GetAttributes()->Item(4)->GetNodeName(), "a5");  // order kept
+}
+
+TEST(XmlLoadedTreeTest, StoredAttributesReadBySeveralThreadsAtOnce)
+{
+    // A loaded document that its readers share: the first to ask for an element's attribute nodes
+    // makes them, the others see the same ones.
+    std::string text = "<r>";
+    for (int i = 0; i < 200; ++i)
+        text += "<e i=\"" + std::to_string(i) + "\" k=\"v\"/>";
+    CQDXmlDocument doc;
+    ParseText(doc, text + "</r>");
+    std::vector<std::vector<IQDXmlNode*>> seen(4);
+    std::vector<std::thread> readers;
+    for (size_t t = 0; t < seen.size(); ++t)
+    {
+        readers.emplace_back([&doc, &seen, t] {
+            for (CQDXmlNodeIterator it = Root(doc)->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
+            {
+                auto* e = static_cast<CQDXmlElement*>(it.Get());
+                const CQDString before = e->GetAttribute("i");
+                CQDXmlNamedNodeMap* map = e->GetAttributes();
+                seen[t].push_back(map->Item(0));
+                if (e->GetAttribute("i") != before || map->GetLength() != 2 || map->Item(1)->GetNodeValue() != "v")
+                    seen[t].push_back(nullptr);
+            }
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    for (const std::vector<IQDXmlNode*>& nodes : seen)
+        EXPECT_EQ(nodes, seen[0]);
+    EXPECT_EQ(seen[0].size(), 200u);
+    EXPECT_EQ(seen[0][7]->GetNodeValue(), "7");
 }
 
 TEST(XmlLoadedTreeTest, LongNamesAndValues)
