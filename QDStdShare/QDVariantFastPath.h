@@ -410,6 +410,83 @@ public:
         std::swap(to.m_bSecret, from.m_bSecret);
     }
 
+    // a op b for Less, LessEqual, Greater, GreaterEqual.
+    template <class T>
+    QD_FAST_PATH_INLINE static bool Ordered(EOperator op, T a, T b)
+    {
+        switch (op)
+        {
+        case EOperator::Less: return a < b;
+        case EOperator::LessEqual: return a <= b;
+        case EOperator::Greater: return a > b;
+        case EOperator::GreaterEqual: return a >= b;
+        default: return false;
+        }
+    }
+
+    // Whether Compute covers the operator (the arithmetic ones: Mul to Shr).
+    QD_FAST_PATH_INLINE static bool IsIntegerOperator(EOperator op)
+    {
+        return op != EOperator::Less && op != EOperator::LessEqual && op != EOperator::Greater &&
+               op != EOperator::GreaterEqual;
+    }
+
+    // a op b for Mul, Div, Add, Sub, Mod, And, Or, Xor, Shl, Shr as the operators compute integers
+    // of the 32- or 64-bit type W, in two's complement: sums, differences and products wrap,
+    // shifts take the count modulo the width (right shifts of signed values keep the sign), the
+    // smallest value divided by -1 gives itself and remainder 0. b must not be 0 for Div and Mod.
+    template <class W>
+    QD_FAST_PATH_INLINE static W Compute(EOperator op, W a, W b)
+    {
+        using U = std::make_unsigned_t<W>;
+        const U ua = static_cast<U>(a);
+        const U ub = static_cast<U>(b);
+        switch (op)
+        {
+        case EOperator::Shl:
+        case EOperator::Shr:
+        {
+            const unsigned count = static_cast<unsigned>(ub) & (sizeof(W) == 8 ? 63u : 31u);
+            if (op == EOperator::Shl)
+                return static_cast<W>(ua << count);
+            if constexpr (std::is_signed_v<W>)
+                return static_cast<W>((ua >> count) | ((a < 0 && count > 0) ? ~(~U(0) >> count) : U(0)));
+            else
+                return static_cast<W>(ua >> count);
+        }
+        case EOperator::Add: return static_cast<W>(ua + ub);
+        case EOperator::Sub: return static_cast<W>(ua - ub);
+        case EOperator::Mul: return static_cast<W>(ua * ub);
+        case EOperator::And: return static_cast<W>(ua & ub);
+        case EOperator::Or: return static_cast<W>(ua | ub);
+        case EOperator::Xor: return static_cast<W>(ua ^ ub);
+        case EOperator::Div:
+        case EOperator::Mod:
+            if constexpr (std::is_signed_v<W>)
+            {
+                if (a == std::numeric_limits<W>::min() && b == -1)
+                    return op == EOperator::Div ? a : W(0);
+            }
+            return op == EOperator::Div ? a / b : a % b;
+        default: return W(0);
+        }
+    }
+
+    // Whether v holds a 32-bit signed number (int or long) of its own, without the secret mark.
+    QD_FAST_PATH_INLINE static bool IsPlainInt32(const CQDVariant& v) { return IsInt32(v.m_nType) && !v.m_bSecret; }
+    // The kind of v itself (GetType without the virtual call).
+    QD_FAST_PATH_INLINE static int Kind(const CQDVariant& v) { return v.m_nType; }
+    // The number of a variant for which IsPlainInt32 holds.
+    QD_FAST_PATH_INLINE static int32_t Int32(const CQDVariant& v) { return Load<int32_t>(v); }
+    // Assignment of a 32-bit value to such a variant (the modified flag set when the value changes).
+    QD_FAST_PATH_INLINE static void ChangeInt32(CQDVariant& v, int32_t value) { Change<uint32_t>(v, static_cast<uint32_t>(value)); }
+    // ++ or -- on such a variant: the new value stored, the modified flag set.
+    QD_FAST_PATH_INLINE static void StepInt32(CQDVariant& v, int32_t value)
+    {
+        Store(v, value);
+        v.m_bModify = true;
+    }
+
 private:
     QD_FAST_PATH_INLINE static bool IsInt32(int kind) { return kind == QD_VT_INT || kind == QD_VT_LONG; }
     QD_FAST_PATH_INLINE static bool IsInteger(int kind) { return kind >= QD_VT_CHAR && kind <= QD_VT_UINT64; }
@@ -545,71 +622,18 @@ private:
         return true;
     }
 
-    template <class T>
-    QD_FAST_PATH_INLINE static bool Ordered(EOperator op, T a, T b)
-    {
-        switch (op)
-        {
-        case EOperator::Less: return a < b;
-        case EOperator::LessEqual: return a <= b;
-        case EOperator::Greater: return a > b;
-        case EOperator::GreaterEqual: return a >= b;
-        default: return false;
-        }
-    }
-
     // One integer operation in two's complement, as the operator computes it: T is the left kind's
     // type, W the 32- or 64-bit type it is computed in; bits the right operand widened.
     template <class T, class W>
     static bool Integer(EOperator op, const CQDVariant& left, uint64_t bits, CQDVariant& result)
     {
-        using U = std::make_unsigned_t<W>;
-        const int kind = left.m_nType;
-        const W a = static_cast<W>(Load<T>(left));
-        if (op == EOperator::Shl || op == EOperator::Shr)
-        {
-            const unsigned mask = sizeof(W) == 8 ? 63u : 31u;
-            const unsigned count = static_cast<uint32_t>(bits) & mask;
-            W shifted;
-            if (op == EOperator::Shl)
-                shifted = static_cast<W>(static_cast<U>(a) << count);
-            else if constexpr (std::is_signed_v<W>)
-                shifted = static_cast<W>((static_cast<U>(a) >> count) |
-                                         ((a < 0 && count > 0) ? ~(~U(0) >> count) : U(0)));
-            else
-                shifted = static_cast<W>(static_cast<U>(a) >> count);
-            SetNumber(result, kind, static_cast<T>(shifted));
-            return true;
-        }
         const W b = static_cast<W>(static_cast<T>(bits));
-        const U ua = static_cast<U>(a);
-        const U ub = static_cast<U>(b);
-        W r;
-        switch (op)
-        {
-        case EOperator::Add: r = static_cast<W>(ua + ub); break;
-        case EOperator::Sub: r = static_cast<W>(ua - ub); break;
-        case EOperator::Mul: r = static_cast<W>(ua * ub); break;
-        case EOperator::And: r = static_cast<W>(ua & ub); break;
-        case EOperator::Or: r = static_cast<W>(ua | ub); break;
-        case EOperator::Xor: r = static_cast<W>(ua ^ ub); break;
-        case EOperator::Div:
-        case EOperator::Mod:
-            if (b == 0)
-                return false;
-            if constexpr (std::is_signed_v<W>)
-            {
-                if (a == std::numeric_limits<W>::min() && b == -1)
-                {
-                    r = op == EOperator::Div ? a : W(0);
-                    break;
-                }
-            }
-            r = op == EOperator::Div ? a / b : a % b;
-            break;
-        default: return false;
-        }
-        SetNumber(result, kind, static_cast<T>(r));
+        if ((op == EOperator::Div || op == EOperator::Mod) && b == 0)
+            return false;
+        if (!IsIntegerOperator(op))
+            return false;
+        // A shift count keeps its low bits through the narrowing to T (at least 8 bits wide).
+        SetNumber(result, left.m_nType, static_cast<T>(Compute<W>(op, static_cast<W>(Load<T>(left)), b)));
         return true;
     }
 };

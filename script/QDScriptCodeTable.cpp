@@ -73,6 +73,7 @@ void CQDScriptCodeTable::Clear()
     m_vecParamNames.clear();
     m_vecLiterals.clear();
     m_vecConstants.clear();
+    m_vecTraces.clear();
     m_mapIndex.clear();
 }
 
@@ -169,6 +170,7 @@ void CQDScriptCodeTable::Build(const CQDScript& script)
         }
     for (uint32_t at = 0; at < size; ++at)
         m_vecSteps[at].byFusion = FusionAt(at);
+    AddTraces(size);
     // Only needed while building.
     m_mapIndex.clear();
 }
@@ -204,4 +206,35 @@ uint8_t CQDScriptCodeTable::FusionAt(uint32_t at) const
     if (push(0) && push(1))
         return kFuseTwoOperands;
     return kFuseNone;
+}
+
+void CQDScriptCodeTable::AddTraces(uint32_t size)
+{
+    // The instructions as decoding from the first one meets them.
+    std::vector<uint8_t> leader(static_cast<size_t>(size) + 1, 0);
+    std::vector<uint8_t> boundary(static_cast<size_t>(size) + 1, 0);
+    bool after = true;
+    for (uint32_t pc = 0; pc < size && m_vecSteps[pc].byCheck == kStepOk; pc = m_vecSteps[pc].nNext)
+    {
+        boundary[pc] = 1;
+        if (after)
+            leader[pc] = 1;
+        const uint8_t opcode = m_vecSteps[pc].byOpcode;
+        if ((opcode == QD_OP_JUMP || opcode == QD_OP_JUMP_IF_FALSE) && m_vecSteps[pc].nArg < size)
+            leader[m_vecSteps[pc].nArg] = 1;
+        const bool takes = opcode == QD_OP_PUSH_NAME || opcode == QD_OP_PUSH_LONG || opcode == QD_OP_ASSIGN ||
+                           IsComparison(opcode) || (IsArithmetic(opcode) && opcode != QD_OP_DIV && opcode != QD_OP_MOD) ||
+                           (opcode >= QD_OP_POST_INCREMENT && opcode <= QD_OP_PRE_DECREMENT);
+        after = !takes;
+    }
+    for (uint32_t pc = 0; pc < size; ++pc)
+    {
+        if (leader[pc] == 0 || boundary[pc] == 0)
+            continue;
+        SQDScriptTrace trace;
+        if (!trace.Build(m_vecSteps.data(), size, pc))
+            continue;
+        m_vecTraces.push_back(std::move(trace));
+        m_vecSteps[pc].nTrace = static_cast<uint32_t>(m_vecTraces.size());
+    }
 }

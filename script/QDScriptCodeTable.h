@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "QDScriptTrace.h"
 #include "QDString.h"
 #include "QDVariant.h"
 
@@ -30,6 +31,8 @@ struct SQDScriptStep
     uint32_t nArg = 0;
     // Pushes of a literal: the index of the value the push makes (GetConstant).
     uint32_t nConst = 0;
+    // The trace that starts here (GetTrace) plus one, or 0.
+    uint32_t nTrace = 0;
 };
 
 // CQDScriptCodeTable: built by CQDScript::Load from the checked image and read-only afterwards, so
@@ -89,6 +92,9 @@ public:
     // The value a literal push makes, as a new variant holds it.
     const CQDVariant& GetConstant(uint32_t index) const { return m_vecConstants[index]; }
 
+    // The trace of a step's nTrace.
+    const SQDScriptTrace& GetTrace(uint32_t nTrace) const { return m_vecTraces[nTrace - 1]; }
+
     // Whether the opcode pushes a name or a literal.
     static bool IsOperandPush(uint8_t opcode);
     static bool IsArithmetic(uint8_t opcode);
@@ -98,6 +104,9 @@ private:
     uint32_t AddName(const CQDString& name);
     void AddConstant(SQDScriptStep& step, const unsigned char* operand);
     uint8_t FusionAt(uint32_t at) const;
+    // Traces from the instructions where straight runs begin: the first one, jump targets, and the
+    // instructions after jumps and after those a trace cannot take.
+    void AddTraces(uint32_t size);
 
     std::vector<SQDScriptStep> m_vecSteps;
     std::vector<CQDString> m_vecNames;
@@ -106,5 +115,6 @@ private:
     std::vector<uint32_t> m_vecParamNames;
     std::vector<CQDVariant> m_vecLiterals;
     std::vector<CQDVariant> m_vecConstants;
+    std::vector<SQDScriptTrace> m_vecTraces;
     std::map<CQDString, uint32_t> m_mapIndex;
 };

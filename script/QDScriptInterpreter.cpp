@@ -697,6 +697,121 @@ QD_FAST_PATH_INLINE int CQDScriptInterpreter::RunFused(const SQDScriptStep* step
     return count;
 }
 
+bool CQDScriptInterpreter::RunTrace(const SQDScriptTrace& trace, uint32_t& pc)
+{
+    using Fast = CQDVariantFastPath;
+    using EOp = CQDVariant::EOperator;
+    using Op = SQDScriptTraceOp;
+    CQDVariant* variables[SQDScriptTrace::kMaxValues];
+    int32_t values[SQDScriptTrace::kMaxValues];
+    const size_t count = trace.vecNames.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        CQDVariant* variable = Resolve(trace.vecNames[i]);
+        if (variable == nullptr || !Fast::IsPlainInt32(*variable))
+            return false;
+        variables[i] = variable;
+        values[i] = Fast::Int32(*variable);
+    }
+    for (size_t i = 0; i < trace.vecLiterals.size(); ++i)
+        values[count + i] = trace.vecLiterals[i];
+    const uint64_t stepLimit = t_nStepLimit;
+    uint64_t& stepCount = t_nSteps;
+    const SQDScriptTraceOp* const ops = trace.vecOps.data();
+    bool first = true;
+    for (;;)
+    {
+        if (stepLimit != 0 && stepLimit - stepCount < trace.nSteps)
+        {
+            // The budget ends within this round: the instructions go one by one from here.
+            if (first)
+                return false;
+            pc = trace.nStart;
+            return true;
+        }
+        first = false;
+        const SQDScriptTraceExit* exit = nullptr;
+        for (const SQDScriptTraceOp* op = ops; exit == nullptr; ++op)
+        {
+            const int32_t a = values[op->nA];
+            const int32_t b = values[op->nB];
+            int32_t& dst = values[op->nDst];
+            switch (op->byCode)
+            {
+            case Op::Mul: dst = Fast::Compute<int32_t>(EOp::Mul, a, b); break;
+            case Op::Div: dst = Fast::Compute<int32_t>(EOp::Div, a, b); break;
+            case Op::Mod: dst = Fast::Compute<int32_t>(EOp::Mod, a, b); break;
+            case Op::Add: dst = Fast::Compute<int32_t>(EOp::Add, a, b); break;
+            case Op::Sub: dst = Fast::Compute<int32_t>(EOp::Sub, a, b); break;
+            case Op::And: dst = Fast::Compute<int32_t>(EOp::And, a, b); break;
+            case Op::Xor: dst = Fast::Compute<int32_t>(EOp::Xor, a, b); break;
+            case Op::Or: dst = Fast::Compute<int32_t>(EOp::Or, a, b); break;
+            case Op::Shl: dst = Fast::Compute<int32_t>(EOp::Shl, a, b); break;
+            case Op::Shr: dst = Fast::Compute<int32_t>(EOp::Shr, a, b); break;
+            case Op::Less: dst = Fast::Ordered(EOp::Less, a, b); break;
+            case Op::Greater: dst = Fast::Ordered(EOp::Greater, a, b); break;
+            case Op::LessEqual: dst = Fast::Ordered(EOp::LessEqual, a, b); break;
+            case Op::GreaterEqual: dst = Fast::Ordered(EOp::GreaterEqual, a, b); break;
+            case Op::Equal: dst = a == b; break;
+            case Op::NotEqual: dst = a != b; break;
+            case Op::Assign:
+                Fast::ChangeInt32(*variables[op->nA], b);
+                values[op->nA] = b;
+                break;
+            case Op::PreIncrement:
+            case Op::PreDecrement:
+            case Op::PostIncrement:
+            case Op::PostDecrement:
+            {
+                const bool up = op->byCode == Op::PreIncrement || op->byCode == Op::PostIncrement;
+                const int32_t changed = Fast::Compute<int32_t>(up ? EOp::Add : EOp::Sub, a, 1);
+                Fast::StepInt32(*variables[op->nA], changed);
+                values[op->nA] = changed;
+                if (op->byCode == Op::PostIncrement || op->byCode == Op::PostDecrement)
+                    dst = a;
+                break;
+            }
+            case Op::Branch:
+                if (a == 0)
+                    exit = &trace.vecExits[op->nB];
+                break;
+            default:
+                exit = &trace.vecExits[op->nA];
+                break;
+            }
+        }
+        if (stepLimit != 0)
+            stepCount += exit->nSteps;
+        if (exit->bClear)
+            m_nTop = 0;
+        if (exit->bLoop)
+            continue;
+        pc = exit->nPc;
+        if (exit->nEntries == 0)
+            return true;
+        Reserve(exit->nEntries);
+        for (uint16_t i = 0; i < exit->nEntries; ++i)
+        {
+            const SQDScriptTraceEntry& entry = trace.vecEntries[exit->nFirstEntry + i];
+            CQDVariant& slot = m_pStack[m_nTop++];
+            switch (entry.byWhat)
+            {
+            case SQDScriptTraceEntry::Variable:
+                Fast::SetReference(slot, variables[entry.nIndex]);
+                break;
+            case SQDScriptTraceEntry::Bool:
+                Fast::SetNumber(slot, QD_VT_BOOL, values[entry.nIndex] != 0);
+                break;
+            default:
+                Fast::SetNumber(slot, entry.byKind != 0 ? entry.byKind : Fast::Kind(*variables[entry.nKindOf]),
+                                values[entry.nIndex]);
+                break;
+            }
+        }
+        return true;
+    }
+}
+
 void CQDScriptInterpreter::Execute()
 {
     using EOp = CQDVariant::EOperator;
@@ -723,6 +838,13 @@ void CQDScriptInterpreter::Execute()
         m_pCurrent = code + pc;
         if (step.byCheck != Code::kStepOk)
             Fail(QD_SCRIPT_INVALID_POINTER, __LINE__);
+        // Traces go under the same conditions as the fused runs.
+        if (step.nTrace != 0 && !debugging && (sizeLimit <= 0 || sizeLimit >= kLargestNumber) &&
+            RunTrace(m_Code.GetTrace(step.nTrace), pc))
+        {
+            fuse = true;
+            continue;
+        }
         // Runs of instructions go by their fast forms while no debugger watches single steps, the
         // step budget covers the longest run and the value size limit any number.
         if (step.byFusion != Code::kFuseNone && fuse && !debugging &&

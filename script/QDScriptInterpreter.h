@@ -115,6 +115,13 @@ private:
     // an instruction of the run has no fast form, pc stops at it and fuse turns false, so that it
     // runs alone. Answers the number of instructions carried out.
     int RunFused(const SQDScriptStep* steps, uint32_t& pc, bool& fuse);
+    // Runs the trace that starts at pc when every variable it names is a plain 32-bit integer
+    // local or parameter and the step budget covers a round; pc then moves to where it left.
+    // False (nothing done) otherwise. Out of the hot loop: its value arrays live only while it runs.
+#if defined(__GNUC__) || defined(__clang__)
+    __attribute__((noinline))
+#endif
+    bool RunTrace(const SQDScriptTrace& trace, uint32_t& pc);
     // The value a push of a name or literal would make, read in place: the literal, or the
     // variable when it holds a value of its own; null when only the push itself will do.
     const CQDVariant* Operand(const SQDScriptStep& step);

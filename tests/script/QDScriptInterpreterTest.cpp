@@ -100,6 +100,21 @@ const LanguageCase kLanguageCases[] = {
     {"VoidCallGivesEmpty", "void g() { return; } int f() { int x; x = 3; x = g(); return x; }", "6:0"},
     {"ReturnOfALocalIsItsValue", "string g() { string s; s = \"kept\"; return s; } string f() { return g(); }",
      "str:kept"},
+    // Loops over 32-bit integers run as traces; these keep to what the instructions give.
+    {"LongVariableInALoopKeepsItsKind",
+     "long f() { long a; int i; a = 0; for (i = 0; i < 5; i++) { a = a + i; } return a; }", "8:10"},
+    {"ShiftsWrapInALoop", "int f() { int i; int x; x = 1; for (i = 0; i < 40; i++) { x = x << 1 | 1; } return x; }",
+     "6:-1"},
+    {"DivisionByAVariableInALoop",
+     "int f() { int i; int s; s = 0; for (i = 1; i < 5; i++) { s = s + 12 / i + i % 3; } return s; }", "6:29"},
+    {"ConditionOnAnIntVariable", "int f() { int i; int n; n = 0; for (i = 3; i; i--) { n = n + 2; } return n; }",
+     "6:6"},
+    {"TextVariableInALoop", "string f() { int i; string t; t = \"a\"; for (i = 0; i < 3; i++) { t = t + i; } return t; }",
+     "str:a012"},
+    {"ParameterInALoop", "int g(int n) { int s; s = 0; for (; n > 0; n--) { s = s + n; } return s * 100 + n; } int f() { return g(4); }",
+     "6:1000"},
+    {"PostIncrementResultInAnExpression", "int f() { int i; int s; s = 0; for (i = 0; i < 4; ) { s = s * 10 + i++; } return s; }",
+     "6:123"},
     {"ThousandsOfLeftoverValues", "int f() { int i; for (i = 0; i < 100000; i++) { i; 1; \"x\"; } return i; }",
      "6:100000"},
 };
@@ -487,6 +502,33 @@ TEST(InterpreterTest, BreakpointIsReportedOnceWhenItsLineIsEntered)
     }
     StopScriptDebug();
     EXPECT_EQ(recorder.m_vecLines, (std::vector<int>{5}));
+}
+
+// A step budget that ends inside a loop stops the run at the same instruction whether the loop runs
+// as a trace or (with a debugger attached) one instruction at a time.
+TEST(InterpreterTest, StepBudgetEndsAtTheSameInstructionInATrace)
+{
+    const char* source = "int f()\n{\n int i;\n int s;\n s = 0;\n for (i = 0; i < 6; i++) {\n  s = s + i * 3 % 7;\n"
+                         "  s = s + 12 / (i + 1);\n }\n return s;\n}";
+    CScriptRunner runner(source);
+    auto outcome = [&](uint64_t limit) {
+        CQDScriptInterpreter::SetStepLimit(limit);
+        const ScriptRunError error = runner.Error("f");
+        CQDScriptInterpreter::SetStepLimit(0);
+        return std::to_string(error.nCode) + "@" + std::to_string(error.nLine);
+    };
+    std::vector<std::string> traced;
+    for (uint64_t limit = 1; limit <= 400; ++limit)
+        traced.push_back(outcome(limit));
+    CLineRecorder recorder;
+    ASSERT_TRUE(SetScriptDebugListener(&recorder));
+    std::vector<std::string> stepped;
+    for (uint64_t limit = 1; limit <= 400; ++limit)
+        stepped.push_back(outcome(limit));
+    StopScriptDebug();
+    EXPECT_EQ(traced, stepped);
+    EXPECT_EQ(traced.back(), "0@0");
+    EXPECT_NE(traced.front(), "0@0");
 }
 
 TEST(InterpreterTest, CopiedCollectionRunsAfterTheSourceIsEmptied)
