@@ -5,6 +5,7 @@
 #include "QDCMNIFInfo.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "QDCallbackInfo.h"
@@ -17,6 +18,7 @@
 #include "QDException.h"
 #include "QDLogIDSource.h"
 #include "QDProperty.h"
+#include "QDStopWatch.h"
 #include "QDTargetLock.h"
 #include "QDThreadLock.h"
 #include "QDTrace.h"
@@ -294,6 +296,7 @@ bool CQDCMNIFInfo::StartCommand(IQDCMCallbackIF* pCallback, int code)
             return false;
         m_pCallbackIF = pCallback;
         m_eCommand = code;
+        m_bOnOwnThread = pCallback != nullptr;
         if (pCallback != nullptr)
         {
             CQDThread::Start(nullptr);
@@ -437,22 +440,43 @@ int CQDCMNIFInfo::WaitCommandStop(int ms)
     return m_CommandStopSemaphore.Wait(ms) == 0 ? 0 : 1;
 }
 
+std::unique_ptr<CQDStopWatch> CQDCMNIFInfo::NewStopWatch(int timeoutMs)
+{
+    return std::make_unique<CQDStopWatch>(timeoutMs);
+}
+
+bool CQDCMNIFInfo::IsCommandStopRequested() { return m_bOnOwnThread && CQDThread::IsStop(); }
+
+bool CQDCMNIFInfo::WaitUnlessStopped(long ms)
+{
+    if (IsCommandStopRequested())
+        return false;
+    const int wait = static_cast<int>(std::clamp<long>(ms, 0, INT32_MAX));
+    return WaitCommandStop(wait) != 0 && !IsCommandStopRequested();
+}
+
 void CQDCMNIFInfo::PostCompletion(int type, EQDException* pException)
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDCMNIFInfo::PostCompletion(int type, EQDException* e)");
-    if (m_pQDCMWrapper != nullptr && m_pCallbackIF != nullptr)
-    {
+    if (PostCompletionTo(m_pCallbackIF, type, pException))
         m_bCompletionPosted = true;
+}
+
+bool CQDCMNIFInfo::PostCompletionTo(IQDCMCallbackIF* pCallback, int type, EQDException* pException)
+{
+    if (m_pQDCMWrapper != nullptr && pCallback != nullptr)
+    {
         // Progress completions carry the counter as it stands now: the callback road runs them
         // later, when the command may have moved it on.
         const long value = std::clamp<long>(ProgressValueOf(type), 0, kMaxPostedProgress);
         m_pQDCMWrapper->PostCommandCallback(nullptr, this, &CQDCMNIFInfo::DispatchCompletion,
-                                            type | static_cast<int>(value << kCompletionTypeBits), m_pCallbackIF,
+                                            type | static_cast<int>(value << kCompletionTypeBits), pCallback,
                                             pException);
-        return;
+        return true;
     }
     if (pException != nullptr)
         throw pException;
+    return false;
 }
 
 int CQDCMNIFInfo::FailureCompletionOf(int code)
@@ -507,13 +531,13 @@ long CQDCMNIFInfo::ProgressValueOf(int type)
     {
     case QD_NIF_RANGE_SET_DETAIL:
     case QD_NIF_RANGE_FACT_RESET:
-    case QD_NIF_RANGE_STATUS_LIST:
+    case QD_NIF_RANGE_OPERATION:
     case QD_NIF_RANGE_BATCH_SET:
     case QD_NIF_RANGE_GET_DETAIL:
     case QD_NIF_RANGE_GENERATE:
     case QD_NIF_END_SET_DETAIL:
     case QD_NIF_END_FACT_RESET:
-    case QD_NIF_END_STATUS_LIST:
+    case QD_NIF_END_OPERATION:
     case QD_NIF_END_BATCH_SET:
     case QD_NIF_END_GET_DETAIL:
         return m_ProgressRange;
@@ -633,7 +657,7 @@ void CQDCMNIFInfo::Complete(int type, IQDCMCallbackIF* pCB, EQDException* pExcep
             break;
         case QD_NIF_RANGE_SET_DETAIL:
         case QD_NIF_RANGE_FACT_RESET:
-        case QD_NIF_RANGE_STATUS_LIST:
+        case QD_NIF_RANGE_OPERATION:
         case QD_NIF_RANGE_BATCH_SET:
         case QD_NIF_RANGE_GET_DETAIL:
         case QD_NIF_RANGE_GENERATE:
@@ -641,7 +665,7 @@ void CQDCMNIFInfo::Complete(int type, IQDCMCallbackIF* pCB, EQDException* pExcep
             break;
         case QD_NIF_END_SET_DETAIL:
         case QD_NIF_END_FACT_RESET:
-        case QD_NIF_END_STATUS_LIST:
+        case QD_NIF_END_OPERATION:
         case QD_NIF_END_BATCH_SET:
         case QD_NIF_END_GET_DETAIL:
             pCB->OnCommunicationProgress(this, kEventDoneOnePacket, static_cast<size_t>(progress));

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "DUIInfoSet.h"
 #include "DUIXmlGeneratorIF.h"
@@ -24,6 +26,7 @@ class CQDCMWrapper;
 class CQDModuleParamCollection;
 class CQDProperty;
 class CQDScriptCollection;
+class CQDStopWatch;
 class CQDXmlDocument;
 class CQDXmlElement;
 class EQDException;
@@ -77,15 +80,17 @@ enum QD_NIF_COMPLETION : int
     QD_NIF_FAIL_EXEC_OPERATION = 24,
     QD_NIF_DONE_EXEC_COMMAND = 25,
     QD_NIF_FAIL_EXEC_COMMAND = 26,
+    QD_NIF_FAIL_RECOVERY = 28,
     QD_NIF_DONE_BUILT_IN = 29,
     QD_NIF_FAIL_BUILT_IN = 30,
     QD_NIF_GET_DETAIL_MADE = 31,
+    QD_NIF_FAIL_POWER_STATE = 33,
     QD_NIF_DONE_STATUS_LIST = 34,
     QD_NIF_STATUS_LIST_MADE = 35,
     QD_NIF_FAIL_STATUS_LIST = 36,
-    QD_NIF_RANGE_STATUS_LIST = 37,
+    QD_NIF_RANGE_OPERATION = 37,
     QD_NIF_ONE_PACKET = 38,
-    QD_NIF_END_STATUS_LIST = 39,
+    QD_NIF_END_OPERATION = 39,
     QD_NIF_DONE_BATCH_GET = 40,
     QD_NIF_FAIL_BATCH_GET = 41,
     QD_NIF_DONE_BATCH_SET = 42,
@@ -252,6 +257,9 @@ public:
     virtual bool RefreshDetailInfoSet();
     virtual int GetRouteType();
     virtual bool IsPowerSavingMode();
+    // Runs the operation's packet list on the caller's thread and reports its result (29, or 30
+    // on failure) to pCallback; the running command's callback and progress stay untouched.
+    virtual void ExecBuiltInCommand(const char* packetList, IQDCMCallbackIF* pCallback);
     virtual bool IsSupportRecoveryPowerSavingCommand();
     virtual bool IsSNMPv1Security();
     virtual bool IsAdminPasswordEnableFromSNMP();
@@ -277,6 +285,8 @@ public:
     // With a wrapper and a callback: queues the completion (the exception goes with it);
     // otherwise throws the exception, or does nothing without one.
     virtual void PostCompletion(int type, EQDException* pException);
+    // PostCompletion to the given callback interface (not m_pCallbackIF); true when queued.
+    bool PostCompletionTo(IQDCMCallbackIF* pCallback, int type, EQDException* pException);
     virtual void SetTimeouts(int index, CQDModuleParamCollection& params, bool bPriority);
     virtual void SetTimeoutRetry(int index, CQDModuleParamCollection& params, const char* moduleName,
                                  long overrideTimeout);
@@ -419,17 +429,48 @@ protected:
     void EndStopped(const char* methodName);
     // "Exec_SetContacts" (and its secure form); false when stopped.
     bool SendContactsByProtocol(const CQDString& io, SCommandFailure& failure);
-    // Lock, the settings of the packet list (with the address book when asked), the secure
-    // settings and administrator password, unlock; one completion at the end.
-    void SendSettingsInLock(const CQDString& packetList, bool bAddressBook, int rangeType, int endType, int doneType,
+    // Lock, the settings of the packet list, the secure settings and administrator password,
+    // unlock; one completion at the end. bDialog (SetDetail): also the address book, the Wi-Fi
+    // automatic connection rule and the priority time-out.
+    void SendSettingsInLock(const CQDString& packetList, bool bDialog, int rangeType, int endType, int doneType,
                             int failType, const char* methodName);
     // Pieces of the lock commands (QDCMNIFInfoLock.cpp).
     // "Exclusive" with lock mode 0, nothing reported.
     void ReleaseLock(const CQDString& io);
     // After the lock was taken: the release, then failType with the exception (a stop: nothing).
     void EndAfterLockFailure(const CQDString& io, int failType, EQDException* pException, const char* methodName);
+    // Empties the tree but for "MACAddress" (always written, empty when missing) and those of
+    // the paths that exist, which keep their values.
+    void ClearTreeKeeping(const std::vector<const char*>& paths);
     // Empties the tree but for the identity properties; "DefaultRoute" := route.
     void KeepIdentityOnly(int route);
+    // Pieces of the device operations (QDCMNIFInfoOperation.cpp).
+    // The XML generator writes the detail set's values back into the properties.
+    void WriteBackDetailSet();
+    // A plain request of the packet list on "ExecOperation" (+ route); its result is kept in
+    // "OperationResult" and returned.
+    long RunOperation(const char* packetList, bool bListener);
+    // Wakes the device for a batch command; false after failType was posted without exception.
+    bool WakeForBatch(int failType);
+    // Pieces of reboot polling (QDCMNIFInfoReboot.cpp).
+    // The probe type of the module instance that heard the device (0 for an unknown one).
+    static int ProbeTypeOfPollingAnswer(const CQDString& instancePath);
+    // "15000,<row 11>|30000,<row 12>|60000,<row 13>|-1,<row 14>" with the wrapper's rows.
+    CQDString BuildRebootTimeoutList();
+    void RebootLog(const char* message);
+    // The rebooting state cleared (an error marked, as is a failed polling), OnRebootPolling.
+    void EndRebootPolling(bool bError);
+    // The tree cut to the identity, the directed-broadcast routes of a record also on the LAN.
+    void ResetForPolling(std::map<CQDString, CQDString>& directedAddresses);
+    // Probe type, "LDBCAddress" and "UnicastFlag" by the answering instance; false when
+    // "LDBCAddress" cannot be made.
+    bool LearnAnsweringRoute(const CQDString& answer, const std::map<CQDString, CQDString>& directed, int& probeType);
+    // The countdown of a wait budget (tests give it their own clock).
+    virtual std::unique_ptr<CQDStopWatch> NewStopWatch(int timeoutMs);
+    // A stop was asked of the command running on the record's own thread.
+    bool IsCommandStopRequested();
+    // WaitCommandStop unless a stop was already asked; false when stopped.
+    bool WaitUnlessStopped(long ms);
     // Whether the device lies in one of the engine's subnets (true for an empty list).
     bool IsInListedSubnet();
     // The local-NIF mark of the probe types 3, 6, 9 and 10, the modified flags cleared, the version tree.
@@ -486,4 +527,6 @@ protected:
     CQDString m_strSpecifiedPacketList;
     // The running command posted a completion (its end is on the callback road).
     bool m_bCompletionPosted = false;
+    // The current command runs on the record's own thread (it was started with a callback).
+    std::atomic<bool> m_bOnOwnThread{false};
 };

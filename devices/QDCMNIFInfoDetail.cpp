@@ -342,9 +342,7 @@ void CQDCMNIFInfo::execSetDetailQDPC()
     if (m_pQDCMWrapper == nullptr)
         QD_THROW(EQDNullObjectException, kModule, kFile);
     // The dialog's values become property values with modified flags.
-    CDUIXmlGenerator* pGenerator = m_pQDCMWrapper->GetXmlGenerator();
-    pGenerator->WriteBackDeviceInfo(this, &m_DUIInfoSetForDetail);
-    m_pQDCMWrapper->ReleaseXmlGenerator();
+    WriteBackDetailSet();
     DebugDoneLine(__LINE__, "CQDCMNIFInfo::execSetDetailQDPC() : Regenerate done.", true);
 
     CQDString command("SetDetail");
@@ -359,13 +357,13 @@ void CQDCMNIFInfo::execSetDetailQDPC()
                        QD_NIF_FAIL_SET_DETAIL, "execSetDetailQDPC");
 }
 
-void CQDCMNIFInfo::SendSettingsInLock(const CQDString& packetList, bool bAddressBook, int rangeType, int endType,
+void CQDCMNIFInfo::SendSettingsInLock(const CQDString& packetList, bool bDialog, int rangeType, int endType,
                                       int doneType, int failType, const char* methodName)
 {
     int route = QD_REQUEST_ROUTE_UNKNOWN;
     const CQDString io = BuildRouteName(kIOData, &route);
     const long count = PacketCountByRoute(io, packetList);
-    if (GetPropertyValue("QDPC.00_0097.WifiAutoConnect").ToLong(0) == 1)
+    if (bDialog && GetPropertyValue("QDPC.00_0097.WifiAutoConnect").ToLong(0) == 1)
         SetPropertyByte("QDPC.00_0097.WifiAutoConnect", 0);
     const unsigned short lockTimeout = LockTimeoutSeconds(count, QD_CMW_UNLOCK_BASE);
     m_ProgressRange = count + kLockPackets;
@@ -374,7 +372,7 @@ void CQDCMNIFInfo::SendSettingsInLock(const CQDString& packetList, bool bAddress
 
     // Every failure is kept and the first reported once, after the device is unlocked.
     SCommandFailure failure;
-    if (bAddressBook && HasProperty("MIB.kvHrAddrBookMngIntegrateSupport"))
+    if (bDialog && HasProperty("MIB.kvHrAddrBookMngIntegrateSupport"))
     {
         const bool bByProtocol = !HasProperty("MIB.kvHrAddrBookMngWebConfigImportURI") ||
                                  GetPropertyValue("Contacts_IsState_Locked").ToBool(false);
@@ -402,9 +400,10 @@ void CQDCMNIFInfo::SendSettingsInLock(const CQDString& packetList, bool bAddress
         return;
     }
 
-    ApplyPrioriTimeoutRule();
-    bool ok = RequestKeepingFailure(io, packetList.GetBuffer(), QD_CMW_SET_DETAIL_PACKET, true, m_bUsePrioriTimeout,
-                                    failure);
+    if (bDialog)
+        ApplyPrioriTimeoutRule();
+    bool ok = RequestKeepingFailure(io, packetList.GetBuffer(), QD_CMW_SET_DETAIL_PACKET, true,
+                                    bDialog && m_bUsePrioriTimeout, failure);
     const CQDString oldPassword = GetPassword();
     const CQDString newPassword = GetNewPassword();
     const bool bNewPassword = oldPassword.Compare(newPassword) != 0;

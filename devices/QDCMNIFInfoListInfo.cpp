@@ -2,6 +2,7 @@
 // QDCMNIFInfoListInfo: the list-information command: the device's peculiar information by
 // unicast, else by broadcast, the support, SNMP, power-management and SNMP-security rules, the
 // subnet check, the template set, the list information and the list definition set.
+#include <memory>
 #include <string>
 
 #include "DUIXmlGenerator.h"
@@ -204,8 +205,8 @@ bool CQDCMNIFInfo::execGetListInfoQDPC(bool bPost, bool bRetryForGenericError)
     CQDModuleParamCollection unicastParams;
     SetTimeouts(QD_CMW_GET_PECULIAR, unicastParams, false);
     int route = QD_REQUEST_ROUTE_UNKNOWN;
-    CQDStopWatch budget(m_pQDCMWrapper->GetTimeout(QD_CMW_REBOOT_MAX));
-    budget.Start();
+    std::unique_ptr<CQDStopWatch> pBudget = NewStopWatch(m_pQDCMWrapper->GetTimeout(QD_CMW_REBOOT_MAX));
+    pBudget->Start();
     {
         CQDVariant lockMode;
         lockMode.SetByte(kListLockMode);
@@ -234,7 +235,7 @@ bool CQDCMNIFInfo::execGetListInfoQDPC(bool bPost, bool bRetryForGenericError)
             RequestByRoute(BuildRouteName("GetPeculiar_QDPC", &route).GetBuffer(), "SupportInformation",
                            QD_CMW_GET_LIST_INFO, 0, false, false, false);
             ReadPeculiarParts(io, m_strPacketListPeculiar, unicastParams);
-            budget.Update();
+            pBudget->Update();
             break;
         }
         catch (EQDStopFunctionException* pStop)
@@ -257,11 +258,11 @@ bool CQDCMNIFInfo::execGetListInfoQDPC(bool bPost, bool bRetryForGenericError)
         SetPropertyBool("UnicastFlag", false);
         if (route == QD_DEFAULT_ROUTE_NETWORK)
             SetPropertyBool("UnicastFlagForUDP", false);
-        budget.Update();
+        pBudget->Update();
         if (!bRetry)
             break;
-        bRetry = !budget.IsTimeout();
-        budget.Start();
+        bRetry = !pBudget->IsTimeout();
+        pBudget->Start();
         if (!bRetry)
             break;
     }

@@ -4,6 +4,7 @@
 // with a reset mode and keeps only the record's identity. A failure after the lock was taken
 // releases the device before the command reports.
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -147,11 +148,11 @@ void CQDCMNIFInfo::execFactResetQDPC(int mode)
     PostCompletion(QD_NIF_DONE_FACT_RESET, nullptr);
 }
 
-void CQDCMNIFInfo::KeepIdentityOnly(int route)
+void CQDCMNIFInfo::ClearTreeKeeping(const std::vector<const char*>& paths)
 {
     const CQDString macAddress = GetPropertyValue("MACAddress").ToString("");
     std::vector<std::pair<const char*, CQDVariant>> kept;
-    for (const char* path : kKeptByReset)
+    for (const char* path : paths)
     {
         if (HasProperty(path))
             kept.emplace_back(path, GetPropertyValue(path));
@@ -168,5 +169,10 @@ void CQDCMNIFInfo::KeepIdentityOnly(int route)
     SetPropertyValue("MACAddress", mac, true);
     for (const auto& entry : kept)
         SetPropertyValue(entry.first, entry.second, true);
+}
+
+void CQDCMNIFInfo::KeepIdentityOnly(int route)
+{
+    ClearTreeKeeping(std::vector<const char*>(std::begin(kKeptByReset), std::end(kKeptByReset)));
     SetPropertyLong("DefaultRoute", route);
 }

@@ -20,53 +20,10 @@
 #include "QDTargetLock.h"
 #include "QDTestDriver.h"
 #include "QDWebCfgClientIF.h"
-#include "support/DeviceTestSupport.h"
+#include "support/CommandTestSupport.h"
 
 namespace
 {
-const char* const kMapping = R"(<ModuleMapping>
-  <Instance name="IOData_QDPC_Unicast" module="QDMDQDPC" method="Get"/>
-  <Instance name="IOData_QDPC_Broadcast" module="QDMDQDPC" method="Get"/>
-  <Instance name="IOData_QDPC_DirectedBroadcast" module="QDMDQDPC" method="Get"/>
-  <Instance name="IOData_QDPC_BSUSB_Unicast" module="QDMDQDPC" method="Get"/>
-</ModuleMapping>)";
-
-const char* const kPeculiar = R"(<PeculiarList>
-  <TemplateSet name="Generic"><Template name="strings.xml" type="StringInfo"/></TemplateSet>
-</PeculiarList>)";
-
-// A record whose security flags and template set a test sets, and whose progress pauses are
-// recorded instead of slept.
-class CCommandRecord : public CQDCMNIFInfo
-{
-public:
-    explicit CCommandRecord(int type)
-        : CQDCMNIFInfo(type)
-    {
-        m_strTemplateSetName = "Generic";
-    }
-    void SetSecurity(bool bV1Sec, bool bPasswordEnabled)
-    {
-        m_bSNMPv1Security = bV1Sec;
-        m_bAdminPasswordEnableFromSNMP = bPasswordEnabled;
-    }
-    void PauseProgress(int ms) override { m_Pauses.push_back(std::to_string(m_ProgressPos.load()) + "/" + std::to_string(ms)); }
-    std::vector<std::string> m_Pauses;
-};
-
-int g_nNextType = 0;
-CQDTarget* NewCommandRecord(CQDCMApi*) { return new CCommandRecord(g_nNextType); }
-
-// One request as the device saw it.
-struct SSeen
-{
-    std::string strList;
-    int nLockMode = -1;
-    int nLockTimeout = -1;
-    std::string strTimeout;
-    std::string strPassword;
-};
-
 // A web client that records its set-up and answers with a fixed result.
 struct SWebLog
 {
@@ -99,159 +56,14 @@ public:
     }
 };
 
-class Commands : public ::testing::Test
+class Commands : public CCommandFixture
 {
 protected:
-    Commands()
-        : m_Engine({"QDMDQDPC"}, kMapping, &NewCommandRecord, std::string(), kPeculiar)
-    {
-    }
     void SetUp() override
     {
+        CCommandFixture::SetUp();
         g_Web = SWebLog();
-        TraceAll();
     }
-    void TearDown() override
-    {
-        for (CCommandRecord* pRecord : m_Records)
-            pRecord->Destroy(false);
-        m_Engine.Pump(0);
-    }
-    CCommandRecord* NewRecord(int type = 0)
-    {
-        g_nNextType = type;
-        auto* pRecord = static_cast<CCommandRecord*>(m_Engine.Wrapper().GetApi()->NewTarget());
-        pRecord->SetQDCMWrapper(&m_Engine.Wrapper());
-        pRecord->SetUnicast(true);
-        m_Records.push_back(pRecord);
-        return pRecord;
-    }
-    static void Set(CQDCMNIFInfo* pRecord, const char* path, int value)
-    {
-        CQDVariant v;
-        v.SetInt(value);
-        pRecord->SetPropertyValue(path, v, true);
-    }
-    static void SetText(CQDCMNIFInfo* pRecord, const char* path, const std::string& text)
-    {
-        CQDVariant v;
-        v.SetString(CQDString(text.c_str()));
-        pRecord->SetPropertyValue(path, v, true);
-    }
-    static bool Has(CQDCMNIFInfo* pRecord, const char* path) { return pRecord->FindProperty(path, false) != nullptr; }
-
-    // Records every request; the lists in m_Failing fail with a time-out.
-    void TraceAll()
-    {
-        STestAnswer answer;
-        answer.m_Action = [this](CQDModuleInstance*, CQDModuleParamCollection* pParams) {
-            SSeen seen;
-            seen.strList = Text(pParams->GetPacketListName());
-            if (CQDModuleParam* pTimeout = pParams->Find("timeout"))
-                seen.strTimeout = Text(pTimeout->ToString(""));
-            CQDTarget* pTarget = pParams->GetTarget();
-            {
-                CQDTargetLock lock(pTarget);
-                CQDProperty* pRoot = pTarget->GetRootProperty();
-                if (CQDProperty* pMode = pRoot->FindProperty("QDPC.LockMode", false))
-                    seen.nLockMode = pMode->ToInt(-1);
-                if (CQDProperty* pTime = pRoot->FindProperty("QDPC.LockTimeout", false))
-                    seen.nLockTimeout = pTime->ToInt(-1);
-                seen.strPassword = Text(pTarget->GetPassword());
-            }
-            int nth = 0;
-            std::function<void(CQDTarget*)> extra;
-            {
-                std::lock_guard<std::mutex> lock(m_Sync);
-                m_Seen.push_back(seen);
-                for (const SSeen& earlier : m_Seen)
-                    nth += earlier.strList == seen.strList ? 1 : 0;
-                auto entry = m_Extra.find(seen.strList);
-                if (entry != m_Extra.end())
-                    extra = entry->second;
-            }
-            if (extra)
-                extra(pTarget);
-            if (m_Failing.count(seen.strList) != 0 || m_Failing.count(seen.strList + "#" + std::to_string(nth)) != 0)
-                throw new EQDTimeoutException("test", "test", 0);
-        };
-        CTestModule::SetAnswer("QDMDQDPC", "Get", "*", answer);
-    }
-    // Runs a started command to its end and returns the callback's lines.
-    std::vector<std::string> Finish(bool bStarted)
-    {
-        EXPECT_TRUE(bStarted);
-        m_Engine.PumpUntil([&] {
-            for (const std::string& line : m_Callback.Lines())
-                if (IsEnd(line))
-                    return true;
-            return false;
-        });
-        m_Engine.Pump(30);
-        return m_Callback.Lines();
-    }
-    static bool IsEnd(const std::string& line)
-    {
-        for (const char* end : {"OnGetDetail", "OnGetDetailException", "OnRefreshData", "OnRefreshDataException",
-                                "OnSetDetail", "OnSetDetailException", "OnLogin", "OnLoginException",
-                                "OnChangePassword", "OnChangePasswordException", "OnFactReset",
-                                "OnFactResetException", "OnReserved"})
-            if (line == end || line.rfind(std::string(end) + ":", 0) == 0)
-                return true;
-        return false;
-    }
-    std::vector<std::string> Lists()
-    {
-        std::lock_guard<std::mutex> lock(m_Sync);
-        std::vector<std::string> lists;
-        for (const SSeen& seen : m_Seen)
-            lists.push_back(seen.strList);
-        return lists;
-    }
-    // "<list> mode=<m> timeout=<t>" of every "Exclusive" request.
-    std::vector<std::string> Locks()
-    {
-        std::lock_guard<std::mutex> lock(m_Sync);
-        std::vector<std::string> locks;
-        for (const SSeen& seen : m_Seen)
-            if (seen.strList.rfind("Exclusive", 0) == 0)
-                locks.push_back("mode=" + std::to_string(seen.nLockMode) + " timeout=" + std::to_string(seen.nLockTimeout) +
-                                " password=" + seen.strPassword);
-        return locks;
-    }
-    // The lines that came over the callback road: the generation's progress reaches the callback
-    // directly from the record's thread, in no fixed order with them.
-    static std::vector<std::string> Queued(const std::vector<std::string>& lines)
-    {
-        std::vector<std::string> queued;
-        for (const std::string& line : lines)
-            if (line.rfind("OnGenerateProgress:", 0) != 0)
-                queued.push_back(line);
-        return queued;
-    }
-    static size_t Ends(const std::vector<std::string>& lines)
-    {
-        size_t n = 0;
-        for (const std::string& line : lines)
-            n += IsEnd(line) ? 1 : 0;
-        return n;
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(m_Sync);
-        m_Seen.clear();
-        m_Callback.Clear();
-    }
-
-    CStartedWrapper m_Engine;
-    CRecordingCallback m_Callback;
-    std::vector<CCommandRecord*> m_Records;
-    std::mutex m_Sync;
-    std::vector<SSeen> m_Seen;
-    // Lists that fail with a time-out: "<list>" always, "<list>#<n>" its n-th time.
-    std::set<std::string> m_Failing;
-    // What the device does besides answering, by packet list.
-    std::map<std::string, std::function<void(CQDTarget*)>> m_Extra;
 };
 
 using VS = std::vector<std::string>;

@@ -90,17 +90,10 @@ protected:
         m_Live.insert(pRecord);
         return pRecord;
     }
-    static void Set(CQDCMNIFInfo* pRecord, const char* path, int value)
+    static void Set(CQDCMNIFInfo* pRecord, const char* path, int value) { SetRecordInt(pRecord, path, value); }
+    static void SetText(CQDCMNIFInfo* pRecord, const char* path, const std::string& text)
     {
-        CQDVariant v;
-        v.SetInt(value);
-        pRecord->SetPropertyValue(path, v, true);
-    }
-    static void SetText(CQDCMNIFInfo* pRecord, const char* path, const char* text)
-    {
-        CQDVariant v;
-        v.SetString(CQDString(text));
-        pRecord->SetPropertyValue(path, v, true);
+        SetRecordText(pRecord, path, text);
     }
     static void Fail(const std::string& packetList)
     {

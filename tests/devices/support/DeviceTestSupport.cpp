@@ -9,12 +9,27 @@
 #include <thread>
 
 #include "CMApiTestSupport.h"
+#include "QDCMNIFInfo.h"
 #include "QDException.h"
 #include "QDTestDriver.h"
 
 namespace fs = std::filesystem;
 
 std::string Text(const CQDString& text) { return std::string(text.GetBuffer(), text.GetLength()); }
+
+void SetRecordInt(CQDCMNIFInfo* pRecord, const char* path, int value)
+{
+    CQDVariant v;
+    v.SetInt(value);
+    pRecord->SetPropertyValue(path, v, true);
+}
+
+void SetRecordText(CQDCMNIFInfo* pRecord, const char* path, const std::string& text)
+{
+    CQDVariant v;
+    v.SetString(CQDString(text.c_str()));
+    pRecord->SetPropertyValue(path, v, true);
+}
 
 CResourceFolder::CResourceFolder()
 {

@@ -17,6 +17,11 @@
 
 std::string Text(const CQDString& text);
 
+class CQDCMNIFInfo;
+// The record's property at the path (created) takes the integer or the text.
+void SetRecordInt(CQDCMNIFInfo* pRecord, const char* path, int value);
+void SetRecordText(CQDCMNIFInfo* pRecord, const char* path, const std::string& text);
+
 // A temporary folder "<root>/Default" (removed with the object).
 class CResourceFolder
 {
