@@ -61,11 +61,13 @@ CQDLocalizeUtility CResourceFolder::PathInfo() const
 
 CStartedWrapper::CStartedWrapper(const std::vector<std::string>& modules, const std::string& mapping,
                                  QD_NEW_TARGET_FUNC newTarget, const std::string& scripts,
-                                 const std::string& peculiar)
+                                 const std::string& peculiar, const std::map<std::string, std::string>& documents)
 {
     CTestModule::Reset();
     CTestModule::RegisterAs(modules);
-    m_Folder.Write("qdres200.dat", BuildDefineArchive({{"ModuleMapping", mapping}}, scripts));
+    std::map<std::string, std::string> archive = documents;
+    archive["ModuleMapping"] = mapping;
+    m_Folder.Write("qdres200.dat", BuildDefineArchive(archive, scripts));
     m_Folder.Write("Peculiar.xml", peculiar);
     CQDLocalizeUtility info = m_Folder.PathInfo();
     CQDCMWrapper::InisializeAPI(&info, &info);

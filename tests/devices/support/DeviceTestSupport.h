@@ -45,9 +45,11 @@ class CStartedWrapper
 {
 public:
     // The template set is the peculiar text ("Peculiar.xml").
+    // documents: further definition documents of the archive (name -> XML text).
     CStartedWrapper(const std::vector<std::string>& modules, const std::string& mapping,
                     QD_NEW_TARGET_FUNC newTarget = nullptr, const std::string& scripts = std::string(),
-                    const std::string& peculiar = "<PeculiarList/>");
+                    const std::string& peculiar = "<PeculiarList/>",
+                    const std::map<std::string, std::string>& documents = {});
     ~CStartedWrapper();
     CQDCMWrapper& Wrapper() { return m_Wrapper; }
     // Runs queued callbacks until none arrives for waitMs.
