@@ -7,6 +7,8 @@
 
 #include "DevSimQDPCCoder.h"
 #include "DevSimSLPResponder.h"
+#include "QDBuiltInDefinitionSettings.h"
+#include "VLProtocol/SecureSNMPSettings.h"
 
 namespace
 {
@@ -39,6 +41,7 @@ constexpr uint8_t kProbeDeviceType = 0x00;
 constexpr uint16_t kProbeFunction = 0x0000;
 constexpr uint8_t kReplyDeviceNumber = 0x00;
 constexpr int kModeMode0 = 1;
+constexpr int kSecureLogout = 2;
 
 long Number(const std::string& strText) { return std::strtol(strText.c_str(), nullptr, 0); }
 
@@ -90,6 +93,21 @@ public:
         nIndex = m_Device.m_nRefuseIndex;
         return nStatus != 0;
     }
+    std::string SecureKey() override
+    {
+        return m_Device.m_strPassword.empty() ? vlq::CSecureSNMPSettings::GetDefaultKey()
+                                              : CDevSimSecureEnvelope::MD5(m_Device.m_strPassword);
+    }
+    bool LoginNeedsPassword() override { return !m_Device.m_strPassword.empty(); }
+    bool AllowsSecureCommunity(const std::string& strCommunity) override
+    {
+        return strCommunity == CQDBuiltInDefinitionSettings::GetCommunity() || AllowsCommunity(strCommunity, true);
+    }
+    void OnSecureCommand(int nCommand) override
+    {
+        m_Device.Count(nCommand == kSecureLogout ? "SNMP Logout" : "SNMP Login", TClock::now());
+    }
+    SDevSimSecureReplyOptions SecureReplyOptions() override { return m_Device.m_SecureReplyOptions; }
 
 private:
     CDevSimDevice& m_Device;
@@ -543,6 +561,12 @@ std::string CDevSimDevice::AnswerAddress()
 {
     std::lock_guard<std::mutex> hold(m_Sync);
     return m_strAnswerAddress;
+}
+
+void CDevSimDevice::SetSecureReplyOptions(const SDevSimSecureReplyOptions& options)
+{
+    std::lock_guard<std::mutex> hold(m_Sync);
+    m_SecureReplyOptions = options;
 }
 
 void CDevSimDevice::RefuseSets(int nStatus, int nIndex)

@@ -79,7 +79,8 @@ public:
     // "EVENT_OPERATION_ACCEPTED").
     std::vector<std::string> Events();
 
-    // Requests by key ("QDPC 01/0020 S" by device type, function and letter; "SNMP"; "SLP"):
+    // Requests by key ("QDPC 01/0020 S" by device type, function and letter; "SNMP"; "SNMP
+    // Login" and "SNMP Logout" of the secure session; "SLP"):
     // count and the time of the latest; every request key in arrival order.
     int RequestCount(const std::string& strKey);
     TClock::time_point LastRequest(const std::string& strKey);
@@ -95,6 +96,8 @@ public:
     void SetAnswerAddress(const std::string& strAddress);
     std::string AnswerAddress();
     void RefuseSets(int nStatus, int nIndex);
+    // Secure SNMPv1 replies made wrong on purpose (another engine, a status, a wrong code).
+    void SetSecureReplyOptions(const SDevSimSecureReplyOptions& options);
 
 private:
     class CStore;
@@ -145,6 +148,7 @@ private:
     std::string m_strAnswerAddress;
     int m_nRefuseStatus = 0;
     int m_nRefuseIndex = 0;
+    SDevSimSecureReplyOptions m_SecureReplyOptions;
     int m_nOperationResult = 0;
     bool m_bOperationResultSet = false;
     std::vector<std::string> m_vecEvents;

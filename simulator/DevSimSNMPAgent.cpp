@@ -61,7 +61,16 @@ struct SBinding
     std::string m_strContent;
 };
 
-struct SRequest
+// The objects of the secure session's login (the core library's built-in requests).
+const char* const kOIDCapability = "1.3.6.1.4.1.7319.1.1.3.1.30.1.1.0";
+const char* const kOIDSessionLimit = "1.3.6.1.4.1.7319.1.1.3.1.30.1.3.0";
+const char* const kOIDCommand = "1.3.6.1.4.1.7319.1.1.3.1.30.2.2.0";
+constexpr int kCapabilityPassword = 1;
+constexpr int kCapabilityDefaultKey = 2;
+constexpr int kSessionLimit = 2;
+} // namespace
+
+struct CDevSimSNMPAgent::SRequestView
 {
     std::string m_strCommunity;
     unsigned char m_cPDU = 0;
@@ -69,48 +78,29 @@ struct SRequest
     std::vector<SBinding> m_vecBindings;
 };
 
+namespace
+{
+using SRequest = CDevSimSNMPAgent::SRequestView;
+
+// An SNMPv1 Get, GetNext or Set request, whole, each binding an OID and one value element.
 bool ParseRequest(const std::string& strBytes, SRequest& request)
 {
-    vlq::CBERReader outer(strBytes, 0, strBytes.size());
-    std::string strMessage;
-    if (outer.ReadElement(vlq::kBERTagSequence, strMessage) != VL_OK || !outer.AtEnd())
+    SDevSimSNMPMessage message;
+    if (!CDevSimSecureEnvelope::ParseMessage(strBytes, message) || !message.m_bWhole || message.m_nVersion != kSNMPVersion1 ||
+        (message.m_cPduTag != kPDUGet && message.m_cPduTag != kPDUGetNext && message.m_cPduTag != kPDUSet))
         return false;
-    vlq::CBERReader body(strMessage, 0, strMessage.size());
-    std::string strVersion;
-    int64_t nVersion = -1;
-    if (body.ReadElement(vlq::kBERTagInteger, strVersion) != VL_OK ||
-        vlq::BytesToInteger(strVersion, nVersion, true) != VL_OK || nVersion != kSNMPVersion1 ||
-        body.ReadElement(vlq::kBERTagOctetString, request.m_strCommunity) != VL_OK || !body.PeekTag(request.m_cPDU))
-        return false;
-    if (request.m_cPDU != kPDUGet && request.m_cPDU != kPDUGetNext && request.m_cPDU != kPDUSet)
-        return false;
-    std::string strPDU;
-    if (body.ReadElement(request.m_cPDU, strPDU) != VL_OK || !body.AtEnd())
-        return false;
-    vlq::CBERReader pdu(strPDU, 0, strPDU.size());
-    std::string strStatus;
-    std::string strIndex;
-    std::string strList;
-    if (pdu.ReadElement(vlq::kBERTagInteger, request.m_strRequestId) != VL_OK ||
-        pdu.ReadElement(vlq::kBERTagInteger, strStatus) != VL_OK || pdu.ReadElement(vlq::kBERTagInteger, strIndex) != VL_OK ||
-        pdu.ReadElement(vlq::kBERTagSequence, strList) != VL_OK)
-        return false;
-    vlq::CBERReader list(strList, 0, strList.size());
-    while (!list.AtEnd())
+    request.m_strCommunity = message.m_strCommunity;
+    request.m_cPDU = message.m_cPduTag;
+    request.m_strRequestId = message.m_strRequestId;
+    for (const auto& binding : message.m_vecBindings)
     {
-        std::string strBinding;
-        std::string strOID;
-        std::string strText;
-        if (list.ReadElement(vlq::kBERTagSequence, strBinding) != VL_OK)
-            return false;
-        vlq::CBERReader binding(strBinding, 0, strBinding.size());
         SBinding entry;
+        vlq::CBERReader value(binding.second, 0, binding.second.size());
         uint64_t nLength = 0;
-        if (binding.ReadElement(vlq::kBERTagObjectIdentifier, strOID) != VL_OK || vlq::DecodeOID(strOID, strText) != VL_OK ||
-            !vlq::ParseOIDText(strText, entry.m_vecArcs) || binding.ReadHeader(entry.m_cTag, nLength) != VL_OK ||
-            nLength != binding.Remaining())
+        if (!vlq::ParseOIDText(binding.first, entry.m_vecArcs) || value.ReadHeader(entry.m_cTag, nLength) != VL_OK ||
+            nLength != value.Remaining())
             return false;
-        entry.m_strContent = binding.Take(nLength);
+        entry.m_strContent = value.Take(nLength);
         request.m_vecBindings.push_back(entry);
     }
     return true;
@@ -282,9 +272,90 @@ bool CDevSimSNMPAgent::DecodeValue(const SInstance& instance, unsigned char cTag
 
 std::string CDevSimSNMPAgent::Answer(const std::string& strDatagram, IDevSimSNMPStore& store) const
 {
+    SDevSimSNMPMessage outer;
+    if (CDevSimSecureEnvelope::ParseMessage(strDatagram, outer) && outer.m_vecBindings.size() == 1 &&
+        outer.m_vecBindings[0].first == CDevSimSecureEnvelope::kEnvelopeOID)
+        return AnswerSecure(strDatagram, outer, store);
     SRequest request;
     if (!ParseRequest(strDatagram, request) || !store.AllowsCommunity(request.m_strCommunity, request.m_cPDU == kPDUSet))
         return std::string();
+    std::vector<uint32_t> vecCapability;
+    std::vector<uint32_t> vecLimit;
+    vlq::ParseOIDText(kOIDCapability, vecCapability);
+    vlq::ParseOIDText(kOIDSessionLimit, vecLimit);
+    if (request.m_cPDU == kPDUGet && !request.m_vecBindings.empty() &&
+        std::all_of(request.m_vecBindings.begin(), request.m_vecBindings.end(), [&](const SBinding& binding) {
+            return binding.m_vecArcs == vecCapability || binding.m_vecArcs == vecLimit;
+        }))
+    {
+        std::string strBindings;
+        for (const SBinding& binding : request.m_vecBindings)
+            strBindings += Binding(binding.m_vecArcs,
+                                   Integer(binding.m_vecArcs == vecLimit
+                                               ? kSessionLimit
+                                               : (store.LoginNeedsPassword() ? kCapabilityPassword : kCapabilityDefaultKey)));
+        return Response(request, kNoError, 0, strBindings);
+    }
+    return Respond(request, store);
+}
+
+std::string CDevSimSNMPAgent::AnswerSecure(const std::string& strDatagram, const SDevSimSNMPMessage& outer,
+                                           IDevSimSNMPStore& store) const
+{
+    if (!store.AllowsSecureCommunity(outer.m_strCommunity))
+        return std::string();
+    const std::string strKey = store.SecureKey();
+    SDevSimSNMPMessage check;
+    SDevSimEnvelope envelope;
+    std::string strInner;
+    SDevSimSNMPMessage inner;
+    if (!CDevSimSecureEnvelope::OpenRequest(strDatagram, strKey, check, envelope, strInner))
+        return std::string();
+    // The PDU alone, without the padding of the block cipher.
+    vlq::CBERReader pdu(strInner, 0, strInner.size());
+    unsigned char cPDUTag = 0;
+    uint64_t nPDULength = 0;
+    if (pdu.ReadHeader(cPDUTag, nPDULength) != VL_OK || nPDULength > pdu.Remaining())
+        return std::string();
+    strInner.resize(pdu.Position() + nPDULength);
+    if (!CDevSimSecureEnvelope::ParseMessage(CDevSimSecureEnvelope::BuildMessage(outer.m_strCommunity, strInner), inner))
+        return std::string();
+    std::string strReplyPDU;
+    for (const auto& binding : inner.m_vecBindings)
+    {
+        if (binding.first != kOIDCommand)
+            continue;
+        vlq::CBERReader value(binding.second, 0, binding.second.size());
+        unsigned char cTag = 0;
+        uint64_t nLength = 0;
+        const std::string strCommand = value.ReadHeader(cTag, nLength) == VL_OK ? value.Take(nLength) : std::string();
+        store.OnSecureCommand(strCommand.empty() ? 0 : static_cast<unsigned char>(strCommand.back()));
+        strReplyPDU = CDevSimSecureEnvelope::EchoResponse(strInner);
+    }
+    if (strReplyPDU.empty())
+    {
+        SRequest request;
+        if (!ParseRequest(CDevSimSecureEnvelope::BuildMessage(outer.m_strCommunity, strInner), request))
+            return std::string();
+        // The plain response's PDU, after its version and community.
+        const std::string strPlain = Respond(request, store);
+
+        vlq::CBERReader message(strPlain, 0, strPlain.size());
+        std::string strBody;
+        std::string strSkip;
+        if (message.ReadElement(vlq::kBERTagSequence, strBody) != VL_OK)
+            return std::string();
+        vlq::CBERReader body(strBody, 0, strBody.size());
+        if (body.ReadElement(vlq::kBERTagInteger, strSkip) != VL_OK || body.ReadElement(vlq::kBERTagOctetString, strSkip) != VL_OK)
+            return std::string();
+        strReplyPDU = body.Take(body.Remaining());
+    }
+    return CDevSimSecureEnvelope::SecureReply(strKey, envelope, strReplyPDU, outer.m_strRequestId, outer.m_strCommunity,
+                                              store.SecureReplyOptions());
+}
+
+std::string CDevSimSNMPAgent::Respond(const SRequestView& request, IDevSimSNMPStore& store) const
+{
     const std::vector<SInstance> vecInstances = Instances(store);
     auto exact = [&](const std::vector<uint32_t>& vecArcs) {
         auto it = std::lower_bound(vecInstances.begin(), vecInstances.end(), vecArcs,

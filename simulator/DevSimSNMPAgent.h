@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "DevSimSecureEnvelope.h"
+
 class CQDXmlElement;
 
 // What the agent asks of its device.
@@ -24,6 +26,15 @@ public:
     virtual int TableRows(const std::string& strPath) = 0;
     // A set the device refuses on purpose: true with the error status and index to answer.
     virtual bool RefusesSet(int& nStatus, int& nIndex) = 0;
+    // Secure SNMPv1: the key of the envelope (MD5 of the administrator password, the default key
+    // without one), whether a login needs the password, the community the session's outer
+    // messages may carry, a login (1) or logout (2) command, and how a reply is made wrong on
+    // purpose.
+    virtual std::string SecureKey() = 0;
+    virtual bool LoginNeedsPassword() = 0;
+    virtual bool AllowsSecureCommunity(const std::string& strCommunity) = 0;
+    virtual void OnSecureCommand(int nCommand) = 0;
+    virtual SDevSimSecureReplyOptions SecureReplyOptions() = 0;
 };
 
 class CDevSimSNMPAgent
@@ -39,7 +50,10 @@ public:
     explicit CDevSimSNMPAgent(CQDXmlElement* pSNMPRoot);
 
     // The reply to one request datagram, empty when there is none: a datagram that is no SNMPv1
-    // request, or whose community the device refuses, gets no reply.
+    // request, or whose community the device refuses, gets no reply. A secure request (one
+    // envelope binding) is opened with the device's key, answered inside a reply envelope, and
+    // dropped when its code is wrong; the plain login query is answered with the capability
+    // (1: the password is the key, 2: the default key) and the session limit.
     std::string Answer(const std::string& strDatagram, IDevSimSNMPStore& store) const;
 
     // One object instance of a device: its OID and property path.
@@ -55,6 +69,14 @@ public:
     static std::string OIDText(const std::vector<uint32_t>& vecArcs);
 
 private:
+public:
+    // A request taken apart (defined with the coding).
+    struct SRequestView;
+
+private:
+    // The answer to a request whose community is accepted.
+    std::string Respond(const SRequestView& request, IDevSimSNMPStore& store) const;
+    std::string AnswerSecure(const std::string& strDatagram, const SDevSimSNMPMessage& outer, IDevSimSNMPStore& store) const;
     struct SObject
     {
         std::string m_strOID;

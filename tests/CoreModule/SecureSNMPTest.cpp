@@ -1,6 +1,6 @@
 // CoreModule tests
 // Secure SNMPv1: the envelope built, verified and refused, and Login and Logout against a simulated
-// secure agent on loopback.
+// secure agent on loopback; the agent's side of the envelope is the device simulator's.
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +16,7 @@
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/SocketAddress.h>
 
+#include "DevSimSecureEnvelope.h"
 #include "support/BehaviorDefinitions.h"
 #include "VLEncrypt/Digest/VLMD5Digest.h"
 #include "VLEncrypt/EncryptFactory.h"
@@ -56,223 +57,36 @@ const std::string kDefinitions = "<PacketFormat><SNMPv1>"
                                  "<Object oid=\"1.3.6.1.4.1.7319.1.1.3.1.30.2.4.0\" type=\"OCTET STRING\"/>"
                                  "</RequestPDU></KSNMPv1s></PacketFormat>";
 
-std::string MD5(const std::string& str)
-{
-    unsigned char aDigest[16];
-    MD5Digest(reinterpret_cast<const unsigned char*>(str.data()), aDigest, static_cast<int>(str.size()));
-    return std::string(reinterpret_cast<char*>(aDigest), 16);
-}
+// The agent's side of the envelope: the simulator's, written from the wire description.
+using SMessage = SDevSimSNMPMessage;
+using SEnvelope = SDevSimEnvelope;
+using SReplyOptions = SDevSimSecureReplyOptions;
 
-std::string OID(const std::string& strText)
-{
-    std::string strContent;
-    EncodeOID(strText, strContent);
-    return strContent;
-}
+std::string MD5(const std::string& str) { return CDevSimSecureEnvelope::MD5(str); }
 
-std::string Element(unsigned char cTag, const std::string& strContent)
-{
-    std::string str;
-    AppendBERElement(str, cTag, strContent);
-    return str;
-}
+std::string Element(unsigned char cTag, const std::string& strContent) { return CDevSimSecureEnvelope::Element(cTag, strContent); }
 
-// One SNMPv1 message as the agent sees it.
-struct SMessage
-{
-    std::string m_strCommunity;
-    unsigned char m_cPduTag = 0;
-    std::string m_strRequestId;  // INTEGER content
-    std::vector<std::pair<std::string, std::string>> m_vecBindings;  // OID text, value element
-};
-
-bool ParseMessage(const std::string& strBytes, SMessage& message)
-{
-    CBERReader outer(strBytes, 0, strBytes.size());
-    std::string strContent;
-    if (outer.ReadElement(kBERTagSequence, strContent) != VL_OK)
-        return false;
-    CBERReader body(strContent, 0, strContent.size());
-    std::string strVersion;
-    unsigned char cTag = 0;
-    uint64_t nLength = 0;
-    if (body.ReadElement(kBERTagInteger, strVersion) != VL_OK ||
-        body.ReadElement(kBERTagOctetString, message.m_strCommunity) != VL_OK || !body.PeekTag(message.m_cPduTag) ||
-        body.ReadHeader(cTag, nLength) != VL_OK)
-        return false;
-    std::string strStatus;
-    std::string strIndex;
-    std::string strList;
-    if (body.ReadElement(kBERTagInteger, message.m_strRequestId) != VL_OK ||
-        body.ReadElement(kBERTagInteger, strStatus) != VL_OK || body.ReadElement(kBERTagInteger, strIndex) != VL_OK ||
-        body.ReadElement(kBERTagSequence, strList) != VL_OK)
-        return false;
-    CBERReader list(strList, 0, strList.size());
-    while (!list.AtEnd())
-    {
-        std::string strBinding;
-        if (list.ReadElement(kBERTagSequence, strBinding) != VL_OK)
-            return false;
-        CBERReader binding(strBinding, 0, strBinding.size());
-        std::string strOID;
-        std::string strText;
-        if (binding.ReadElement(kBERTagObjectIdentifier, strOID) != VL_OK || DecodeOID(strOID, strText) != VL_OK)
-            return false;
-        message.m_vecBindings.emplace_back(strText, binding.Take(binding.Remaining()));
-    }
-    return true;
-}
+bool ParseMessage(const std::string& strBytes, SMessage& message) { return CDevSimSecureEnvelope::ParseMessage(strBytes, message); }
 
 std::string BuildPDU(unsigned char cTag, const std::string& strRequestId, int nStatus,
                      const std::vector<std::pair<std::string, std::string>>& vecBindings)
 {
-    std::string strList;
-    for (const auto& binding : vecBindings)
-        strList += Element(kBERTagSequence, Element(kBERTagObjectIdentifier, OID(binding.first)) + binding.second);
-    return Element(cTag, Element(kBERTagInteger, strRequestId) +
-                             Element(kBERTagInteger, std::string(1, static_cast<char>(nStatus))) +
-                             Element(kBERTagInteger, std::string(1, '\0')) + Element(kBERTagSequence, strList));
+    return CDevSimSecureEnvelope::BuildPDU(cTag, strRequestId, nStatus, vecBindings);
 }
 
-std::string BuildMessage(const std::string& strPDU)
-{
-    return Element(kBERTagSequence, Element(kBERTagInteger, std::string(1, '\0')) +
-                                        Element(kBERTagOctetString, kCommunity) + strPDU);
-}
+std::string BuildMessage(const std::string& strPDU) { return CDevSimSecureEnvelope::BuildMessage(kCommunity, strPDU); }
 
-// The agent's side of the envelope, written from the wire description.
-struct SEnvelope
-{
-    std::string m_strEngineID;
-    std::string m_strFlags;
-    std::string m_strCode;
-    std::string m_strPrivacy;
-    std::string m_strStatus;
-    std::string m_strRest;     // what follows the status item
-    size_t m_nCodeOffset = 0;
-};
-
-bool ParseEnvelope(const std::string& strEnvelope, SEnvelope& envelope)
-{
-    CBERReader reader(strEnvelope, 0, strEnvelope.size());
-    std::string* aItems[] = {&envelope.m_strEngineID, &envelope.m_strFlags, &envelope.m_strCode,
-                             &envelope.m_strPrivacy, &envelope.m_strStatus};
-    for (std::string* pItem : aItems)
-    {
-        unsigned char cTag = 0;
-        uint64_t nLength = 0;
-        if (reader.ReadHeader(cTag, nLength) != VL_OK || nLength > reader.Remaining())
-            return false;
-        if (pItem == &envelope.m_strCode)
-            envelope.m_nCodeOffset = reader.Position();
-        *pItem = reader.Take(nLength);
-    }
-    envelope.m_strRest = reader.Take(reader.Remaining());
-    return true;
-}
-
-std::string Code(const std::string& strKey, std::string strEnvelope, size_t nOffset)
-{
-    strEnvelope.replace(nOffset, 12, 12, '\0');
-    return MD5(strKey + MD5(strEnvelope)).substr(0, 12);
-}
-
-uint16_t Mask(const std::string& strKey)
-{
-    uint16_t n = 0;
-    for (size_t i = 0; i < 16; ++i)
-        if (static_cast<unsigned char>(strKey[i]) & 0x80)
-            n = static_cast<uint16_t>(n | (1u << (15 - i)));
-    return n;
-}
-
-// Enciphers or deciphers a PDU for a mode, the agent's way.
-std::string Cipher(uint8_t nMode, const std::string& strKey, const std::string& strIV, const std::string& strIn,
-                   bool bEncipher)
-{
-    if (nMode == 1)
-    {
-        std::string strOut;
-        CVLMode0().Transform(Mask(strKey), strIn, strOut, bEncipher);
-        return strOut;
-    }
-    std::string strData = strIn;
-    if (bEncipher)
-    {
-        const size_t nPad = 16 - strData.size() % 16;
-        if (nPad != 16)
-            strData.append(nPad, static_cast<char>(nPad));
-    }
-    auto* p = reinterpret_cast<unsigned char*>(&strData[0]);
-    const auto* pKey = reinterpret_cast<const unsigned char*>(strKey.data());
-    const auto* pIV = reinterpret_cast<const unsigned char*>(strIV.data());
-    CVLOpenSSLWrapper aes;
-    EXPECT_EQ(VL_OK, bEncipher ? aes.EncryptCBC(pKey, p, p, strData.size(), pIV) : aes.DecryptCBC(pKey, p, p, strData.size(), pIV));
-    return strData;
-}
-
-// What the agent answers a secure request with.
-struct SReplyOptions
-{
-    std::string m_strEngineID;  // empty: the request's
-    int m_nEnvelopeStatus = 0;
-    int m_nOuterStatus = 0;
-    bool m_bTamperCode = false;
-    int m_nFlagsMode = -1;  // -1: echo the request's
-};
-
-// A reply envelope to the inner PDU, in an outer GetResponse.
 std::string SecureReply(const std::string& strKey, const SEnvelope& request, const std::string& strInnerPDU,
                         const std::string& strOuterRequestId, const SReplyOptions& options)
 {
-    SMessage inner;
-    // The inner PDU's request-id and bindings, from a message made around it.
-    ParseMessage(BuildMessage(strInnerPDU), inner);
-    const std::string strReplyPDU = BuildPDU(0xA2, inner.m_strRequestId, 0, inner.m_vecBindings);
-    std::string strFlags = request.m_strFlags;
-    if (options.m_nFlagsMode >= 0)
-        strFlags[1] = static_cast<char>(options.m_nFlagsMode);
-    const uint8_t nMode = static_cast<uint8_t>(request.m_strFlags[1]);
-    const std::string strEngineID = options.m_strEngineID.empty() ? request.m_strEngineID : options.m_strEngineID;
-    std::string strEnvelope = Element(kBERTagOctetString, strEngineID) + Element(kBERTagOctetString, strFlags);
-    const size_t nCodeOffset = strEnvelope.size() + 2;
-    strEnvelope += Element(kBERTagOctetString, std::string(12, '\0')) + Element(kBERTagOctetString, request.m_strPrivacy) +
-                   Element(kBERTagInteger, std::string(1, static_cast<char>(options.m_nEnvelopeStatus)));
-    strEnvelope += nMode == 0 ? strReplyPDU
-                              : Element(kBERTagOctetString, Cipher(nMode, strKey, request.m_strPrivacy, strReplyPDU, true));
-    std::string strCode = Code(strKey, strEnvelope, nCodeOffset);
-    if (options.m_bTamperCode)
-        strCode[3] = static_cast<char>(strCode[3] ^ 0x01);
-    strEnvelope.replace(nCodeOffset, 12, strCode);
-    return BuildMessage(BuildPDU(0xA2, strOuterRequestId, options.m_nOuterStatus,
-                                 {{kSecureSNMPEnvelopeOID, Element(kBERTagOctetString, strEnvelope)}}));
+    return CDevSimSecureEnvelope::SecureReply(strKey, request, CDevSimSecureEnvelope::EchoResponse(strInnerPDU),
+                                              strOuterRequestId, kCommunity, options);
 }
 
-// Takes the envelope and the inner PDU out of a secure request; false when the agent refuses it.
 bool OpenRequest(const std::string& strBytes, const std::string& strKey, SMessage& outer, SEnvelope& envelope,
                  std::string& strInnerPDU)
 {
-    if (!ParseMessage(strBytes, outer) || outer.m_vecBindings.size() != 1 ||
-        outer.m_vecBindings[0].first != kSecureSNMPEnvelopeOID)
-        return false;
-    CBERReader value(outer.m_vecBindings[0].second, 0, outer.m_vecBindings[0].second.size());
-    std::string strEnvelope;
-    if (value.ReadElement(kBERTagOctetString, strEnvelope) != VL_OK || !ParseEnvelope(strEnvelope, envelope))
-        return false;
-    if (Code(strKey, strEnvelope, envelope.m_nCodeOffset) != envelope.m_strCode)
-        return false;
-    const uint8_t nMode = static_cast<uint8_t>(envelope.m_strFlags[1]);
-    if (nMode == 0)
-    {
-        strInnerPDU = envelope.m_strRest;
-        return true;
-    }
-    CBERReader rest(envelope.m_strRest, 0, envelope.m_strRest.size());
-    std::string strEnciphered;
-    if (rest.ReadElement(kBERTagOctetString, strEnciphered) != VL_OK)
-        return false;
-    strInnerPDU = Cipher(nMode, strKey, envelope.m_strPrivacy, strEnciphered, false);
-    return true;
+    return CDevSimSecureEnvelope::OpenRequest(strBytes, strKey, outer, envelope, strInnerPDU);
 }
 
 class SecureSNMPTest : public ::testing::Test

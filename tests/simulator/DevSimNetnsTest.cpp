@@ -1,8 +1,9 @@
 // simulator tests
 // Inside a private loopback-only namespace (tools/loopback-netns.sh): the archive unchanged, on
 // its own ports, and the simulator with broadcast on: the plain broadcast search finds every
-// device once, and reboot polling over broadcast finds a device after its reset. Outside such a
-// namespace the cases are skipped.
+// device once, reboot polling over broadcast finds a device after its reset, and the secure
+// SNMPv1 lists log in on port 161 with the device's password. Outside such a namespace the cases
+// are skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "QDTarget.h"
+#include "VLEncrypt/VLOpenSSLWrapper.h"
 #include "support/DevSimTestSupport.h"
 
 namespace
@@ -40,6 +42,34 @@ TEST(DevSimNetnsTest, RebootPollingOverBroadcastAfterAReset)
     EXPECT_TRUE(engine.Device(1).IsRebooting());
     EXPECT_EQ(std::vector<std::string>{"020000383002"}, engine.Search("RebootPolling", 8000, engine.TargetOf(1)));
     EXPECT_FALSE(engine.Device(1).IsRebooting()) << "found only once it answers again";
+}
+
+// The secure session logs in on port 161, the archive's SNMP port, so it runs here.
+TEST(DevSimNetnsTest, SecureSNMPv1ListsLogInWithThePassword)
+{
+    if (!CDevSimulator::IsLoopbackOnly())
+        GTEST_SKIP() << "not in a loopback-only namespace";
+    // The session's AES cipher comes from the crypto library, loaded as the application loads it.
+    ASSERT_TRUE(vlq::CVLOpenSSLWrapper::Load());
+    CDevSimEngine engine("<Device address=\"127.77.0.9\" mac=\"02:00:00:38:30:09\" adminPassword=\"v1-secret\" v1Security=\"true\"/>",
+                         {}, true);
+    struct SCase
+    {
+        const char* m_szName;
+        const char* m_szPassword;
+        bool m_bAnswered;
+    };
+    const SCase cases[] = {{"right password", "v1-secret", true}, {"wrong password", "guess", false}};
+    for (const SCase& c : cases)
+    {
+        CQDTarget* pTarget = engine.TargetOf(0);
+        pTarget->SetPassword(c.m_szPassword);
+        const std::string strError = engine.Command(pTarget, "IOData_QDPC_Unicast", "GetDetail_v1Sec_Unicast", 30000);
+        EXPECT_EQ(c.m_bAnswered, strError.empty()) << c.m_szName << ": " << strError;
+        EXPECT_EQ(c.m_bAnswered, engine.Value(pTarget, "MIB.kvsAdminNicPasswordFlag") == "1") << c.m_szName;
+    }
+    EXPECT_EQ(1, engine.Device(0).RequestCount("SNMP Login"));
+    EXPECT_EQ(1, engine.Device(0).RequestCount("SNMP Logout"));
 }
 
 }  // namespace
