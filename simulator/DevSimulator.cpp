@@ -91,7 +91,9 @@ void CDevSimulator::BindAll()
             vecAddresses.emplace_back(m_vecBound[i], static_cast<int>(i));
         vecAddresses.emplace_back(m_Config.ListenerAddress(), -1);
         if (m_bBroadcast)
-            vecAddresses.emplace_back(p == kSLP ? kSLPMulticastGroup : kLimitedBroadcast, -1);
+            vecAddresses.emplace_back(kLimitedBroadcast, -1);
+        if (m_bBroadcast && p == kSLP)
+            vecAddresses.emplace_back(kSLPMulticastGroup, -1);
         for (int nAttempt = 0;; ++nAttempt)
         {
             std::vector<SSocket> vecBound;

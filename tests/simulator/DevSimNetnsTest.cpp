@@ -1,12 +1,14 @@
 // simulator tests
 // Inside a private loopback-only namespace (tools/loopback-netns.sh): the archive unchanged, on
 // its own ports, and the simulator with broadcast on: the plain broadcast search finds every
-// device once, reboot polling over broadcast finds a device after its reset, and the secure
+// device once, so does SLP multicast and SLP polling asks by MAC address, reboot polling over
+// broadcast finds a device after its reset, and the secure
 // SNMPv1 lists log in on port 161 with the device's password. Outside such a namespace the cases
 // are skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,34 @@ TEST(DevSimNetnsTest, PlainBroadcastFindsEveryDevice)
     std::vector<std::string> found = engine.Search("Probe", 2500);
     std::sort(found.begin(), found.end());
     EXPECT_EQ((std::vector<std::string>{"020000383001", "020000383002", "020000383003"}), found);
+}
+
+// Twelve upper-case hex digits, whatever separators the route stored.
+std::string Plain(std::string strMAC)
+{
+    strMAC.erase(std::remove(strMAC.begin(), strMAC.end(), ':'), strMAC.end());
+    std::transform(strMAC.begin(), strMAC.end(), strMAC.begin(), ::toupper);
+    return strMAC;
+}
+
+TEST(DevSimNetnsTest, SLPMulticastAndItsMACItem)
+{
+    if (!CDevSimulator::IsLoopbackOnly())
+        GTEST_SKIP() << "not in a loopback-only namespace";
+    {
+        CDevSimEngine engine(kDevices, {"Probe.SLP"}, true);
+        std::vector<std::string> found;
+        for (const std::string& strMAC : engine.Search("Probe", 2500))
+            found.push_back(Plain(strMAC));
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ((std::vector<std::string>{"020000383001", "020000383002", "020000383003"}), found);
+    }
+    // Reboot polling asks by MAC address: only that device answers.
+    CDevSimEngine engine(kDevices, {"RebootPolling.SLP"}, true);
+    CQDTarget* pTarget = engine.TargetOf(2);
+    const std::vector<std::string> polled = engine.Search("RebootPolling", 5000, pTarget);
+    ASSERT_EQ(1u, polled.size());
+    EXPECT_EQ("020000383003", Plain(polled[0]));
 }
 
 TEST(DevSimNetnsTest, RebootPollingOverBroadcastAfterAReset)

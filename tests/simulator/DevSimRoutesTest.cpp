@@ -1,7 +1,7 @@
 // simulator tests
 // The search routes of the shipped definitions against simulated devices on the test's block:
-// the unicast list, the IP range (twenty devices), the subnet listener and SNMP each report every
-// device once, merged by MAC address.
+// the unicast list, the IP range (twenty devices), the subnet listener, SNMP and SLP each report
+// every device once, merged by MAC address.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +16,14 @@
 namespace
 {
 
+// Twelve upper-case hex digits, as QDPC stores a MAC address; sorted.
 std::vector<std::string> Sorted(std::vector<std::string> vec)
 {
+    for (std::string& str : vec)
+    {
+        str.erase(std::remove(str.begin(), str.end(), ':'), str.end());
+        std::transform(str.begin(), str.end(), str.begin(), ::toupper);
+    }
     std::sort(vec.begin(), vec.end());
     return vec;
 }
@@ -26,12 +32,7 @@ std::vector<std::string> MACs(CDevSimEngine& engine)
 {
     std::vector<std::string> vec;
     for (size_t i = 0; i < engine.Simulator().Count(); ++i)
-    {
-        std::string strMAC = engine.Device(i).MAC();
-        strMAC.erase(std::remove(strMAC.begin(), strMAC.end(), ':'), strMAC.end());
-        std::transform(strMAC.begin(), strMAC.end(), strMAC.begin(), ::toupper);
-        vec.push_back(strMAC);
-    }
+        vec.push_back(engine.Device(i).MAC());
     return Sorted(vec);
 }
 
@@ -71,6 +72,16 @@ TEST(DevSimRoutesTest, SNMPRouteOverTheSubnetListener)
 {
     CDevSimEngine engine(kThree, {"Probe.SNMP_for_UDP_Subnet"});
     EXPECT_EQ(MACs(engine), Sorted(engine.Search("Probe", 2500)));
+}
+
+// The SLP subnet route with its limited broadcast moved onto the block's listener by an
+// instance constant: the subnet items of the tag list hold the block, so every device answers.
+TEST(DevSimRoutesTest, SLPSubnetRouteOverTheListener)
+{
+    CDevSimEngine engine(kThree, {"Probe.SLP_for_Subnet"});
+    engine.Api().SetUserConst("toAddress", (DevSimBlockPrefix() + "255").c_str(), nullptr, "Probe.SLP_for_Subnet.UDP");
+    EXPECT_EQ(MACs(engine), Sorted(engine.Search("Probe", 2500)));
+    EXPECT_GE(engine.Device(2).RequestCount("SLP"), 1);
 }
 
 }  // namespace
