@@ -67,15 +67,6 @@ CQDString Utf8(const CQDString& str)
     return str.GetCharset() == QD_CHARSET_UTF8 ? str : str.Convert(QD_CHARSET_UTF8);
 }
 
-// The position of the first entry whose value text is the text, -1 when none is.
-int EnumPositionOf(CDUIEnumList* pEnum, const CQDString& strValue)
-{
-    int nPosition = 0;
-    for (auto it = pEnum->Begin(); !it.IsEnd(); it.Next(), ++nPosition)
-        if (it.Get()->GetValue() == strValue)
-            return nPosition;
-    return -1;
-}
 } // namespace
 
 CDUIBasicControl::CDUIBasicControl(bool bTextAsCaption) : m_bTextAsCaption(bTextAsCaption) {}
@@ -83,6 +74,15 @@ CDUIBasicControl::CDUIBasicControl(bool bTextAsCaption) : m_bTextAsCaption(bText
 CDUIBasicControl::~CDUIBasicControl() = default;
 
 DUI_LAYOUT_RECTS CDUIBasicControl::GetLayoutRects() { return m_LayoutInfo; }
+
+int CDUIBasicControl::EnumPositionOf(CDUIEnumList* pEnum, const CQDString& strValue)
+{
+    int nPosition = 0;
+    for (auto it = pEnum->Begin(); !it.IsEnd(); it.Next(), ++nPosition)
+        if (it.Get()->GetValue() == strValue)
+            return nPosition;
+    return -1;
+}
 
 CDUIEnumList* CDUIBasicControl::NodeEnumList() const
 {
@@ -106,20 +106,31 @@ bool CDUIBasicControl::Create(CDUIManager* pManager, IDUIPlatformIF* pPlatform, 
                               IDUILayoutIF* pParent, CDUINode* pNode)
 {
     QD_WRAP_BEGIN
+    Attach(pManager, pPlatform, pPane, pParent, pNode);
+    return CreateWithLayout(pNode != nullptr ? pNode->GetLayoutInfo() : nullptr);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicControl::Attach(CDUIManager* pManager, IDUIPlatformIF* pPlatform, CDUIPane* pPane,
+                              IDUILayoutIF* pParent, CDUINode* pNode)
+{
     m_pManager = pManager;
     m_pPlatform = pPlatform;
     m_pPane = pPane;
     m_pParent = pParent;
     m_pNode = pNode;
     m_strType = pNode != nullptr ? pNode->GetType() : CQDString();
+}
+
+bool CDUIBasicControl::CreateWithLayout(CQDXmlElement* pLayoutElement)
+{
     const bool bCaption = HasCaption();
     const bool bPrefix = HasPrefix();
     const bool bSuffix = HasSuffix();
     m_LayoutInfo = DUI_LAYOUT_RECTS{};
     if (m_pParent != nullptr)
-        m_pParent->CalcChildLayout(pNode != nullptr ? pNode->GetUIInfo() : nullptr,
-                                   pNode != nullptr ? pNode->GetLayoutInfo() : nullptr, bCaption, bPrefix, bSuffix,
-                                   m_LayoutInfo);
+        m_pParent->CalcChildLayout(m_pNode != nullptr ? m_pNode->GetUIInfo() : nullptr, pLayoutElement, bCaption,
+                                   bPrefix, bSuffix, m_LayoutInfo);
     if (bCaption)
         CreateCaption();
     if (bPrefix)
@@ -128,7 +139,6 @@ bool CDUIBasicControl::Create(CDUIManager* pManager, IDUIPlatformIF* pPlatform, 
     if (bSuffix)
         CreateSuffix();
     return bCreated;
-    QD_WRAP_END(kModule, kFile)
 }
 
 bool CDUIBasicControl::CreateMainControl()

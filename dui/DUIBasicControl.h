@@ -11,6 +11,7 @@
 class CDUIManager;
 class CDUINode;
 class CDUIPane;
+class CQDXmlElement;
 class IDUIPlatformIF;
 
 // CDUIBasicControl: owns one native control made through the platform and forwards to it with its
@@ -113,6 +114,12 @@ public:
     virtual void ReadSelectedItem(CQDVariant* pValue, int nRow, int nColumn);
 
 protected:
+    // Stores the collaborators and takes the node's type name.
+    void Attach(CDUIManager* pManager, IDUIPlatformIF* pPlatform, CDUIPane* pPane, IDUILayoutIF* pParent,
+                CDUINode* pNode);
+    // Lets the parent place the labels and the control with the layout element given, then creates
+    // them: caption, prefix, the control, suffix. The result of CreateMainControl.
+    bool CreateWithLayout(CQDXmlElement* pLayoutElement);
     bool HasPlatformControl() const { return m_hControl != 0 && m_pPlatform != nullptr; }
     const char* Type() const { return m_strType.GetBuffer(); }
     bool IsType(const char* szType) const { return m_strType == szType; }
@@ -122,6 +129,8 @@ protected:
     DUI_PLATFORM_CONTROL DialogHandle();
     // The enumeration of the node's item, or null.
     CDUIEnumList* NodeEnumList() const;
+    // The position of the first entry whose value text is the text, -1 when none is.
+    static int EnumPositionOf(CDUIEnumList* pEnum, const CQDString& strValue);
 
     CDUIManager* m_pManager = nullptr;
     IDUIPlatformIF* m_pPlatform = nullptr;

@@ -38,27 +38,6 @@ constexpr const char* kFile = "DUIManager";
 constexpr int kAutoUpdateWaitMs = 500;
 constexpr int kMsPerSecond = 1000;
 
-// EQDUnsupportedException that carries the name of the operation that is not there yet.
-class CDUIMissingOperation : public EQDUnsupportedException
-{
-public:
-    CDUIMissingOperation(int line, const char* szOperation)
-        : EQDUnsupportedException(kModule, kFile, line), m_strOperation(szOperation)
-    {
-    }
-    const CQDString& GetMethodName() const override { return m_strOperation; }
-    CQDString GetMessage() const override
-    {
-        CQDString str = GetName();
-        str += ": Method Name=";
-        str += m_strOperation;
-        return str;
-    }
-
-private:
-    CQDString m_strOperation;
-};
-
 // The process-wide registry of named managers.
 struct CManagerRegistry
 {
@@ -134,8 +113,6 @@ T* FindIn(const std::map<CQDString, T*>& map, const char* szName)
     return found != map.end() ? found->second : nullptr;
 }
 } // namespace
-
-#define DUI_MISSING(operation) throw new CDUIMissingOperation(__LINE__, "CDUIManager::" operation)
 
 CDUIManager::CDUIManager() : m_AutoUpdateSemaphore(1, 0), m_AutoUpdateListReloadSem(1, 0) {}
 
@@ -795,14 +772,110 @@ int CDUIManager::GetMessageBoxType(const char* szType)
 
 // ---- values, checks and output ------------------------------------------------------------------
 
-bool CDUIManager::IsModifyPane(const char*) { DUI_MISSING("IsModifyPane"); }
-bool CDUIManager::CheckPane(const char*, CQDString&, CQDString&, bool) { DUI_MISSING("CheckPane"); }
-void CDUIManager::GetControlValues(const char*) { DUI_MISSING("GetControlValues"); }
-bool CDUIManager::IsModify() { DUI_MISSING("IsModify"); }
-void CDUIManager::RefreshIOData(const char*) { DUI_MISSING("RefreshIOData"); }
-void CDUIManager::OutputIOData(bool) { DUI_MISSING("OutputIOData"); }
-void CDUIManager::ExecuteBeforeOutputDataScript() { DUI_MISSING("ExecuteBeforeOutputDataScript"); }
-void CDUIManager::CheckControlValues(const char*) { DUI_MISSING("CheckControlValues"); }
+template <class TFn>
+void CDUIManager::ForEachPane(const char* szPaneName, TFn fn)
+{
+    if (szPaneName == nullptr || *szPaneName == '\0')
+    {
+        for (auto& entry : m_PaneMap)
+            if (!fn(entry.second))
+                return;
+        return;
+    }
+    if (CDUIPane* pPane = GetPane(szPaneName))
+        fn(pPane);
+}
+
+void CDUIManager::GetControlValues(const char* szPaneName)
+{
+    QD_WRAP_BEGIN
+    ForEachPane(szPaneName, [this](CDUIPane* pPane) {
+        pPane->GetControlValues(this);
+        return true;
+    });
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIManager::CheckPane(const char* szPaneName, CQDString& strErrorControl, CQDString& strErrorMessage,
+                            bool bShowMessageBox)
+{
+    QD_WRAP_BEGIN
+    // Every pane is checked, also after one has failed; a pane name that is not registered fails.
+    bool bValid = true;
+    bool bChecked = false;
+    ForEachPane(szPaneName, [&](CDUIPane* pPane) {
+        bChecked = true;
+        if (!pPane->CheckControlValues(this, strErrorControl, strErrorMessage, bShowMessageBox))
+            bValid = false;
+        return true;
+    });
+    const bool bAll = szPaneName == nullptr || *szPaneName == '\0';
+    return bValid && (bChecked || bAll);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIManager::CheckControlValues(const char* szPaneName)
+{
+    QD_WRAP_BEGIN
+    CQDString strErrorControl;
+    CQDString strErrorMessage;
+    CheckPane(szPaneName, strErrorControl, strErrorMessage, false);
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIManager::IsModifyPane(const char* szPaneName)
+{
+    QD_WRAP_BEGIN
+    bool bModified = false;
+    ForEachPane(szPaneName, [&](CDUIPane* pPane) {
+        bModified = pPane->IsModify(this);
+        return !bModified;
+    });
+    return bModified;
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIManager::IsModify()
+{
+    QD_WRAP_BEGIN
+    for (auto it = m_IODatas.Begin(); !it.IsEnd(); it.Next())
+    {
+        CDUIIOData* pIOData = it.Get();
+        if (!pIOData->IsWork() && pIOData->IsCheckModify() && pIOData->IsModify())
+            return true;
+    }
+    return false;
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIManager::RefreshIOData(const char* szDataSetName)
+{
+    QD_WRAP_BEGIN
+    for (auto it = m_IODatas.Begin(); !it.IsEnd(); it.Next())
+        if (!it.Get()->IsWork())
+            it.Get()->Refresh(szDataSetName);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIManager::OutputIOData(bool bExecuteBeforeOutputDataScript)
+{
+    QD_WRAP_BEGIN
+    // Every item's action has run before the first item is written.
+    if (bExecuteBeforeOutputDataScript)
+        ExecuteBeforeOutputDataScript();
+    for (auto it = m_IODatas.Begin(); !it.IsEnd(); it.Next())
+        if (!it.Get()->IsWork())
+            it.Get()->WriteToDevice();
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIManager::ExecuteBeforeOutputDataScript()
+{
+    QD_WRAP_BEGIN
+    for (auto it = m_IODatas.Begin(); !it.IsEnd(); it.Next())
+        ExecuteIODataAction(it.Get(), "BeforeOutputData");
+    QD_WRAP_END(kModule, kFile)
+}
 
 // ---- auto-update --------------------------------------------------------------------------------
 

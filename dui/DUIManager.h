@@ -5,9 +5,6 @@
 // generates panes and dialogs through its factories, moves and checks values, runs the set's
 // action scripts and advances auto-updating values on its own thread. The model classes reach it
 // only through the virtual operations below, so tests can stand in a subclass.
-//
-// Operations whose bodies are not here yet raise EQDUnsupportedException whose method name is
-// the operation ("CDUIManager::IsModify").
 #pragma once
 
 #include <functional>
@@ -193,6 +190,10 @@ private:
     void TerminateModel();
     void StartAutoUpdate();
     IQDStream* GetStream(const char* szName, const char* szKind);
+    // fn(pane) for the named pane, or for every pane in name order while fn answers true (an
+    // empty or null name).
+    template <class TFn>
+    void ForEachPane(const char* szPaneName, TFn fn);
 
     CQDString m_strName;
     CQDLocalizeUtility m_PathInfo;

@@ -2,7 +2,7 @@
 // fuzz_dui_definition: up to five chunks (separated by "@@@@\n"), each read as a "QDDU" container or
 // as XML and filed in a definition set by its root element (StringInfo, DataTypeList, SettingItemList,
 // UILayout, DeviceInformation); then the set's tables are rebuilt and a dialog manager analyses and
-// generates every pane group with the framework's basic controls on the test platform (counting its
+// generates every pane group with the basic factory on the test platform (counting its
 // calls only), so the layout settings and the row layout run on any values, and terminates it. The
 // set has no scripts, so nothing runs unbounded. Malformed definitions may be refused with an
 // EQDException; nothing may crash or leak.
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "DUIBasicFactory.h"
 #include "DUIDefineLoader.h"
 #include "DUIInfoSet.h"
 #include "DUIManager.h"
@@ -19,7 +20,6 @@
 #include "QDStringStream.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
-#include "TestBasicFactory.h"
 #include "TestPlatform.h"
 #include "TestRootLayout.h"
 
@@ -109,10 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     CTestPlatform platform;
     platform.SetRecordCalls(false);
-    CTestBasicFactory factory(&platform);
+    CDUIBasicFactory::SetPlatform(&platform);
     CTestRootLayout root;
     CDUIManager manager;
-    manager.AddFactory(&factory);
+    manager.AddFactory(CDUIBasicFactory::GetInstance());
     try
     {
         set.RebuildTables();
@@ -124,5 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pEx->Delete();
     }
     manager.Terminate();
+    CDUIBasicFactory::SetPlatform(nullptr);
     return 0;
 }

@@ -2,11 +2,13 @@
 // fuzz_dui_text: text references and "$(...)" placeholders. The input's first part (up to the first
 // NUL byte) is the text; the parts after further NUL bytes are the parameters, the first byte of the
 // input choosing the first parameter index. GetText (with and without a data type) and FormatText
-// must end, stay inside their texts and raise nothing.
+// must end, stay inside their texts and raise nothing. The text and the first parameter are also
+// compared as common names, as UTF-8 and as UTF-16LE bytes: the ordering must be antisymmetric.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "DUICommonNameString.h"
 #include "DUIDataTypeCollection.h"
 #include "DUIInfoSet.h"
 #include "DUIManager.h"
@@ -46,6 +48,17 @@ CDUIManager& Manager()
     }
     return *s_pManager;
 }
+int Sign(int n) { return (n > 0) - (n < 0); }
+
+void CheckCommonNames(const std::string& strA, const std::string& strB, int nCharset)
+{
+    const CDUICommonNameString a(strA.data(), static_cast<int>(strA.size()), nCharset);
+    const CDUICommonNameString b(strB.data(), static_cast<int>(strB.size()), nCharset);
+    if (Sign(a.CompareCommonName(b)) != -Sign(b.CompareCommonName(a)))
+        __builtin_trap();
+    if (a.CompareCommonName(a) != 0)
+        __builtin_trap();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -70,5 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager.GetTitle(strText.c_str());
     CQDString strReference(strText.c_str());
     manager.ParseTextReference(strReference);
+    const size_t nParamStart = nTextEnd == std::string::npos ? input.size() : nTextEnd + 1;
+    const std::string strOther = input.substr(nParamStart, input.find('\0', nParamStart) - nParamStart);
+    CheckCommonNames(strText, strOther, QD_CHARSET_UTF8);
+    CheckCommonNames(strText.substr(0, strText.size() & ~size_t{1}), strOther.substr(0, strOther.size() & ~size_t{1}),
+                     QD_CHARSET_UTF16LE);
     return 0;
 }

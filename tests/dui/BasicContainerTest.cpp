@@ -183,11 +183,10 @@ TEST_F(ContainerTest, GrowthRunsUpTheChainToTheRoot)
     EXPECT_EQ(m_pFixture->m_Root.m_nExtendCount, 1);
 
     // The group box lies over the whole panel and shows the caption.
+    const auto boxes = m_pFixture->m_Platform.FindControls("GroupBox");
+    ASSERT_EQ(boxes.size(), 1u);
     CTestPlatform::Control box;
-    bool bFound = false;
-    for (DUI_PLATFORM_CONTROL h = 1; h < 0x2000 && !bFound; ++h)
-        bFound = m_pFixture->m_Platform.GetControl(h, box) && box.strType == "GroupBox";
-    ASSERT_TRUE(bFound);
+    ASSERT_TRUE(m_pFixture->m_Platform.GetControl(boxes[0], box));
     EXPECT_EQ("0,0,392,97", RenderShown(box));
     EXPECT_EQ(box.hParent, m_pFixture->Handle("P", "Box"));
     EXPECT_EQ(box.strCaption, "Settings");

@@ -84,14 +84,20 @@ const EmptyCase kEmptyCases[] = {
          return std::string(c.IsVisible() ? "on" : "off");
      },
      "off"},
+    {"IsNeverActive", [](CDUIBasicControl& c, CTestPlatform&) { return std::string(c.IsActive() ? "1" : "0"); },
+     "0"},
     {"IsActiveOnlyWithBothFlags",
-     [](CDUIBasicControl& c, CTestPlatform&) {
-         std::string strResult = c.IsActive() ? "1" : "0";
-         c.SetVisible(false);
-         strResult += c.IsActive() ? "1" : "0";
+     [](CDUIBasicControl&, CTestPlatform&) {
+         CDUIBasicControl fresh(false);
+         std::string strResult = fresh.IsActive() ? "1" : "0";
+         fresh.SetVisible(false);
+         strResult += fresh.IsActive() ? "1" : "0";
+         fresh.SetVisible(true);
+         fresh.SetEnabled(false);
+         strResult += fresh.IsActive() ? "1" : "0";
          return strResult;
      },
-     "10"},
+     "100"},
     {"ShowsNoValue",
      [](CDUIBasicControl& c, CTestPlatform& platform) {
          platform.ClearCalls();

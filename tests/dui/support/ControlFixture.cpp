@@ -3,6 +3,7 @@
 #include "ControlFixture.h"
 
 #include "DUIBasicControl.h"
+#include "DUIBasicFactory.h"
 #include "DUIEventThread.h"
 #include "DUIPane.h"
 #include "DUISetBuilder.h"
@@ -22,11 +23,16 @@ CControlFixture::CControlFixture(const SScriptSetTexts& texts, CDUIManager* pMan
     : m_Manager(ManagerOf(pManager, m_pOwnManager))
 {
     DUIAddSetTexts(m_Set, texts);
-    m_Manager.AddFactory(&m_Factory);
+    CDUIBasicFactory::SetPlatform(&m_Platform);
+    m_Manager.AddFactory(CDUIBasicFactory::GetInstance());
     m_Manager.SetDialogTitle("Dialog Title");
 }
 
-CControlFixture::~CControlFixture() { m_Manager.Terminate(); }
+CControlFixture::~CControlFixture()
+{
+    m_Manager.Terminate();
+    CDUIBasicFactory::SetPlatform(nullptr);
+}
 
 void CControlFixture::Analyze(IDUIIODataIF* pProvider) { m_Manager.Analyzes(&m_Set, pProvider); }
 

@@ -143,6 +143,16 @@ bool CTestPlatform::GetControl(DUI_PLATFORM_CONTROL hControl, Control& out)
     return true;
 }
 
+std::vector<DUI_PLATFORM_CONTROL> CTestPlatform::FindControls(const std::string& strType, DUI_PLATFORM_CONTROL hParent)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::vector<DUI_PLATFORM_CONTROL> handles;
+    for (const auto& entry : m_Controls)
+        if (entry.second.strType == strType && (hParent == 0 || entry.second.hParent == hParent))
+            handles.push_back(entry.first);
+    return handles;
+}
+
 bool CTestPlatform::IsDialog(DUI_PLATFORM_CONTROL hDialog)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

@@ -69,6 +69,8 @@ public:
     std::vector<MessageBox> GetMessageBoxes();
     // A copy of the control's record; false for an unknown handle.
     bool GetControl(DUI_PLATFORM_CONTROL hControl, Control& out);
+    // The handles of the controls of a type, in creation order (under the parent when it is not 0).
+    std::vector<DUI_PLATFORM_CONTROL> FindControls(const std::string& strType, DUI_PLATFORM_CONTROL hParent = 0);
     bool IsDialog(DUI_PLATFORM_CONTROL hDialog);
     std::string GetDialogCaption(DUI_PLATFORM_CONTROL hDialog);
     // Waits until a dialog is open and not yet ended; its handle, 0 after the time-out.
