@@ -322,6 +322,9 @@ CQDString CQDIconvWrapper::ConvertBytes(int from, const void* data, int bytes, i
 
 int CQDIconvWrapper::GetCharSize(int charset)
 {
+    // The charset of nearly every string, measured as one byte a unit: answered without a lookup.
+    if (charset == QD_CHARSET_UTF8)
+        return 1;
     const CQDIconvWrapper* self = TGlobalIconv::Get();
     return self != nullptr ? self->LookupCharSize(charset) : 1;
 }

@@ -674,7 +674,7 @@ CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDat
         strResult = strRest;
         break;
     }
-    if (pDataType != nullptr)
+    if (pDataType != nullptr && strResult.Find("$(", 0) >= 0)
     {
         const struct
         {

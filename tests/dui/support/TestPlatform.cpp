@@ -71,6 +71,9 @@ template <class... TArgs> std::string Args(const TArgs&... args)
     return out.str();
 }
 
+// The argument text of a recorded call; nothing is formatted while calls are only counted.
+#define QD_TEST_ARGS(...) (m_bRecord.load() ? Args(__VA_ARGS__) : std::string())
+
 // A value of a password control is recorded masked.
 std::string Shown(const CTestPlatform::Control* pControl, const char* szValue)
 {
@@ -223,7 +226,7 @@ void CTestPlatform::ShowAlert(const char* szKind, DUI_PLATFORM_CONTROL hDialogPa
                               const char* szTitle)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note(szKind, Args(hDialogParent, Text(szMessage), Text(szTitle)));
+    Note(szKind, QD_TEST_ARGS(hDialogParent, Text(szMessage), Text(szTitle)));
     m_MessageBoxes.push_back({szKind, BoxParent(hDialogParent), Text(szMessage), Text(szTitle)});
 }
 
@@ -231,7 +234,7 @@ bool CTestPlatform::ShowConfirm(const char* szKind, DUI_PLATFORM_CONTROL hDialog
                                 const char* szTitle)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note(szKind, Args(hDialogParent, Text(szMessage), Text(szTitle)));
+    Note(szKind, QD_TEST_ARGS(hDialogParent, Text(szMessage), Text(szTitle)));
     m_MessageBoxes.push_back({szKind, BoxParent(hDialogParent), Text(szMessage), Text(szTitle)});
     if (m_ConfirmAnswers.empty())
         return false;
@@ -247,7 +250,7 @@ DUI_PLATFORM_CONTROL CTestPlatform::CreatePlatformControl(const char* szControlT
                                                           IDUICtrlEventIF* pEventIF)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("CreatePlatformControl", Args(Text(szControlType), hParent, eAlign, nX, nY, nWidth, nHeight));
+    Note("CreatePlatformControl", QD_TEST_ARGS(Text(szControlType), hParent, eAlign, nX, nY, nWidth, nHeight));
     if (kControlTypes.count(Text(szControlType)) == 0)
         return 0;
     DUI_PLATFORM_CONTROL h = NewHandle();
@@ -266,7 +269,7 @@ DUI_PLATFORM_CONTROL CTestPlatform::CreatePlatformControl(const char* szControlT
 void CTestPlatform::DestroyPlatformControl(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("DestroyPlatformControl", Args(Text(szControlType), hControl));
+    Note("DestroyPlatformControl", QD_TEST_ARGS(Text(szControlType), hControl));
     m_Controls.erase(hControl);
 }
 
@@ -275,7 +278,7 @@ int CTestPlatform::ShowDialog(DUI_PLATFORM_CONTROL hDialogParent, IDUICtrlEventI
     DUI_PLATFORM_CONTROL hDialog = 0;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        Note("ShowDialog", Args(hDialogParent));
+        Note("ShowDialog", QD_TEST_ARGS(hDialogParent));
         hDialog = NewHandle();
         Dialog& dialog = m_Dialogs[hDialog];
         dialog.hParent = hDialogParent;
@@ -297,7 +300,7 @@ int CTestPlatform::ShowDialog(DUI_PLATFORM_CONTROL hDialogParent, IDUICtrlEventI
 void CTestPlatform::SetDialogCaption(DUI_PLATFORM_CONTROL hDialog, const char* szCaption)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("SetDialogCaption", Args(hDialog, Text(szCaption)));
+    Note("SetDialogCaption", QD_TEST_ARGS(hDialog, Text(szCaption)));
     auto it = m_Dialogs.find(hDialog);
     if (it != m_Dialogs.end())
         it->second.strCaption = Text(szCaption);
@@ -306,7 +309,7 @@ void CTestPlatform::SetDialogCaption(DUI_PLATFORM_CONTROL hDialog, const char* s
 void CTestPlatform::ResizeDialog(DUI_PLATFORM_CONTROL hDialog, int nCanvasWidth, int nCanvasHeight)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("ResizeDialog", Args(hDialog, nCanvasWidth, nCanvasHeight));
+    Note("ResizeDialog", QD_TEST_ARGS(hDialog, nCanvasWidth, nCanvasHeight));
     auto it = m_Dialogs.find(hDialog);
     if (it != m_Dialogs.end())
     {
@@ -318,7 +321,7 @@ void CTestPlatform::ResizeDialog(DUI_PLATFORM_CONTROL hDialog, int nCanvasWidth,
 void CTestPlatform::EndDialog(DUI_PLATFORM_CONTROL hDialog, int nResult)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("EndDialog", Args(hDialog, nResult));
+    Note("EndDialog", QD_TEST_ARGS(hDialog, nResult));
     auto it = m_Dialogs.find(hDialog);
     if (it == m_Dialogs.end() || it->second.bEnded)
         return;
@@ -330,7 +333,7 @@ void CTestPlatform::EndDialog(DUI_PLATFORM_CONTROL hDialog, int nResult)
 void CTestPlatform::LockDialog(DUI_PLATFORM_CONTROL hDialog)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("LockDialog", Args(hDialog));
+    Note("LockDialog", QD_TEST_ARGS(hDialog));
     auto it = m_Dialogs.find(hDialog);
     if (it != m_Dialogs.end())
         it->second.bLocked = true;
@@ -339,7 +342,7 @@ void CTestPlatform::LockDialog(DUI_PLATFORM_CONTROL hDialog)
 void CTestPlatform::UnlockDialog(DUI_PLATFORM_CONTROL hDialog)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("UnlockDialog", Args(hDialog));
+    Note("UnlockDialog", QD_TEST_ARGS(hDialog));
     auto it = m_Dialogs.find(hDialog);
     if (it != m_Dialogs.end())
         it->second.bLocked = false;
@@ -348,7 +351,7 @@ void CTestPlatform::UnlockDialog(DUI_PLATFORM_CONTROL hDialog)
 void CTestPlatform::MoveControl(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nX, int nY, int nWidth,
                                 int nHeight)
 {
-    Change("MoveControl", Args(Text(szControlType), hControl, nX, nY, nWidth, nHeight), hControl, [&](Control& c) {
+    Change("MoveControl", QD_TEST_ARGS(Text(szControlType), hControl, nX, nY, nWidth, nHeight), hControl, [&](Control& c) {
         c.nX = nX;
         c.nY = nY;
         c.nWidth = nWidth;
@@ -361,7 +364,7 @@ void CTestPlatform::MoveControl(const char* szControlType, DUI_PLATFORM_CONTROL 
 void CTestPlatform::SetCaption(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szCaption,
                                const char* szShortcut, int nRow, int nColumn)
 {
-    Change("SetCaption", Args(Text(szControlType), hControl, Text(szCaption), Text(szShortcut), nRow, nColumn),
+    Change("SetCaption", QD_TEST_ARGS(Text(szControlType), hControl, Text(szCaption), Text(szShortcut), nRow, nColumn),
            hControl, [&](Control& c) {
                c.strCaption = Text(szCaption);
                c.strShortcut = Text(szShortcut);
@@ -371,14 +374,14 @@ void CTestPlatform::SetCaption(const char* szControlType, DUI_PLATFORM_CONTROL h
 void CTestPlatform::SetPrefix(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szPrefix, int nRow,
                               int nColumn)
 {
-    Change("SetPrefix", Args(Text(szControlType), hControl, Text(szPrefix), nRow, nColumn), hControl,
+    Change("SetPrefix", QD_TEST_ARGS(Text(szControlType), hControl, Text(szPrefix), nRow, nColumn), hControl,
            [&](Control& c) { c.strPrefix = Text(szPrefix); });
 }
 
 void CTestPlatform::SetSuffix(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szSuffix, int nRow,
                               int nColumn)
 {
-    Change("SetSuffix", Args(Text(szControlType), hControl, Text(szSuffix), nRow, nColumn), hControl,
+    Change("SetSuffix", QD_TEST_ARGS(Text(szControlType), hControl, Text(szSuffix), nRow, nColumn), hControl,
            [&](Control& c) { c.strSuffix = Text(szSuffix); });
 }
 
@@ -386,7 +389,7 @@ void CTestPlatform::SetImage(const char* szControlType, DUI_PLATFORM_CONTROL hCo
                              int nColumn)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("SetImage", Args(Text(szControlType), hControl, nRow, nColumn));
+    Note("SetImage", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
     Control* pControl = Find(hControl);
     if (pControl == nullptr || pImageData == nullptr)
         return;
@@ -416,7 +419,7 @@ void CTestPlatform::SetImage(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 
 void CTestPlatform::SetSystemImage(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int eSystemImageType)
 {
-    Change("SetSystemImage", Args(Text(szControlType), hControl, eSystemImageType), hControl,
+    Change("SetSystemImage", QD_TEST_ARGS(Text(szControlType), hControl, eSystemImageType), hControl,
            [&](Control& c) { c.nSystemImage = eSystemImageType; });
 }
 
@@ -424,7 +427,7 @@ void CTestPlatform::SetAnimation(const char* szControlType, DUI_PLATFORM_CONTROL
                                  int nColumn)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("SetAnimation", Args(Text(szControlType), hControl, nRow, nColumn));
+    Note("SetAnimation", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
 }
 
 void CTestPlatform::SetValueString(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szValue,
@@ -432,7 +435,7 @@ void CTestPlatform::SetValueString(const char* szControlType, DUI_PLATFORM_CONTR
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     Control* pControl = Find(hControl);
-    Note("SetValueString", Args(Text(szControlType), hControl, Shown(pControl, szValue), nRow, nColumn));
+    Note("SetValueString", QD_TEST_ARGS(Text(szControlType), hControl, Shown(pControl, szValue), nRow, nColumn));
     if (pControl != nullptr)
         pControl->strValue = Text(szValue);
 }
@@ -441,7 +444,7 @@ void CTestPlatform::GetValueString(const char* szControlType, DUI_PLATFORM_CONTR
                                    int nRow, int nColumn)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("GetValueString", Args(Text(szControlType), hControl, nRow, nColumn));
+    Note("GetValueString", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
     Control* pControl = Find(hControl);
     if (pControl != nullptr && pValue != nullptr)
         *pValue = pControl->strValue.c_str();
@@ -450,13 +453,13 @@ void CTestPlatform::GetValueString(const char* szControlType, DUI_PLATFORM_CONTR
 void CTestPlatform::SetValueLong(const char* szControlType, DUI_PLATFORM_CONTROL hControl, long lValue, int nRow,
                                  int nColumn)
 {
-    Change("SetValueLong", Args(Text(szControlType), hControl, lValue, nRow, nColumn), hControl,
+    Change("SetValueLong", QD_TEST_ARGS(Text(szControlType), hControl, lValue, nRow, nColumn), hControl,
            [&](Control& c) { c.lValue = lValue; });
 }
 
 long CTestPlatform::GetValueLong(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
-    return Query("GetValueLong", Args(Text(szControlType), hControl, nRow, nColumn), hControl, -1L,
+    return Query("GetValueLong", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, -1L,
                  [](Control& c) { return c.lValue; });
 }
 
@@ -464,7 +467,7 @@ void CTestPlatform::SetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL 
                                 int nColumn)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("SetDateTime", Args(Text(szControlType), hControl, nRow, nColumn));
+    Note("SetDateTime", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
     Control* pControl = Find(hControl);
     if (pControl == nullptr || pValue == nullptr)
         return;
@@ -479,7 +482,7 @@ void CTestPlatform::GetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL 
                                 int nColumn)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("GetDateTime", Args(Text(szControlType), hControl, nRow, nColumn));
+    Note("GetDateTime", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
     Control* pControl = Find(hControl);
     if (pControl != nullptr && pValue != nullptr && pControl->bHasDateTime)
         *pValue = pControl->dateTime;
@@ -488,14 +491,14 @@ void CTestPlatform::GetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL 
 void CTestPlatform::SetState(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nState, int nRow,
                              int nColumn)
 {
-    Change("SetState", Args(Text(szControlType), hControl, nState, nRow, nColumn), hControl, [&](Control& c) {
+    Change("SetState", QD_TEST_ARGS(Text(szControlType), hControl, nState, nRow, nColumn), hControl, [&](Control& c) {
         c.nState = (nState == DUI_CHECK_OFF || nState == DUI_CHECK_ON) ? nState : DUI_CHECK_MIXED;
     });
 }
 
 int CTestPlatform::GetState(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
-    return Query("GetState", Args(Text(szControlType), hControl, nRow, nColumn), hControl, -1,
+    return Query("GetState", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, -1,
                  [](Control& c) { return c.nState; });
 }
 
@@ -504,33 +507,33 @@ int CTestPlatform::GetState(const char* szControlType, DUI_PLATFORM_CONTROL hCon
 void CTestPlatform::SetEnabled(const char* szControlType, DUI_PLATFORM_CONTROL hControl, bool bValue, int nRow,
                                int nColumn)
 {
-    Change("SetEnabled", Args(Text(szControlType), hControl, bValue, nRow, nColumn), hControl,
+    Change("SetEnabled", QD_TEST_ARGS(Text(szControlType), hControl, bValue, nRow, nColumn), hControl,
            [&](Control& c) { c.bEnabled = bValue; });
 }
 
 bool CTestPlatform::IsEnabled(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
-    return Query("IsEnabled", Args(Text(szControlType), hControl, nRow, nColumn), hControl, false,
+    return Query("IsEnabled", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, false,
                  [](Control& c) { return c.bEnabled; });
 }
 
 void CTestPlatform::SetVisible(const char* szControlType, DUI_PLATFORM_CONTROL hControl, bool bValue, int nRow,
                                int nColumn)
 {
-    Change("SetVisible", Args(Text(szControlType), hControl, bValue, nRow, nColumn), hControl,
+    Change("SetVisible", QD_TEST_ARGS(Text(szControlType), hControl, bValue, nRow, nColumn), hControl,
            [&](Control& c) { c.bVisible = bValue; });
 }
 
 bool CTestPlatform::IsVisible(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
-    return Query("IsVisible", Args(Text(szControlType), hControl, nRow, nColumn), hControl, false,
+    return Query("IsVisible", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, false,
                  [](Control& c) { return c.bVisible; });
 }
 
 bool CTestPlatform::SetFocus(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("SetFocus", Args(Text(szControlType), hControl));
+    Note("SetFocus", QD_TEST_ARGS(Text(szControlType), hControl));
     if (Find(hControl) == nullptr)
         return false;
     for (auto& entry : m_Controls)
@@ -540,12 +543,12 @@ bool CTestPlatform::SetFocus(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 
 bool CTestPlatform::IsFocus(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    return Query("IsFocus", Args(Text(szControlType), hControl), hControl, false, [](Control& c) { return c.bFocus; });
+    return Query("IsFocus", QD_TEST_ARGS(Text(szControlType), hControl), hControl, false, [](Control& c) { return c.bFocus; });
 }
 
 void CTestPlatform::ClearEnumList(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
-    Change("ClearEnumList", Args(Text(szControlType), hControl, nRow, nColumn), hControl, [&](Control& c) {
+    Change("ClearEnumList", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, [&](Control& c) {
         c.entries.clear();
         c.selected.clear();
     });
@@ -554,7 +557,7 @@ void CTestPlatform::ClearEnumList(const char* szControlType, DUI_PLATFORM_CONTRO
 void CTestPlatform::SetRange(const char* szControlType, DUI_PLATFORM_CONTROL hControl, long lMin, long lMax, int nRow,
                              int nColumn)
 {
-    Change("SetRange", Args(Text(szControlType), hControl, lMin, lMax, nRow, nColumn), hControl, [&](Control& c) {
+    Change("SetRange", QD_TEST_ARGS(Text(szControlType), hControl, lMin, lMax, nRow, nColumn), hControl, [&](Control& c) {
         c.lMin = lMin;
         c.lMax = lMax;
     });
@@ -563,7 +566,7 @@ void CTestPlatform::SetRange(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 void CTestPlatform::SetDropDownHeight(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nItemCount,
                                       int nRow, int nColumn)
 {
-    Change("SetDropDownHeight", Args(Text(szControlType), hControl, nItemCount, nRow, nColumn), hControl,
+    Change("SetDropDownHeight", QD_TEST_ARGS(Text(szControlType), hControl, nItemCount, nRow, nColumn), hControl,
            [&](Control& c) { c.nDropDownHeight = nItemCount; });
 }
 
@@ -571,7 +574,7 @@ void CTestPlatform::GetClientSize(const char* szControlType, DUI_PLATFORM_CONTRO
                                   int nRow, int nColumn)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("GetClientSize", Args(Text(szControlType), hControl, nRow, nColumn));
+    Note("GetClientSize", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
     if (pnWidth != nullptr)
         *pnWidth = 600;
     if (pnHeight != nullptr)
@@ -596,7 +599,7 @@ int CTestPlatform::Show3StateConfirmMessageBox(DUI_PLATFORM_CONTROL hDialogParen
                                                const char* szTitle)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("Show3StateConfirmMessageBox", Args(hDialogParent, Text(szMessage), Text(szTitle)));
+    Note("Show3StateConfirmMessageBox", QD_TEST_ARGS(hDialogParent, Text(szMessage), Text(szTitle)));
     m_MessageBoxes.push_back({"Show3StateConfirmMessageBox", BoxParent(hDialogParent), Text(szMessage), Text(szTitle)});
     if (m_3StateAnswers.empty())
         return -1;
@@ -619,7 +622,7 @@ bool CTestPlatform::ShowInformationConfirmMessageBox(DUI_PLATFORM_CONTROL hDialo
         if (m_Dialogs.count(hDialogParent) == 0)
         {
             // Only over a known dialog: nothing is shown and no answer is used.
-            Note("ShowInformationConfirmMessageBox", Args(hDialogParent, Text(szMessage), Text(szTitle)));
+            Note("ShowInformationConfirmMessageBox", QD_TEST_ARGS(hDialogParent, Text(szMessage), Text(szTitle)));
             return false;
         }
     }
@@ -649,7 +652,7 @@ void CTestPlatform::ShowWarningMessageBox(DUI_PLATFORM_CONTROL hDialogParent, co
 int CTestPlatform::CompareFilePath(const char* szFilePath1, const char* szFilePath2)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("CompareFilePath", Args(Text(szFilePath1), Text(szFilePath2)));
+    Note("CompareFilePath", QD_TEST_ARGS(Text(szFilePath1), Text(szFilePath2)));
     return std::strcmp(szFilePath1 == nullptr ? "" : szFilePath1, szFilePath2 == nullptr ? "" : szFilePath2);
 }
 
@@ -657,7 +660,7 @@ CQDString CTestPlatform::ShowOpenFolderDialog(DUI_PLATFORM_CONTROL hDialogParent
                                               const char* szDefPath)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("ShowOpenFolderDialog", Args(hDialogParent, Text(szTitle), Text(szDefPath)));
+    Note("ShowOpenFolderDialog", QD_TEST_ARGS(hDialogParent, Text(szTitle), Text(szDefPath)));
     if (m_ChooserAnswers.empty())
         return CQDString();
     std::string strPath = m_ChooserAnswers.front();
@@ -672,7 +675,7 @@ CQDString CTestPlatform::ShowSaveOpenFileDialog(DUI_PLATFORM_CONTROL hDialogPare
     std::string strTypes;
     for (const DUI_FILE_TYPE& type : types)
         strTypes += std::string(strTypes.empty() ? "" : "|") + type.first.GetBuffer() + ":" + type.second.GetBuffer();
-    Note("ShowSaveOpenFileDialog", Args(hDialogParent, Text(szTitle), Text(szDefPath), strTypes, bOpen));
+    Note("ShowSaveOpenFileDialog", QD_TEST_ARGS(hDialogParent, Text(szTitle), Text(szDefPath), strTypes, bOpen));
     if (m_ChooserAnswers.empty())
         return CQDString();
     std::string strPath = m_ChooserAnswers.front();
@@ -685,14 +688,14 @@ CQDString CTestPlatform::ShowSaveOpenFileDialog(DUI_PLATFORM_CONTROL hDialogPare
 void CTestPlatform::AddColumn(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szCaption,
                               int nWidth)
 {
-    Change("AddColumn", Args(Text(szControlType), hControl, Text(szCaption), nWidth), hControl,
+    Change("AddColumn", QD_TEST_ARGS(Text(szControlType), hControl, Text(szCaption), nWidth), hControl,
            [&](Control& c) { c.columns.emplace_back(Text(szCaption), nWidth); });
 }
 
 void CTestPlatform::Sort(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nColumn, int eOrder)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("Sort", Args(Text(szControlType), hControl, nColumn, eOrder));
+    Note("Sort", QD_TEST_ARGS(Text(szControlType), hControl, nColumn, eOrder));
     Control* pControl = Find(hControl);
     if (pControl == nullptr || eOrder == 0)
         return;
@@ -706,7 +709,7 @@ void CTestPlatform::InsertString(const char* szControlType, DUI_PLATFORM_CONTROL
                                  const char* szValue)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("InsertString", Args(Text(szControlType), hControl, nIndex, Text(szValue)));
+    Note("InsertString", QD_TEST_ARGS(Text(szControlType), hControl, nIndex, Text(szValue)));
     Control* pControl = Find(hControl);
     if (pControl == nullptr)
         return;
@@ -718,7 +721,7 @@ void CTestPlatform::InsertString(const char* szControlType, DUI_PLATFORM_CONTROL
 void CTestPlatform::RemoveAt(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("RemoveAt", Args(Text(szControlType), hControl, nIndex));
+    Note("RemoveAt", QD_TEST_ARGS(Text(szControlType), hControl, nIndex));
     Control* pControl = Find(hControl);
     if (pControl == nullptr || nIndex < 0 || nIndex >= static_cast<int>(pControl->entries.size()))
         return;
@@ -732,13 +735,13 @@ void CTestPlatform::RemoveAt(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 
 void CTestPlatform::AddItemString(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szValue)
 {
-    Change("AddItemString", Args(Text(szControlType), hControl, Text(szValue)), hControl,
+    Change("AddItemString", QD_TEST_ARGS(Text(szControlType), hControl, Text(szValue)), hControl,
            [&](Control& c) { c.entries.push_back(Text(szValue)); });
 }
 
 void CTestPlatform::RemoveAll(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    Change("RemoveAll", Args(Text(szControlType), hControl), hControl, [&](Control& c) {
+    Change("RemoveAll", QD_TEST_ARGS(Text(szControlType), hControl), hControl, [&](Control& c) {
         c.entries.clear();
         c.selected.clear();
     });
@@ -746,14 +749,14 @@ void CTestPlatform::RemoveAll(const char* szControlType, DUI_PLATFORM_CONTROL hC
 
 int CTestPlatform::GetCount(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    return Query("GetCount", Args(Text(szControlType), hControl), hControl, 0,
+    return Query("GetCount", QD_TEST_ARGS(Text(szControlType), hControl), hControl, 0,
                  [](Control& c) { return static_cast<int>(c.entries.size()); });
 }
 
 void CTestPlatform::SelectItem(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("SelectItem", Args(Text(szControlType), hControl, nIndex));
+    Note("SelectItem", QD_TEST_ARGS(Text(szControlType), hControl, nIndex));
     Control* pControl = Find(hControl);
     if (pControl == nullptr)
         return;
@@ -765,7 +768,7 @@ void CTestPlatform::SelectItem(const char* szControlType, DUI_PLATFORM_CONTROL h
 void CTestPlatform::UpSelected(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("UpSelected", Args(Text(szControlType), hControl));
+    Note("UpSelected", QD_TEST_ARGS(Text(szControlType), hControl));
     Control* pControl = Find(hControl);
     if (pControl == nullptr || pControl->selected.size() != 1 || pControl->selected[0] <= 0)
         return;
@@ -777,7 +780,7 @@ void CTestPlatform::UpSelected(const char* szControlType, DUI_PLATFORM_CONTROL h
 void CTestPlatform::DownSelected(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("DownSelected", Args(Text(szControlType), hControl));
+    Note("DownSelected", QD_TEST_ARGS(Text(szControlType), hControl));
     Control* pControl = Find(hControl);
     if (pControl == nullptr || pControl->selected.size() != 1 ||
         pControl->selected[0] + 1 >= static_cast<int>(pControl->entries.size()))
@@ -789,13 +792,13 @@ void CTestPlatform::DownSelected(const char* szControlType, DUI_PLATFORM_CONTROL
 
 void CTestPlatform::ClearSelected(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    Change("ClearSelected", Args(Text(szControlType), hControl), hControl, [&](Control& c) { c.selected.clear(); });
+    Change("ClearSelected", QD_TEST_ARGS(Text(szControlType), hControl), hControl, [&](Control& c) { c.selected.clear(); });
 }
 
 int CTestPlatform::GetSelectedIndex(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("GetSelectedIndex", Args(Text(szControlType), hControl, nIndex));
+    Note("GetSelectedIndex", QD_TEST_ARGS(Text(szControlType), hControl, nIndex));
     Control* pControl = Find(hControl);
     if (pControl == nullptr || nIndex < 0 || nIndex >= static_cast<int>(pControl->selected.size()))
         return -1;
@@ -806,7 +809,7 @@ int CTestPlatform::GetSelectedIndex(const char* szControlType, DUI_PLATFORM_CONT
 
 int CTestPlatform::GetSelectedCount(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    return Query("GetSelectedCount", Args(Text(szControlType), hControl), hControl, -1,
+    return Query("GetSelectedCount", QD_TEST_ARGS(Text(szControlType), hControl), hControl, -1,
                  [](Control& c) { return static_cast<int>(c.selected.size()); });
 }
 
@@ -818,7 +821,7 @@ void CTestPlatform::PostControlEvent(const char* szControlType, DUI_PLATFORM_CON
     IDUICtrlEventIF* pEventIF = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        Note("PostControlEvent", Args(Text(szControlType), hControl, nEventId));
+        Note("PostControlEvent", QD_TEST_ARGS(Text(szControlType), hControl, nEventId));
         Control* pControl = Find(hControl);
         if (pControl == nullptr)
             return;
@@ -832,5 +835,5 @@ void CTestPlatform::PostControlEvent(const char* szControlType, DUI_PLATFORM_CON
 void CTestPlatform::DUIEventCallback(DUI_PLATFORM_CONTROL hControl, const char* szEventName, void*)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("DUIEventCallback", Args(hControl, Text(szEventName)));
+    Note("DUIEventCallback", QD_TEST_ARGS(hControl, Text(szEventName)));
 }

@@ -8,6 +8,7 @@
 // "Password" control never appears in the call record.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -218,7 +219,7 @@ private:
     std::map<DUI_PLATFORM_CONTROL, Control> m_Controls;
     std::map<DUI_PLATFORM_CONTROL, Dialog> m_Dialogs;
     DUI_PLATFORM_CONTROL m_hNext = 0x1000;
-    bool m_bRecord = true;
+    std::atomic<bool> m_bRecord{true};
     std::vector<std::string> m_Calls;
     std::map<std::string, int> m_Counts;
     std::deque<bool> m_ConfirmAnswers;
