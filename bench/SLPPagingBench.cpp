@@ -50,7 +50,7 @@ public:
 
 void BM_SLPPaging1000Subnets(benchmark::State& state)
 {
-    CModuleEngine engine({{"ModuleMapping", "<ModuleMapping/>"}, {"SLP", kDefinitions}});
+    CModuleEngine engine(std::map<std::string, std::string>{{"ModuleMapping", "<ModuleMapping/>"}, {"SLP", kDefinitions}});
     auto* driver = dynamic_cast<CQDMDSLP*>(engine.Controller()->GetModule("QDMDSLP"));
     CQDSLPAttrRqst* request = driver != nullptr ? driver->FindAttrRqst(CQDString("Ask")) : nullptr;
     vlq::IVLPacket* created = nullptr;
