@@ -471,12 +471,16 @@ TEST_F(DUIManagerPaneTest, ControlsComeFromTheFirstFactoryThatMakesOne)
     m_pFirst->m_bMakeControls = false;
     m_Manager.GeneratePane(nullptr, "Main", false);
     CDUIPane* pPane = m_Manager.GetPane("Main");
+    // The pane's event thread delivers "Initialize" to the front factory; the log is read after it.
+    ASSERT_NE(pPane->GetEventThread(), nullptr);
+    ASSERT_TRUE(pPane->GetEventThread()->WaitEventLeave(10000));
     ASSERT_NE(pPane->GetControl(), nullptr);
     EXPECT_NE(pPane->GetNode("Edit")->GetControl(), nullptr);
     // The second "Main" of the layout added its node to the first.
     EXPECT_EQ(*m_pLog, (std::vector<std::string>{"first.CreateControlForNode Main", "second.CreateControlForNode Main",
                                                  "first.CreateControl Edit", "second.CreateControl Edit",
-                                                 "first.CreateControl Second", "second.CreateControl Second"}));
+                                                 "first.CreateControl Second", "second.CreateControl Second",
+                                                 "first.ProcessEvents Initialize"}));
     // A sub-node under a node whose control is no container gets no control, and no factory is asked.
     m_pLog->clear();
     CDUINode* pEdit = pPane->GetNode("Edit");
