@@ -269,6 +269,8 @@ TEST_F(NIFInfo, CompletionsCloseTheOperationLogFirst)
     SetProperty("OperationResult", 5);
     for (int type : {6, 9, 10, 15, 23, 24, 29, 30})
         m_pRecord->PostCompletion(type, nullptr);
+    // A loaded machine may take longer than a pump's idle wait over one callback.
+    m_Engine.PumpUntil([&] { return m_pRecord->m_Hooks.size() >= 8; });
     m_Engine.Pump(20);
     EXPECT_EQ(m_pRecord->m_Hooks,
               (std::vector<std::string>{"End:SET:77:0:Done", "End:SET:77:1:Failed", "ItemEnd::SET:0:Done:",

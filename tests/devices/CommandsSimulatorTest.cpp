@@ -1,0 +1,210 @@
+// devices tests
+// CommandsSimulatorTest: a record's commands end to end through the shipped definitions, the
+// protocol modules and the CM wrapper against the loopback device simulator on the test's own
+// 127.x block: login (lock 240, release 0), password change, both factory resets, a setting
+// inside the lock, and reboot polling that finds the device by its MAC address after its
+// silence and reads its list information again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DevSimDefinitions.h"
+#include "DevSimModel.h"
+#include "DevSimXml.h"
+#include "DevSimulator.h"
+#include "QDCMNIFInfo.h"
+#include "QDLocalizeUtility.h"
+#include "QDProperty.h"
+#include "QDRegisterBuiltInModules.h"
+#include "QDSubnetInfo.h"
+#include "QDSubnetInfoList.h"
+#include "QDTargetLock.h"
+#include "QDXmlDocument.h"
+#include "QDXmlElement.h"
+#include "support/DeviceTestSupport.h"
+
+namespace
+{
+// The test's block 127.a.b.0/24 from the process id, apart from other test programs.
+std::string Block()
+{
+    const int pid = static_cast<int>(getpid());
+    return "127." + std::to_string(1 + pid % 250) + "." + std::to_string(1 + pid / 250 % 250) + ".";
+}
+
+int g_nRecordType = 0;
+CQDTarget* NewRecord(CQDCMApi*) { return new CQDCMNIFInfo(g_nRecordType); }
+
+// The simulator with one device, and a wrapper started from the built archive whose ports are
+// the simulator's. Of the search and polling routes only the polling subnet route is created.
+class SimulatedDevice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Model.LoadFile(std::string(QD_TEST_SOURCE_DIR) + "/resources/model/GenericNIF.xml");
+        const std::string config = "<DeviceSimulator block=\"" + Block() +
+                                   "0/24\" qdpcPort=\"0\" snmpPort=\"0\" slpPort=\"0\"><Device address=\"" + Block() +
+                                   "1\" mac=\"02:00:00:43:00:01\" name=\"one.quindara.invalid\" adminPassword=\"s3cret\" "
+                                   "rebootDelayMs=\"2000\"/></DeviceSimulator>";
+        m_pSimulator = std::make_unique<CDevSimulator>(m_Model, CDevSimConfig::Parse(config));
+        m_pSimulator->Bind(false);
+        QDRegisterBuiltInModules();
+        CQDCMApi* pApi = m_Wrapper.GetApi();
+        pApi->SetUserConst("QDPCPort", std::to_string(m_pSimulator->Port(CDevSimulator::kQDPC)).c_str(), nullptr, nullptr);
+        pApi->SetUserConst("SNMPPort", std::to_string(m_pSimulator->Port(CDevSimulator::kSNMP)).c_str(), nullptr, nullptr);
+        pApi->SetUserConst("SLPPort", std::to_string(m_pSimulator->Port(CDevSimulator::kSLP)).c_str(), nullptr, nullptr);
+        // The built archive, with an empty template set beside it.
+        std::ifstream archive(std::string(QD_RESOURCE_DEFAULT_DIR) + "/qdres200.dat", std::ios::binary);
+        m_Folder.Write("qdres200.dat", std::string(std::istreambuf_iterator<char>(archive), {}));
+        m_Folder.Write("Peculiar.xml", "<PeculiarList/>");
+        CQDLocalizeUtility info = m_Folder.PathInfo();
+        CQDCMWrapper::InisializeAPI(&info, &info);
+        m_Wrapper.Inisialize(&NewRecord, nullptr, nullptr);
+        // Every search and polling route but the polling subnet route stays uncreated.
+        CQDXmlDocument* pMapping = pApi->GetDefineDocument("ModuleMapping", false);
+        for (CQDXmlElement* pTop : DevSimChildren(pMapping->GetDocumentElement(), "Instance"))
+        {
+            const std::string top = DevSimAttribute(pTop, "name");
+            if (top != "Probe" && top != "RebootPolling")
+                continue;
+            for (CQDXmlElement* pRoute : DevSimChildren(pTop, "Instance"))
+            {
+                const std::string path = top + "." + DevSimAttribute(pRoute, "name");
+                pApi->SetNotCreateInstance(path.c_str(), path == "RebootPolling.QDPC_for_UDP_Subnet");
+            }
+        }
+        CQDSubnetInfo* pSubnet = pApi->GetSubnetInfoList()->Add(new CQDSubnetInfo());
+        pSubnet->SetAddress((Block() + "0").c_str());
+        pSubnet->SetMask("255.255.255.0");
+        CDevSimApiDefinitions definitions(*pApi);
+        m_pSimulator->Start(definitions);
+    }
+    void TearDown() override
+    {
+        m_pSimulator->Stop();
+        for (CQDCMNIFInfo* pRecord : m_Records)
+            pRecord->Destroy(false);
+        m_Wrapper.ProcessCallback(0);
+        m_Wrapper.Terminate();
+    }
+    CDevSimDevice& Device() { return m_pSimulator->Device(0); }
+    // A record as the search leaves it: unicast, with the device's address and MAC address.
+    CQDCMNIFInfo* Record(int type = 0)
+    {
+        g_nRecordType = type;
+        auto* pRecord = static_cast<CQDCMNIFInfo*>(m_Wrapper.GetApi()->NewTarget());
+        m_Records.push_back(pRecord);
+        pRecord->SetQDCMWrapper(&m_Wrapper);
+        pRecord->SetProbeType(QD_PROBE_TYPE_QDPC);
+        SetRecordText(pRecord, "IPAddress", Device().Address());
+        SetRecordText(pRecord, "MACAddress", Device().MAC());
+        SetRecordInt(pRecord, "MIB.kvsAdminNicPasswordFlag", 0);
+        SetRecordInt(pRecord, "MIB.kvsAdminMibAccessSupport", 1);
+        pRecord->SetUnicast(true);
+        return pRecord;
+    }
+    // Pumps the callback road until a line that is not progress arrives.
+    std::vector<std::string> Finish(bool bStarted, int waitMs = 15000)
+    {
+        EXPECT_TRUE(bStarted);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            m_Wrapper.ProcessCallback(20);
+            for (const std::string& line : m_Callback.Lines())
+                if (line.rfind("OnCommunicationProgress", 0) != 0 && line.rfind("OnGenerateProgress", 0) != 0 &&
+                    line.rfind("OnRebootPollingException", 0) != 0)
+                    return Ended();
+        }
+        return Ended();
+    }
+    std::vector<std::string> Ended()
+    {
+        m_Wrapper.ProcessCallback(30);
+        std::vector<std::string> lines;
+        for (const std::string& line : m_Callback.Lines())
+            if (line.rfind("OnCommunicationProgress", 0) != 0 && line.rfind("OnGenerateProgress", 0) != 0)
+                lines.push_back(line);
+        m_Callback.Clear();
+        return lines;
+    }
+    std::vector<std::string> Functions()
+    {
+        std::vector<std::string> log = Device().RequestLog();
+        Device().ClearRequests();
+        return log;
+    }
+
+    CResourceFolder m_Folder;
+    CDevSimModel m_Model;
+    std::unique_ptr<CDevSimulator> m_pSimulator;
+    CQDCMWrapper m_Wrapper;
+    CRecordingCallback m_Callback;
+    std::vector<CQDCMNIFInfo*> m_Records;
+};
+
+using VS = std::vector<std::string>;
+} // namespace
+
+TEST_F(SimulatedDevice, LoginAndPasswordChange)
+{
+    CQDCMNIFInfo* pRecord = Record();
+    EXPECT_EQ(Finish(pRecord->Login("admin", "guess", &m_Callback)), VS{"OnLoginException:EQDErrorResultException"});
+    EXPECT_FALSE(Device().IsLocked());
+    Functions();
+    EXPECT_EQ(Finish(pRecord->Login("admin", "s3cret", &m_Callback)), VS{"OnLogin:1"});
+    EXPECT_FALSE(Device().IsLocked());
+    // The lock status, the lock and its release.
+    EXPECT_EQ(Functions(), (VS{"QDPC 00/0201 Q", "QDPC 00/0200 C", "QDPC 00/0200 C"}));
+    EXPECT_EQ(Finish(pRecord->ChangePassword("s3cret", "n3w-one", &m_Callback)), VS{"OnChangePassword:1"});
+    EXPECT_EQ(Device().GetPassword(), "n3w-one");
+    EXPECT_EQ(Text(pRecord->GetPassword()), "n3w-one");
+    EXPECT_FALSE(Device().IsLocked());
+}
+
+TEST_F(SimulatedDevice, SettingsInsideTheLockThenRebootPolling)
+{
+    m_Wrapper.SetTimeout(QD_CMW_REBOOT_FIRST_WAIT, 100);
+    m_Wrapper.SetTimeout(QD_CMW_REBOOT_SECOND_WAIT, 100);
+    m_Wrapper.SetTimeout(QD_CMW_REBOOT_MAX, 20000);
+    CQDCMNIFInfo* pRecord = Record(1);
+    pRecord->SetPassword("s3cret");
+    SetRecordText(pRecord, "QDPC.01_0020.SysLocation", "Room 43");
+    EXPECT_EQ(Finish(pRecord->SetDetail(&m_Callback, nullptr, 1, nullptr)), VS{"OnSetDetail"});
+    EXPECT_FALSE(Device().IsLocked());
+    // The device commits and restarts; it is silent for 2 s.
+    EXPECT_TRUE(Device().IsRebooting());
+    EXPECT_EQ(Device().GetValue("QDPC.01_0020.SysLocation"), "Room 43");
+    EXPECT_EQ(Finish(pRecord->RebootPolling(0, 0, &m_Callback), 20000), VS{"OnRebootPolling:1"});
+    EXPECT_FALSE(pRecord->IsRebooting());
+    EXPECT_FALSE(pRecord->IsRebootingError());
+    EXPECT_EQ(Text(pRecord->GetPropertyValue("IPAddress").ToString("")), Device().Address());
+    EXPECT_EQ(pRecord->GetPropertyValue("DefaultRoute").ToInt(-1), 0);
+}
+
+TEST_F(SimulatedDevice, FactoryResets)
+{
+    for (int mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        CQDCMNIFInfo* pRecord = Record();
+        pRecord->SetPassword("s3cret");
+        Device().SetValue("QDPC.01_0020.SysLocation", "Moved");
+        EXPECT_EQ(Finish(pRecord->FactReset(&m_Callback, mode, 1)), VS{"OnFactReset"});
+        EXPECT_TRUE(Device().IsRebooting());
+        EXPECT_EQ(Device().GetValue("QDPC.01_0020.SysLocation"), "Lab");
+        EXPECT_EQ(Text(pRecord->GetPropertyValue("MACAddress").ToString("")), Device().MAC());
+        EXPECT_FALSE(pRecord->FindProperty("IPAddress", false) != nullptr);
+        for (int i = 0; i < 300 && Device().IsRebooting(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Device().SetPassword("s3cret");
+    }
+}
