@@ -19,7 +19,7 @@ if [[ "${1:-}" == "--devsim-inside" ]]; then
   broadcast=()
   [[ "${1:-}" == "--broadcast" ]] && { broadcast=(--broadcast); shift; }
   ready="$build/devsim/ready.txt"
-  mkdir -p "$build/devsim/config"
+  mkdir -p "$build/devsim"
   rm -f "$ready"
   "$devsim" --config resources/devsim/devices.xml --ready-file "$ready" "${broadcast[@]}" >/dev/null &
   pid=$!
@@ -31,8 +31,16 @@ if [[ "${1:-}" == "--devsim-inside" ]]; then
   done
   echo "Simulated devices (ready file $ready):"
   cat "$ready"
+  # The demo profile: the search over the demo devices, seeded once; the user's own stays untouched.
+  config="$PWD/$build/devsim/config"
+  profile="$config/Quindara Config V4"
+  if [[ ! -f "$profile/OptionSettings.xml" ]]; then
+    mkdir -p "$profile"
+    chmod 700 "$config" "$profile"
+    install -m 600 resources/devsim/OptionSettings.demo.xml "$profile/OptionSettings.xml"
+  fi
   if [[ -x "$app" ]]; then
-    XDG_CONFIG_HOME="$build/devsim/config" "$app" "$@"
+    XDG_CONFIG_HOME="$config" "$app" "$@"
   else
     echo "The application program is not built yet."
   fi
