@@ -63,6 +63,15 @@ const std::map<std::string, std::string> kWritable = {
     {"QDPC.01_0040.Bonjour", "0"},
 };
 
+// The SNMP values a SetDetail writes: the trap destination rows.
+const std::map<std::string, std::string> kWritableSNMP = {
+    {"MIB.kvsTrapDest.1.Address", "127.0.0.9"},
+    {"MIB.kvsTrapDest.1.Community", "trap-one"},
+    {"MIB.kvsTrapDest.1.Enable", "1"},
+    {"MIB.kvsTrapDest.4.Address", "127.0.0.10"},
+    {"MIB.kvsTrapDest.4.Enable", "1"},
+};
+
 TEST(DevSimScenarioTest, EveryWritableValueRoundTripsThroughCommitAndReboot)
 {
     CDevSimEngine engine(OneDevice(), {"RebootPolling.QDPC_for_UDP_Unicast"});
@@ -72,7 +81,11 @@ TEST(DevSimScenarioTest, EveryWritableValueRoundTripsThroughCommitAndReboot)
     ASSERT_EQ("", Exclusive(engine, pTarget, 240));
     for (const auto& value : kWritable)
         engine.SetValue(pTarget, value.first.c_str(), value.second);
+    for (const auto& value : kWritableSNMP)
+        engine.SetValue(pTarget, value.first.c_str(), value.second);
     ASSERT_EQ("", engine.Command(pTarget, kUnicast, "SetDetail_Unicast"));
+    for (const auto& value : kWritableSNMP)
+        EXPECT_EQ(value.second, engine.Device(0).GetValue(value.first)) << value.first;
     EXPECT_EQ("Renamed NIF", engine.Device(0).GetStagedValue("QDPC.01_0030.BonjourName"));
     EXPECT_EQ("Generic NIF", engine.Device(0).GetValue("QDPC.01_0030.BonjourName")) << "staged until the commit";
     EXPECT_EQ("Room 7", engine.Device(0).GetValue("QDPC.01_0020.SysLocation")) << "an SNMP set is at once";
@@ -86,6 +99,8 @@ TEST(DevSimScenarioTest, EveryWritableValueRoundTripsThroughCommitAndReboot)
     CQDTarget* pFresh = engine.TargetOf(0);
     ASSERT_EQ("", engine.Command(pFresh, kUnicast, "GetDetail_Unicast"));
     for (const auto& value : kWritable)
+        EXPECT_EQ(value.second, engine.Value(pFresh, value.first.c_str())) << value.first;
+    for (const auto& value : kWritableSNMP)
         EXPECT_EQ(value.second, engine.Value(pFresh, value.first.c_str())) << value.first;
     EXPECT_EQ(1, engine.Device(0).RebootCount());
 }
