@@ -71,6 +71,8 @@ void CQDScriptCodeTable::Clear()
     m_vecIsParam.clear();
     m_vecIsBuiltin.clear();
     m_vecParamNames.clear();
+    m_vecParamKinds.clear();
+    m_nCodeSize = 0;
     m_vecLiterals.clear();
     m_vecConstants.clear();
     m_vecTraces.clear();
@@ -119,9 +121,11 @@ void CQDScriptCodeTable::Build(const CQDScript& script)
         const uint32_t index = AddName(script.ReadString(cursor));
         m_vecIsParam[index] = 1;
         m_vecParamNames.push_back(index);
+        m_vecParamKinds.push_back(entry[0]);
     }
     const unsigned char* code = script.GetCode();
     const uint32_t size = static_cast<uint32_t>(script.GetCodeSize());
+    m_nCodeSize = size;
     m_vecSteps.assign(static_cast<size_t>(size) + 1, SQDScriptStep());
     m_vecSteps[size].byCheck = kStepNoCode;
     std::map<uint32_t, uint32_t> literalsByOffset;
@@ -170,6 +174,7 @@ void CQDScriptCodeTable::Build(const CQDScript& script)
         }
     for (uint32_t at = 0; at < size; ++at)
         m_vecSteps[at].byFusion = FusionAt(at);
+    PairCalls(size);
     AddTraces(size);
     // Only needed while building.
     m_mapIndex.clear();
@@ -236,5 +241,35 @@ void CQDScriptCodeTable::AddTraces(uint32_t size)
             continue;
         m_vecTraces.push_back(std::move(trace));
         m_vecSteps[pc].nTrace = static_cast<uint32_t>(m_vecTraces.size());
+    }
+}
+
+void CQDScriptCodeTable::PairCalls(uint32_t size)
+{
+    // Arguments are expressions: between ARGS_BEGIN and its CALL only nested calls open and close.
+    const uint32_t kLongestScan = 4096;
+    for (uint32_t at = 0; at < size && m_vecSteps[at].byCheck == kStepOk; at = m_vecSteps[at].nNext)
+    {
+        SQDScriptStep& begin = m_vecSteps[at];
+        if (begin.byOpcode != QD_OP_ARGS_BEGIN)
+            continue;
+        int open = 0;
+        uint32_t scanned = 0;
+        for (uint32_t pc = at; pc < size && m_vecSteps[pc].byCheck == kStepOk && scanned < kLongestScan;
+             pc = m_vecSteps[pc].nNext, ++scanned)
+        {
+            const uint8_t opcode = m_vecSteps[pc].byOpcode;
+            if (opcode == QD_OP_ARGS_BEGIN)
+                ++open;
+            else if (opcode == QD_OP_CALL && --open == 0)
+            {
+                begin.byKind = 1;
+                begin.nArg = m_vecSteps[pc].nArg;
+                break;
+            }
+            else if (opcode == QD_OP_JUMP || opcode == QD_OP_JUMP_IF_FALSE || opcode == QD_OP_RETURN ||
+                     opcode == QD_OP_RETURN_VALUE)
+                break;
+        }
     }
 }

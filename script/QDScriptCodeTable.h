@@ -22,7 +22,8 @@ struct SQDScriptStep
     uint8_t byCheck = 0;
     // A run of instructions starting here that the interpreter may carry out as one, or kFuseNone.
     uint8_t byFusion = 0;
-    // DECLARE: the kind byte. Arithmetic opcodes: the CQDVariant::EOperator.
+    // DECLARE: the kind byte. Arithmetic opcodes: the CQDVariant::EOperator. ARGS_BEGIN: 1 when
+    // nArg is the name index of the CALL that ends the argument list.
     uint8_t byKind = 0;
     // The offset of the following instruction.
     uint32_t nNext = 0;
@@ -86,6 +87,11 @@ public:
     bool IsBuiltin(uint32_t index) const { return m_vecIsBuiltin[index] != 0; }
     // The name index of the parameter entry.
     uint32_t GetParameterName(int entry) const { return m_vecParamNames[static_cast<size_t>(entry)]; }
+    // The parameter table's entries and the kind byte of one.
+    int GetParameterCount() const { return static_cast<int>(m_vecParamNames.size()); }
+    int GetParameterKind(int entry) const { return m_vecParamKinds[static_cast<size_t>(entry)]; }
+    // The size of the code (the step at that offset ends it).
+    uint32_t GetCodeSize() const { return m_nCodeSize; }
     // The literal as a new string variant holds it (the stored bytes inverted back).
     const CQDVariant& GetLiteral(uint32_t index) const { return m_vecLiterals[index]; }
 
@@ -107,12 +113,16 @@ private:
     // Traces from the instructions where straight runs begin: the first one, jump targets, and the
     // instructions after jumps and after those a trace cannot take.
     void AddTraces(uint32_t size);
+    // Each ARGS_BEGIN that decoding from the first instruction meets, with its CALL.
+    void PairCalls(uint32_t size);
 
     std::vector<SQDScriptStep> m_vecSteps;
     std::vector<CQDString> m_vecNames;
     std::vector<uint8_t> m_vecIsParam;
     std::vector<uint8_t> m_vecIsBuiltin;
     std::vector<uint32_t> m_vecParamNames;
+    std::vector<uint8_t> m_vecParamKinds;
+    uint32_t m_nCodeSize = 0;
     std::vector<CQDVariant> m_vecLiterals;
     std::vector<CQDVariant> m_vecConstants;
     std::vector<SQDScriptTrace> m_vecTraces;

@@ -8,7 +8,18 @@ CQDScriptCollection::CQDScriptCollection() = default;
 
 CQDScriptCollection::~CQDScriptCollection() { RemoveAll(); }
 
-void CQDScriptCollection::DeleteObject(CQDScript* script) { delete script; }
+void CQDScriptCollection::DeleteObject(CQDScript* script)
+{
+    m_nGeneration.fetch_add(1, std::memory_order_acq_rel);
+    delete script;
+}
+
+CQDScript* CQDScriptCollection::Add(const char* name, CQDScript* script)
+{
+    CQDScript* added = Base::Add(name, script);
+    m_nGeneration.fetch_add(1, std::memory_order_acq_rel);
+    return added;
+}
 
 CQDScript* CQDScriptCollection::CreateObject(const char* name)
 {

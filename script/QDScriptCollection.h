@@ -2,6 +2,9 @@
 // QDScriptCollection: CQDScriptCollection, compiled scripts by function name.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "QDScript.h"
 #include "QDString.h"
 #include "TQDStringKeyCollection.h"
@@ -42,6 +45,11 @@ public:
 
     // Find by a name held as text already (no key is built for the look-up).
     CQDScript* FindByName(const CQDString& name) const { return FindKey(name); }
+    // Changes whenever a name comes to stand for another script or a script is destroyed, so that
+    // a script found by name may be kept while the number stays the same.
+    uint64_t GetGeneration() const { return m_nGeneration.load(std::memory_order_acquire); }
+    // Base::Add, counted as a change.
+    CQDScript* Add(const char* name, CQDScript* script) override;
     // operator= (a deep copy in the other's order), then the other's name.
     virtual void Copy(const CQDScriptCollection& other);
     virtual const CQDString& GetName() const;
@@ -53,4 +61,5 @@ public:
 
 private:
     CQDString m_strName;
+    std::atomic<uint64_t> m_nGeneration{0};
 };

@@ -2,6 +2,7 @@
 // QDScriptInterpreter: CQDScriptInterpreter, one run of a compiled function on a stack of CQDVariant values.
 #include "QDScriptInterpreter.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "QDByteOrder.h"
@@ -28,6 +29,8 @@ thread_local int t_nValueSizeLimit = 0;
 
 // Values an expression of a compiled script rarely exceeds; the stack grows beyond when needed.
 const size_t kInitialStack = 16;
+// The slots a run starts with in use (of the kept stack); GrowStack adds more.
+const size_t kFirstSlots = 4;
 // The most instructions a fused run carries out (five and a jump), and the largest number value.
 const uint64_t kLongestRun = 6;
 const int kLargestNumber = 8;
@@ -137,9 +140,19 @@ void CQDScript::Run(CQDScriptParams* args, CQDScriptCollection* scripts, IQDScri
 
 CQDScriptInterpreter::CQDScriptInterpreter(const CQDScript& script, CQDScriptParams& args, CQDScriptCollection* scripts,
                                            IQDScriptExtendIF* provider, void* user)
+    : CQDScriptInterpreter(script, nullptr, 0, args.GetReturnValue(), scripts, provider, user)
+{
+    m_pArgs = &args;
+}
+
+CQDScriptInterpreter::CQDScriptInterpreter(const CQDScript& script, const CQDVariant* args, int count, CQDVariant& result,
+                                           CQDScriptCollection* scripts, IQDScriptExtendIF* provider, void* user)
     : m_Script(script),
       m_Code(script.GetCodeTable()),
-      m_Args(args),
+      m_pArgs(nullptr),
+      m_pArgValues(args),
+      m_nArgCount(count),
+      m_pResult(&result),
       m_pScripts(scripts),
       m_pProvider(provider),
       m_pUser(user),
@@ -165,10 +178,16 @@ void CQDScriptInterpreter::SetValueSizeLimit(int bytes) { t_nValueSizeLimit = by
 
 void CQDScriptInterpreter::GrowStack(size_t count)
 {
+    // The slots in use grow within the kept vector first, so that the end of the run looks at no
+    // more slots than the run may have written.
     std::vector<CQDVariant>& stack = m_pState->vecStack;
-    stack.resize((m_nTop + count) * 2);
-    m_pStack = stack.data();
-    m_nCapacity = stack.size();
+    const size_t wanted = (m_nTop + count) * 2;
+    if (wanted > stack.size())
+    {
+        stack.resize(wanted);
+        m_pStack = stack.data();
+    }
+    m_nCapacity = wanted;
 }
 
 CQDVariant& CQDScriptInterpreter::PushSlot()
@@ -180,14 +199,19 @@ CQDVariant& CQDScriptInterpreter::PushSlot()
 
 void CQDScriptInterpreter::BeginRun()
 {
-    // One state per nesting depth: runs on one thread at one depth follow one another.
+    // One state per nesting depth: runs on one thread at one depth follow one another. The
+    // vector owns them; the plain array finds them without the vector's thread-exit guard.
     thread_local std::vector<std::unique_ptr<SQDScriptRunState>> t_vecStates;
+    thread_local SQDScriptRunState* t_apStates[kMaxCallDepth] = {};
     const size_t depth = static_cast<size_t>(t_nDepth - 1);
-    if (t_vecStates.size() <= depth)
-        t_vecStates.resize(depth + 1);
-    if (!t_vecStates[depth])
+    if (t_apStates[depth] == nullptr)
+    {
+        if (t_vecStates.size() <= depth)
+            t_vecStates.resize(depth + 1);
         t_vecStates[depth] = std::make_unique<SQDScriptRunState>();
-    SQDScriptRunState& state = *t_vecStates[depth];
+        t_apStates[depth] = t_vecStates[depth].get();
+    }
+    SQDScriptRunState& state = *t_apStates[depth];
     const size_t names = m_Code.GetNameCount();
     if (state.vecStack.size() < kInitialStack)
         state.vecStack.resize(kInitialStack);
@@ -199,7 +223,7 @@ void CQDScriptInterpreter::BeginRun()
     state.vecDeclared.assign(names, 0);
     m_pState = &state;
     m_pStack = state.vecStack.data();
-    m_nCapacity = state.vecStack.size();
+    m_nCapacity = kFirstSlots;
     m_pLocals = state.vecLocals.data();
     m_pDeclared = state.vecDeclared.data();
     m_pParams = state.vecParams.data();
@@ -209,20 +233,36 @@ void CQDScriptInterpreter::EndRun()
 {
     // Everything of the run is released now, as if its variables ended with it.
     SQDScriptRunState& state = *m_pState;
-    state.frames.Clear();
+    if (!state.vecFrames.empty())
+    {
+        // A run that ended inside a call (an error).
+        state.frames.Clear();
+        for (size_t i = 0; i < state.nArgs; ++i)
+            CQDVariantFastPath::SetEmpty(state.vecArgs[i]);
+        state.nArgs = 0;
+        state.vecFrames.clear();
+    }
+    CQDVariantFastPath::SetEmpty(state.varReturn);
+    state.bCallees = false;
+    // Only declared locals and parameters were written (everything else reads and writes through
+    // Resolve).
     for (size_t i = 0; i < m_Code.GetNameCount(); ++i)
     {
-        CQDVariantFastPath::SetEmpty(m_pLocals[i]);
-        CQDVariantFastPath::SetEmpty(m_pParams[i]);
+        if (m_pDeclared[i] != 0)
+            CQDVariantFastPath::SetEmpty(m_pLocals[i]);
+        if (m_Code.IsParameter(static_cast<uint32_t>(i)))
+            CQDVariantFastPath::SetEmpty(m_pParams[i]);
     }
     if (state.vecStack.size() > kKeptStack)
     {
         state.vecStack.resize(kKeptStack);
         state.vecStack.shrink_to_fit();
     }
-    for (CQDVariant& slot : state.vecStack)
-        if (!CQDVariantFastPath::HoldsNoObject(slot))
-            CQDVariantFastPath::SetEmpty(slot);
+    // Only the slots in use may hold anything: the others were emptied by the run that used them.
+    const size_t used = std::min(m_nCapacity, state.vecStack.size());
+    for (size_t i = 0; i < used; ++i)
+        if (!CQDVariantFastPath::HoldsNoObject(state.vecStack[i]))
+            CQDVariantFastPath::SetEmpty(state.vecStack[i]);
     m_pState = nullptr;
 }
 
@@ -266,7 +306,7 @@ void CQDScriptInterpreter::Run()
     } end{this};
     if (t_nDepth == 1)
         t_nSteps = 0;
-    m_Args.ClearReturnValue();
+    m_pResult->Clear();
     try
     {
         BindParameters();
@@ -301,19 +341,34 @@ void CQDScriptInterpreter::Run()
 
 void CQDScriptInterpreter::BindParameters()
 {
-    const int count = m_Script.GetParamCount();
-    const int given = m_Args.GetCount();
-    const unsigned char* entry = m_Script.GetParamTable();
-    for (int i = 0; i < count; ++i, entry += QD_SCRIPT_PARAM_ENTRY_SIZE)
+    if (m_pArgs == nullptr)
     {
-        const int kind = entry[0];
+        BindFrom(m_nArgCount, [this](int i) -> const CQDVariant& { return m_pArgValues[i]; });
+        return;
+    }
+    // The arguments in order, without counting through the list for each.
+    auto next = m_pArgs->Begin();
+    BindFrom(m_pArgs->GetCount(), [&next](int) -> const CQDVariant& {
+        const CQDVariant* argument = next.Get();
+        next.Next();
+        return *argument;
+    });
+}
+
+template <class FArgument>
+void CQDScriptInterpreter::BindFrom(int given, FArgument argument)
+{
+    const int count = m_Code.GetParameterCount();
+    for (int i = 0; i < count; ++i)
+    {
+        const int kind = m_Code.GetParameterKind(i);
         if (i >= given)
             Fail(QD_SCRIPT_PARAMS_COUNT_ERROR, __LINE__);
         // Parameters of one name share one variable; the last binding holds.
         CQDVariant& parameter = m_pParams[m_Code.GetParameterName(i)];
-        const CQDVariant& argument = *m_Args.GetAt(i);
-        if (!CQDVariantFastPath::ChangeType(parameter, kind, argument))
-            parameter.ChangeType(kind, argument);
+        const CQDVariant& value = argument(i);
+        if (!CQDVariantFastPath::ChangeType(parameter, kind, value))
+            parameter.ChangeType(kind, value);
     }
     if (given > count)
         Fail(QD_SCRIPT_PARAMS_COUNT_ERROR, __LINE__);
@@ -659,11 +714,10 @@ QD_FAST_PATH_INLINE int CQDScriptInterpreter::RunFused(const SQDScriptStep* step
         break;
     case Code::kFuseOperandArg:
     {
-        CQDScriptParams* frame = TopFrame();
-        if (frame == nullptr || !FastPush(*step))
+        if (m_pState->vecFrames.empty() || !FastPush(*step))
             break;
         next();
-        CopyArgument(*frame->AddReused(), Top());
+        CopyArgument(*NewArgument(), Top());
         --m_nTop;
         break;
     }
@@ -818,7 +872,7 @@ void CQDScriptInterpreter::Execute()
     using Fast = CQDVariantFastPath;
     using Code = CQDScriptCodeTable;
     const unsigned char* const code = m_Script.GetCode();
-    const uint32_t size = static_cast<uint32_t>(m_Script.GetCodeSize());
+    const uint32_t size = m_Code.GetCodeSize();
     const SQDScriptStep* const steps = m_Code.GetSteps();
     m_pCode = code;
     m_pSteps = steps;
@@ -827,6 +881,9 @@ void CQDScriptInterpreter::Execute()
     uint64_t& stepCount = t_nSteps;
     const int& sizeLimit = t_nValueSizeLimit;
     const bool debugging = m_pDebug != nullptr;
+    // The fast forms apply while no debugger watches single steps and the value size limit covers
+    // any number (both stay as they are for the whole run).
+    const bool fast = !debugging && (sizeLimit <= 0 || sizeLimit >= kLargestNumber);
     uint32_t pc = 0;
     bool fuse = true;
     for (;;)
@@ -838,23 +895,23 @@ void CQDScriptInterpreter::Execute()
         m_pCurrent = code + pc;
         if (step.byCheck != Code::kStepOk)
             Fail(QD_SCRIPT_INVALID_POINTER, __LINE__);
-        // Traces go under the same conditions as the fused runs.
-        if (step.nTrace != 0 && !debugging && (sizeLimit <= 0 || sizeLimit >= kLargestNumber) &&
-            RunTrace(m_Code.GetTrace(step.nTrace), pc))
+        if (fast)
         {
-            fuse = true;
-            continue;
-        }
-        // Runs of instructions go by their fast forms while no debugger watches single steps, the
-        // step budget covers the longest run and the value size limit any number.
-        if (step.byFusion != Code::kFuseNone && fuse && !debugging &&
-            (stepLimit == 0 || stepLimit - stepCount >= kLongestRun) &&
-            (sizeLimit <= 0 || sizeLimit >= kLargestNumber))
-        {
-            const int ran = RunFused(steps, pc, fuse);
-            if (stepLimit != 0)
-                stepCount += static_cast<uint64_t>(ran);
-            continue;
+            // Traces go under the same conditions as the fused runs.
+            if (step.nTrace != 0 && RunTrace(m_Code.GetTrace(step.nTrace), pc))
+            {
+                fuse = true;
+                continue;
+            }
+            // Runs of instructions go by their fast forms while the step budget covers the
+            // longest run.
+            if (step.byFusion != Code::kFuseNone && fuse && (stepLimit == 0 || stepLimit - stepCount >= kLongestRun))
+            {
+                const int ran = RunFused(steps, pc, fuse);
+                if (stepLimit != 0)
+                    stepCount += static_cast<uint64_t>(ran);
+                continue;
+            }
         }
         fuse = true;
         const uint32_t at = pc;
@@ -893,15 +950,14 @@ void CQDScriptInterpreter::Execute()
             break;
         }
         case QD_OP_ARGS_BEGIN:
-            PushFrame();
+            BeginCall(step);
             break;
         case QD_OP_ARG:
         {
-            CQDScriptParams* frame = TopFrame();
-            if (frame == nullptr)
+            if (m_pState->vecFrames.empty())
                 Fail(QD_SCRIPT_PARAMS_STACK_ERROR, __LINE__);
             Need(1);
-            CopyArgument(*frame->AddReused(), Top());
+            CopyArgument(*NewArgument(), Top());
             --m_nTop;
             break;
         }
@@ -910,7 +966,7 @@ void CQDScriptInterpreter::Execute()
             Need(1);
             // SetValue reads through a reference or an object: the caller gets the value, never a
             // pointer into this run.
-            CQDVariant& result = m_Args.GetReturnValue();
+            CQDVariant& result = *m_pResult;
             if (!Fast::SetValue(result, Top()))
                 result.SetValue(Top());
             return;
@@ -1076,16 +1132,116 @@ void CQDScriptInterpreter::PushName(const SQDScriptStep& step)
     slot.SetObject(object);
 }
 
+CQDScript* CQDScriptInterpreter::FindCallee(uint32_t index)
+{
+    SQDScriptRunState& state = *m_pState;
+    const uint64_t generation = m_pScripts->GetGeneration();
+    if (!state.bCallees || state.nGeneration != generation)
+    {
+        state.vecCallees.assign(m_Code.GetNameCount(), nullptr);
+        state.nGeneration = generation;
+        state.bCallees = true;
+    }
+    CQDScript*& callee = state.vecCallees[index];
+    if (callee == nullptr)
+        callee = m_pScripts->FindByName(m_Code.GetName(index));
+    return callee;
+}
+
+void CQDScriptInterpreter::BeginCall(const SQDScriptStep& step)
+{
+    SQDScriptRunState& state = *m_pState;
+    // The function the call will name (found when the image was loaded) is looked up now; the
+    // call itself checks again that it is still the one.
+    CQDScript* callee = nullptr;
+    if (step.byKind != 0 && m_pScripts != nullptr && !m_Code.IsBuiltin(step.nArg))
+        callee = FindCallee(step.nArg);
+    if (callee == nullptr)
+        state.frames.Push();
+    state.vecFrames.push_back(SQDScriptRunState::SFrame{callee, step.nArg, static_cast<uint32_t>(state.nArgs)});
+}
+
+CQDVariant* CQDScriptInterpreter::NewArgument()
+{
+    SQDScriptRunState& state = *m_pState;
+    if (state.vecFrames.empty())
+        return nullptr;
+    if (state.vecFrames.back().pCallee == nullptr)
+        return state.frames.GetTop()->AddReused();
+    if (state.nArgs == state.vecArgs.size())
+        state.vecArgs.resize(std::max<size_t>(8, state.vecArgs.size() * 2));
+    return &state.vecArgs[state.nArgs++];
+}
+
+void CQDScriptInterpreter::EndCall()
+{
+    SQDScriptRunState& state = *m_pState;
+    const SQDScriptRunState::SFrame& frame = state.vecFrames.back();
+    if (frame.pCallee == nullptr)
+    {
+        state.frames.Pop();
+    }
+    else
+    {
+        // As a recycled argument list: the values released, the variants kept.
+        for (size_t i = frame.nFirst; i < state.nArgs; ++i)
+            CQDVariantFastPath::SetEmpty(state.vecArgs[i]);
+        state.nArgs = frame.nFirst;
+    }
+    state.vecFrames.pop_back();
+}
+
+CQDScriptParams* CQDScriptInterpreter::ToList(SQDScriptRunState::SFrame& frame)
+{
+    SQDScriptRunState& state = *m_pState;
+    state.frames.Push();
+    CQDScriptParams* list = state.frames.GetTop();
+    for (size_t i = frame.nFirst; i < state.nArgs; ++i)
+    {
+        CopyArgument(*list->AddReused(), state.vecArgs[i]);
+        CQDVariantFastPath::SetEmpty(state.vecArgs[i]);
+    }
+    state.nArgs = frame.nFirst;
+    frame.pCallee = nullptr;
+    return list;
+}
+
 void CQDScriptInterpreter::Call(const SQDScriptStep& step)
 {
-    CQDScriptParams* frame = TopFrame();
-    if (frame == nullptr)
+    SQDScriptRunState& state = *m_pState;
+    if (state.vecFrames.empty())
         Fail(QD_SCRIPT_PARAMS_STACK_ERROR, __LINE__);
+    SQDScriptRunState::SFrame& top = state.vecFrames.back();
+    CQDScriptParams* frame = nullptr;
+    if (top.pCallee != nullptr)
+    {
+        if (top.nName == step.nArg && FindCallee(step.nArg) == top.pCallee)
+        {
+            // The script runs on the arguments where they are.
+            if (t_nDepth >= kMaxCallDepth)
+                Fail(QD_SCRIPT_STACK_ERROR, __LINE__);
+            CQDVariant& result = state.varReturn;
+            CQDScriptInterpreter(*top.pCallee, state.vecArgs.data() + top.nFirst,
+                                 static_cast<int>(state.nArgs - top.nFirst), result, m_pScripts, m_pProvider, m_pUser)
+                .Run();
+            if (t_nValueSizeLimit > 0)
+                CheckSize(result);
+            PushTaken(result);
+            CQDVariantFastPath::SetEmpty(result);
+            EndCall();
+            return;
+        }
+        frame = ToList(top);
+    }
+    else
+    {
+        frame = state.frames.GetTop();
+    }
     const CQDString& name = m_Code.GetName(step.nArg);
     // Whether a name is a built-in's was decided when the image was loaded.
     if (!m_Code.IsBuiltin(step.nArg) || !m_Script.CallBuiltin(name, *frame, m_pCurrent))
     {
-        CQDScript* callee = m_pScripts != nullptr ? m_pScripts->FindByName(name) : nullptr;
+        CQDScript* callee = m_pScripts != nullptr ? FindCallee(step.nArg) : nullptr;
         if (callee != nullptr)
         {
             if (t_nDepth >= kMaxCallDepth)
@@ -1114,5 +1270,5 @@ void CQDScriptInterpreter::Call(const SQDScriptStep& step)
     if (t_nValueSizeLimit > 0)
         CheckSize(frame->GetReturnValue());
     PushTaken(frame->GetReturnValue());
-    PopFrame();
+    EndCall();
 }

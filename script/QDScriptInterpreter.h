@@ -28,6 +28,25 @@ struct SQDScriptRunState
     std::vector<uint8_t> vecDeclared;
     std::vector<CQDVariant> vecParams;
     CQDScriptParamsStack frames;
+    // The scripts that the run's calls found by name index, while the collection's generation is
+    // nGeneration (set up by the run's first call).
+    std::vector<CQDScript*> vecCallees;
+    uint64_t nGeneration = 0;
+    bool bCallees = false;
+    // The calls being prepared, innermost last. A call of a script of the collection keeps its
+    // arguments in vecArgs (from nFirst on) and runs the script on them directly; any other call
+    // builds an argument list on frames.
+    struct SFrame
+    {
+        CQDScript* pCallee;
+        uint32_t nName;
+        uint32_t nFirst;
+    };
+    std::vector<SFrame> vecFrames;
+    std::vector<CQDVariant> vecArgs;
+    size_t nArgs = 0;
+    // The return value of a direct call until it is pushed.
+    CQDVariant varReturn;
 };
 
 // CQDScriptInterpreter: the whole state of one run (value stack, locals, parameters, call frames);
@@ -44,6 +63,9 @@ public:
 
     CQDScriptInterpreter(const CQDScript& script, CQDScriptParams& args, CQDScriptCollection* scripts,
                          IQDScriptExtendIF* provider, void* user);
+    // A run on count arguments in place (a call from another run), its return value left in result.
+    CQDScriptInterpreter(const CQDScript& script, const CQDVariant* args, int count, CQDVariant& result,
+                         CQDScriptCollection* scripts, IQDScriptExtendIF* provider, void* user);
     CQDScriptInterpreter(const CQDScriptInterpreter&) = delete;
     CQDScriptInterpreter& operator=(const CQDScriptInterpreter&) = delete;
     ~CQDScriptInterpreter();
@@ -79,10 +101,16 @@ private:
     CQDVariant& Top() { return m_pStack[m_nTop - 1]; }
     // Room for count more values above the top.
     void GrowStack(size_t count);
-    // The argument lists of the calls being prepared (kept by the run state).
-    void PushFrame() { m_pState->frames.Push(); }
-    CQDScriptParams* TopFrame() const { return m_pState->frames.GetTop(); }
-    void PopFrame() { m_pState->frames.Pop(); }
+    // The calls being prepared (kept by the run state): ARGS_BEGIN, the variant an ARG fills (null
+    // without a call being prepared), the end of the innermost call.
+    void BeginCall(const SQDScriptStep& step);
+    CQDVariant* NewArgument();
+    void EndCall();
+    // The innermost call's arguments moved into an argument list (its callee is not the script it
+    // was prepared for).
+    CQDScriptParams* ToList(SQDScriptRunState::SFrame& frame);
+    template <class FArgument>
+    void BindFrom(int given, FArgument argument);
     // Takes this depth's run state for the run; EndRun empties it again.
     void BeginRun();
     void EndRun();
@@ -104,6 +132,8 @@ private:
     void Declare(const SQDScriptStep& step);
     void PushName(const SQDScriptStep& step);
     void Call(const SQDScriptStep& step);
+    // The script of m_pScripts that a call of the name index runs, or null.
+    CQDScript* FindCallee(uint32_t index);
     // The fast forms of single instructions: each either does exactly what the instruction does
     // (when no limit, debugger or outside code is involved) or changes nothing and answers false.
     bool FastPush(const SQDScriptStep& step);
@@ -140,7 +170,11 @@ private:
 
     const CQDScript& m_Script;
     const CQDScriptCodeTable& m_Code;
-    CQDScriptParams& m_Args;
+    // The argument list, or the arguments in place (m_pArgValues, m_nArgCount); the return value.
+    CQDScriptParams* m_pArgs;
+    const CQDVariant* m_pArgValues;
+    int m_nArgCount;
+    CQDVariant* m_pResult;
     CQDScriptCollection* m_pScripts;
     IQDScriptExtendIF* m_pProvider;
     void* m_pUser;

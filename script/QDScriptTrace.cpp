@@ -141,7 +141,9 @@ bool SQDScriptTrace::Build(const SQDScriptStep* steps, uint32_t size, uint32_t s
     std::vector<uint32_t> visited;
     uint32_t pc = start;
     uint32_t count = 0;
-    bool work = false;
+    // Operations carried out; a trace of one or two without a loop gains nothing over the fused runs.
+    int work = 0;
+    bool loops = false;
     // Ends the trace before the instruction at pc.
     auto leave = [&]() { t.Emit(SQDScriptTraceOp::Exit, 0, t.Exit(pc, count, false, false, stack), 0); };
     auto isNumber = [](const SSlot& s) { return s.what != SQDScriptTraceEntry::Bool; };
@@ -182,7 +184,7 @@ bool SQDScriptTrace::Build(const SQDScriptStep* steps, uint32_t size, uint32_t s
             const SSlot value = stack.back();
             stack.pop_back();
             t.Emit(SQDScriptTraceOp::Assign, 0, stack.back().index, valueOf(value));
-            work = true;
+            ++work;
             break;
         }
         case QD_OP_PRE_INCREMENT:
@@ -205,7 +207,7 @@ bool SQDScriptTrace::Build(const SQDScriptStep* steps, uint32_t size, uint32_t s
                 stack.back() = SSlot{SQDScriptTraceEntry::Number, dst, 0, variable};
             }
             t.Emit(StepCode(opcode), dst, variable, 0);
-            work = true;
+            ++work;
             break;
         }
         case QD_OP_JUMP_IF_FALSE:
@@ -221,7 +223,7 @@ bool SQDScriptTrace::Build(const SQDScriptStep* steps, uint32_t size, uint32_t s
             const bool backward = step.nArg <= pc;
             const uint16_t exit = t.Exit(step.nArg, count + 1, backward, false, stack);
             t.Emit(SQDScriptTraceOp::Branch, 0, valueOf(condition), exit);
-            work = true;
+            ++work;
             break;
         }
         case QD_OP_JUMP:
@@ -247,6 +249,7 @@ bool SQDScriptTrace::Build(const SQDScriptStep* steps, uint32_t size, uint32_t s
                 continue;
             }
             const bool loop = target == start && (backward || stack.empty());
+            loops = loops || loop;
             t.Emit(SQDScriptTraceOp::Exit, 0, t.Exit(target, count + 1, backward, loop, stack), 0);
             ++count;
             done = true;
@@ -278,7 +281,7 @@ bool SQDScriptTrace::Build(const SQDScriptStep* steps, uint32_t size, uint32_t s
                 // The result has the left operand's kind.
                 stack.back() = SSlot{SQDScriptTraceEntry::Number, dst, a.what == SQDScriptTraceEntry::Variable ? uint8_t(0) : a.kind,
                                      a.what == SQDScriptTraceEntry::Variable ? a.index : a.kindOf};
-                work = true;
+                ++work;
                 break;
             }
             if (Code::IsComparison(opcode))
@@ -298,6 +301,7 @@ bool SQDScriptTrace::Build(const SQDScriptStep* steps, uint32_t size, uint32_t s
                 const uint16_t dst = tag(kInResults, t.Result());
                 t.Emit(ComparisonCode(opcode), dst, valueOf(a), valueOf(b));
                 stack.back() = SSlot{SQDScriptTraceEntry::Bool, dst, static_cast<uint8_t>(QD_VT_BOOL), 0};
+                ++work;
                 break;
             }
             leave();
@@ -310,7 +314,7 @@ bool SQDScriptTrace::Build(const SQDScriptStep* steps, uint32_t size, uint32_t s
         ++count;
         pc = step.nNext;
     }
-    if (!work)
+    if (!loops && work < 3)
     {
         *this = SQDScriptTrace();
         return false;

@@ -13,10 +13,12 @@
 #include "QDScrDbgFileInfo.h"
 #include "QDScriptDebug.h"
 #include "QDScriptException.h"
+#include "QDScriptExtendIF.h"
 #include "QDScriptImage.h"
 #include "QDScriptInterpreter.h"
 #include "QDScriptParams.h"
 #include "support/ScriptRunSupport.h"
+#include "support/ScriptTestSupport.h"
 
 namespace
 {
@@ -529,6 +531,31 @@ TEST(InterpreterTest, StepBudgetEndsAtTheSameInstructionInATrace)
     EXPECT_EQ(traced, stepped);
     EXPECT_EQ(traced.back(), "0@0");
     EXPECT_NE(traced.front(), "0@0");
+}
+
+// Swap() destroys the script g of the runner (the run's user pointer) and compiles another g.
+class CSwapProvider : public IQDScriptExtendIF
+{
+public:
+    CSwapProvider() { AddFunction("Swap", &CSwapProvider::Swap); }
+    CQDString GetDebugText() override { return CQDString("swap"); }
+    static void Swap(IQDScriptExtendIF*, const CQDString&, CQDScriptParams& args, void* user)
+    {
+        CScriptRunner* runner = static_cast<CScriptRunner*>(user);
+        runner->Scripts().Remove("g");
+        CompileText(runner->Scripts(), "int g(int x) { return x + 100; }");
+        args.SetReturnValue(LongValue(5));
+    }
+};
+
+// A run keeps the scripts its calls found only while the collection stays as it was: the g that
+// runs after Swap, also for a call whose arguments were being worked out when g changed, is the new one.
+TEST(InterpreterTest, CallsFollowTheCollectionWhenItChanges)
+{
+    CScriptRunner runner("int g(int x) { return x; }\n"
+                         "int f() { int a; a = g(1); a = a * 10 + g(Swap()); return a * 1000 + g(2); }");
+    CSwapProvider provider;
+    EXPECT_EQ(Describe(runner.Call("f", {}, &provider, &runner)), "6:115102");
 }
 
 TEST(InterpreterTest, CopiedCollectionRunsAfterTheSourceIsEmptied)
