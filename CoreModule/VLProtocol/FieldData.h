@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vlq
 {
@@ -12,7 +13,7 @@ class CFieldData
 {
 public:
     CFieldData() = default;
-    CFieldData(int32_t eTypeIn, const std::string& binValueIn, const std::string& strFieldTypeNameIn)
+    CFieldData(int32_t eTypeIn, std::string_view binValueIn, const std::string& strFieldTypeNameIn)
         : eType(eTypeIn), binValue(binValueIn), strFieldTypeName(strFieldTypeNameIn)
     {
     }

@@ -52,8 +52,13 @@ const CFieldData* CPacket::FindField(const std::string& strName) const
 {
     const CFieldData* pField = m_fields.Find(strName);
     if (pField == nullptr)
-        CVLLog::Error("%s:%x %s NOT EXISTS!", "getFieldData", VL_E_INVALID_ARG, strName);
+        LogMissingField(strName);
     return pField;
+}
+
+void CPacket::LogMissingField(const std::string& strName)
+{
+    CVLLog::Error("%s:%x %s NOT EXISTS!", "getFieldData", VL_E_INVALID_ARG, strName);
 }
 
 CFieldData* CPacket::FindField(const std::string& strName)
@@ -123,7 +128,7 @@ uint32_t CPacket::AddField(const std::string& strName, int32_t eType, const std:
 }
 
 uint32_t CPacket::AddFieldValue(const std::string& strName, int32_t eType, const std::string& strTypeName,
-                                const std::string& strValue)
+                                std::string_view strValue, CFieldData** ppRecord)
 {
     uint32_t nResult = VL_E_FAIL;
     CVLScopedLogFunc log("AddFieldValue", &nResult);
@@ -141,6 +146,8 @@ uint32_t CPacket::AddFieldValue(const std::string& strName, int32_t eType, const
                       VL_OK, e.what());
         return nResult = VL_E_OUT_OF_MEMORY;
     }
+    if (ppRecord != nullptr)
+        *ppRecord = &m_fields.Last();
     return nResult = VL_OK;
 }
 

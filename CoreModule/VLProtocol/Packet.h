@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <Poco/RWLock.h>
@@ -72,9 +73,10 @@ public:
     ~CPacket() override;
 
     // Adds a field with the given value (no length check): 0; 0x80000003 when the name exists.
-    // Takes no lock: behaviours call it from inside the packet's locked operations.
+    // Takes no lock: behaviours call it from inside the packet's locked operations. ppRecord, when
+    // given, receives the new record (valid until the next field is added or removed).
     uint32_t AddFieldValue(const std::string& strName, int32_t eType, const std::string& strTypeName,
-                           const std::string& strValue);
+                           std::string_view strValue, CFieldData** ppRecord = nullptr);
 
     const Poco::SharedPtr<IProtocolBehavior>& GetBehavior() const { return m_spBehavior; }
     // The names of the fields that start with strPrefix, in order.
@@ -83,8 +85,17 @@ public:
     // The record of a field, or null after logging "getFieldData:80000003 <name> NOT EXISTS!". Takes
     // no lock and runs no follow-up: for a behaviour filling a packet that only its thread holds
     // (decoding), which checks the value as SetField would.
-    CFieldData* FindFieldRecord(const std::string& strName) { return FindField(strName); }
-    const CFieldData* FindFieldRecord(const std::string& strName) const { return FindField(strName); }
+    CFieldData* FindFieldRecord(const std::string& strName)
+    {
+        CFieldData* pField = m_fields.Find(strName);
+        if (pField == nullptr)
+            LogMissingField(strName);
+        return pField;
+    }
+    const CFieldData* FindFieldRecord(const std::string& strName) const
+    {
+        return const_cast<CPacket*>(this)->FindFieldRecord(strName);
+    }
 
     // The fields in order. Takes no lock: for the thread that alone holds the packet (decoding).
     const CPacketFieldTable& FieldTable() const { return m_fields; }
@@ -92,6 +103,7 @@ public:
 private:
     // The record of a field, or null after logging "getFieldData:80000003 <name> NOT EXISTS!".
     const CFieldData* FindField(const std::string& strName) const;
+    static void LogMissingField(const std::string& strName);
     CFieldData* FindField(const std::string& strName);
     // Traced read of one field record under the shared lock.
     template <typename TRead>

@@ -8,7 +8,7 @@
 namespace vlq
 {
 
-bool CPacketFieldTable::Add(const std::string& strName, int32_t eType, const std::string& strValue,
+bool CPacketFieldTable::Add(const std::string& strName, int32_t eType, std::string_view strValue,
                             const std::string& strTypeName)
 {
     const uint32_t nHash = Hash(strName);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "VLProtocol/FieldData.h"
@@ -17,7 +18,7 @@ class CPacketFieldTable
 public:
     struct SEntry
     {
-        SEntry(const std::string& strName, uint32_t nHash, int32_t eType, const std::string& strValue,
+        SEntry(const std::string& strName, uint32_t nHash, int32_t eType, std::string_view strValue,
                const std::string& strTypeName)
             : m_strName(strName), m_nHash(nHash), m_data(eType, strValue, strTypeName)
         {
@@ -77,7 +78,9 @@ public:
         return nPosition == kNone ? nullptr : &m_vecEntries[nPosition].m_data;
     }
     // Adds a field at the end: false when the name is there already (nothing changes then).
-    bool Add(const std::string& strName, int32_t eType, const std::string& strValue, const std::string& strTypeName);
+    bool Add(const std::string& strName, int32_t eType, std::string_view strValue, const std::string& strTypeName);
+    // The record added last; the table must not be empty. Valid until the next Add, Erase or Reserve.
+    CFieldData& Last() { return m_vecEntries.back().m_data; }
     // Removes the field of the name: false when it is not there.
     bool Erase(const std::string& strName);
     void Reserve(size_t nCount);

@@ -148,16 +148,60 @@ uint32_t ReadValue(const CPacket& packet, const std::string& strName, std::strin
     return VL_OK;
 }
 
+// Whether the field is there and holds exactly binValue.
+bool HoldsValue(const CPacket& packet, const std::string& strName, const std::string& binValue)
+{
+    if (!IsDecoding(packet))
+    {
+        std::string binRead;
+        return packet.GetField(strName, binRead) == VL_OK && binRead == binValue;
+    }
+    const CFieldData* pRecord = packet.FindFieldRecord(strName);
+    return pRecord != nullptr && pRecord->binValue == binValue;
+}
+
+// Links the fields of one function by the names they refer to: each condition to the fields of the
+// name it compares, each field to the first field of its parent's and of its counter's name and to
+// the fields whose parent has its name.
+void LinkFields(const std::vector<std::shared_ptr<SQDPCField>>& vecFields)
+{
+    using FieldMap = std::unordered_map<std::string, std::vector<const SQDPCField*>, SFieldNameHash>;
+    FieldMap mapByName;
+    FieldMap mapByParent;
+    for (const auto& spField : vecFields)
+    {
+        mapByName[spField->m_strName].push_back(spField.get());
+        if (!spField->m_strParentField.empty())
+            mapByParent[spField->m_strParentField].push_back(spField.get());
+    }
+    const auto fields = [](const FieldMap& map, const std::string& strName) {
+        const auto it = map.find(strName);
+        return it == map.end() ? std::vector<const SQDPCField*>() : it->second;
+    };
+    const auto first = [&](const std::string& strName) {
+        const auto it = strName.empty() ? mapByName.end() : mapByName.find(strName);
+        return it == mapByName.end() ? nullptr : it->second.front();
+    };
+    for (const auto& spField : vecFields)
+    {
+        for (SQDPCDepend& depend : spField->m_vecDepends)
+            depend.m_vecRefs = fields(mapByName, depend.m_strFieldName);
+        spField->m_pParent = first(spField->m_strParentField);
+        spField->m_pCounter = first(spField->m_strCounterField);
+        spField->m_vecChildren = fields(mapByParent, spField->m_strName);
+    }
+}
+
 template <typename T>
 uint32_t ReadNumber(const CPacket& packet, const std::string& strName, T& nValue)
 {
     if (!IsDecoding(packet))
         return packet.getField(strName, nValue);
-    std::string strValue;
+    const CFieldData* pRecord = packet.FindFieldRecord(strName);
+    if (pRecord == nullptr)
+        return VL_E_INVALID_ARG;
     int64_t nRead = 0;
-    uint32_t nResult = ReadValue(packet, strName, strValue);
-    if (nResult == VL_OK)
-        nResult = BytesToInteger(strValue, nRead, false);
+    const uint32_t nResult = BytesToInteger(pRecord->binValue, nRead, false);
     if (nResult != VL_OK)
         return nResult;
     if (nRead < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
@@ -200,7 +244,7 @@ void RemoveNumberedFields(CPacket& packet, const std::string& strBase, const std
     if (IsDecoding(packet))
     {
         for (const CPacketFieldTable::SEntry& entry : packet.FieldTable().Entries())
-            if (entry.m_strName.size() >= strBase.size() &&
+            if (entry.m_strName.size() > strBase.size() && !strBase.empty() && entry.m_strName[0] == strBase[0] &&
                 std::memcmp(entry.m_strName.data(), strBase.data(), strBase.size()) == 0)
                 vecNames.push_back(entry.m_strName);
     }
@@ -220,11 +264,16 @@ void RemoveNumberedFields(CPacket& packet, const std::string& strBase, const std
 
 } // namespace
 
-const SQDPCNameEntry& SQDPCCommandIndex::Entry(const std::string& strName) const
+const SQDPCNameEntry& SQDPCCommandIndex::NoEntry()
 {
     static const SQDPCNameEntry s_empty;
+    return s_empty;
+}
+
+const SQDPCNameEntry& SQDPCCommandIndex::Entry(const std::string& strName) const
+{
     const auto it = m_mapNames.find(strName);
-    return it == m_mapNames.end() ? s_empty : it->second;
+    return it == m_mapNames.end() ? NoEntry() : it->second;
 }
 
 const SQDPCField* SQDPCCommandIndex::Find(const std::string& strName) const
@@ -258,8 +307,17 @@ void SQDPCCommand::BuildIndex()
     }
     for (const auto& spField : m_vecFields)
         m_index.m_vecEntries.push_back(&mapNames.find(spField->m_strName)->second);
+    for (const auto& entry : mapNames)
+        if (!entry.first.empty() && (std::isdigit(static_cast<unsigned char>(entry.first.back())) ||
+                                     entry.first.find('.') != std::string::npos))
+            m_index.m_bInstanceNames = true;
+    m_index.m_bPlainHeader = true;
     for (const SHeaderField& header : kHeaderFields)
+    {
         m_index.m_vecHeaderEntries.push_back(&m_index.Entry(header.m_szName));
+        if (mapNames.count(header.m_szName) != 0)
+            m_index.m_bPlainHeader = false;
+    }
     // The children of counted fields, collected over the counted fields in order.
     for (auto& entry : mapNames)
         for (const SQDPCField* pCounted : entry.second.m_vecCounted)
@@ -305,6 +363,7 @@ uint32_t CQDPCBehavior::ParseXMLElement(PXP_Parser& parser)
         [&](int nDepth) {
             if (nDepth != 1)
                 return;
+            LinkFields(function.m_vecFields);
             for (SQDPCCommand* pCommand : function.m_vecCommands)
             {
                 pCommand->m_vecFields.insert(pCommand->m_vecFields.end(), function.m_vecFields.begin(),
@@ -475,6 +534,7 @@ uint32_t CQDPCBehavior::parseFieldElement(PXP_Parser& parser, SFunctionState& fu
         return nResult;
     if (!RequireAttribute(!field.m_strName.empty(), "parseFieldElement", "NO NAME FIELD!"))
         return VL_E_DEFINITION;
+    field.m_strFullName = field.m_strParentField.empty() ? field.m_strName : field.m_strParentField + "." + field.m_strName;
     function.m_vecFields.push_back(spField);
     return VL_OK;
 }
@@ -509,13 +569,13 @@ const SQDPCCommand* CQDPCBehavior::FindCommand(const CPacket& packet, uint32_t* 
     return FindCommand(static_cast<uint8_t>(nDeviceType), static_cast<uint16_t>(nFunction), static_cast<char>(nLetter));
 }
 
-uint32_t CQDPCBehavior::EvaluateConditions(const SQDPCCommand& command, const SQDPCField& field, const CPacket& packet,
-                                           uint32_t nInstance, const IVLPacket* pRequest, bool& bPresent) const
+uint32_t CQDPCBehavior::EvaluateConditions(const SQDPCField& field, const CPacket& packet, uint32_t nInstance,
+                                           const IVLPacket* pRequest, bool& bPresent) const
 {
     for (const SQDPCDepend& depend : field.m_vecDepends)
     {
         bool bMet = false;
-        for (const SQDPCField* spRef : command.m_index.Entry(depend.m_strFieldName).m_vecFields)
+        for (const SQDPCField* spRef : depend.m_vecRefs)
         {
             if (depend.m_bSend)
             {
@@ -529,20 +589,17 @@ uint32_t CQDPCBehavior::EvaluateConditions(const SQDPCCommand& command, const SQ
                 bMet = false;  // a counted field has no single value to compare
             else if (depend.m_binValue.empty())
                 bMet = true;
+            else if (spRef->m_strParentField.empty())
+                bMet = HoldsValue(packet, depend.m_strFieldName, depend.m_binValue);
             else
             {
-                std::string strName;
-                if (!spRef->m_strParentField.empty())
-                {
-                    strName = spRef->m_strParentField;
-                    const SQDPCField* pParent = command.m_index.Find(spRef->m_strParentField);
-                    if (nInstance != 0 && pParent != nullptr && !pParent->m_strCounterField.empty())
-                        strName += std::to_string(nInstance);
-                    strName += ".";
-                }
+                std::string strName = spRef->m_strParentField;
+                const SQDPCField* pParent = spRef->m_pParent;
+                if (nInstance != 0 && pParent != nullptr && !pParent->m_strCounterField.empty())
+                    strName += std::to_string(nInstance);
+                strName += ".";
                 strName += depend.m_strFieldName;
-                std::string binValue;
-                bMet = ReadValue(packet, strName, binValue) == VL_OK && binValue == depend.m_binValue;
+                bMet = HoldsValue(packet, strName, depend.m_binValue);
             }
             if (bMet)
                 break;
@@ -557,27 +614,44 @@ uint32_t CQDPCBehavior::EvaluateConditions(const SQDPCCommand& command, const SQ
     return VL_OK;
 }
 
-uint32_t CQDPCBehavior::LayOut(const SQDPCCommand& command, CPacket& packet, uint16_t nResultFilter)
+uint32_t CQDPCBehavior::LayOut(const SQDPCCommand& command, CPacket& packet, uint16_t nResultFilter,
+                              const std::string* pReceived)
 {
     // The header goes in with its values: setting them one by one would run the follow-up of
     // counters and conditions against a header that names no command until its last field.
     uint32_t nResult = VL_OK;
-    const bool bBroadcast = command.m_cPacketType == 'P' || command.m_cPacketType == 'I';
-    const std::string aHeaderValues[] = {
-        kQDPCMagic,
-        std::string(1, command.m_cPacketType),
-        std::string(1, static_cast<char>(command.m_nDeviceType)),
-        std::string(1, static_cast<char>(bBroadcast ? kQDPCBroadcastDeviceNumber : 0)),
-        std::string{static_cast<char>(command.m_nFunction >> 8), static_cast<char>(command.m_nFunction & 0xFF)},
-        std::string(2, '\0'),
-        std::string(2, '\0'),
-    };
-    static_assert(sizeof(aHeaderValues) / sizeof(aHeaderValues[0]) == kHeaderFieldCount, "one value per header field");
     const SHeaderTexts& texts = HeaderTexts();
-    for (size_t i = 0; i < kHeaderFieldCount; ++i)
-        if ((nResult = packet.AddFieldValue(texts.m_aNames[i], kHeaderFields[i].m_nWidth, texts.m_aTypeNames[i],
-                                            aHeaderValues[i])) != VL_OK)
-            return nResult;
+    if (pReceived != nullptr)
+    {
+        size_t nOffset = 0;
+        for (size_t i = 0; i < kHeaderFieldCount; ++i)
+        {
+            const SHeaderField& header = kHeaderFields[i];
+            if ((nResult = packet.AddFieldValue(texts.m_aNames[i], header.m_nWidth, texts.m_aTypeNames[i],
+                                                std::string_view(*pReceived).substr(nOffset, header.m_nWidth))) != VL_OK)
+                return nResult;
+            nOffset += header.m_nWidth;
+        }
+    }
+    else
+    {
+        const bool bBroadcast = command.m_cPacketType == 'P' || command.m_cPacketType == 'I';
+        const std::string aHeaderValues[] = {
+            kQDPCMagic,
+            std::string(1, command.m_cPacketType),
+            std::string(1, static_cast<char>(command.m_nDeviceType)),
+            std::string(1, static_cast<char>(bBroadcast ? kQDPCBroadcastDeviceNumber : 0)),
+            std::string{static_cast<char>(command.m_nFunction >> 8), static_cast<char>(command.m_nFunction & 0xFF)},
+            std::string(2, '\0'),
+            std::string(2, '\0'),
+        };
+        static_assert(sizeof(aHeaderValues) / sizeof(aHeaderValues[0]) == kHeaderFieldCount,
+                      "one value per header field");
+        for (size_t i = 0; i < kHeaderFieldCount; ++i)
+            if ((nResult = packet.AddFieldValue(texts.m_aNames[i], kHeaderFields[i].m_nWidth, texts.m_aTypeNames[i],
+                                                aHeaderValues[i])) != VL_OK)
+                return nResult;
+    }
 
     for (const auto& spField : command.m_vecFields)
     {
@@ -587,7 +661,7 @@ uint32_t CQDPCBehavior::LayOut(const SQDPCCommand& command, CPacket& packet, uin
         {
             if (HasField(packet, field.m_strParentField))
                 packet.RemoveField(field.m_strParentField, 0, "", 0);
-            const SQDPCField* pParent = command.m_index.Find(field.m_strParentField);
+            const SQDPCField* pParent = field.m_pParent;
             if (pParent == nullptr)
                 return VL_E_DEFINITION;
             if (!pParent->m_strCounterField.empty())
@@ -597,7 +671,7 @@ uint32_t CQDPCBehavior::LayOut(const SQDPCCommand& command, CPacket& packet, uin
         if (!field.m_vecDepends.empty())
         {
             bool bPresent = false;
-            if (EvaluateConditions(command, field, packet, 0, nullptr, bPresent) != VL_OK || !bPresent)
+            if (EvaluateConditions(field, packet, 0, nullptr, bPresent) != VL_OK || !bPresent)
                 continue;
         }
         if (field.m_strCounterField.empty() && (!field.m_bHasResult || field.m_nResult == nResultFilter) &&
@@ -682,12 +756,15 @@ uint32_t CQDPCBehavior::Decode(const std::string& strBinary, CPacket& packet, co
     }
     const uint16_t nResultCode = static_cast<uint16_t>(ReadBigEndian16(strBinary, kQDPCResultOffset));
     const CDecodingScope scope(*this, packet, *pCommand);
-    uint32_t nResult = LayOut(*pCommand, packet, nResultCode);
+    // The received header's fields have their exact widths; when setting them runs no follow-up, they
+    // go in with the layout.
+    const bool bPlainHeader = pCommand->m_index.m_bPlainHeader;
+    uint32_t nResult = LayOut(*pCommand, packet, nResultCode, bPlainHeader ? &strBinary : nullptr);
     if (nResult != VL_OK)
         return nResult;
     size_t nOffset = 0;
     const SHeaderTexts& texts = HeaderTexts();
-    for (size_t i = 0; i < kHeaderFieldCount; ++i)
+    for (size_t i = 0; i < kHeaderFieldCount && !bPlainHeader; ++i)
     {
         const SHeaderField& header = kHeaderFields[i];
         if ((nResult = SetDecodedField(*pCommand, packet, texts.m_aNames[i],
@@ -705,8 +782,12 @@ void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& s
 {
     const auto& vecFields = command.m_vecFields;
     const auto resultMatches = [nResult](const SQDPCField& field) { return !field.m_bHasResult || field.m_nResult == nResult; };
+    // The record of the name, added empty when missing; null when it cannot be added.
     const auto ensureField = [&](const std::string& strName, const SQDPCField& field) {
-        return HasField(packet, strName) || AddEmptyField(packet, strName, field) == VL_OK;
+        CFieldData* pRecord = packet.FindFieldRecord(strName);
+        if (pRecord == nullptr && AddEmptyField(packet, strName, field, &pRecord) != VL_OK)
+            return static_cast<CFieldData*>(nullptr);
+        return pRecord;
     };
     size_t nPos = kQDPCHeaderSize;
     for (size_t k = 0; k < vecFields.size(); ++k)
@@ -719,7 +800,7 @@ void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& s
         if (!field.m_vecDepends.empty() && !bAtEnd && !HasField(packet, field.m_strName))
         {
             bool bPresent = false;
-            if (EvaluateConditions(command, field, packet, 0, pRequest, bPresent) != VL_OK)
+            if (EvaluateConditions(field, packet, 0, pRequest, bPresent) != VL_OK)
                 return;
             if (!bPresent)
                 continue;
@@ -732,7 +813,7 @@ void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& s
             if (!resultMatches(*spChild))
                 continue;
             bool bPresent = true;
-            if (!spChild->m_vecDepends.empty() && EvaluateConditions(command, *spChild, packet, 0, pRequest, bPresent) != VL_OK)
+            if (!spChild->m_vecDepends.empty() && EvaluateConditions(*spChild, packet, 0, pRequest, bPresent) != VL_OK)
                 return;
             if (bPresent)
                 vecChildren.push_back(spChild);
@@ -748,15 +829,17 @@ void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& s
                 for (const SQDPCField* pChild : vecChildren)
                 {
                     const std::string strName = field.m_strName + "." + pChild->m_strName;
-                    if (!ensureField(strName, *pChild))
+                    CFieldData* pRecord = ensureField(strName, *pChild);
+                    if (pRecord == nullptr)
                         return;
-                    DecodeField(command, *pChild, strName, strBinary, nPos, packet);
+                    DecodeField(command, *pChild, strName, strBinary, nPos, packet, &command.m_index.InstanceEntry(strName),
+                                pRecord);
                 }
             continue;
         }
 
         // A counted group: this field and the following ones counted by the same field.
-        const bool bHasCounter = command.m_index.Find(field.m_strCounterField) != nullptr;
+        const bool bHasCounter = field.m_pCounter != nullptr;
         int32_t nCount = 0;
         if (!bHasCounter || ReadNumber(packet, field.m_strCounterField, nCount) != VL_OK)
             return;
@@ -771,7 +854,7 @@ void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& s
             if (member.m_strCounterField != field.m_strCounterField)
                 break;
             bool bPresent = true;
-            if (!member.m_vecDepends.empty() && EvaluateConditions(command, member, packet, 0, pRequest, bPresent) != VL_OK)
+            if (!member.m_vecDepends.empty() && EvaluateConditions(member, packet, 0, pRequest, bPresent) != VL_OK)
                 return;
             if (resultMatches(member) && bPresent)
                 vecGroup.push_back(&member);
@@ -783,17 +866,21 @@ void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& s
                 const std::string strInstance = pMember->m_strName + std::to_string(i);
                 if (vecChildren.empty())
                 {
-                    if (!ensureField(strInstance, *pMember))
+                    CFieldData* pRecord = ensureField(strInstance, *pMember);
+                    if (pRecord == nullptr)
                         return;
-                    DecodeField(command, *pMember, strInstance, strBinary, nPos, packet);
+                    DecodeField(command, *pMember, strInstance, strBinary, nPos, packet,
+                                &command.m_index.InstanceEntry(strInstance), pRecord);
                     continue;
                 }
                 for (const SQDPCField* pChild : vecChildren)
                 {
                     const std::string strName = strInstance + "." + pChild->m_strName;
-                    if (!ensureField(strName, *pChild))
+                    CFieldData* pRecord = ensureField(strName, *pChild);
+                    if (pRecord == nullptr)
                         return;
-                    DecodeField(command, *pChild, strName, strBinary, nPos, packet);
+                    DecodeField(command, *pChild, strName, strBinary, nPos, packet, &command.m_index.InstanceEntry(strName),
+                                pRecord);
                 }
             }
     }
@@ -801,7 +888,7 @@ void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& s
 
 void CQDPCBehavior::DecodeField(const SQDPCCommand& command, const SQDPCField& field, const std::string& strTarget,
                                 const std::string& strBinary, size_t& nPos, CPacket& packet,
-                                const SQDPCNameEntry* pEntry)
+                                const SQDPCNameEntry* pEntry, CFieldData* pRecord)
 {
     const size_t nAvailable = nPos < strBinary.size() ? strBinary.size() - nPos : 0;
     int64_t nLength = 0;
@@ -847,7 +934,7 @@ void CQDPCBehavior::DecodeField(const SQDPCCommand& command, const SQDPCField& f
     const size_t nTaken = std::min(static_cast<size_t>(nLength), nAvailable);
     if (SetDecodedField(command, packet, strTarget,
                         nAvailable > 0 ? std::string_view(strBinary).substr(nPos, nTaken) : std::string_view(),
-                        pEntry) == VL_OK)
+                        pEntry, pRecord) == VL_OK)
         nPos = std::min(nPos + static_cast<size_t>(nLength), strBinary.size());
 }
 
@@ -958,21 +1045,32 @@ uint32_t CQDPCBehavior::GetFieldSize(const CPacket& packet, const std::string& s
     return VL_OK;
 }
 
-uint32_t CQDPCBehavior::AddEmptyField(CPacket& packet, const std::string& strName, const SQDPCField& field)
+uint32_t CQDPCBehavior::AddEmptyField(CPacket& packet, const std::string& strName, const SQDPCField& field,
+                                      CFieldData** ppRecord)
 {
     if (!IsDecoding(packet))
         return packet.AddField(strName, field.m_nSize, field.m_strTypeName);
+    // The initial value of every width a definition can give: zero bytes, or none for the variable sizes.
+    static const std::string s_zeros(kQDPCSizeMax, '\0');
+    if (IsFixedWidthType(field.m_nSize) && FieldTypeWidth(field.m_nSize) <= s_zeros.size())
+    {
+        const bool bVariable = field.m_nSize == kQDPCSizeLengthPrefixed || field.m_nSize == kQDPCSizeToEnd;
+        return packet.AddFieldValue(strName, field.m_nSize, field.m_strTypeName,
+                                    std::string_view(s_zeros).substr(0, bVariable ? 0 : FieldTypeWidth(field.m_nSize)),
+                                    ppRecord);
+    }
     std::string strInitial;
     const uint32_t nResult = GetInitialValue(field.m_nSize, strInitial);
     if (nResult != VL_OK)
         return nResult;
-    return packet.AddFieldValue(strName, field.m_nSize, field.m_strTypeName, strInitial);
+    return packet.AddFieldValue(strName, field.m_nSize, field.m_strTypeName, strInitial, ppRecord);
 }
 
 uint32_t CQDPCBehavior::SetDecodedField(const SQDPCCommand& command, CPacket& packet, const std::string& strName,
-                                        std::string_view strValue, const SQDPCNameEntry* pEntry)
+                                        std::string_view strValue, const SQDPCNameEntry* pEntry, CFieldData* pRecord)
 {
-    CFieldData* pRecord = packet.FindFieldRecord(strName);
+    if (pRecord == nullptr)
+        pRecord = packet.FindFieldRecord(strName);
     if (pRecord == nullptr)
         return VL_E_INVALID_ARG;
     const SQDPCNameEntry& entry = pEntry != nullptr ? *pEntry : command.m_index.Entry(strName);
@@ -984,7 +1082,11 @@ uint32_t CQDPCBehavior::SetDecodedField(const SQDPCCommand& command, CPacket& pa
         return VL_E_OUT_OF_RANGE;
     if (bExact && strValue.size() != nMaxLength)
         return VL_E_INVALID_ARG;
-    pRecord->binValue.assign(strValue.data(), strValue.size());
+    // Most values replace an initial value of their exact width.
+    if (pRecord->binValue.size() == strValue.size())
+        std::copy(strValue.begin(), strValue.end(), pRecord->binValue.begin());
+    else
+        pRecord->binValue.assign(strValue.data(), strValue.size());
     if (!entry.m_vecCounted.empty())
     {
         int64_t nCounter = 0;
@@ -1038,9 +1140,9 @@ void CQDPCBehavior::RemoveCountedInstances(const SQDPCCommand& command, CPacket&
 {
     for (const SQDPCField* pCounted : counter.m_vecCounted)
     {
-        const std::string strBase = pCounted->FullName();
+        const std::string& strBase = pCounted->FullName();
         RemoveNumberedFields(packet, strBase, std::string());
-        for (const SQDPCField* pChild : command.m_index.Entry(pCounted->m_strName).m_vecChildren)
+        for (const SQDPCField* pChild : pCounted->m_vecChildren)
             RemoveNumberedFields(packet, strBase, pChild->m_strName);
     }
 }
@@ -1066,7 +1168,7 @@ uint32_t CQDPCBehavior::CountInstances(const SQDPCCommand& command, const SQDPCN
     const auto isPresent = [&](const SQDPCField& field, uint32_t i) {
         bool bPresent = true;
         return field.m_vecDepends.empty() ||
-               (EvaluateConditions(command, field, packet, i, nullptr, bPresent) == VL_OK && bPresent);
+               (EvaluateConditions(field, packet, i, nullptr, bPresent) == VL_OK && bPresent);
     };
     for (uint32_t i = 1; i <= nInstances; ++i)
         for (const SQDPCField* pCounted : vecCounted)
@@ -1092,7 +1194,7 @@ void CQDPCBehavior::RemoveFailingDependents(const SQDPCCommand& command, CPacket
     for (const SQDPCField* pField : name.m_vecDependents)
     {
         bool bPresent = true;
-        if (EvaluateConditions(command, *pField, packet, 0, nullptr, bPresent) == VL_OK && !bPresent &&
+        if (EvaluateConditions(*pField, packet, 0, nullptr, bPresent) == VL_OK && !bPresent &&
             HasField(packet, pField->FullName()))
             packet.RemoveField(pField->FullName(), 0, "", 0);
     }
@@ -1113,10 +1215,10 @@ uint32_t CQDPCBehavior::FollowConditions(const SQDPCCommand& command, const SQDP
     RemoveFailingDependents(command, packet, name);
     for (const SQDPCField* spField : name.m_vecDependents)
     {
-        const std::string strFullName = spField->FullName();
+        const std::string& strFullName = spField->FullName();
         bool bPresent = false;
         if (HasField(packet, strFullName) ||
-            EvaluateConditions(command, *spField, packet, 0, nullptr, bPresent) != VL_OK || !bPresent)
+            EvaluateConditions(*spField, packet, 0, nullptr, bPresent) != VL_OK || !bPresent)
             continue;
         const uint32_t nResult = packet.AddFieldValue(strFullName, spField->m_nSize, spField->m_strTypeName, std::string());
         if (nResult != VL_OK)

@@ -24,12 +24,15 @@ constexpr int32_t kQDPCSizeMax = 502;
 // Most instances a counter makes, whatever value it holds.
 constexpr uint32_t kQDPCMaxCountedInstances = 1024;
 
+struct SQDPCField;
+
 struct SQDPCDepend
 {
     std::string m_strFieldName;
     std::string m_binValue;  // empty: any value
     bool m_bSend = false;     // looked for in the request packet
     bool m_bReverse = false;  // outcome inverted
+    std::vector<const SQDPCField*> m_vecRefs;    // the function's fields of that name, in order
 };
 
 struct SQDPCField
@@ -49,9 +52,14 @@ struct SQDPCField
     std::string m_strTypeName;
     bool m_bZeroable = false;
     std::string m_binTerminator;
+    const SQDPCField* m_pParent = nullptr;   // the function's first field of the parent's name
+    const SQDPCField* m_pCounter = nullptr;  // the function's first field of the counter's name
+    std::vector<const SQDPCField*> m_vecChildren;  // the function's fields whose parent has this name
 
-    // The parent's name and "." in front when the field has a parent.
-    std::string FullName() const { return m_strParentField.empty() ? m_strName : m_strParentField + "." + m_strName; }
+    // The parent's name and "." in front when the field has a parent; made once the field is read.
+    std::string m_strFullName;
+
+    const std::string& FullName() const { return m_strFullName; }
 };
 
 // What the follow-up of every field set looks up in a command's field list, made once when the
@@ -73,9 +81,21 @@ struct SQDPCCommandIndex
     std::vector<const SQDPCNameEntry*> m_vecEntries;  // the entry of each field's own name, in field order
     std::vector<const SQDPCNameEntry*> m_vecHeaderEntries;  // the entry of each header field's name, in order
     bool m_bHasVersionFields = false;
+    // No field refers to a header field's name: setting the header fields runs no follow-up.
+    bool m_bPlainHeader = false;
+    // Some name that a field refers to ends in a digit or holds a ".", as names of counted
+    // instances and children do.
+    bool m_bInstanceNames = false;
 
     // The entry of the name; an empty one when no field refers to it.
     const SQDPCNameEntry& Entry(const std::string& strName) const;
+    // Entry of the name of a counted instance or a child (which ends in a digit or holds a "."),
+    // without looking it up when no such name is known.
+    const SQDPCNameEntry& InstanceEntry(const std::string& strName) const
+    {
+        return m_bInstanceNames ? Entry(strName) : NoEntry();
+    }
+    static const SQDPCNameEntry& NoEntry();
     // The first field of the name, or null.
     const SQDPCField* Find(const std::string& strName) const;
 };
@@ -142,30 +162,34 @@ private:
     // The command of the packet by its header fields, or null.
     const SQDPCCommand* FindCommand(const CPacket& packet, uint32_t* pnResult = nullptr) const;
     const SQDPCCommand* FindCommand(uint8_t nDeviceType, uint16_t nFunction, char cPacketType) const;
-    // Header and body of a new packet, the body filtered by the result code.
-    uint32_t LayOut(const SQDPCCommand& command, CPacket& packet, uint16_t nResultFilter);
+    // Header and body of a new packet, the body filtered by the result code. The header holds the
+    // command's values, or the first bytes of pReceived when given.
+    uint32_t LayOut(const SQDPCCommand& command, CPacket& packet, uint16_t nResultFilter,
+                    const std::string* pReceived = nullptr);
     // Whether the field is present for instance nInstance: 0, or 0x80003004 when a condition needs
     // the request packet and there is none.
-    uint32_t EvaluateConditions(const SQDPCCommand& command, const SQDPCField& field, const CPacket& packet,
-                                uint32_t nInstance, const IVLPacket* pRequest, bool& bPresent) const;
+    uint32_t EvaluateConditions(const SQDPCField& field, const CPacket& packet, uint32_t nInstance,
+                                const IVLPacket* pRequest, bool& bPresent) const;
     // GetFieldSize for a field of type code eType defined by pDefinition (null: no definition).
     void FieldSize(const SQDPCField* pDefinition, const CPacket& packet, int32_t eType, uint32_t& nMaxLength,
                    bool& bExact) const;
     // AddField of the field's size and type name; without the packet's lock while this thread
-    // decodes the packet.
-    uint32_t AddEmptyField(CPacket& packet, const std::string& strName, const SQDPCField& field);
+    // decodes the packet, and then ppRecord, when given, receives the new record.
+    uint32_t AddEmptyField(CPacket& packet, const std::string& strName, const SQDPCField& field,
+                           CFieldData** ppRecord = nullptr);
     // What SetField does for a QDPC packet that the decoding thread alone holds: the size check,
     // the value, then the follow-up of counters and conditions. 0 or SetField's failure.
-    // pEntry: the name's index entry when the caller has it, else null.
+    // pEntry: the name's index entry, pRecord: its record, when the caller has them, else null.
     uint32_t SetDecodedField(const SQDPCCommand& command, CPacket& packet, const std::string& strName,
-                             std::string_view strValue, const SQDPCNameEntry* pEntry = nullptr);
+                             std::string_view strValue, const SQDPCNameEntry* pEntry = nullptr,
+                             CFieldData* pRecord = nullptr);
     uint32_t Decode(const std::string& strBinary, CPacket& packet, const IVLPacket* pRequest);
     void DecodeBody(const SQDPCCommand& command, const std::string& strBinary, CPacket& packet,
                     const IVLPacket* pRequest, uint16_t nResult);
     // Sets the packet field strTarget from the bytes of field at nPos; nPos advances on success.
     void DecodeField(const SQDPCCommand& command, const SQDPCField& field, const std::string& strTarget,
                      const std::string& strBinary, size_t& nPos, CPacket& packet,
-                     const SQDPCNameEntry* pEntry = nullptr);
+                     const SQDPCNameEntry* pEntry = nullptr, CFieldData* pRecord = nullptr);
     void RemoveCountedInstances(const SQDPCCommand& command, CPacket& packet, const SQDPCNameEntry& counter) const;
     void RemoveFailingDependents(const SQDPCCommand& command, CPacket& packet, const SQDPCNameEntry& name) const;
     // ApplyCounter and ApplyDependencies once the command and the name's entry are known.
