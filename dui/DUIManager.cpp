@@ -648,6 +648,9 @@ CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDat
     if (pShortcut != nullptr)
         pShortcut->Empty();
     CQDString strRest = Text(szText);
+    // Most definition attributes are absent: nothing to resolve.
+    if (strRest.GetLength() == 0)
+        return strRest;
     const int nKind = ParseTextReference(strRest);
     CQDString strResult;
     switch (nKind)

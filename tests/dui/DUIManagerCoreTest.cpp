@@ -476,6 +476,8 @@ TEST_F(DUIManagerPaneTest, ControlsComeFromTheFirstFactoryThatMakesOne)
     ASSERT_TRUE(pPane->GetEventThread()->WaitEventLeave(10000));
     ASSERT_NE(pPane->GetControl(), nullptr);
     EXPECT_NE(pPane->GetNode("Edit")->GetControl(), nullptr);
+    // The pane's thread has handled its "Initialize" (the event hook goes to the first factory).
+    ASSERT_TRUE(pPane->GetEventThread()->WaitEventLeave(5000));
     // The second "Main" of the layout added its node to the first.
     EXPECT_EQ(*m_pLog, (std::vector<std::string>{"first.CreateControlForNode Main", "second.CreateControlForNode Main",
                                                  "first.CreateControl Edit", "second.CreateControl Edit",
@@ -498,6 +500,7 @@ TEST_F(DUIManagerPaneTest, GroupsGenerateByNameOrFromTheRoot)
     m_Manager.GeneratePane(nullptr, "Main", true);
     EXPECT_EQ(m_Manager.GetDialog("Main")->GetControl() != nullptr, true);
     EXPECT_EQ(m_Manager.GetPane("Main")->GetControl(), nullptr);
+    ASSERT_TRUE(m_Manager.GetDialog("Main")->GetEventThread()->WaitEventLeave(5000));
     m_pLog->clear();
     m_Manager.GeneratePaneGroup(nullptr, "");
     EXPECT_NE(m_Manager.GetPane("Main")->GetControl(), nullptr);
