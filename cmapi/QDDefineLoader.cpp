@@ -187,6 +187,15 @@ const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload
     QD_WRAP_BEGIN
         CQDDefineCursor in(this, payload, payload + length, true);
         CQDDefineStringTable table(this);
+        // The entries are counted first, so that the table is made at its size.
+        size_t at = 0;
+        int count = 0;
+        while (at < length && payload[at] != 0 && count <= kMaxTableEntries)
+        {
+            at += 1 + static_cast<size_t>(payload[at]);
+            ++count;
+        }
+        table.Reserve(count);
         for (unsigned char size = in.Byte(); size != 0; size = in.Byte())
             table.Add(in.Take(size), size);
 
@@ -237,10 +246,16 @@ const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload
                 break;
             }
             case kTokenElementEnd: {
+                const unsigned short id = in.UInt16();
                 int nameLength = 0;
-                const char* name = table.GetText(in.UInt16(), &nameLength);
-                if (current == nullptr || current->GetTagChars().GetLength() != nameLength ||
-                    strncasecmp(current->GetTagChars().GetText(), name, static_cast<size_t>(nameLength)) != 0)
+                const char* name = table.GetText(id, &nameLength);
+                if (current == nullptr)
+                    ThrowFormatError(__LINE__);
+                // The start tag's own entry is its name; another one matches when equal but for case.
+                const CQDXmlChars& tag = current->GetTagChars();
+                const CQDXmlChars::Block* block = table.GetName(id, *builder);
+                if ((block == nullptr || tag.GetText() != block->Text()) &&
+                    (tag.GetLength() != nameLength || strncasecmp(tag.GetText(), name, static_cast<size_t>(nameLength)) != 0))
                     ThrowFormatError(__LINE__);
                 --depth;
                 builder->EndElement();
@@ -264,7 +279,7 @@ const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload
                 const void* zero = std::memchr(text, 0, size);
                 const int textLength = zero == nullptr ? size : static_cast<int>(static_cast<const unsigned char*>(zero) - text);
                 if (textLength > 0)
-                    builder->Text(reinterpret_cast<const char*>(text), textLength, false);
+                    builder->Text(builder->Copy(reinterpret_cast<const char*>(text), textLength));
                 break;
             }
             default:
@@ -278,15 +293,49 @@ const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload
     QD_WRAP_END(kModule, kFile)
 }
 
-int CQDDefineLoader::UnscrambleStored(const unsigned char* stored, int size, std::vector<char>& plain)
+namespace
+{
+constexpr uint64_t kLowBits = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+bool HasZeroByte(uint64_t word) { return ((word - kLowBits) & ~word & kHighBits) != 0; }
+} // namespace
+
+int CQDDefineLoader::PlainLength(const unsigned char* stored, int size)
 {
     // A stored 0xFF byte stands for a zero byte, which ends a DOM text; a stored zero byte ends it
     // too, as it ends a table text (no UTF-8 text holds the byte 0xFF it would stand for).
-    plain.resize(static_cast<size_t>(size > 0 ? size : 1));
     int n = 0;
-    for (; n < size && stored[n] != 0xFF && stored[n] != 0; ++n)
-        plain[static_cast<size_t>(n)] = static_cast<char>(~stored[n]);
+    for (; n + 8 <= size; n += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, stored + n, 8);
+        if (HasZeroByte(word) || HasZeroByte(~word))
+            break;
+    }
+    while (n < size && stored[n] != 0xFF && stored[n] != 0)
+        ++n;
     return n;
+}
+
+const CQDXmlChars::Block* CQDDefineLoader::PlainValue(const unsigned char* stored, int size, CQDXmlTreeBuilder& builder)
+{
+    const int length = PlainLength(stored, size);
+    if (length == 0)
+        return nullptr;
+    const CQDXmlChars::Block* block = nullptr;
+    char* plain = builder.MakeBlock(length, &block);
+    int i = 0;
+    for (; i + 8 <= length; i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, stored + i, 8);
+        word = ~word;
+        std::memcpy(plain + i, &word, 8);
+    }
+    for (; i < length; ++i)
+        plain[i] = static_cast<char>(~stored[i]);
+    return block;
 }
 
 const unsigned char* CQDDefineLoader::ReadAttribute(const unsigned char* cursor, const unsigned char* end,
@@ -310,9 +359,7 @@ const unsigned char* CQDDefineLoader::ReadAttribute(const unsigned char* cursor,
         else if (code == kTokenAttributeInline)
         {
             const unsigned short size = in.UInt16();
-            const unsigned char* stored = in.Take(size);
-            const int plainLength = UnscrambleStored(stored, size, m_Plain);
-            value = builder->Value(m_Plain.data(), plainLength);
+            value = PlainValue(in.Take(size), size, *builder);
         }
         else if (code != kTokenAttributeEmpty)
         {

@@ -7,11 +7,11 @@
 #include <list>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "QDByteArray.h"
 #include "QDScriptCollection.h"
 #include "QDString.h"
+#include "QDXmlChars.h"
 
 class CQDLocalizeUtility;
 class CQDXmlDocument;
@@ -129,8 +129,10 @@ protected:
     virtual const unsigned char* ReadAttribute(const unsigned char* cursor, const unsigned char* end,
                                                unsigned char code, CQDXmlTreeBuilder* builder,
                                                CQDDefineStringTable* table);
-    // The plain text of a stored attribute value (its first size bytes) into plain; its length.
-    static int UnscrambleStored(const unsigned char* stored, int size, std::vector<char>& plain);
+    // The length of the plain text of a stored attribute value (of its first size bytes).
+    static int PlainLength(const unsigned char* stored, int size);
+    // The plain text of a stored attribute value in the builder's document; NULL when empty.
+    static const CQDXmlChars::Block* PlainValue(const unsigned char* stored, int size, CQDXmlTreeBuilder& builder);
     // Reads one compiled script; returns payload + length.
     virtual const unsigned char* ReadScriptRecord(const unsigned char* payload, unsigned length);
     // Merges one plain XML file into the document of its root element's name.
@@ -174,5 +176,4 @@ private:
     CQDString m_strFilePath;
     CQDScriptCollection m_ScriptCollection;
     bool m_bCoreStarted = false;
-    std::vector<char> m_Plain;  // an inline attribute value being unscrambled
 };

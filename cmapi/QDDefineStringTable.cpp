@@ -48,9 +48,7 @@ const CQDXmlChars::Block* CQDDefineLoader::CQDDefineStringTable::GetValue(unsign
     TEntry& entry = Entry(id);
     if (!entry.bValue)
     {
-        const auto* stored = reinterpret_cast<const unsigned char*>(entry.pText);
-        const int length = UnscrambleStored(stored, entry.nLength, m_Plain);
-        entry.pValue = builder.Copy(m_Plain.data(), length);
+        entry.pValue = PlainValue(reinterpret_cast<const unsigned char*>(entry.pText), entry.nLength, builder);
         entry.bValue = true;
     }
     return entry.pValue;

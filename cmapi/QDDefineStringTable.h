@@ -30,6 +30,8 @@ public:
     // The plain value of the id's stored attribute value in the builder's document; NULL for empty.
     const Block* GetValue(unsigned short id, CQDXmlTreeBuilder& builder);
     int GetCount() const { return static_cast<int>(m_Entries.size()); }
+    // Room for count entries.
+    void Reserve(int count) { m_Entries.reserve(static_cast<size_t>(count)); }
 
 private:
     struct TEntry
@@ -45,5 +47,4 @@ private:
 
     const CQDDefineLoader* m_pOwner;
     std::vector<TEntry> m_Entries;
-    std::vector<char> m_Plain;  // an unscrambled value being made
 };

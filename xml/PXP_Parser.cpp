@@ -5,6 +5,7 @@
 #include "QDHexDigit.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {
@@ -38,6 +39,33 @@ struct TextStops
     }
 };
 constexpr TextStops g_TextStops;
+
+// Bytes that end the plain run of a start tag's element name, of an attribute name, and of an
+// attribute value in either quotes.
+struct MarkupStops
+{
+    bool elementName[256] = {};
+    bool attributeName[256] = {};
+    bool doubleQuoted[256] = {};
+    bool singleQuoted[256] = {};
+    constexpr MarkupStops()
+    {
+        for (unsigned char c : {' ', '\t', '\r', '\n'})
+        {
+            elementName[c] = true;
+            attributeName[c] = true;
+        }
+        for (unsigned char c : {'>', '/', ':'})
+            elementName[c] = true;
+        attributeName[static_cast<unsigned char>('=')] = true;
+        for (unsigned char c : {'<', '\t', '\n', '\r', '&', static_cast<char>(END_MARK)})
+            doubleQuoted[c] = singleQuoted[c] = true;
+        doubleQuoted[static_cast<unsigned char>('"')] = true;
+        singleQuoted[static_cast<unsigned char>('\'')] = true;
+        elementName[END_MARK] = attributeName[END_MARK] = true;
+    }
+};
+constexpr MarkupStops g_MarkupStops;
 
 int EncodeUtf8(unsigned int cp, unsigned char* out)
 {
@@ -522,6 +550,23 @@ void PXP_Parser::CloseElement()
         m_nDocState = 2;
 }
 
+int PXP_Parser::PlainRun(const bool* stops) const
+{
+    const unsigned char* p = m_pCur;
+    const int avail = static_cast<int>(m_pEnd - p);
+    int k = 0;
+    while (k < avail && !stops[p[k]])
+        ++k;
+    return k;
+}
+
+void PXP_Parser::Skip(int count)
+{
+    m_pCur += count;
+    if (m_pCur == m_pEnd)
+        Fill();
+}
+
 void PXP_Parser::SkipWhitespace()
 {
     while (IsSpace(*m_pCur))
@@ -814,6 +859,16 @@ int PXP_Parser::ReadStartTag()
     int length = 0;
     for (;;)
     {
+        // The plain run in the block at once.
+        if (const int k = PlainRun(g_MarkupStops.elementName))
+        {
+            if (length + k > PXP_MAX_LOCAL_NAME)
+                return Fail(PXP_BUFFER_OVERFLOW_ERROR);
+            std::memcpy(element.szLocalName + length, m_pCur, k);
+            length += k;
+            Skip(k);
+            continue;
+        }
         c = *m_pCur;
         if (c == '>' || c == '/' || IsSpace(c) || c == END_MARK)
             break;
@@ -834,6 +889,7 @@ int PXP_Parser::ReadStartTag()
         Step();
     }
     element.szLocalName[length] = 0;
+    element.nLocalLength = length;
     element.nNamespaceDecls = 0;
     element.pNamespace = nullptr;
 
@@ -882,6 +938,7 @@ int PXP_Parser::ReadStartTag()
             *colon = 0;
             attr.pPrefix = name;
             attr.pName = colon + 1;
+            attr.nNameLength -= static_cast<int>(colon + 1 - name);
         }
     }
     ++m_nDepth;
@@ -897,16 +954,21 @@ bool PXP_Parser::ReadAttribute()
     bool hasColon = false;
     for (;;)
     {
+        // The plain run in the block at once; a byte is stored while the names still have room.
+        if (const int k = PlainRun(g_MarkupStops.attributeName))
+        {
+            if (m_nNameUsed + length + k >= m_Limits.nNameSize)
+                return Fail(PXP_BUFFER_OVERFLOW_ERROR), false;
+            hasColon = hasColon || std::memchr(m_pCur, ':', k) != nullptr;
+            std::memcpy(name + length, m_pCur, k);
+            length += k;
+            Skip(k);
+            continue;
+        }
         unsigned char c = *m_pCur;
         if (IsSpace(c) || c == '=')
             break;
-        if (c == END_MARK)
-            return Fail(PXP_SYNTAX_ERROR), false;
-        if (m_nNameUsed + length + 1 >= m_Limits.nNameSize)
-            return Fail(PXP_BUFFER_OVERFLOW_ERROR), false;
-        hasColon = hasColon || c == ':';
-        name[length++] = c;
-        Step();
+        return Fail(PXP_SYNTAX_ERROR), false;  // the end mark
     }
     name[length] = 0;
     if (length == 0)
@@ -914,8 +976,9 @@ bool PXP_Parser::ReadAttribute()
     SkipWhitespace();
 
     const char* szName = reinterpret_cast<const char*>(name);
-    bool defaultDecl = std::strcmp(szName, "xmlns") == 0;
-    bool prefixDecl = std::strncmp(szName, "xmlns:", 6) == 0;
+    const bool startsX = name[0] == 'x';
+    bool defaultDecl = startsX && std::strcmp(szName, "xmlns") == 0;
+    bool prefixDecl = startsX && std::strncmp(szName, "xmlns:", 6) == 0;
     const char* declPrefix = szName + 6;
     if (prefixDecl)
     {
@@ -937,6 +1000,7 @@ bool PXP_Parser::ReadAttribute()
     Step();
 
     // Value, normalised.
+    const bool* valueStops = quote == '"' ? g_MarkupStops.doubleQuoted : g_MarkupStops.singleQuoted;
     unsigned char* value = m_pValues + m_nValueUsed;
     int room = m_Limits.nValueSize - m_nValueUsed - 1;  // one byte stays for the terminator
     if (room < 0)
@@ -944,20 +1008,21 @@ bool PXP_Parser::ReadAttribute()
     int n = 0;
     for (;;)
     {
+        // Plain bytes (spaces included) go straight into the buffer, the block's run at once.
+        if (const int k = PlainRun(valueStops))
+        {
+            if (n + k > room)
+                return Fail(PXP_BUFFER_OVERFLOW_ERROR), false;
+            std::memcpy(value + n, m_pCur, k);
+            n += k;
+            Skip(k);
+            continue;
+        }
         unsigned char c = *m_pCur;
         if (c == quote)
             break;
         if (c == '<' || c == END_MARK)
             return Fail(PXP_SYNTAX_ERROR), false;
-        if (c != '\t' && c != '\n' && c != '\r' && c != '&')
-        {
-            // A plain byte (a space included) goes straight into the buffer.
-            if (n >= room)
-                return Fail(PXP_BUFFER_OVERFLOW_ERROR), false;
-            value[n++] = c;
-            Step();
-            continue;
-        }
         unsigned char piece[20];
         int pieceLength = 1;
         piece[0] = c;
@@ -995,7 +1060,7 @@ bool PXP_Parser::ReadAttribute()
         return Fail(PXP_BUFFER_OVERFLOW_ERROR), false;
     for (int i = 0; i < m_nAttributeCount; ++i)
     {
-        if (std::strcmp(m_pAttributes[i].pName, szName) == 0)
+        if (m_pAttributes[i].nNameLength == length && std::memcmp(m_pAttributes[i].pName, szName, length) == 0)
             return Fail(PXP_SYNTAX_ERROR), false;
     }
     if (defaultDecl || prefixDecl)
@@ -1022,6 +1087,8 @@ bool PXP_Parser::ReadAttribute()
     attr.pName = szName;
     attr.pValue = reinterpret_cast<const char*>(value);
     attr.pPrefix = nullptr;
+    attr.nNameLength = length;
+    attr.nValueLength = n;
     attr.bPrefixed = prefixed;
     attr.pNamespace = nullptr;
     m_nNameUsed += length + 1;
@@ -1040,7 +1107,11 @@ int PXP_Parser::ReadEndTag()
         if (!Match(element.pNamespace->pPrefix) || !Match(":"))
             return Fail(PXP_SYNTAX_ERROR);
     }
-    if (!Match(element.szLocalName))
+    // The name in the block at once when it lies there whole, followed by another byte.
+    const int length = element.nLocalLength;
+    if (m_pEnd - m_pCur > length && std::memcmp(m_pCur, element.szLocalName, length) == 0)
+        m_pCur += length;
+    else if (!Match(element.szLocalName))
         return Fail(PXP_SYNTAX_ERROR);
     SkipWhitespace();
     if (*m_pCur != '>')
@@ -1205,6 +1276,7 @@ int PXP_Parser::ReadText()
             continued = false;
     }
     text[used] = 0;
+    m_nTextLength = used;
     m_bContinued = continued;
     if (used == 0 && !continued)
         return PXP_EVENT_NONE;
@@ -1241,6 +1313,7 @@ int PXP_Parser::ReadDelimited(int event)
             }
             used = CompleteCharacter(used);
             text[used] = 0;
+            m_nTextLength = used;
             m_bContinued = true;
             m_bWhitespace = whitespace;
             return m_nEvent = event;
@@ -1268,6 +1341,7 @@ int PXP_Parser::ReadDelimited(int event)
         Step();
     }
     text[used] = 0;
+    m_nTextLength = used;
     m_bContinued = false;
     m_bWhitespace = whitespace;
     m_bGtPending = true;
@@ -1289,6 +1363,11 @@ const char* PXP_Parser::GetEncoding() const
 const char* PXP_Parser::GetName() const
 {
     return IsElementEvent() && m_nDepth > 0 ? m_pElements[m_nDepth - 1].szLocalName : nullptr;
+}
+
+int PXP_Parser::GetNameLength() const
+{
+    return IsElementEvent() && m_nDepth > 0 ? m_pElements[m_nDepth - 1].nLocalLength : -1;
 }
 
 const char* PXP_Parser::GetPrefix() const
@@ -1342,6 +1421,18 @@ const char* PXP_Parser::GetAttributeValue(int index) const
                                                                                         : nullptr;
 }
 
+int PXP_Parser::GetAttributeNameLength(int index) const
+{
+    return m_nEvent == PXP_EVENT_START_TAG && index >= 0 && index < m_nAttributeCount ? m_pAttributes[index].nNameLength
+                                                                                        : -1;
+}
+
+int PXP_Parser::GetAttributeValueLength(int index) const
+{
+    return m_nEvent == PXP_EVENT_START_TAG && index >= 0 && index < m_nAttributeCount ? m_pAttributes[index].nValueLength
+                                                                                        : -1;
+}
+
 const char* PXP_Parser::GetAttributePrefix(int index) const
 {
     return m_nEvent == PXP_EVENT_START_TAG && index >= 0 && index < m_nAttributeCount ? m_pAttributes[index].pPrefix
@@ -1360,6 +1451,8 @@ const char* PXP_Parser::GetText() const
 {
     return IsContentEvent() ? reinterpret_cast<const char*>(m_pText) : nullptr;
 }
+
+int PXP_Parser::GetTextLength() const { return IsContentEvent() ? m_nTextLength : -1; }
 
 bool PXP_Parser::IsWhitespace() const { return IsContentEvent() && m_bWhitespace; }
 

@@ -78,6 +78,7 @@ public:
 
     // Events 3 and 4: the element's local name, prefix and namespace URI.
     const char* GetName() const;
+    int GetNameLength() const;
     const char* GetPrefix() const;
     const char* GetNamespaceURI() const;
     // Events 3 and 4: declarations in scope (this element's included), counted from the outermost.
@@ -93,11 +94,15 @@ public:
     int GetAttributeCount() const;
     const char* GetAttributeName(int index) const;
     const char* GetAttributeValue(int index) const;
+    // Bytes of the attribute's local name and of its value (-1 out of range).
+    int GetAttributeNameLength(int index) const;
+    int GetAttributeValueLength(int index) const;
     const char* GetAttributePrefix(int index) const;
     const char* GetAttributeNamespaceURI(int index) const;
 
     // Events 5, 7 and 8: the chunk of content and its flags.
     const char* GetText() const;
+    int GetTextLength() const;
     bool IsWhitespace() const;
     bool IsContinued() const;
 
@@ -109,6 +114,10 @@ private:
             Fill();
     }
     void Fill();
+    // Bytes from the cursor to the first one of the block in stops (to the block's end when none).
+    int PlainRun(const bool* stops) const;
+    // Moves past count bytes of the block (all of them: the next block is read).
+    void Skip(int count);
     void SetEndMark();
     int ReadStream(unsigned char* buffer, int size);
     bool EnsureTranslater(int kind);
@@ -179,6 +188,7 @@ private:
     int m_nAttributeCount = 0;
     int m_nNameUsed = 0;
     int m_nValueUsed = 0;
+    int m_nTextLength = 0;
     int m_nPendingRun = 0;  // "-" or "]" held back while a comment or CDATA section may be closing
     unsigned char m_PendingRef[20] = {};
     int m_nPendingRef = 0;

@@ -23,6 +23,7 @@ class PXP_ElementInfo : public PXP_Object
 {
 public:
     char szLocalName[PXP_MAX_LOCAL_NAME + 1] = {};
+    int nLocalLength = 0;
     int nNamespaceDecls = 0;
     PXP_NamespaceInfo* pNamespace = nullptr;
 };
@@ -34,6 +35,8 @@ public:
     const char* pName = nullptr;
     const char* pValue = nullptr;
     const char* pPrefix = nullptr;
+    int nNameLength = 0;   // bytes of pName
+    int nValueLength = 0;  // bytes of pValue
     bool bPrefixed = false;
     PXP_NamespaceInfo* pNamespace = nullptr;
 };

@@ -61,14 +61,21 @@ void* CQDXmlArena::AllocateSlow(size_t bytes, size_t alignment)
     return p;
 }
 
-const CQDXmlChars::Block* CQDXmlArena::Copy(const char* text, int length)
+char* CQDXmlArena::MakeBlock(int length, const CQDXmlChars::Block** pBlock)
 {
     auto* block = static_cast<CQDXmlChars::Block*>(
         Allocate(sizeof(CQDXmlChars::Block) + static_cast<size_t>(length) + 1, alignof(CQDXmlChars::Block)));
     block->nLength = length;
     char* out = reinterpret_cast<char*>(block + 1);
-    std::memcpy(out, text, static_cast<size_t>(length));
     out[length] = 0;
+    *pBlock = block;
+    return out;
+}
+
+const CQDXmlChars::Block* CQDXmlArena::Copy(const char* text, int length)
+{
+    const CQDXmlChars::Block* block = nullptr;
+    std::memcpy(MakeBlock(length, &block), text, static_cast<size_t>(length));
     return block;
 }
 

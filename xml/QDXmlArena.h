@@ -29,6 +29,9 @@ public:
     }
     // A block holding a copy of the bytes.
     const CQDXmlChars::Block* Copy(const char* text, int length);
+    // A block of length bytes (and the zero byte after them, already written) for the caller to
+    // fill; the text starts at the returned pointer.
+    char* MakeBlock(int length, const CQDXmlChars::Block** pBlock);
     // The block last made for the same bytes when it is still at hand, else a new copy.
     const CQDXmlChars::Block* Share(const char* text, int length);
     // Gives every chunk back; blocks and nodes handed out before are gone.

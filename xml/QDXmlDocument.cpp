@@ -401,10 +401,10 @@ void CQDXmlDocument::Parse(IQDStream* stream)
                 builder.EndElement();
                 break;
             case PXP_EVENT_TEXT:
-                builder.Text(parser->GetText(), static_cast<int>(std::strlen(parser->GetText())), parser->IsWhitespace());
+                builder.Text(parser->GetText(), parser->GetTextLength(), parser->IsWhitespace());
                 break;
             case PXP_EVENT_COMMENT:
-                builder.Comment(parser->GetText(), static_cast<int>(std::strlen(parser->GetText())));
+                builder.Comment(parser->GetText(), parser->GetTextLength());
                 break;
             case PXP_EVENT_END_DOCUMENT:
                 builder.Finish();

@@ -22,7 +22,11 @@ constexpr int SHARED_TEXT_BYTES = 32;
 
 bool SameBytes(const CQDXmlChars::Block* block, const char* text, int length)
 {
-    return block->nLength == length && std::memcmp(block->Text(), text, static_cast<size_t>(length)) == 0;
+    if (block->nLength != length)
+        return false;
+    const char* bytes = block->Text();
+    return bytes == text || length == 0 ||
+           (bytes[0] == text[0] && std::memcmp(bytes, text, static_cast<size_t>(length)) == 0);
 }
 }  // namespace
 
@@ -48,6 +52,8 @@ const CQDXmlChars::Block* CQDXmlTreeBuilder::Share(const char* text, int length)
     return length <= 0 ? nullptr : m_pArena->Share(text, length);
 }
 
+char* CQDXmlTreeBuilder::MakeBlock(int length, const Block** pBlock) { return m_pArena->MakeBlock(length, pBlock); }
+
 const CQDXmlChars::Block* CQDXmlTreeBuilder::Value(const char* text, int length)
 {
     return length <= SHARED_TEXT_BYTES ? Share(text, length) : Copy(text, length);
@@ -66,11 +72,11 @@ void CQDXmlTreeBuilder::AddChild(IQDXmlNode* node)
     m_Pending.push_back(node);
 }
 
-const char* CQDXmlTreeBuilder::QualifiedName(const char* prefix, const char* name, int* pLength)
+const char* CQDXmlTreeBuilder::QualifiedName(const char* prefix, const char* name, int nameLength, int* pLength)
 {
     if (prefix == nullptr)
     {
-        *pLength = static_cast<int>(std::strlen(name));
+        *pLength = nameLength;
         return name;
     }
     m_strName = prefix;
@@ -137,7 +143,7 @@ CQDXmlElement* CQDXmlTreeBuilder::OpenElement(const Block* name)
 void CQDXmlTreeBuilder::StartElement(const PXP_Parser& parser)
 {
     int length = 0;
-    const char* tag = QualifiedName(parser.GetPrefix(), parser.GetName(), &length);
+    const char* tag = QualifiedName(parser.GetPrefix(), parser.GetName(), parser.GetNameLength(), &length);
     OpenElement(Share(tag, length));
 
     // The namespace declarations of this start tag first, then the attributes; a name already
@@ -157,12 +163,13 @@ void CQDXmlTreeBuilder::StartElement(const PXP_Parser& parser)
     }
     for (int i = 0; i < parser.GetAttributeCount(); ++i)
     {
-        const char* name = QualifiedName(parser.GetAttributePrefix(i), parser.GetAttributeName(i), &length);
+        const char* name = QualifiedName(parser.GetAttributePrefix(i), parser.GetAttributeName(i),
+                                         parser.GetAttributeNameLength(i), &length);
         TAttribute* attr = FindAttribute(name, length);
         if (attr != nullptr && attr->pValue != nullptr)
             continue;
         const char* value = parser.GetAttributeValue(i);
-        const Block* valueBlock = Value(value, static_cast<int>(std::strlen(value)));
+        const Block* valueBlock = Value(value, parser.GetAttributeValueLength(i));
         if (attr != nullptr)
             attr->pValue = valueBlock;
         else
@@ -215,8 +222,13 @@ void CQDXmlTreeBuilder::EndElement()
 
 void CQDXmlTreeBuilder::Text(const char* text, int length, bool bWhitespace)
 {
+    Text(bWhitespace ? Share(text, length) : Value(text, length));
+}
+
+void CQDXmlTreeBuilder::Text(const Block* value)
+{
     CQDXmlText* node = TQDXmlArenaNode<CQDXmlText>::Create(*m_pArena);
-    node->m_strValue.Share(bWhitespace ? Share(text, length) : Value(text, length));
+    node->m_strValue.Share(value);
     node->SetOwnerDocument(m_pDocument);
     AddChild(node);
 }

@@ -40,6 +40,8 @@ public:
     const Block* Share(const char* text, int length);
     // Short texts shared, long ones copied.
     const Block* Value(const char* text, int length);
+    // A block of length bytes (not 0) for the caller to fill at the returned pointer (MakeBlock).
+    char* MakeBlock(int length, const Block** pBlock);
 
     // The parser stands on a start tag: the element with its namespace declarations and attributes.
     void StartElement(const PXP_Parser& parser);
@@ -51,7 +53,9 @@ public:
     void SetAttribute(const Block* name, const Block* value, bool bKeepNonEmpty);
     bool IsStartTagOpen() const { return m_bStartTagOpen; }
     void EndElement();
+    // Layout text (bWhitespace) is shared, other text as Value does.
     void Text(const char* text, int length, bool bWhitespace);
+    void Text(const Block* value);
     void Comment(const char* text, int length);
     void Finish();
     // The element created last (NULL before the first).
@@ -78,7 +82,7 @@ private:
     TAttribute* FindAttribute(const char* name, int length);
     void AddAttribute(const Block* name, const Block* value);
     // prefix ":" name, or the name alone; the bytes stay valid until the next call.
-    const char* QualifiedName(const char* prefix, const char* name, int* pLength);
+    const char* QualifiedName(const char* prefix, const char* name, int nameLength, int* pLength);
 
     CQDXmlDocument* m_pDocument;
     CQDXmlArena* m_pArena;
