@@ -12,9 +12,7 @@ void CQDDefineLoader::CQDDefineStringTable::Add(const unsigned char* text, int s
 {
     if (GetCount() >= kMaxTableEntries)
         m_pOwner->ThrowFormatError(__LINE__);
-    const void* zero = std::memchr(text, 0, static_cast<size_t>(size));
-    const int length = zero == nullptr ? size : static_cast<int>(static_cast<const unsigned char*>(zero) - text);
-    m_Entries.push_back({reinterpret_cast<const char*>(text), length, false, false, nullptr, nullptr});
+    m_Entries.push_back({reinterpret_cast<const char*>(text), size, -1, false, false, nullptr, nullptr});
 }
 
 CQDDefineLoader::CQDDefineStringTable::TEntry& CQDDefineLoader::CQDDefineStringTable::Entry(unsigned short id)
@@ -24,12 +22,21 @@ CQDDefineLoader::CQDDefineStringTable::TEntry& CQDDefineLoader::CQDDefineStringT
     return m_Entries[id];
 }
 
-const char* CQDDefineLoader::CQDDefineStringTable::GetText(unsigned short id, int* pLength) const
+int CQDDefineLoader::CQDDefineStringTable::Length(TEntry& entry)
 {
-    if (id >= m_Entries.size())
-        m_pOwner->ThrowFormatError(__LINE__);
-    *pLength = m_Entries[id].nLength;
-    return m_Entries[id].pText;
+    if (entry.nLength < 0)
+    {
+        const void* zero = std::memchr(entry.pText, 0, static_cast<size_t>(entry.nSize));
+        entry.nLength = zero == nullptr ? entry.nSize : static_cast<int>(static_cast<const char*>(zero) - entry.pText);
+    }
+    return entry.nLength;
+}
+
+const char* CQDDefineLoader::CQDDefineStringTable::GetText(unsigned short id, int* pLength)
+{
+    TEntry& entry = Entry(id);
+    *pLength = Length(entry);
+    return entry.pText;
 }
 
 const CQDXmlChars::Block* CQDDefineLoader::CQDDefineStringTable::GetName(unsigned short id, CQDXmlTreeBuilder& builder)
@@ -37,7 +44,7 @@ const CQDXmlChars::Block* CQDDefineLoader::CQDDefineStringTable::GetName(unsigne
     TEntry& entry = Entry(id);
     if (!entry.bName)
     {
-        entry.pName = builder.Copy(entry.pText, entry.nLength);
+        entry.pName = builder.Copy(entry.pText, Length(entry));
         entry.bName = true;
     }
     return entry.pName;
@@ -48,7 +55,8 @@ const CQDXmlChars::Block* CQDDefineLoader::CQDDefineStringTable::GetValue(unsign
     TEntry& entry = Entry(id);
     if (!entry.bValue)
     {
-        entry.pValue = PlainValue(reinterpret_cast<const unsigned char*>(entry.pText), entry.nLength, builder);
+        // The plain text ends where the entry's text does, at a zero byte, or before.
+        entry.pValue = PlainValue(reinterpret_cast<const unsigned char*>(entry.pText), entry.nSize, builder);
         entry.bValue = true;
     }
     return entry.pValue;

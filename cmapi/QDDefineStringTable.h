@@ -19,12 +19,12 @@ public:
     using Block = CQDXmlChars::Block;
 
     explicit CQDDefineStringTable(const CQDDefineLoader* owner);
-    // Enters the next text (its first size bytes, up to a zero byte); a table already holding
+    // Enters the next text (its size bytes, up to a zero byte); a table already holding
     // kMaxTableEntries texts is a format error. The bytes must stay until the record is read.
     void Add(const unsigned char* text, int size);
     // The bytes and length of the id's text; an id not below the number of entries is a format
     // error.
-    const char* GetText(unsigned short id, int* pLength) const;
+    const char* GetText(unsigned short id, int* pLength);
     // The id's text in the builder's document, as a name; NULL for an empty text.
     const Block* GetName(unsigned short id, CQDXmlTreeBuilder& builder);
     // The plain value of the id's stored attribute value in the builder's document; NULL for empty.
@@ -37,13 +37,15 @@ private:
     struct TEntry
     {
         const char* pText;
-        int nLength;
+        int nSize;    // the entry's bytes
+        int nLength;  // up to a zero byte; -1 until first needed
         bool bName;   // pName made
         bool bValue;  // pValue made
         const Block* pName;
         const Block* pValue;
     };
     TEntry& Entry(unsigned short id);
+    static int Length(TEntry& entry);
 
     const CQDDefineLoader* m_pOwner;
     std::vector<TEntry> m_Entries;

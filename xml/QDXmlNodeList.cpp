@@ -47,8 +47,14 @@ void CQDXmlNodeList::Clear()
     nodes.Swap(m_NodeList);
     if (m_bDestroyChildren)
     {
-        for (IQDXmlNode* node : nodes)
-            node->Release();
+        // The next node is fetched while this one goes: a large tree is mostly not in the cache.
+        const int count = nodes.Size();
+        for (int i = 0; i < count; ++i)
+        {
+            if (i + 1 < count)
+                __builtin_prefetch(nodes[i + 1]);
+            nodes[i]->Release();
+        }
     }
 }
 

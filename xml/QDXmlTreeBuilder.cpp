@@ -64,12 +64,9 @@ void CQDXmlTreeBuilder::AddChild(IQDXmlNode* node)
     if (m_bStartTagOpen)
         StoreAttributes();
     if (m_Open.empty())
-    {
         m_pDocument->AppendChild(node);
-        return;
-    }
-    node->SetParentNode(m_Open.back().pElement);
-    m_Pending.push_back(node);
+    else
+        m_Pending.push_back(node);  // its parent set when it was made
 }
 
 const char* CQDXmlTreeBuilder::QualifiedName(const char* prefix, const char* name, int nameLength, int* pLength)
@@ -128,9 +125,8 @@ void CQDXmlTreeBuilder::SetAttribute(const Block* name, const Block* value, bool
 
 CQDXmlElement* CQDXmlTreeBuilder::OpenElement(const Block* name)
 {
-    CQDXmlElement* element = TQDXmlArenaNode<CQDXmlElement>::Create(*m_pArena);
+    CQDXmlElement* element = TQDXmlArenaNode<CQDXmlElement>::Create(*m_pArena, m_pDocument, GetOpenElement());
     element->m_strTagName.Share(name);
-    element->SetOwnerDocument(m_pDocument);
     AddChild(element);
     m_pLastElement = element;
     m_Open.push_back({element, m_Pending.size()});
@@ -227,17 +223,15 @@ void CQDXmlTreeBuilder::Text(const char* text, int length, bool bWhitespace)
 
 void CQDXmlTreeBuilder::Text(const Block* value)
 {
-    CQDXmlText* node = TQDXmlArenaNode<CQDXmlText>::Create(*m_pArena);
+    CQDXmlText* node = TQDXmlArenaNode<CQDXmlText>::Create(*m_pArena, m_pDocument, GetOpenElement());
     node->m_strValue.Share(value);
-    node->SetOwnerDocument(m_pDocument);
     AddChild(node);
 }
 
 void CQDXmlTreeBuilder::Comment(const char* text, int length)
 {
-    CQDXmlComment* node = TQDXmlArenaNode<CQDXmlComment>::Create(*m_pArena);
+    CQDXmlComment* node = TQDXmlArenaNode<CQDXmlComment>::Create(*m_pArena, m_pDocument, GetOpenElement());
     node->m_strValue.Share(Value(text, length));
-    node->SetOwnerDocument(m_pDocument);
     AddChild(node);
 }
 

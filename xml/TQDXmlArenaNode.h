@@ -12,6 +12,13 @@ template <class TNode>
 class TQDXmlArenaNode final : public TNode
 {
 public:
-    static TNode* Create(CQDXmlArena& arena) { return new (arena.Allocate(sizeof(TQDXmlArenaNode), alignof(TQDXmlArenaNode))) TQDXmlArenaNode; }
+    // A node of document below parent (NULL: not placed yet).
+    static TNode* Create(CQDXmlArena& arena, CQDXmlDocument* document, IQDXmlNode* parent)
+    {
+        auto* node = new (arena.Allocate(sizeof(TQDXmlArenaNode), alignof(TQDXmlArenaNode))) TQDXmlArenaNode;
+        node->m_pDocument = document;
+        node->m_pParent = parent;
+        return node;
+    }
     void Release() override { this->~TQDXmlArenaNode(); }
 };
