@@ -186,7 +186,7 @@ const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload
 {
     QD_WRAP_BEGIN
         CQDDefineCursor in(this, payload, payload + length, true);
-        CQDDefineStringTable table(this);
+        CQDDefineStringTable table(this, payload);
         // The entries are counted first, so that the table is made at its size.
         size_t at = 0;
         int count = 0;

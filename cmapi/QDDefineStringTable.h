@@ -2,6 +2,7 @@
 // QDDefineStringTable: CQDDefineLoader::CQDDefineStringTable, the string table of one XML record.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "QDDefineLoader.h"
@@ -18,17 +19,37 @@ class CQDDefineLoader::CQDDefineStringTable
 public:
     using Block = CQDXmlChars::Block;
 
-    explicit CQDDefineStringTable(const CQDDefineLoader* owner);
-    // Enters the next text (its size bytes, up to a zero byte); a table already holding
-    // kMaxTableEntries texts is a format error. The bytes must stay until the record is read.
-    void Add(const unsigned char* text, int size);
+    // The table of a record whose payload starts at base.
+    CQDDefineStringTable(const CQDDefineLoader* owner, const unsigned char* base);
+    // Enters the next text (its size bytes, up to a zero byte), which lies in the payload; a table
+    // already holding kMaxTableEntries texts is a format error. The payload must stay until the
+    // record is read.
+    void Add(const unsigned char* text, int size)
+    {
+        if (GetCount() >= kMaxTableEntries)
+            m_pOwner->ThrowFormatError(__LINE__);
+        m_Entries.push_back({static_cast<uint32_t>(text - m_pBase), static_cast<uint8_t>(size), -1, Unmade(), Unmade()});
+    }
     // The bytes and length of the id's text; an id not below the number of entries is a format
     // error.
-    const char* GetText(unsigned short id, int* pLength);
+    const char* GetText(unsigned short id, int* pLength)
+    {
+        TEntry& entry = Entry(id);
+        *pLength = entry.nLength >= 0 ? entry.nLength : Length(entry);
+        return Text(entry);
+    }
     // The id's text in the builder's document, as a name; NULL for an empty text.
-    const Block* GetName(unsigned short id, CQDXmlTreeBuilder& builder);
+    const Block* GetName(unsigned short id, CQDXmlTreeBuilder& builder)
+    {
+        TEntry& entry = Entry(id);
+        return entry.pName != Unmade() ? entry.pName : MakeName(entry, builder);
+    }
     // The plain value of the id's stored attribute value in the builder's document; NULL for empty.
-    const Block* GetValue(unsigned short id, CQDXmlTreeBuilder& builder);
+    const Block* GetValue(unsigned short id, CQDXmlTreeBuilder& builder)
+    {
+        TEntry& entry = Entry(id);
+        return entry.pValue != Unmade() ? entry.pValue : MakeValue(entry, builder);
+    }
     int GetCount() const { return static_cast<int>(m_Entries.size()); }
     // Room for count entries.
     void Reserve(int count) { m_Entries.reserve(static_cast<size_t>(count)); }
@@ -36,17 +57,26 @@ public:
 private:
     struct TEntry
     {
-        const char* pText;
-        int nSize;    // the entry's bytes
-        int nLength;  // up to a zero byte; -1 until first needed
-        bool bName;   // pName made
-        bool bValue;  // pValue made
-        const Block* pName;
-        const Block* pValue;
+        uint32_t uOffset;      // of the text in the payload
+        uint8_t nSize;         // the entry's bytes
+        int16_t nLength;       // up to a zero byte; -1 until first needed
+        const Block* pName;    // Unmade() until first needed
+        const Block* pValue;   // Unmade() until first needed
     };
-    TEntry& Entry(unsigned short id);
-    static int Length(TEntry& entry);
+    static const Block* Unmade() { return &s_Unmade; }
+    TEntry& Entry(unsigned short id)
+    {
+        if (id >= m_Entries.size())
+            m_pOwner->ThrowFormatError(__LINE__);
+        return m_Entries[id];
+    }
+    const char* Text(const TEntry& entry) const { return reinterpret_cast<const char*>(m_pBase + entry.uOffset); }
+    int Length(TEntry& entry);
+    const Block* MakeName(TEntry& entry, CQDXmlTreeBuilder& builder);
+    const Block* MakeValue(TEntry& entry, CQDXmlTreeBuilder& builder);
 
+    static const Block s_Unmade;
     const CQDDefineLoader* m_pOwner;
+    const unsigned char* m_pBase;
     std::vector<TEntry> m_Entries;
 };

@@ -22,18 +22,6 @@ void CQDXmlArena::Reset()
     m_pShared = nullptr;  // it lived in a chunk
 }
 
-void* CQDXmlArena::Allocate(size_t bytes, size_t alignment)
-{
-    const uintptr_t cur = reinterpret_cast<uintptr_t>(m_pCur);
-    const uintptr_t aligned = (cur + alignment - 1) & ~(static_cast<uintptr_t>(alignment) - 1);
-    if (m_pCur != nullptr && aligned + bytes <= reinterpret_cast<uintptr_t>(m_pEnd))
-    {
-        m_pCur = reinterpret_cast<char*>(aligned + bytes);
-        return reinterpret_cast<void*>(aligned);
-    }
-    return AllocateSlow(bytes, alignment);
-}
-
 void* CQDXmlArena::AllocateSlow(size_t bytes, size_t alignment)
 {
     const size_t header = (sizeof(Chunk) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *

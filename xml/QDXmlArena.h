@@ -21,7 +21,17 @@ public:
     ~CQDXmlArena();
 
     // Memory exhaustion raises EQDMemoryAllocException.
-    void* Allocate(size_t bytes, size_t alignment = alignof(std::max_align_t));
+    void* Allocate(size_t bytes, size_t alignment = alignof(std::max_align_t))
+    {
+        const uintptr_t cur = reinterpret_cast<uintptr_t>(m_pCur);
+        const uintptr_t aligned = (cur + alignment - 1) & ~(static_cast<uintptr_t>(alignment) - 1);
+        if (m_pCur != nullptr && aligned + bytes <= reinterpret_cast<uintptr_t>(m_pEnd))
+        {
+            m_pCur = reinterpret_cast<char*>(aligned + bytes);
+            return reinterpret_cast<void*>(aligned);
+        }
+        return AllocateSlow(bytes, alignment);
+    }
     template <class T>
     T* AllocateArray(int count)
     {
