@@ -49,16 +49,24 @@ void CQDDefineSnapshot::Take(CQDDefineLoader& loader)
     std::list<CQDString> names;
     loader.GetDocumentNames(names);
     for (const CQDString& name : names)
-    {
-        CQDXmlDocument* source = loader.GetDocument(name.GetBuffer(), false);
-        if (source == nullptr || source->GetDocumentElement() == nullptr)
-            continue;
-        std::unique_ptr<CQDXmlDocument, SDocumentRelease> copy(new CQDXmlDocument);
-        copy->CopyFrom(source);
-        RemoveComments(copy.get());
-        m_Documents.emplace(name, std::move(copy));
-    }
-    CQDScriptCollection* scripts = loader.GetScriptCollection();
+        AddDocument(name, loader.GetDocument(name.GetBuffer(), false));
+    AddScripts(loader.GetScriptCollection());
+}
+
+void CQDDefineSnapshot::AddDocument(const CQDString& name, CQDXmlDocument* source)
+{
+    if (source == nullptr || source->GetDocumentElement() == nullptr)
+        return;
+    std::unique_ptr<CQDXmlDocument, SDocumentRelease> copy(new CQDXmlDocument);
+    copy->CopyFrom(source);
+    RemoveComments(copy.get());
+    m_Documents[name] = std::move(copy);
+}
+
+void CQDDefineSnapshot::AddScripts(CQDScriptCollection* scripts)
+{
+    if (scripts == nullptr)
+        return;
     for (CQDScriptIterator it = scripts->Begin(); !it.IsEnd(); it.Next())
     {
         const CQDScript* script = it.Get();

@@ -6,8 +6,11 @@
 //   qddu dump <in.dat>                          prints a container as one formatted XML document
 //
 // A container holds at most one XML document (a reader files the documents of one container
-// under one path, so a second would replace the first); any number of scripts. The output is
-// written to a temporary file in the same folder and renamed over the target.
+// under one path, so a second would replace the first); any number of scripts. pack writes a
+// temporary file in the same folder, reloads it and compares it with the plain load (document
+// tree without comments, script names and images); only an equal container is synced and renamed
+// over the target. Bad input (an XML or script error, a difference) prints the file, and for a
+// script its line, exits 2 and leaves the target as it was.
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -17,11 +20,13 @@
 #include <unistd.h>
 
 #include "DUIDefineLoader.h"
+#include "QDDefineSnapshot.h"
 #include "QDException.h"
 #include "QDFileStream.h"
 #include "QDLocalizeUtility.h"
 #include "QDMemoryStream.h"
 #include "QDPathUtility.h"
+#include "QDScriptCompileException.h"
 #include "QDStringStream.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
@@ -55,39 +60,70 @@ bool EndsWithNoCase(const std::string& text, const char* suffix)
     throw std::runtime_error(message);
 }
 
-// Writes the loader's document (at most one) and the scripts.
-void WriteContainer(CDUIDefineLoader& loader, const std::string& outPath)
+// Writes the loader's document (at most one) and the scripts to the path.
+void WriteContainer(CDUIDefineLoader& loader, const std::string& path)
 {
     CDUIDefineLoader::TDocumentMap& documents = loader.GetDocumentMap();
     if (documents.size() > 1)
         Fail("a container holds one XML document; " + std::string(std::next(documents.begin())->first.GetBuffer()) +
              " is a second");
-    const std::string tempPath = outPath + ".tmp";
+    CQDFileStream out;
+    out.SetPath(path.c_str());
+    out.Open(QD_STREAM_MODE_WRITE);
+    loader.WriteHeader(&out);
+    for (auto& entry : documents)
     {
-        CQDFileStream out;
-        out.SetPath(tempPath.c_str());
-        out.Open(QD_STREAM_MODE_WRITE);
-        loader.WriteHeader(&out);
-        for (auto& entry : documents)
-        {
-            CQDMemoryStream body;
-            CQDMemoryStream strings;
-            CDUIDefineLoader::TStringIdMap stringMap;
-            loader.WriteDocument(&out, &body, &strings, stringMap, entry.second);
-        }
-        for (auto& entry : loader.GetScriptFileMap())
-        {
-            for (CQDScriptConstIterator it = entry.second->BeginConst(); !it.IsEnd(); it.Next())
-                loader.WriteScript(&out, it.Get());
-        }
-        out.Flush();
-        out.Close();
+        CQDMemoryStream body;
+        CQDMemoryStream strings;
+        CDUIDefineLoader::TStringIdMap stringMap;
+        loader.WriteDocument(&out, &body, &strings, stringMap, entry.second);
     }
-    // The bytes reach the disk before the name points at them.
+    for (auto& entry : loader.GetScriptFileMap())
+    {
+        for (CQDScriptConstIterator it = entry.second->BeginConst(); !it.IsEnd(); it.Next())
+            loader.WriteScript(&out, it.Get());
+    }
+    out.Flush();
+    out.Close();
+}
+
+// What a loader holds, under one document name (a container files its document under its own
+// path, a plain load under the source's).
+void TakeSnapshot(CDUIDefineLoader& loader, CQDScriptCollection* pScripts, CQDDefineSnapshot& snapshot)
+{
+    for (auto& entry : loader.GetDocumentMap())
+        snapshot.AddDocument("document", entry.second);
+    if (pScripts != nullptr)
+        snapshot.AddScripts(pScripts);
+    for (auto& entry : loader.GetScriptFileMap())
+        snapshot.AddScripts(entry.second);
+}
+
+// The container must read back as what was packed.
+void CompareWithReload(CDUIDefineLoader& plain, const std::string& path)
+{
+    CQDDefineSnapshot packed;
+    TakeSnapshot(plain, nullptr, packed);
+    CQDScriptCollection scripts;
+    CDUIDefineLoader reader;
+    reader.SetCurrentCollection(&scripts);
+    reader.Load(path.c_str());
+    CQDDefineSnapshot reloaded;
+    TakeSnapshot(reader, &scripts, reloaded);
+    const std::string difference = packed.Compare(reloaded);
+    if (!difference.empty())
+        Fail("the container does not read back as its sources (" + difference + ")");
+}
+
+// The bytes reach the disk before the name points at them.
+void SyncAndRename(const std::string& tempPath, const std::string& outPath)
+{
     FILE* written = std::fopen(tempPath.c_str(), "rb");
-    if (written == nullptr || fsync(fileno(written)) != 0)
+    const bool bSynced = written != nullptr && fsync(fileno(written)) == 0;
+    if (written != nullptr)
+        std::fclose(written);
+    if (!bSynced)
         Fail("cannot sync " + tempPath);
-    std::fclose(written);
     if (std::rename(tempPath.c_str(), outPath.c_str()) != 0)
         Fail("cannot rename " + tempPath + " to " + outPath);
 }
@@ -122,7 +158,18 @@ int Pack(int argc, char** argv)
                 loader.LoadScriptFile(argv[i]);
         }
     }
-    WriteContainer(loader, outPath);
+    const std::string tempPath = outPath + ".tmp";
+    try
+    {
+        WriteContainer(loader, tempPath);
+        CompareWithReload(loader, tempPath);
+    }
+    catch (...)
+    {
+        std::remove(tempPath.c_str());
+        throw;
+    }
+    SyncAndRename(tempPath, outPath);
     return 0;
 }
 
@@ -176,14 +223,23 @@ int main(int argc, char** argv)
             return Dump(argc, argv);
         return Usage();
     }
+    catch (EQDScriptCompileException* e)
+    {
+        // A script source names its own line, as compilers do.
+        std::fprintf(stderr, "%s:%d: %s\n", e->GetScriptName().GetBuffer(), static_cast<int>(e->GetScriptLine()),
+                     e->GetMessage().GetBuffer());
+        e->Delete();
+    }
     catch (EQDException* e)
     {
-        std::fprintf(stderr, "qddu: %s (%s)\n", e->GetMessage().GetBuffer(), e->GetFile().GetBuffer());
+        // An XML error's text names the file it read.
+        std::fprintf(stderr, "qddu: %s\n", e->GetMessage().GetBuffer());
         e->Delete();
     }
     catch (const std::exception& e)
     {
         std::fprintf(stderr, "qddu: %s\n", e.what());
     }
-    return 1;
+    // Bad input: the target was not written.
+    return 2;
 }

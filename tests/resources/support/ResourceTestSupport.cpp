@@ -15,6 +15,7 @@
 std::string ResourceSourceDir() { return std::string(QD_TEST_SOURCE_DIR) + "/resources"; }
 std::string BuiltArchivePath() { return std::string(QD_RESOURCE_DEFAULT_DIR) + "/qdres200.dat"; }
 std::string BuiltOptionsPath() { return std::string(QD_RESOURCE_DEFAULT_DIR) + "/qdres101.dat"; }
+std::string BuiltResourceRoot() { return QD_RESOURCE_ROOT; }
 
 std::unique_ptr<CQDXmlDocument> ParseSourceFile(const std::string& relativePath)
 {
@@ -57,21 +58,30 @@ void CollectElements(CQDXmlElement* element, const char* tag, std::vector<CQDXml
 
 std::string Attribute(CQDXmlElement* element, const char* name) { return element->GetAttribute(name).GetBuffer(); }
 
-std::set<std::string> ModelPaths()
+std::map<std::string, SModelValue> ModelValues()
 {
     auto model = ParseSourceFile("model/GenericNIF.xml");
-    std::set<std::string> paths;
+    std::map<std::string, SModelValue> values;
     CQDXmlElement* root = model->GetDocumentElement();
     for (CQDXmlElement* value : ChildElements(root, "Value"))
-        paths.insert(Attribute(value, "path"));
+        values[Attribute(value, "path")] = {Attribute(value, "type"), Attribute(value, "value")};
     for (CQDXmlElement* table : ChildElements(root, "Table"))
     {
         for (CQDXmlElement* row : ChildElements(table, "Row"))
         {
             for (CQDXmlElement* cell : ChildElements(row, "Cell"))
-                paths.insert(Attribute(table, "path") + "." + Attribute(row, "index") + "." + Attribute(cell, "name"));
+                values[Attribute(table, "path") + "." + Attribute(row, "index") + "." + Attribute(cell, "name")] = {
+                    Attribute(cell, "type"), Attribute(cell, "value")};
         }
     }
+    return values;
+}
+
+std::set<std::string> ModelPaths()
+{
+    std::set<std::string> paths;
+    for (const auto& entry : ModelValues())
+        paths.insert(entry.first);
     return paths;
 }
 

@@ -3,6 +3,7 @@
 // paths, and the packet lists of the definitions read through the protocol modules' own classes.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,12 +15,23 @@ class CQDXmlElement;
 std::string ResourceSourceDir();
 std::string BuiltArchivePath();
 std::string BuiltOptionsPath();
+// <build>/Resources/Settings, with the folders Resources, TemplateSet and HELP.
+std::string BuiltResourceRoot();
 
 // A plain XML file of the sources, parsed.
 std::unique_ptr<CQDXmlDocument> ParseSourceFile(const std::string& relativePath);
 
-// Every property path the model gives a factory value: "Value" paths and, for each table, path +
+// A factory value of the model: its type as the model names it ("string", "byte", "ipv4" ...)
+// and its text.
+struct SModelValue
+{
+    std::string strType;
+    std::string strValue;
+};
+// Every factory value of the model by property path: "Value" paths and, for each table, path +
 // "." + row index + "." + cell name.
+std::map<std::string, SModelValue> ModelValues();
+// The paths of ModelValues.
 std::set<std::string> ModelPaths();
 
 // The element children of element with that tag, in document order.
