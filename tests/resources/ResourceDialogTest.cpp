@@ -37,16 +37,6 @@ namespace
 
 std::string ResourcesFolder() { return BuiltResourceRoot() + "/Resources"; }
 
-// A localizer over the built resources for one language ("" for none: Default only).
-CQDLocalizeUtility Localizer(const std::string& root, const char* language)
-{
-    CQDLocalizeUtility paths;
-    paths.SetRootPath(root.c_str());
-    paths.SetDefaultFolder("Default");
-    paths.SetLanguageList(language, false);
-    return paths;
-}
-
 // The application's set loaded as the configuration manager loads it.
 struct SLoadedSet
 {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "QDFileStream.h"
+#include "QDLocalizeUtility.h"
 #include "QDMDQDPC.h"
 #include "QDModuleParamCollection.h"
 #include "QDSNMPOID.h"
@@ -16,6 +17,15 @@ std::string ResourceSourceDir() { return std::string(QD_TEST_SOURCE_DIR) + "/res
 std::string BuiltArchivePath() { return std::string(QD_RESOURCE_DEFAULT_DIR) + "/qdres200.dat"; }
 std::string BuiltOptionsPath() { return std::string(QD_RESOURCE_DEFAULT_DIR) + "/qdres101.dat"; }
 std::string BuiltResourceRoot() { return QD_RESOURCE_ROOT; }
+
+CQDLocalizeUtility Localizer(const std::string& root, const char* language)
+{
+    CQDLocalizeUtility paths;
+    paths.SetRootPath(root.c_str());
+    paths.SetDefaultFolder("Default");
+    paths.SetLanguageList(language, false);
+    return paths;
+}
 
 std::unique_ptr<CQDXmlDocument> ParseSourceFile(const std::string& relativePath)
 {
@@ -35,7 +45,7 @@ std::vector<CQDXmlElement*> ChildElements(CQDXmlElement* element, const char* ta
     for (int i = 0; i < count; ++i)
     {
         IQDXmlNode* child = children->Item(i);
-        if (child->GetNodeType() == QD_XML_ELEMENT_NODE && child->GetNodeName() == CQDString(tag))
+        if (child->GetNodeType() == QD_XML_ELEMENT_NODE && (tag == nullptr || child->GetNodeName() == CQDString(tag)))
             out.push_back(static_cast<CQDXmlElement*>(child));
     }
     return out;

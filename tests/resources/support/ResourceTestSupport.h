@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class CQDLocalizeUtility;
 class CQDXmlDocument;
 class CQDXmlElement;
 
@@ -17,6 +18,10 @@ std::string BuiltArchivePath();
 std::string BuiltOptionsPath();
 // <build>/Resources/Settings, with the folders Resources, TemplateSet and HELP.
 std::string BuiltResourceRoot();
+
+// A localizer over a language root (folders "Default" and the languages) for one language; an
+// empty language reads Default only.
+CQDLocalizeUtility Localizer(const std::string& root, const char* language);
 
 // A plain XML file of the sources, parsed.
 std::unique_ptr<CQDXmlDocument> ParseSourceFile(const std::string& relativePath);
@@ -34,7 +39,7 @@ std::map<std::string, SModelValue> ModelValues();
 // The paths of ModelValues.
 std::set<std::string> ModelPaths();
 
-// The element children of element with that tag, in document order.
+// The element children of element with that tag (any tag for null), in document order.
 std::vector<CQDXmlElement*> ChildElements(CQDXmlElement* element, const char* tag);
 // Every descendant element with that tag, in document order.
 void CollectElements(CQDXmlElement* element, const char* tag, std::vector<CQDXmlElement*>& out);
