@@ -51,6 +51,12 @@ for exe in "${fuzz_exes[@]}"; do
   # The archive reader also starts from the shipped definition archive the build packed.
   shipped="$build/Resources/Settings/Resources/Default/qdres200.dat"
   [[ $name == cmapi_archive && -f $shipped ]] && cp "$shipped" "$corpus/shipped_archive"
+  # The container reader also starts from the dialog definitions and templates the build packed.
+  if [[ $name == qddu_container ]]; then
+    for built in "$build"/Resources/Settings/Resources/*/qdres[35]0?.dat "$build"/Resources/Settings/TemplateSet/*/*.dat; do
+      [[ -f $built ]] && cp "$built" "$corpus/shipped_$(basename "$(dirname "$built")")_$(basename "$built")"
+    done
+  fi
   dict=()
   [[ -f fuzz/$name.dict ]] && dict=(-dict="fuzz/$name.dict")
   echo "fuzzing $name for ${fuzz_seconds}s"

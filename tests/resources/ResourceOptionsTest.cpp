@@ -22,29 +22,6 @@ namespace
 
 const std::string kChecker = std::string(QD_TEST_BINARY_DIR) + "/bin/qdrescc";
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-class CScratch
-{
-public:
-    CScratch()
-    {
-        char path[] = "/tmp/qd_options_XXXXXX";
-        m_strRoot = mkdtemp(path) != nullptr ? path : "";
-    }
-    ~CScratch() { std::system(("rm -rf '" + m_strRoot + "'").c_str()); }
-    const std::string& Root() const { return m_strRoot; }
-
-private:
-    std::string m_strRoot;
-};
-
 TEST(ResourceOptionsTest, BuiltDefaultsAreTheSourceAndLoadIntoTheStore)
 {
     const std::string built = ReadFile(BuiltOptionsPath());

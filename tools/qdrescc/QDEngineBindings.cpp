@@ -1,30 +1,14 @@
 // qdrescc - resource checker
 #include "QDEngineBindings.h"
 
-#include <functional>
 #include <map>
 
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
+#include "QDXmlWalk.h"
 
 namespace
 {
-
-// Every element below (not including) element, in document order, with its parent.
-void ForEachElement(CQDXmlElement* element, const std::function<void(CQDXmlElement*, CQDXmlElement*)>& visit)
-{
-    CQDXmlNodeList* children = element->GetChildNodes();
-    const int count = children != nullptr ? children->GetLength() : 0;
-    for (int i = 0; i < count; ++i)
-    {
-        IQDXmlNode* child = children->Item(i);
-        if (child->GetNodeType() != QD_XML_ELEMENT_NODE)
-            continue;
-        auto* childElement = static_cast<CQDXmlElement*>(child);
-        visit(childElement, element);
-        ForEachElement(childElement, visit);
-    }
-}
 
 std::string Text(const CQDString& text) { return text.GetBuffer(); }
 
@@ -40,8 +24,8 @@ void CQDEngineBindings::Collect(CQDXmlElement* qdpcRoot, CQDXmlElement* snmpRoot
 
 void CQDEngineBindings::CollectQDPC(CQDXmlElement* root)
 {
-    ForEachElement(root, [&](CQDXmlElement* element, CQDXmlElement* parent) {
-        if (element->GetNodeName() != "Field")
+    QDForEachElement(root, [&](CQDXmlElement* element, CQDXmlElement* parent) {
+        if (parent == nullptr || element->GetNodeName() != "Field")
             return;
         const std::string path = Text(element->GetAttribute("propertyPath"));
         if (path.empty())
@@ -84,8 +68,8 @@ void CQDEngineBindings::CollectSNMP(CQDXmlElement* root)
     };
     for (const auto& entry : objects)
         add(entry.second, m_Readable, m_ReadableColumns);
-    ForEachElement(root, [&](CQDXmlElement* element, CQDXmlElement* parent) {
-        if (element->GetNodeName() != "OID" || parent->GetNodeName() != "PDU" ||
+    QDForEachElement(root, [&](CQDXmlElement* element, CQDXmlElement* parent) {
+        if (parent == nullptr || element->GetNodeName() != "OID" || parent->GetNodeName() != "PDU" ||
             parent->GetAttribute("type") != "SetRequest")
             return;
         auto found = objects.find(Text(element->GetAttribute("name")));

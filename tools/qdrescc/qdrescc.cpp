@@ -1,6 +1,10 @@
 // qdrescc: the resource checker of the build. It holds the checks that no packer makes.
 //
 //   qdrescc options <defaults.xml> [<out>]   checks the option defaults and copies them to <out>
+//   qdrescc check <resources> [<stamp>]      checks the dialog definitions and templates of the
+//                                            source folder against each other and the engine
+//                                            definitions (QDDialogResourceCheck.h), then writes
+//                                            the stamp file
 //
 // "options" requires the root "Configs" with its format version ("xmlns"), every option key the
 // application reads (with the log bookkeeping keys that the dialog logic writes into existing
@@ -17,72 +21,31 @@
 #include <unistd.h>
 
 #include "QDConfigOptionKeys.h"
+#include "QDDialogResourceCheck.h"
 #include "QDException.h"
 #include "QDFileStream.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
+#include "QDResourceSource.h"
 
 namespace
 {
 
-struct SProblem
-{
-    int m_nLine = 0;
-    std::string m_strElement;
-    std::string m_strAttribute;
-    std::string m_strReason;
-};
-
-// The line of every element's start tag, in document order (comments, declarations and CDATA
-// sections skipped), so that a problem found in the tree names its line in the source.
-std::vector<int> StartTagLines(const std::string& text)
-{
-    std::vector<int> lines;
-    int line = 1;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        const char c = text[i];
-        if (c == '\n')
-        {
-            ++line;
-            continue;
-        }
-        if (c != '<' || i + 1 >= text.size())
-            continue;
-        auto skipTo = [&](const char* end) {
-            const size_t stop = text.find(end, i);
-            const size_t last = stop == std::string::npos ? text.size() : stop;
-            for (size_t j = i; j < last; ++j)
-                line += text[j] == '\n' ? 1 : 0;
-            i = last == text.size() ? last : last + std::char_traits<char>::length(end) - 1;
-        };
-        if (text.compare(i, 4, "<!--") == 0)
-            skipTo("-->");
-        else if (text.compare(i, 9, "<![CDATA[") == 0)
-            skipTo("]]>");
-        else if (text[i + 1] == '?' || text[i + 1] == '!')
-            skipTo(">");
-        else if (text[i + 1] != '/')
-            lines.push_back(line);
-    }
-    return lines;
-}
-
 class COptionsChecker
 {
 public:
-    COptionsChecker(std::string path, std::vector<int> lines) : m_strPath(std::move(path)), m_Lines(std::move(lines)) {}
+    COptionsChecker(CQDResourceSource& source, CQDResourceProblems& problems) : m_Source(source), m_Problems(problems) {}
 
-    void Check(CQDXmlDocument& document)
+    void Check()
     {
+        CQDXmlDocument& document = m_Source.GetDocument();
         CQDXmlElement* root = document.GetDocumentElement();
         if (root == nullptr)
         {
             Report(nullptr, "Configs", "", "no root element");
             return;
         }
-        Number(root, 0);
         if (std::string(root->GetNodeName().GetBuffer()) != QDCFG_DEFAULTS_ROOT)
             Report(root, root->GetNodeName().GetBuffer(), "", "the root must be \"Configs\"");
         else if (root->GetAttribute("xmlns").GetLength() == 0)
@@ -94,8 +57,6 @@ public:
         }
         CheckBounds(root, "Configs");
     }
-
-    const std::vector<SProblem>& GetProblems() const { return m_Problems; }
 
 private:
     static std::vector<std::string> RequiredKeys()
@@ -120,35 +81,6 @@ private:
         for (std::string& key : keys)
             key = to + key.substr(from.size());
         return keys;
-    }
-
-    // Gives every element its document-order index, the key into the start-tag lines.
-    void Number(IQDXmlNode* node, int next)
-    {
-        m_Order.clear();
-        Walk(node, next);
-    }
-    int Walk(IQDXmlNode* node, int next)
-    {
-        m_Order.emplace_back(node, next++);
-        CQDXmlNodeList* children = node->GetChildNodes();
-        const int count = children != nullptr ? children->GetLength() : 0;
-        for (int i = 0; i < count; ++i)
-        {
-            IQDXmlNode* child = children->Item(i);
-            if (child->GetNodeType() == QD_XML_ELEMENT_NODE)
-                next = Walk(child, next);
-        }
-        return next;
-    }
-    int LineOf(IQDXmlNode* node) const
-    {
-        for (const auto& entry : m_Order)
-        {
-            if (entry.first == node)
-                return entry.second < static_cast<int>(m_Lines.size()) ? m_Lines[entry.second] : 0;
-        }
-        return 0;
     }
 
     // A decimal integer with an optional sign, nothing else.
@@ -209,13 +141,11 @@ private:
 
     void Report(IQDXmlNode* node, const std::string& element, const std::string& attribute, const std::string& reason)
     {
-        m_Problems.push_back({node != nullptr ? LineOf(node) : 1, element, attribute, reason});
+        m_Problems.Add(m_Source, node, element, attribute, reason);
     }
 
-    std::string m_strPath;
-    std::vector<int> m_Lines;
-    std::vector<std::pair<IQDXmlNode*, int>> m_Order;
-    std::vector<SProblem> m_Problems;
+    CQDResourceSource& m_Source;
+    CQDResourceProblems& m_Problems;
 };
 
 int Fail(const std::string& message)
@@ -244,36 +174,34 @@ bool WriteAtomically(const std::string& outPath, const std::string& bytes)
 
 int CheckOptions(const std::string& path, const char* outPath)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Fail(path + ":0: Configs, : cannot be read");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string bytes = text.str();
-    CQDXmlDocument document;
-    try
+    CQDResourceSource source;
+    std::string reason;
+    if (!source.Load(path, reason))
+        return Fail(path + ":0: Configs, : " + reason);
+    CQDResourceProblems problems;
+    COptionsChecker checker(source, problems);
+    checker.Check();
+    if (!problems.IsEmpty())
     {
-        CQDFileStream stream;
-        stream.SetPath(path.c_str());
-        document.Parse(&stream);
-    }
-    catch (EQDException* ex)
-    {
-        const std::string message = path + ":0: Configs, : not well-formed XML (" + ex->GetMessage().GetBuffer() + ")";
-        ex->Delete();
-        return Fail(message);
-    }
-    COptionsChecker checker(path, StartTagLines(bytes));
-    checker.Check(document);
-    if (!checker.GetProblems().empty())
-    {
-        for (const SProblem& problem : checker.GetProblems())
-            std::fprintf(stderr, "%s:%d: %s, %s: %s\n", path.c_str(), problem.m_nLine, problem.m_strElement.c_str(),
-                         problem.m_strAttribute.c_str(), problem.m_strReason.c_str());
+        problems.Print();
         return 2;
     }
-    if (outPath != nullptr && !WriteAtomically(outPath, bytes))
+    if (outPath != nullptr && !WriteAtomically(outPath, source.GetBytes()))
         return Fail(std::string("qdrescc: cannot write ") + outPath);
+    return 0;
+}
+
+int CheckDialogResources(const std::string& folder, const char* stampPath)
+{
+    CQDResourceProblems problems;
+    CheckDialogResourceSources(folder, problems);
+    if (!problems.IsEmpty())
+    {
+        problems.Print();
+        return 2;
+    }
+    if (stampPath != nullptr && !WriteAtomically(stampPath, "checked\n"))
+        return Fail(std::string("qdrescc: cannot write ") + stampPath);
     return 0;
 }
 
@@ -283,6 +211,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && argc <= 4 && std::string(argv[1]) == "options")
         return CheckOptions(argv[2], argc == 4 ? argv[3] : nullptr);
-    std::fprintf(stderr, "usage: qdrescc options <defaults.xml> [<out>]\n");
+    if (argc >= 3 && argc <= 4 && std::string(argv[1]) == "check")
+        return CheckDialogResources(argv[2], argc == 4 ? argv[3] : nullptr);
+    std::fprintf(stderr, "usage: qdrescc options <defaults.xml> [<out>]\n       qdrescc check <resources> [<stamp>]\n");
     return 2;
 }

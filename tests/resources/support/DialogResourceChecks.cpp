@@ -10,6 +10,8 @@
 #include "DUIManager.h"
 #include "QDFileUtility.h"
 #include "QDLocalizeUtility.h"
+#include "QDTextReference.h"
+#include "QDXmlWalk.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 #include "QDXmlNamedNodeMap.h"
@@ -25,40 +27,6 @@ void CTestValueProviderForResources::GetData(const char* /*szName*/, CQDVariant&
 void CTestValueProviderForResources::SetData(const char*, const CQDVariant&, int, bool) {}
 
 bool CTestValueProviderForResources::IsInDataSet(const char*, const char*) { return true; }
-
-namespace
-{
-
-// The attributes that hold text references, by the element that carries them.
-bool IsReferenceAttribute(const CQDString& element, const CQDString& attribute)
-{
-    static const char* const kLayout[] = {"caption", "text", "prefix", "suffix", "image"};
-    if (attribute == "error")
-        return true;
-    if (element == "Enumeration" || element == "TableColumn" || element == "qdcfg:Column")
-        return attribute == "caption";
-    for (const char* name : kLayout)
-    {
-        if (attribute == name)
-            return true;
-    }
-    return false;
-}
-
-void Walk(CQDXmlElement* element, const std::function<void(CQDXmlElement*)>& visit)
-{
-    visit(element);
-    CQDXmlNodeList* children = element->GetChildNodes();
-    const int count = children != nullptr ? children->GetLength() : 0;
-    for (int i = 0; i < count; ++i)
-    {
-        IQDXmlNode* child = children->Item(i);
-        if (child->GetNodeType() == QD_XML_ELEMENT_NODE)
-            Walk(static_cast<CQDXmlElement*>(child), visit);
-    }
-}
-
-} // namespace
 
 void CheckTextReferences(CDUIManager& manager, CDUIInfoSet& set, const std::string& resourcesFolder,
                          const char* language, std::vector<std::string>& problems)
@@ -76,13 +44,13 @@ void CheckTextReferences(CDUIManager& manager, CDUIInfoSet& set, const std::stri
         CQDXmlElement* root = document->GetDocumentElement();
         if (root == nullptr)
             continue;
-        Walk(root, [&](CQDXmlElement* element) {
+        QDForEachElement(root, [&](CQDXmlElement* element, CQDXmlElement*) {
             CQDXmlNamedNodeMap* attributes = element->GetAttributes();
             const int count = attributes != nullptr ? attributes->GetLength() : 0;
             for (int a = 0; a < count; ++a)
             {
                 IQDXmlNode* attribute = attributes->Item(a);
-                if (!IsReferenceAttribute(element->GetNodeName(), attribute->GetNodeName()))
+                if (!QDIsTextReferenceAttribute(element->GetNodeName().GetBuffer(), attribute->GetNodeName().GetBuffer()))
                     continue;
                 CQDString text = attribute->GetNodeValue();
                 if (text.GetLength() == 0)

@@ -1,7 +1,12 @@
 // resources tests - support
 #include "ResourceTestSupport.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
+
+#include <sys/wait.h>
 
 #include "QDFileStream.h"
 #include "QDLocalizeUtility.h"
@@ -17,6 +22,35 @@ std::string ResourceSourceDir() { return std::string(QD_TEST_SOURCE_DIR) + "/res
 std::string BuiltArchivePath() { return std::string(QD_RESOURCE_DEFAULT_DIR) + "/qdres200.dat"; }
 std::string BuiltOptionsPath() { return std::string(QD_RESOURCE_DEFAULT_DIR) + "/qdres101.dat"; }
 std::string BuiltResourceRoot() { return QD_RESOURCE_ROOT; }
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+CScratch::CScratch()
+{
+    char path[] = "/tmp/qd_resources_XXXXXX";
+    m_strRoot = mkdtemp(path) != nullptr ? path : "";
+}
+
+CScratch::~CScratch()
+{
+    if (!m_strRoot.empty())
+        std::system(("rm -rf '" + m_strRoot + "'").c_str());
+}
+
+int RunTool(const std::string& command, std::string& errors)
+{
+    CScratch scratch;
+    const std::string messages = scratch.Root() + "/messages.txt";
+    const int status = std::system((command + " 2> '" + messages + "'").c_str());
+    errors = ReadFile(messages);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 CQDLocalizeUtility Localizer(const std::string& root, const char* language)
 {

@@ -23,6 +23,27 @@ std::string BuiltResourceRoot();
 // empty language reads Default only.
 CQDLocalizeUtility Localizer(const std::string& root, const char* language);
 
+// The bytes of a file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+// A fresh folder under /tmp, removed with everything in it by the destructor.
+class CScratch
+{
+public:
+    CScratch();
+    ~CScratch();
+    CScratch(const CScratch&) = delete;
+    CScratch& operator=(const CScratch&) = delete;
+    const std::string& Root() const { return m_strRoot; }
+
+private:
+    std::string m_strRoot;
+};
+
+// Runs the command line through the shell with standard error into a file; the exit status (-1
+// when the command did not exit) and the error text.
+int RunTool(const std::string& command, std::string& errors);
+
 // A plain XML file of the sources, parsed.
 std::unique_ptr<CQDXmlDocument> ParseSourceFile(const std::string& relativePath);
 
