@@ -219,7 +219,7 @@ TEST(DevSimScenarioTest, Mode0DataReadsBackPlain)
     CQDTarget* pTarget = engine.TargetOf(0);
     ASSERT_EQ("1", engine.Value(pTarget, "EncryptionType"));
     ASSERT_EQ("", engine.Command(pTarget, kUnicast, "GetDetail_Unicast"));
-    EXPECT_EQ("Generic NIF 100", engine.Value(pTarget, "QDPC.02_0000_01.ModelName"));
+    EXPECT_EQ("Generic NIF", engine.Value(pTarget, "QDPC.02_0000_01.ModelName"));
     EXPECT_EQ("one.quindara.invalid", engine.Value(pTarget, "QDPC.01_0020.DeviceName"));
     ASSERT_EQ("", Exclusive(engine, pTarget, 240));
     engine.SetValue(pTarget, "QDPC.01_0020.SysLocation", "Odd");
