@@ -84,4 +84,15 @@ TEST(DevSimRoutesTest, SLPSubnetRouteOverTheListener)
     EXPECT_GE(engine.Device(2).RequestCount("SLP"), 1);
 }
 
+// A device whose SLP replies carry an error code is not reported by SLP; the others are.
+TEST(DevSimRoutesTest, SLPErrorReplyReportsNoDevice)
+{
+    CDevSimEngine engine("<Device address=\"" + DevSimBlockPrefix() + "1\" mac=\"02:00:00:38:00:01\"/>"
+                         "<Device address=\"" + DevSimBlockPrefix() + "2\" mac=\"02:00:00:38:00:02\" slpError=\"3\"/>",
+                         {"Probe.SLP_for_Subnet"});
+    engine.Api().SetUserConst("toAddress", (DevSimBlockPrefix() + "255").c_str(), nullptr, "Probe.SLP_for_Subnet.UDP");
+    EXPECT_EQ(std::vector<std::string>{"020000380001"}, Sorted(engine.Search("Probe", 2500)));
+    EXPECT_GE(engine.Device(1).RequestCount("SLP"), 1);
+}
+
 }  // namespace

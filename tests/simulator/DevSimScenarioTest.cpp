@@ -167,6 +167,16 @@ TEST(DevSimScenarioTest, PasswordLockAndExpiry)
     EXPECT_NE(std::string::npos, engine.Command(pTarget, kUnicast, "SetDetail_Unicast").find("61441"));
 }
 
+TEST(DevSimScenarioTest, RefusedLoginsThenTheLock)
+{
+    CDevSimEngine engine(OneDevice("refuseLogins=\"2\""), {});
+    CQDTarget* pTarget = engine.TargetOf(0);
+    EXPECT_NE(std::string::npos, Exclusive(engine, pTarget, 240).find("4096"));
+    EXPECT_NE(std::string::npos, Exclusive(engine, pTarget, 240).find("4096"));
+    EXPECT_EQ("", Exclusive(engine, pTarget, 240));
+    EXPECT_TRUE(engine.Device(0).IsLocked());
+}
+
 TEST(DevSimScenarioTest, ReleaseStoresTheCarriedPassword)
 {
     CDevSimEngine engine(OneDevice("adminPassword=\"old\""), {});
