@@ -116,12 +116,6 @@ Poco::Logger& CVLLog::GetLogger()
     return s_logger;
 }
 
-std::atomic<bool>& CVLLog::HasChannel()
-{
-    static std::atomic<bool> s_bHasChannel{false};
-    return s_bHasChannel;
-}
-
 void CVLLog::SetChannel(const Poco::Channel::Ptr& pChannel)
 {
     std::lock_guard<std::mutex> lock(ChainMutex());

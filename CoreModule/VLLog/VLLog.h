@@ -79,7 +79,8 @@ public:
 
 private:
     // Set while the logger writes to a channel of its own (Enable, SetChannel) rather than the null one.
-    static std::atomic<bool>& HasChannel();
+    static std::atomic<bool>& HasChannel() { return s_bHasChannel; }
+    inline static std::atomic<bool> s_bHasChannel{false};
     static void Write(int nPriority, const char* szFormat, const std::vector<Poco::Any>& args, int nLine);
 
     // Texts travel as std::string, which is what Poco::format reads for "%s".

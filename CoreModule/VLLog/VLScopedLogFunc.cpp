@@ -9,22 +9,20 @@
 namespace vlq
 {
 
-CVLScopedLogFunc::CVLScopedLogFunc(const char* szName, const uint32_t* pnResult, bool bFlush)
-    : m_szName(szName != nullptr ? szName : ""), m_pnResult(pnResult), m_bFlush(bFlush)
-{
-    if (CVLLog::IsEnabled(kVLLogPrioInformation))
-        CVLLog::Information("%s", std::string(m_szName));
-}
-
 CVLScopedLogFunc::CVLScopedLogFunc(const char* szName, const std::string& strExtra, const uint32_t* pnResult,
                                    bool bFlush)
     : m_szName(szName != nullptr ? szName : ""), m_pnResult(pnResult), m_bFlush(bFlush)
 {
     if (CVLLog::IsEnabled(kVLLogPrioInformation))
-        CVLLog::Information("%s", m_szName + strExtra);
+        WriteEntry(strExtra);
 }
 
-CVLScopedLogFunc::~CVLScopedLogFunc()
+void CVLScopedLogFunc::WriteEntry(const std::string& strExtra) const
+{
+    CVLLog::Information("%s", m_szName + strExtra);
+}
+
+void CVLScopedLogFunc::Leave() const
 {
     if (CVLLog::IsEnabled(kVLLogPrioInformation))
     {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -148,6 +149,17 @@ uint32_t ReadValue(const CPacket& packet, const std::string& strName, std::strin
     return VL_OK;
 }
 
+// strBase followed by the number in decimal: the name of a counted instance.
+std::string NumberedName(const std::string& strBase, uint32_t nNumber)
+{
+    char szDigits[10];
+    const auto converted = std::to_chars(szDigits, szDigits + sizeof(szDigits), nNumber);
+    std::string strName;
+    strName.reserve(strBase.size() + static_cast<size_t>(converted.ptr - szDigits));
+    strName.append(strBase).append(szDigits, converted.ptr);
+    return strName;
+}
+
 // Whether the field is there and holds exactly binValue.
 bool HoldsValue(const CPacket& packet, const std::string& strName, const std::string& binValue)
 {
@@ -260,6 +272,44 @@ void RemoveNumberedFields(CPacket& packet, const std::string& strBase, const std
         if (strNumber[0] != '0' && strNumber.find_first_not_of("0123456789") == std::string::npos)
             packet.RemoveField(strName, 0, "", 0);
     }
+}
+
+// FieldSize of a field sized by other fields: exact when its size field holds a number.
+void SizeFromFields(const SQDPCField* pDefinition, const CPacket& packet, uint32_t& nMaxLength, bool& bExact)
+{
+    nMaxLength = kQDPCSizeMax;
+    bExact = false;
+    if (pDefinition == nullptr || pDefinition->m_strSizeField.empty())
+        return;
+    const std::string& strSizeField = pDefinition->m_strSizeField;
+    int32_t nSize = 0;
+    // While decoding, the read alone tells (and logs) a missing size field.
+    const bool bRead = IsDecoding(packet) ? ReadNumber(packet, strSizeField, nSize) == VL_OK
+                                          : HasField(packet, strSizeField) && ReadNumber(packet, strSizeField, nSize) == VL_OK;
+    if (!bRead)
+        return;
+    const int64_t nWidth = static_cast<int64_t>(nSize) - pDefinition->m_nSizeAdjust;
+    nMaxLength = nWidth < 0 ? 0 : static_cast<uint32_t>(nWidth);
+    bExact = true;
+}
+
+// GetFieldSize for a field of type code eType defined by pDefinition (null: no definition).
+void FieldSize(const SQDPCField* pDefinition, const CPacket& packet, int32_t eType, uint32_t& nMaxLength, bool& bExact)
+{
+    const int32_t nCode = static_cast<int32_t>(FieldTypeWidth(eType));
+    if (nCode == kQDPCSizeLengthPrefixed || nCode == kQDPCSizeToEnd)
+    {
+        // Length-prefixed and rest-of-data fields vary; they are bounded by the 16-bit data length.
+        nMaxLength = 0xFFFF;
+        bExact = false;
+    }
+    else if (nCode != kQDPCSizeFromFields)
+    {
+        nMaxLength = static_cast<uint32_t>(nCode);
+        bExact = pDefinition == nullptr || pDefinition->m_binTerminator.empty();
+    }
+    else
+        SizeFromFields(pDefinition, packet, nMaxLength, bExact);
 }
 
 } // namespace
@@ -863,7 +913,7 @@ void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& s
         for (uint32_t i = 1; i <= nInstances; ++i)
             for (const SQDPCField* pMember : vecGroup)
             {
-                const std::string strInstance = pMember->m_strName + std::to_string(i);
+                const std::string strInstance = NumberedName(pMember->m_strName, i);
                 if (vecChildren.empty())
                 {
                     CFieldData* pRecord = ensureField(strInstance, *pMember);
@@ -1099,36 +1149,6 @@ uint32_t CQDPCBehavior::SetDecodedField(const SQDPCCommand& command, CPacket& pa
     return VL_OK;
 }
 
-void CQDPCBehavior::FieldSize(const SQDPCField* pDefinition, const CPacket& packet, int32_t eType, uint32_t& nMaxLength,
-                              bool& bExact) const
-{
-    const int32_t nCode = static_cast<int32_t>(FieldTypeWidth(eType));
-    if (nCode == kQDPCSizeLengthPrefixed || nCode == kQDPCSizeToEnd)
-    {
-        // Length-prefixed and rest-of-data fields vary; they are bounded by the 16-bit data length.
-        nMaxLength = 0xFFFF;
-        bExact = false;
-    }
-    else if (nCode != kQDPCSizeFromFields)
-    {
-        nMaxLength = static_cast<uint32_t>(nCode);
-        bExact = pDefinition == nullptr || pDefinition->m_binTerminator.empty();
-    }
-    else
-    {
-        nMaxLength = kQDPCSizeMax;
-        bExact = false;
-        int32_t nSize = 0;
-        if (pDefinition != nullptr && !pDefinition->m_strSizeField.empty() &&
-            HasField(packet, pDefinition->m_strSizeField) && ReadNumber(packet, pDefinition->m_strSizeField, nSize) == VL_OK)
-        {
-            const int64_t nWidth = static_cast<int64_t>(nSize) - pDefinition->m_nSizeAdjust;
-            nMaxLength = nWidth < 0 ? 0 : static_cast<uint32_t>(nWidth);
-            bExact = true;
-        }
-    }
-}
-
 uint32_t CQDPCBehavior::SplitVariableBindings(const CPacket& /*packet*/, std::vector<uint32_t>& /*vecCounts*/,
                                               uint32_t /*nReserve*/)
 {
@@ -1173,7 +1193,7 @@ uint32_t CQDPCBehavior::CountInstances(const SQDPCCommand& command, const SQDPCN
     for (uint32_t i = 1; i <= nInstances; ++i)
         for (const SQDPCField* pCounted : vecCounted)
         {
-            const std::string strInstance = pCounted->FullName() + std::to_string(i);
+            const std::string strInstance = NumberedName(pCounted->FullName(), i);
             if (vecChildren.empty())
             {
                 if (isPresent(*pCounted, i))

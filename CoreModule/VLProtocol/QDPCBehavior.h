@@ -170,9 +170,6 @@ private:
     // the request packet and there is none.
     uint32_t EvaluateConditions(const SQDPCField& field, const CPacket& packet, uint32_t nInstance,
                                 const IVLPacket* pRequest, bool& bPresent) const;
-    // GetFieldSize for a field of type code eType defined by pDefinition (null: no definition).
-    void FieldSize(const SQDPCField* pDefinition, const CPacket& packet, int32_t eType, uint32_t& nMaxLength,
-                   bool& bExact) const;
     // AddField of the field's size and type name; without the packet's lock while this thread
     // decodes the packet, and then ppRecord, when given, receives the new record.
     uint32_t AddEmptyField(CPacket& packet, const std::string& strName, const SQDPCField& field,
