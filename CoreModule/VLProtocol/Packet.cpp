@@ -345,7 +345,7 @@ IQDPCBehaviorOperations* CPacket::FindQDPCOperations(IProtocolBehavior* pBehavio
     std::string strProtocol;
     if (pBehavior->GetProtocolName(strProtocol) != VL_OK || strProtocol != kQDPCProtocolName)
         return nullptr;
-    return dynamic_cast<IQDPCBehaviorOperations*>(pBehavior);
+    return pBehavior->QDPCOperations();
 }
 
 IQDPCBehaviorOperations* CPacket::GetQDPCOperations() const

@@ -13,6 +13,7 @@ namespace vlq
 
 class CPacket;
 class IVLPacket;
+class IQDPCBehaviorOperations;
 struct SecureSNMPContext;
 
 // Field type codes: a code whose top four bits are clear is a fixed width in bytes (low 28 bits);
@@ -66,6 +67,8 @@ public:
     // SNMPv1 only: how many variable bindings go into each message; others answer 0x80003000.
     virtual uint32_t SplitVariableBindings(const CPacket& packet, std::vector<uint32_t>& vecCounts,
                                            uint32_t nReserve) = 0;
+    // This behaviour as the operations QDPC adds, or null when it has none.
+    virtual IQDPCBehaviorOperations* QDPCOperations() { return nullptr; }
 };
 
 } // namespace vlq

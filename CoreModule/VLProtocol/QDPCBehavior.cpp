@@ -1101,13 +1101,12 @@ uint32_t CQDPCBehavior::AddEmptyField(CPacket& packet, const std::string& strNam
     if (!IsDecoding(packet))
         return packet.AddField(strName, field.m_nSize, field.m_strTypeName);
     // The initial value of every width a definition can give: zero bytes, or none for the variable sizes.
-    static const std::string s_zeros(kQDPCSizeMax, '\0');
-    if (IsFixedWidthType(field.m_nSize) && FieldTypeWidth(field.m_nSize) <= s_zeros.size())
+    static constexpr char s_aZeros[kQDPCSizeMax] = {};
+    if (IsFixedWidthType(field.m_nSize) && FieldTypeWidth(field.m_nSize) <= sizeof(s_aZeros))
     {
         const bool bVariable = field.m_nSize == kQDPCSizeLengthPrefixed || field.m_nSize == kQDPCSizeToEnd;
         return packet.AddFieldValue(strName, field.m_nSize, field.m_strTypeName,
-                                    std::string_view(s_zeros).substr(0, bVariable ? 0 : FieldTypeWidth(field.m_nSize)),
-                                    ppRecord);
+                                    std::string_view(s_aZeros, bVariable ? 0 : FieldTypeWidth(field.m_nSize)), ppRecord);
     }
     std::string strInitial;
     const uint32_t nResult = GetInitialValue(field.m_nSize, strInitial);

@@ -28,6 +28,8 @@ public:
     virtual uint32_t RemoveFieldsOfVersion(CPacket& packet, char cVersion) = 0;
     // Whether the packet's command has fields of a version.
     virtual bool HasVersionFields(const CPacket& packet) = 0;
+
+    IQDPCBehaviorOperations* QDPCOperations() override { return this; }
 };
 
 // Protocol name under which the QDPC behaviour is registered and reports itself.
