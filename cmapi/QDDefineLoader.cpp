@@ -225,12 +225,12 @@ const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload
             }
             case kTokenElementStart: {
                 const unsigned short id = in.UInt16();
-                int nameLength = 0;
-                const char* name = table.GetText(id, &nameLength);
-                if (nameLength == 0 || depth >= kMaxDepth || (document != nullptr && current == nullptr))
-                    ThrowFormatError(__LINE__);
                 if (document == nullptr)
                 {
+                    int nameLength = 0;
+                    const char* name = table.GetText(id, &nameLength);
+                    if (nameLength == 0)
+                        ThrowFormatError(__LINE__);
                     std::unique_ptr<CQDXmlDocument> created(QD_NEW(kModule, kFile, CQDXmlDocument));
                     if (pending[1].GetLength() > 0)
                         created->SetVersion(pending[1].GetBuffer());
@@ -241,21 +241,27 @@ const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload
                                   created.release());
                     builder = std::make_unique<CQDXmlTreeBuilder>(document);
                 }
-                builder->OpenElement(table.GetName(id, *builder));
+                else if (current == nullptr || depth >= kMaxDepth)
+                {
+                    ThrowFormatError(__LINE__);
+                }
+                const CQDXmlChars::Block* name = table.GetName(id, *builder);
+                if (name == nullptr)
+                    ThrowFormatError(__LINE__);
+                builder->OpenElement(name);
                 ++depth;
                 break;
             }
             case kTokenElementEnd: {
                 const unsigned short id = in.UInt16();
-                int nameLength = 0;
-                const char* name = table.GetText(id, &nameLength);
                 if (current == nullptr)
                     ThrowFormatError(__LINE__);
                 // The start tag's own entry is its name; another one matches when equal but for case.
                 const CQDXmlChars& tag = current->GetTagChars();
-                const CQDXmlChars::Block* block = table.GetName(id, *builder);
-                if ((block == nullptr || tag.GetText() != block->Text()) &&
-                    (tag.GetLength() != nameLength || strncasecmp(tag.GetText(), name, static_cast<size_t>(nameLength)) != 0))
+                const CQDXmlChars::Block* name = table.GetName(id, *builder);
+                if (name == nullptr || (tag.GetText() != name->Text() &&
+                                        (tag.GetLength() != name->nLength ||
+                                         strncasecmp(tag.GetText(), name->Text(), static_cast<size_t>(name->nLength)) != 0)))
                     ThrowFormatError(__LINE__);
                 --depth;
                 builder->EndElement();
