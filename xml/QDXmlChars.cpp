@@ -29,18 +29,7 @@ void CQDXmlChars::Assign(const char* text, int length)
     m_uData = reinterpret_cast<uintptr_t>(block) | OWNED;
 }
 
-void CQDXmlChars::Share(const Block* block)
-{
-    Free();
-    m_uData = block == nullptr || block->nLength == 0 ? 0 : reinterpret_cast<uintptr_t>(block);
-}
-
-void CQDXmlChars::Free()
-{
-    if ((m_uData & OWNED) != 0)
-        std::free(reinterpret_cast<void*>(m_uData & ~OWNED));
-    m_uData = 0;
-}
+void CQDXmlChars::FreeOwned() { std::free(reinterpret_cast<void*>(m_uData & ~OWNED)); }
 
 bool CQDXmlChars::Equals(const char* text) const
 {

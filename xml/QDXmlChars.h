@@ -34,8 +34,17 @@ public:
     void Assign(const char* text, int length);
     void Assign(const CQDXmlChars& other) { Assign(other.GetText(), other.GetLength()); }
     // Refers to a block that outlives this object (the owner document's arena).
-    void Share(const Block* block);
-    void Free();
+    void Share(const Block* block)
+    {
+        Free();
+        m_uData = block == nullptr || block->nLength == 0 ? 0 : reinterpret_cast<uintptr_t>(block);
+    }
+    void Free()
+    {
+        if ((m_uData & OWNED) != 0)
+            FreeOwned();
+        m_uData = 0;
+    }
 
     const char* GetText() const { return m_uData == 0 ? "" : GetBlock()->Text(); }
     int GetLength() const { return m_uData == 0 ? 0 : GetBlock()->nLength; }
@@ -50,6 +59,7 @@ public:
 
 private:
     static constexpr uintptr_t OWNED = 1;
+    void FreeOwned();
     const Block* GetBlock() const { return reinterpret_cast<const Block*>(m_uData & ~OWNED); }
 
     uintptr_t m_uData = 0;  // the block; the low bit marks a block of its own

@@ -20,14 +20,6 @@ namespace
 // Texts up to this length are looked up among the ones made before (values, layout, short texts).
 constexpr int SHARED_TEXT_BYTES = 32;
 
-bool SameBytes(const CQDXmlChars::Block* block, const char* text, int length)
-{
-    if (block->nLength != length)
-        return false;
-    const char* bytes = block->Text();
-    return bytes == text || length == 0 ||
-           (bytes[0] == text[0] && std::memcmp(bytes, text, static_cast<size_t>(length)) == 0);
-}
 }  // namespace
 
 CQDXmlTreeBuilder::CQDXmlTreeBuilder(CQDXmlDocument* document)
@@ -83,17 +75,8 @@ const char* CQDXmlTreeBuilder::QualifiedName(const char* prefix, const char* nam
     return m_strName.data();
 }
 
-CQDXmlTreeBuilder::TAttribute* CQDXmlTreeBuilder::FindAttribute(const char* name, int length)
+CQDXmlTreeBuilder::TAttribute* CQDXmlTreeBuilder::FindIndexed(const char* name, int length)
 {
-    if (m_Attributes.size() <= INDEXED_FROM)
-    {
-        for (TAttribute& attr : m_Attributes)
-        {
-            if (SameBytes(attr.pName, name, length))
-                return &attr;
-        }
-        return nullptr;
-    }
     if (m_AttributeIndex.empty())
     {
         for (size_t i = 0; i < m_Attributes.size(); ++i)
@@ -103,24 +86,9 @@ CQDXmlTreeBuilder::TAttribute* CQDXmlTreeBuilder::FindAttribute(const char* name
     return it == m_AttributeIndex.end() ? nullptr : &m_Attributes[it->second];
 }
 
-void CQDXmlTreeBuilder::AddAttribute(const Block* name, const Block* value)
+void CQDXmlTreeBuilder::AddIndexed(const Block* name)
 {
-    m_Attributes.push_back({name, value});
-    if (!m_AttributeIndex.empty())
-        m_AttributeIndex.emplace(std::string_view(name->Text(), name->nLength), m_Attributes.size() - 1);
-}
-
-void CQDXmlTreeBuilder::SetAttribute(const Block* name, const Block* value, bool bKeepNonEmpty)
-{
-    if (name == nullptr || !m_bStartTagOpen)
-        return;
-    if (TAttribute* attr = FindAttribute(name->Text(), name->nLength))
-    {
-        if (!bKeepNonEmpty || attr->pValue == nullptr)
-            attr->pValue = value;
-        return;
-    }
-    AddAttribute(name, value);
+    m_AttributeIndex.emplace(std::string_view(name->Text(), name->nLength), m_Attributes.size() - 1);
 }
 
 CQDXmlElement* CQDXmlTreeBuilder::OpenElement(const Block* name)

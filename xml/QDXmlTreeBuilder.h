@@ -3,6 +3,7 @@
 // the definition archive reader's).
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,7 +51,18 @@ public:
     // While the start tag of the element opened last is incomplete (IsStartTagOpen): SetAttribute's
     // rule, an existing name takes the value in place, a new one goes last; with bKeepNonEmpty a
     // name already holding a non-empty value keeps it. NULL value: empty.
-    void SetAttribute(const Block* name, const Block* value, bool bKeepNonEmpty);
+    void SetAttribute(const Block* name, const Block* value, bool bKeepNonEmpty)
+    {
+        if (name == nullptr || !m_bStartTagOpen)
+            return;
+        if (TAttribute* attr = FindAttribute(name->Text(), name->nLength))
+        {
+            if (!bKeepNonEmpty || attr->pValue == nullptr)
+                attr->pValue = value;
+            return;
+        }
+        AddAttribute(name, value);
+    }
     bool IsStartTagOpen() const { return m_bStartTagOpen; }
     void EndElement();
     // Layout text (bWhitespace) is shared, other text as Value does.
@@ -79,8 +91,27 @@ private:
     void CloseTop();
     void StoreAttributes();
     // The pending attribute of that name, or NULL; past INDEXED_FROM of them through an index.
-    TAttribute* FindAttribute(const char* name, int length);
-    void AddAttribute(const Block* name, const Block* value);
+    TAttribute* FindAttribute(const char* name, int length)
+    {
+        if (m_Attributes.size() > INDEXED_FROM)
+            return FindIndexed(name, length);
+        for (TAttribute& attr : m_Attributes)
+        {
+            const char* bytes = attr.pName->Text();
+            if (attr.pName->nLength == length &&
+                (bytes == name || length == 0 || (bytes[0] == name[0] && std::memcmp(bytes, name, static_cast<size_t>(length)) == 0)))
+                return &attr;
+        }
+        return nullptr;
+    }
+    TAttribute* FindIndexed(const char* name, int length);
+    void AddAttribute(const Block* name, const Block* value)
+    {
+        m_Attributes.push_back({name, value});
+        if (!m_AttributeIndex.empty())
+            AddIndexed(name);
+    }
+    void AddIndexed(const Block* name);
     // prefix ":" name, or the name alone; the bytes stay valid until the next call.
     const char* QualifiedName(const char* prefix, const char* name, int nameLength, int* pLength);
 
