@@ -18,12 +18,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
-# The threads, locks, timers, trace, the operation log's writers and the device commands once more
-# under ThreadSanitizer, in a build of their own.
+# The threads, locks, timers, trace, the operation log's writers, dialogs driven by scripts and the
+# device commands once more under ThreadSanitizer, in a build of their own.
 tsan_tests=(QDStdShare_ThreadSyncTest QDStdShare_SemaphoreTest QDStdShare_StopWatchTest QDStdShare_ThreadTest
   QDStdShare_TimerTest QDStdShare_TraceTest QDStdShare_DebugLoggerTest config_OperateLogThreadTest
-  cmapi_InstanceStopTest cmapi_CallbackQueueTest dui_DUIEventThreadTest dui_DUIAutoUpdateTest devices_NIFInfoTest
-  devices_ProbeInstanceTest devices_DetailCommandsTest devices_RebootPollingCommandTest devices_DeviceOperationsTest)
+  cmapi_InstanceStopTest cmapi_CallbackQueueTest dui_DUIEventThreadTest dui_DUIAutoUpdateTest
+  dui_ScriptDialogEndToEndTest devices_NIFInfoTest devices_ProbeInstanceTest devices_DetailCommandsTest
+  devices_RebootPollingCommandTest devices_DeviceOperationsTest)
 tsan_targets=(QDBoost "${tsan_tests[@]}")
 tsan_flags=-fsanitize=thread
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=OFF \

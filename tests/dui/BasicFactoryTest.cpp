@@ -2,10 +2,8 @@
 // window size, auto height, title, ends, and a platform that showed nothing.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <future>
 #include <string>
-#include <thread>
 
 #include "DUIBasicContainer.h"
 #include "DUIBasicControlWithStatic.h"
@@ -187,17 +185,6 @@ const char* const kDialogs =
     "<UILayoutInfo><YPosition value='230'/></UILayoutInfo></UICtrl></Dialog>"
     "<Dialog name='Bare'/></UILayout>";
 
-bool WaitFor(const std::function<bool()>& fnDone)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fnDone())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 } // namespace
 
 class BasicDialogTest : public ::testing::Test
@@ -221,7 +208,7 @@ protected:
         CTestPlatform& platform = m_pFixture->m_Platform;
         auto result = std::async(std::launch::async,
                                  [&] { return m_pFixture->m_Manager.ShowDialog(&m_pFixture->m_Root, szDialog); });
-        EXPECT_TRUE(WaitFor([&] { return platform.CountOf("ResizeDialog") > 0; }));
+        EXPECT_TRUE(DUIWaitFor([&] { return platform.CountOf("ResizeDialog") > 0; }));
         const DUI_PLATFORM_CONTROL hDialog = platform.WaitForOpenDialog(5000);
         if (phDialog != nullptr)
             *phDialog = hDialog;
@@ -258,7 +245,7 @@ TEST_F(BasicDialogTest, FixedHeightWindowIsTheBordersAroundThePane)
         EXPECT_EQ(pane.nY, 8);
         EXPECT_EQ(m_pFixture->Shown("D", "Low").nY, 230);
         // The pane's thread runs "FirstActive" after "Initialize".
-        EXPECT_TRUE(WaitFor([&] {
+        EXPECT_TRUE(DUIWaitFor([&] {
             const auto calls = m_pFixture->m_Platform.GetCalls();
             return std::find(calls.begin(), calls.end(), "DUIEventCallback(0,FirstActive)") != calls.end();
         }));

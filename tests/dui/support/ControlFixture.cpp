@@ -2,6 +2,9 @@
 // ControlFixture: generated panes of basic controls on the test platform.
 #include "ControlFixture.h"
 
+#include <chrono>
+#include <thread>
+
 #include "DUIBasicControl.h"
 #include "DUIBasicFactory.h"
 #include "DUIEventThread.h"
@@ -18,6 +21,18 @@ CDUIManager& ManagerOf(CDUIManager* pManager, std::unique_ptr<CDUIManager>& pOwn
     return *pOwn;
 }
 } // namespace
+
+bool DUIWaitFor(const std::function<bool()>& fnDone)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fnDone())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 CControlFixture::CControlFixture(const SScriptSetTexts& texts, CDUIManager* pManager)
     : m_Manager(ManagerOf(pManager, m_pOwnManager))

@@ -3,6 +3,7 @@
 // basic factory on the test platform under a test root layout.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,9 @@
 #include "DUISetBuilder.h"
 #include "TestPlatform.h"
 #include "TestRootLayout.h"
+
+// Polls the condition every 2 ms; false when it still fails after ten seconds.
+bool DUIWaitFor(const std::function<bool()>& fnDone);
 
 class CDUIBasicControl;
 class CDUINode;

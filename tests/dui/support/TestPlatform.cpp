@@ -175,7 +175,7 @@ DUI_PLATFORM_CONTROL CTestPlatform::WaitForOpenDialog(int nTimeoutMs)
     DUI_PLATFORM_CONTROL hFound = 0;
     m_DialogChanged.wait_for(lock, std::chrono::milliseconds(nTimeoutMs), [&] {
         for (const auto& entry : m_Dialogs)
-            if (!entry.second.bEnded)
+            if (entry.second.bShown && !entry.second.bEnded)
                 hFound = entry.first;
         return hFound != 0;
     });
@@ -290,6 +290,7 @@ int CTestPlatform::ShowDialog(DUI_PLATFORM_CONTROL hDialogParent, IDUICtrlEventI
         pEventIF->OnFirstActive(hDialog);
     }
     std::unique_lock<std::mutex> lock(m_Mutex);
+    m_Dialogs[hDialog].bShown = true;
     m_DialogChanged.notify_all();
     m_DialogChanged.wait(lock, [&] { return m_Dialogs[hDialog].bEnded; });
     int nResult = m_Dialogs[hDialog].nResult;

@@ -74,7 +74,8 @@ public:
     std::vector<DUI_PLATFORM_CONTROL> FindControls(const std::string& strType, DUI_PLATFORM_CONTROL hParent = 0);
     bool IsDialog(DUI_PLATFORM_CONTROL hDialog);
     std::string GetDialogCaption(DUI_PLATFORM_CONTROL hDialog);
-    // Waits until a dialog is open and not yet ended; its handle, 0 after the time-out.
+    // Waits until a dialog is open (its OnCreated and OnFirstActive have run, so a user could see
+    // it) and not yet ended; the newest such dialog's handle, 0 after the time-out.
     DUI_PLATFORM_CONTROL WaitForOpenDialog(int nTimeoutMs);
     // A user action on the control: OnPlatformEvent of its event interface (false when unknown).
     bool RaiseUserEvent(DUI_PLATFORM_CONTROL hControl, const char* szEventName);
@@ -180,6 +181,7 @@ private:
         std::string strCaption;
         int nWidth = 0, nHeight = 0;
         bool bLocked = false;
+        bool bShown = false;
         bool bEnded = false;
         int nResult = 0;
     };
