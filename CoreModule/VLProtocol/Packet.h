@@ -97,6 +97,10 @@ public:
         return const_cast<CPacket*>(this)->FindFieldRecord(strName);
     }
 
+    // The record at that position of the field order when it has that name, else null (nothing
+    // logged). Takes no lock: for the thread that alone holds the packet (decoding).
+    CFieldData* FieldRecordAt(size_t nPosition, const std::string& strName) { return m_fields.At(nPosition, strName); }
+
     // The fields in order. Takes no lock: for the thread that alone holds the packet (decoding).
     const CPacketFieldTable& FieldTable() const { return m_fields; }
 

@@ -77,6 +77,13 @@ public:
         const size_t nPosition = Position(strName, Hash(strName));
         return nPosition == kNone ? nullptr : &m_vecEntries[nPosition].m_data;
     }
+    // The record at nPosition of the order when it has that name, else null. Valid as Find's.
+    CFieldData* At(size_t nPosition, const std::string& strName)
+    {
+        return nPosition < m_vecEntries.size() && m_vecEntries[nPosition].m_strName == strName
+                   ? &m_vecEntries[nPosition].m_data
+                   : nullptr;
+    }
     // Adds a field at the end: false when the name is there already (nothing changes then).
     bool Add(const std::string& strName, int32_t eType, std::string_view strValue, const std::string& strTypeName);
     // The record added last; the table must not be empty. Valid until the next Add, Erase or Reserve.

@@ -35,6 +35,9 @@ constexpr size_t kQDPCResultOffset = 10;
 constexpr size_t kQDPCDataLengthOffset = 12;
 constexpr const char* kQDPCLetters = "PIQSCNpiqscn*";
 constexpr unsigned char kQDPCBroadcastDeviceNumber = 0xFF;
+// Commands of at most this many fields have their laid-out records' positions kept while decoding.
+constexpr size_t kMaxKnownPositions = 64;
+constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 
 constexpr const char* kFieldProtocolID = "ProtocolID";
 constexpr const char* kFieldPacketType = "PacketType";
@@ -152,12 +155,12 @@ uint32_t ReadValue(const CPacket& packet, const std::string& strName, std::strin
 // strBase followed by the number in decimal: the name of a counted instance.
 std::string NumberedName(const std::string& strBase, uint32_t nNumber)
 {
-    char szDigits[10];
-    const auto converted = std::to_chars(szDigits, szDigits + sizeof(szDigits), nNumber);
-    std::string strName;
-    strName.reserve(strBase.size() + static_cast<size_t>(converted.ptr - szDigits));
-    strName.append(strBase).append(szDigits, converted.ptr);
-    return strName;
+    char szName[32];
+    if (strBase.size() > sizeof(szName) - 10)
+        return strBase + std::to_string(nNumber);
+    std::memcpy(szName, strBase.data(), strBase.size());
+    const char* pEnd = std::to_chars(szName + strBase.size(), szName + sizeof(szName), nNumber).ptr;
+    return std::string(szName, static_cast<size_t>(pEnd - szName));
 }
 
 // Whether the field is there and holds exactly binValue.
@@ -274,9 +277,18 @@ void RemoveNumberedFields(CPacket& packet, const std::string& strBase, const std
     }
 }
 
-// FieldSize of a field sized by other fields: exact when its size field holds a number.
-void SizeFromFields(const SQDPCField* pDefinition, const CPacket& packet, uint32_t& nMaxLength, bool& bExact)
+// FieldSize of a field of variable size. A field sized by other fields is exact when its size field
+// holds a number. Kept out of line: FieldSize, for the fixed widths of most fields, stays small.
+[[gnu::noinline]] void VariableFieldSize(const SQDPCField* pDefinition, const CPacket& packet, int32_t nCode,
+                                         uint32_t& nMaxLength, bool& bExact)
 {
+    if (nCode == kQDPCSizeLengthPrefixed || nCode == kQDPCSizeToEnd)
+    {
+        // Length-prefixed and rest-of-data fields vary; they are bounded by the 16-bit data length.
+        nMaxLength = 0xFFFF;
+        bExact = false;
+        return;
+    }
     nMaxLength = kQDPCSizeMax;
     bExact = false;
     if (pDefinition == nullptr || pDefinition->m_strSizeField.empty())
@@ -297,19 +309,10 @@ void SizeFromFields(const SQDPCField* pDefinition, const CPacket& packet, uint32
 void FieldSize(const SQDPCField* pDefinition, const CPacket& packet, int32_t eType, uint32_t& nMaxLength, bool& bExact)
 {
     const int32_t nCode = static_cast<int32_t>(FieldTypeWidth(eType));
-    if (nCode == kQDPCSizeLengthPrefixed || nCode == kQDPCSizeToEnd)
-    {
-        // Length-prefixed and rest-of-data fields vary; they are bounded by the 16-bit data length.
-        nMaxLength = 0xFFFF;
-        bExact = false;
-    }
-    else if (nCode != kQDPCSizeFromFields)
-    {
-        nMaxLength = static_cast<uint32_t>(nCode);
-        bExact = pDefinition == nullptr || pDefinition->m_binTerminator.empty();
-    }
-    else
-        SizeFromFields(pDefinition, packet, nMaxLength, bExact);
+    if (nCode == kQDPCSizeLengthPrefixed || nCode == kQDPCSizeToEnd || nCode == kQDPCSizeFromFields)
+        return VariableFieldSize(pDefinition, packet, nCode, nMaxLength, bExact);
+    nMaxLength = static_cast<uint32_t>(nCode);
+    bExact = pDefinition == nullptr || pDefinition->m_binTerminator.empty();
 }
 
 } // namespace
@@ -665,7 +668,7 @@ uint32_t CQDPCBehavior::EvaluateConditions(const SQDPCField& field, const CPacke
 }
 
 uint32_t CQDPCBehavior::LayOut(const SQDPCCommand& command, CPacket& packet, uint16_t nResultFilter,
-                              const std::string* pReceived)
+                              const std::string* pReceived, uint32_t* pPositions)
 {
     // The header goes in with its values: setting them one by one would run the follow-up of
     // counters and conditions against a header that names no command until its last field.
@@ -703,10 +706,11 @@ uint32_t CQDPCBehavior::LayOut(const SQDPCCommand& command, CPacket& packet, uin
                 return nResult;
     }
 
-    for (const auto& spField : command.m_vecFields)
+    for (size_t k = 0; k < command.m_vecFields.size(); ++k)
     {
-        const SQDPCField& field = *spField;
-        std::string strName = field.m_strName;
+        const SQDPCField& field = *command.m_vecFields[k];
+        if (pPositions != nullptr)
+            pPositions[k] = kNoPosition;
         if (!field.m_strParentField.empty())
         {
             if (HasField(packet, field.m_strParentField))
@@ -716,7 +720,6 @@ uint32_t CQDPCBehavior::LayOut(const SQDPCCommand& command, CPacket& packet, uin
                 return VL_E_DEFINITION;
             if (!pParent->m_strCounterField.empty())
                 continue;
-            strName = field.FullName();
         }
         if (!field.m_vecDepends.empty())
         {
@@ -724,9 +727,12 @@ uint32_t CQDPCBehavior::LayOut(const SQDPCCommand& command, CPacket& packet, uin
             if (EvaluateConditions(field, packet, 0, nullptr, bPresent) != VL_OK || !bPresent)
                 continue;
         }
-        if (field.m_strCounterField.empty() && (!field.m_bHasResult || field.m_nResult == nResultFilter) &&
-            (nResult = AddEmptyField(packet, strName, field)) != VL_OK)
+        if (!field.m_strCounterField.empty() || (field.m_bHasResult && field.m_nResult != nResultFilter))
+            continue;
+        if ((nResult = AddEmptyField(packet, field.FullName(), field)) != VL_OK)
             return nResult;
+        if (pPositions != nullptr)
+            pPositions[k] = static_cast<uint32_t>(packet.FieldTable().Size() - 1);
     }
     return VL_OK;
 }
@@ -809,7 +815,10 @@ uint32_t CQDPCBehavior::Decode(const std::string& strBinary, CPacket& packet, co
     // The received header's fields have their exact widths; when setting them runs no follow-up, they
     // go in with the layout.
     const bool bPlainHeader = pCommand->m_index.m_bPlainHeader;
-    uint32_t nResult = LayOut(*pCommand, packet, nResultCode, bPlainHeader ? &strBinary : nullptr);
+    // Where the layout put the body fields' records, for their decoding to take them without a look-up.
+    uint32_t aPositions[kMaxKnownPositions];
+    uint32_t* pPositions = pCommand->m_vecFields.size() <= kMaxKnownPositions ? aPositions : nullptr;
+    uint32_t nResult = LayOut(*pCommand, packet, nResultCode, bPlainHeader ? &strBinary : nullptr, pPositions);
     if (nResult != VL_OK)
         return nResult;
     size_t nOffset = 0;
@@ -823,12 +832,12 @@ uint32_t CQDPCBehavior::Decode(const std::string& strBinary, CPacket& packet, co
             return nResult;
         nOffset += header.m_nWidth;
     }
-    DecodeBody(*pCommand, strBinary, packet, pRequest, nResultCode);
+    DecodeBody(*pCommand, strBinary, packet, pRequest, nResultCode, pPositions);
     return VL_OK;
 }
 
 void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& strBinary, CPacket& packet,
-                               const IVLPacket* pRequest, uint16_t nResult)
+                               const IVLPacket* pRequest, uint16_t nResult, const uint32_t* pPositions)
 {
     const auto& vecFields = command.m_vecFields;
     const auto resultMatches = [nResult](const SQDPCField& field) { return !field.m_bHasResult || field.m_nResult == nResult; };
@@ -874,7 +883,8 @@ void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& s
             if (bAtEnd)
                 packet.RemoveField(field.m_strName, 0, "", 0);
             else if (vecChildren.empty())
-                DecodeField(command, field, field.m_strName, strBinary, nPos, packet, &own);
+                DecodeField(command, field, field.m_strName, strBinary, nPos, packet, &own,
+                            pPositions != nullptr ? packet.FieldRecordAt(pPositions[k], field.m_strName) : nullptr);
             else
                 for (const SQDPCField* pChild : vecChildren)
                 {

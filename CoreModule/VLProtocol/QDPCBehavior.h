@@ -163,9 +163,10 @@ private:
     const SQDPCCommand* FindCommand(const CPacket& packet, uint32_t* pnResult = nullptr) const;
     const SQDPCCommand* FindCommand(uint8_t nDeviceType, uint16_t nFunction, char cPacketType) const;
     // Header and body of a new packet, the body filtered by the result code. The header holds the
-    // command's values, or the first bytes of pReceived when given.
+    // command's values, or the first bytes of pReceived when given. pPositions, when given, receives
+    // for each field of the command the position of the record added for it (0xFFFFFFFF: none).
     uint32_t LayOut(const SQDPCCommand& command, CPacket& packet, uint16_t nResultFilter,
-                    const std::string* pReceived = nullptr);
+                    const std::string* pReceived = nullptr, uint32_t* pPositions = nullptr);
     // Whether the field is present for instance nInstance: 0, or 0x80003004 when a condition needs
     // the request packet and there is none.
     uint32_t EvaluateConditions(const SQDPCField& field, const CPacket& packet, uint32_t nInstance,
@@ -181,8 +182,9 @@ private:
                              std::string_view strValue, const SQDPCNameEntry* pEntry = nullptr,
                              CFieldData* pRecord = nullptr);
     uint32_t Decode(const std::string& strBinary, CPacket& packet, const IVLPacket* pRequest);
+    // pPositions: LayOut's positions of the fields' records, or null.
     void DecodeBody(const SQDPCCommand& command, const std::string& strBinary, CPacket& packet,
-                    const IVLPacket* pRequest, uint16_t nResult);
+                    const IVLPacket* pRequest, uint16_t nResult, const uint32_t* pPositions);
     // Sets the packet field strTarget from the bytes of field at nPos; nPos advances on success.
     void DecodeField(const SQDPCCommand& command, const SQDPCField& field, const std::string& strTarget,
                      const std::string& strBinary, size_t& nPos, CPacket& packet,
