@@ -898,13 +898,14 @@ void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& s
             continue;
         }
 
-        // A counted group: this field and the following ones counted by the same field.
+        // A counted group: this field and the following ones counted by the same field (collected
+        // apart: most groups have no more).
         const bool bHasCounter = field.m_pCounter != nullptr;
         int32_t nCount = 0;
         if (!bHasCounter || ReadNumber(packet, field.m_strCounterField, nCount) != VL_OK)
             return;
         const uint32_t nInstances = nCount < 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(nCount), kQDPCMaxCountedInstances);
-        std::vector<const SQDPCField*> vecGroup{&field};
+        std::vector<const SQDPCField*> vecMore;
         size_t nNext = k + 1;
         for (; nNext < vecFields.size(); ++nNext)
         {
@@ -917,12 +918,13 @@ void CQDPCBehavior::DecodeBody(const SQDPCCommand& command, const std::string& s
             if (!member.m_vecDepends.empty() && EvaluateConditions(member, packet, 0, pRequest, bPresent) != VL_OK)
                 return;
             if (resultMatches(member) && bPresent)
-                vecGroup.push_back(&member);
+                vecMore.push_back(&member);
         }
         k = nNext - 1;
         for (uint32_t i = 1; i <= nInstances; ++i)
-            for (const SQDPCField* pMember : vecGroup)
+            for (size_t j = 0; j <= vecMore.size(); ++j)
             {
+                const SQDPCField* pMember = j == 0 ? &field : vecMore[j - 1];
                 const std::string strInstance = NumberedName(pMember->m_strName, i);
                 if (vecChildren.empty())
                 {
