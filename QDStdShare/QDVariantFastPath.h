@@ -306,6 +306,13 @@ public:
     QD_FAST_PATH_INLINE static bool ChangeType(CQDVariant& v, int type, const CQDVariant& source)
     {
         const CQDVariant* b = Holder(source);
+        // The common case first: a 32-bit parameter given a 32-bit signed value.
+        if (b != nullptr && IsInt32(type) && IsInt32(b->m_nType) && !v.m_bSecret)
+        {
+            if (v.m_nType != type)
+                Reset(v, type);
+            return Change<uint32_t>(v, Load<uint32_t>(*b));
+        }
         if (b == nullptr || v.m_bSecret || !IsIntegerOrBool(b->m_nType) || !IsIntegerOrBool(type))
             return false;
         if (v.m_nType != type)
