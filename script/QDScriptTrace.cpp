@@ -78,7 +78,8 @@ public:
     uint16_t Result() { return m_nResults++; }
     uint16_t Results() const { return m_nResults; }
 
-    // An exit with the stack as it stands.
+    // An exit with the stack as it stands: with clear, the stack below the trace's own values is
+    // dropped first (a backward jump on the way or at the exit).
     uint16_t Exit(uint32_t pc, uint32_t steps, bool clear, bool loop, const std::vector<SSlot>& stack)
     {
         SQDScriptTraceExit exit;
@@ -87,17 +88,14 @@ public:
         exit.bClear = clear;
         exit.bLoop = loop;
         exit.nFirstEntry = static_cast<uint16_t>(m_Trace.vecEntries.size());
-        if (!clear)
+        for (const SSlot& slot : stack)
         {
-            for (const SSlot& slot : stack)
-            {
-                SQDScriptTraceEntry entry;
-                entry.byWhat = slot.what;
-                entry.byKind = slot.kind;
-                entry.nIndex = slot.index;
-                entry.nKindOf = slot.kindOf;
-                m_Trace.vecEntries.push_back(entry);
-            }
+            SQDScriptTraceEntry entry;
+            entry.byWhat = slot.what;
+            entry.byKind = slot.kind;
+            entry.nIndex = slot.index;
+            entry.nKindOf = slot.kindOf;
+            m_Trace.vecEntries.push_back(entry);
         }
         exit.nEntries = static_cast<uint16_t>(m_Trace.vecEntries.size() - exit.nFirstEntry);
         m_Trace.vecExits.push_back(exit);
@@ -145,7 +143,10 @@ bool SQDScriptTrace::Build(const SQDScriptStep* steps, uint32_t size, uint32_t s
     int work = 0;
     bool loops = false;
     // Ends the trace before the instruction at pc.
-    auto leave = [&]() { t.Emit(SQDScriptTraceOp::Exit, 0, t.Exit(pc, count, false, false, stack), 0); };
+    // Whether a backward jump was followed: the stack below the trace's values is gone then.
+    bool cleared = false;
+    const std::vector<SSlot> none;
+    auto leave = [&]() { t.Emit(SQDScriptTraceOp::Exit, 0, t.Exit(pc, count, cleared, false, stack), 0); };
     auto isNumber = [](const SSlot& s) { return s.what != SQDScriptTraceEntry::Bool; };
     // The value index of a slot's value.
     auto valueOf = [&](const SSlot& s) {
@@ -221,7 +222,7 @@ bool SQDScriptTrace::Build(const SQDScriptStep* steps, uint32_t size, uint32_t s
             const SSlot condition = stack.back();
             stack.pop_back();
             const bool backward = step.nArg <= pc;
-            const uint16_t exit = t.Exit(step.nArg, count + 1, backward, false, stack);
+            const uint16_t exit = t.Exit(step.nArg, count + 1, backward || cleared, false, backward ? none : stack);
             t.Emit(SQDScriptTraceOp::Branch, 0, valueOf(condition), exit);
             ++work;
             break;
@@ -243,14 +244,17 @@ bool SQDScriptTrace::Build(const SQDScriptStep* steps, uint32_t size, uint32_t s
             {
                 // Followed: a backward jump drops what finished statements left on the stack.
                 if (backward)
+                {
                     stack.clear();
+                    cleared = true;
+                }
                 ++count;
                 pc = target;
                 continue;
             }
             const bool loop = target == start && (backward || stack.empty());
             loops = loops || loop;
-            t.Emit(SQDScriptTraceOp::Exit, 0, t.Exit(target, count + 1, backward, loop, stack), 0);
+            t.Emit(SQDScriptTraceOp::Exit, 0, t.Exit(target, count + 1, backward || cleared, loop, backward ? none : stack), 0);
             ++count;
             done = true;
             break;

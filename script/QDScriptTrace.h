@@ -51,8 +51,9 @@ struct SQDScriptTraceEntry
 };
 
 // Where a trace leaves: the next instruction, the instructions carried out up to there, and the
-// stack as the instructions leave it (a backward jump empties it; a jump to the trace's own start
-// over an empty stack runs the trace again).
+// stack as the instructions leave it: with bClear emptied first (a backward jump on the way or at
+// the exit), then the entries. A jump to the trace's own start over an empty stack runs the trace
+// again.
 struct SQDScriptTraceExit
 {
     uint32_t nPc = 0;

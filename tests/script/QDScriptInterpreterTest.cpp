@@ -344,6 +344,14 @@ const ImageCase kImageCases[] = {
     // Names resolve at each use: before its declaration has run a local does not exist.
     {"NameUsedBeforeItsDeclaration", {QD_OP_PUSH_NAME, 0, 0, 0, 0, QD_OP_DECLARE, 0, 0, 0, 0, QD_VT_INT, QD_OP_RETURN},
      QD_SCRIPT_NO_VARIABLE_ERROR},
+    // A straight run that follows a backward jump drops what stood on the stack before it, as the
+    // jump does: the last assignment finds one value only.
+    {"BackwardJumpInsideARunDropsTheStack",
+     {QD_OP_DECLARE, 0, 0, 0, 2, QD_VT_INT, QD_OP_PUSH_TRUE, QD_OP_NOT, QD_OP_PUSH_NAME, 0, 0, 0, 2, QD_OP_PUSH_LONG, 0, 0,
+      0, 0, QD_OP_ASSIGN, QD_OP_JUMP, 0, 0, 0, 35, QD_OP_PUSH_NAME, 0, 0, 0, 2, QD_OP_POST_INCREMENT, QD_OP_ASSIGN,
+      QD_OP_RETURN, QD_OP_RETURN, QD_OP_RETURN, QD_OP_RETURN, QD_OP_PUSH_NAME, 0, 0, 0, 2, QD_OP_PRE_INCREMENT,
+      QD_OP_JUMP, 0, 0, 0, 24},
+     QD_SCRIPT_STACK_ERROR},
     {"DeclareKindBeyondTheKinds", {QD_OP_DECLARE, 0, 0, 0, 0, 99, QD_OP_RETURN}, QD_SCRIPT_UNEXPECTED_ERROR},
     {"DeclareReferenceStartsEmpty", {QD_OP_DECLARE, 0, 0, 0, 0, QD_VT_REFERENCE, QD_OP_PUSH_NAME, 0, 0, 0, 0,
                                      QD_OP_PUSH_TRUE, QD_OP_ASSIGN, QD_OP_RETURN}, 0},
