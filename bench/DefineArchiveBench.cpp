@@ -69,7 +69,7 @@ const SData& Data()
                     field->SetAttribute("type", f % 2 == 0 ? "String" : "Integer");
                     field->SetAttribute("propertyPath", ("QDPC.01_0010.Value" + id).c_str());
                     field->AppendChild(document->CreateTextNode(("value " + id).c_str()));
-                    estimate += 40;
+                    estimate += 70;  // its tokens, its two table texts and its inline text
                 }
             }
         }
@@ -112,6 +112,7 @@ public:
 void BM_ReadArchiveRecords(benchmark::State& state)
 {
     const std::string& archive = Data().archive;
+    state.counters["archive_bytes"] = static_cast<double>(archive.size());
     for (auto _ : state)
     {
         CRecordReader loader;
