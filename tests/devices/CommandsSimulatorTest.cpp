@@ -3,7 +3,8 @@
 // protocol modules and the CM wrapper against the loopback device simulator on the test's own
 // 127.x block: login (lock 240, release 0), password change, both factory resets, a setting
 // inside the lock, and reboot polling that finds the device by its MAC address after its
-// silence and reads its list information again.
+// silence and reads its list information again; the instance names a record forms exist in the
+// shipped definitions.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "DevSimulator.h"
 #include "QDCMNIFInfo.h"
 #include "QDLocalizeUtility.h"
+#include "QDModuleController.h"
 #include "QDProperty.h"
 #include "QDRegisterBuiltInModules.h"
 #include "QDSubnetInfo.h"
@@ -206,5 +208,26 @@ TEST_F(SimulatedDevice, FactoryResets)
         for (int i = 0; i < 300 && Device().IsRebooting(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         Device().SetPassword("s3cret");
+    }
+}
+
+// The instance names a record forms from its default route, with each delivery suffix, name
+// instances of the shipped definitions: network (0) and bulk USB (1).
+TEST_F(SimulatedDevice, EveryRouteNameOfARecordIsAShippedInstance)
+{
+    CQDModuleController* pController = m_Wrapper.GetApi()->GetController();
+    for (int defaultRoute : {0, 1})
+    {
+        SCOPED_TRACE("default route " + std::to_string(defaultRoute));
+        CQDCMNIFInfo* pRecord = Record();
+        SetRecordInt(pRecord, "DefaultRoute", defaultRoute);
+        for (const char* base : {"IOData_QDPC", "GetPeculiar_QDPC", "ExecOperation", "ExecCommand"})
+        {
+            int route = -1;
+            const std::string name = pRecord->BuildRouteName(base, &route).GetBuffer();
+            EXPECT_EQ(route, defaultRoute);
+            for (const char* delivery : {"_Unicast", "_DirectedBroadcast", "_Broadcast"})
+                EXPECT_NE(pController->FindInstanceInfo((name + delivery).c_str()), nullptr) << name << delivery;
+        }
     }
 }
