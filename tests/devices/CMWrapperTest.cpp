@@ -228,6 +228,36 @@ TEST_F(CMWrapperStarted, EnableProbeRouteSwitchesTheRoutesInstances)
     }
 }
 
+// From every switched instance off, enabling a route creates exactly its own instances.
+TEST_F(CMWrapperStarted, EnableProbeRouteCreatesOnlyTheRoutesInstances)
+{
+    const std::pair<int, std::vector<std::string>> cases[] = {
+        {1, {"Probe.SLP", "Probe.SLP_for_Subnet", "Probe.SLP_for_Subnet1dot1", "RebootPolling.SLP",
+             "RebootPolling.SLP_for_Subnet"}},
+        {2, {"Probe.SNMP_for_UDP", "Probe.SNMP_for_UDP_Subnet", "RebootPolling.SNMP_for_UDP",
+             "RebootPolling.SNMP_for_UDP_Subnet"}},
+        {3, {"Probe.SNMP_for_UDP", "RebootPolling.SNMP_for_UDP"}},
+        {4, {"Probe.QDPC_for_UDP", "Probe.QDPC_for_UDP_Subnet", "RebootPolling.QDPC_for_UDP",
+             "RebootPolling.QDPC_for_UDP_Subnet"}},
+        {5, {}},
+        {6, {"Probe.QDPC_for_UDP", "RebootPolling.QDPC_for_UDP"}},
+        {7, {"Probe.QDPC_for_UDP_Unicast", "RebootPolling.QDPC_for_UDP_Unicast"}},
+        {8, {}},
+    };
+    for (const auto& [route, created] : cases)
+    {
+        SCOPED_TRACE("route " + std::to_string(route));
+        for (const char* path : kAllSwitched)
+            m_Wrapper.GetApi()->SetNotCreateInstance(path, false);
+        m_Wrapper.EnableProbeRoute(route, true);
+        for (const char* path : kAllSwitched)
+        {
+            const bool bOn = std::find(created.begin(), created.end(), path) != created.end();
+            EXPECT_EQ(m_Wrapper.IsCreated(path), bOn) << path;
+        }
+    }
+}
+
 TEST_F(CMWrapperStarted, DirectedBroadcastPerNetwork)
 {
     struct SCase
