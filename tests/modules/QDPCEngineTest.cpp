@@ -312,6 +312,10 @@ TEST_F(QDPCEngineTest, DestinationFanOuts)
     ASSERT_EQ(13u, destinations.size()) << "a failing address does not end the loop";
     EXPECT_EQ("127.0.0.101:9", destinations[0]);
     EXPECT_EQ("127.0.0.112:9", destinations[11]);
+    // The address list pauses a millisecond after the first datagram and after every fifth one.
+    const auto sentAt = CUdpTestTransport::Log().m_SentAt;
+    for (size_t i : {0u, 5u, 10u})
+        EXPECT_GE(sentAt[i + 1] - sentAt[i], std::chrono::milliseconds(1)) << "no pause after datagram " << i;
 
     CUdpTestTransport::ClearLog();
     m_pEngine->Api().SetUserConst("useSubnet", "true", nullptr, "QSend");

@@ -90,6 +90,7 @@ public:
             g_Log.m_Sent.emplace_back(host + ":" + std::to_string(port),
                                       TDatagram(static_cast<const unsigned char*>(data),
                                                 static_cast<const unsigned char*>(data) + length));
+            g_Log.m_SentAt.push_back(std::chrono::steady_clock::now());
         }
         if (host.rfind("127.", 0) != 0)
             throw new EQDInvalidParamException("Test", "UdpTestTransport", __LINE__);

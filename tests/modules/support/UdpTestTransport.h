@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -14,10 +15,12 @@
 
 using TDatagram = std::vector<unsigned char>;
 
-// What the transport did: each datagram written (destination "host:port") and each status.
+// What the transport did: each datagram written (destination "host:port") with when it was written,
+// and each status.
 struct STransportLog
 {
     std::vector<std::pair<std::string, TDatagram>> m_Sent;
+    std::vector<std::chrono::steady_clock::time_point> m_SentAt;
     std::vector<int> m_Statuses;
 };
 
