@@ -19,6 +19,7 @@
 #include "QDXmlElement.h"
 #include "QDXmlNamedNodeMap.h"
 #include "QDXmlText.h"
+#include "QDXmlTreeBuilder.h"
 
 namespace
 {
@@ -114,19 +115,52 @@ const CDUIDefineLoader::CDUIDefineStringTable::SEntry& CDUIDefineLoader::CDUIDef
     return m_Entries[id];
 }
 
+CDUIDefineLoader::CDUIDefineStringTable::SEntry& CDUIDefineLoader::CDUIDefineStringTable::Entry(uint16_t id)
+{
+    if (id >= m_Entries.size())
+        m_pOwner->FormatError(__LINE__);
+    return m_Entries[id];
+}
+
 CQDString CDUIDefineLoader::CDUIDefineStringTable::GetString(uint16_t id) const
 {
     const SEntry& entry = Entry(id);
     return CQDString(entry.pBytes, entry.nLength, QD_CHARSET_UTF8);
 }
 
-const char* CDUIDefineLoader::CDUIDefineStringTable::CopyText(uint16_t id, bool inverted, char (&buffer)[256]) const
+const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::GetName(uint16_t id, CQDXmlTreeBuilder& builder)
+{
+    SEntry& entry = Entry(id);
+    if (!entry.bNameMade)
+    {
+        const auto* text = reinterpret_cast<const char*>(entry.pBytes);
+        entry.pName = builder.Copy(text, static_cast<int>(strnlen(text, entry.nLength)));
+        entry.bNameMade = true;
+    }
+    return entry.pName;
+}
+
+const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::GetValue(uint16_t id, CQDXmlTreeBuilder& builder)
+{
+    SEntry& entry = Entry(id);
+    if (!entry.bValueMade)
+    {
+        entry.pValue = PlainValue(entry.pBytes, entry.nLength, builder);
+        entry.bValueMade = true;
+    }
+    return entry.pValue;
+}
+
+bool CDUIDefineLoader::CDUIDefineStringTable::IsEmptyName(uint16_t id) const
 {
     const SEntry& entry = Entry(id);
-    for (int i = 0; i < entry.nLength; ++i)
-        buffer[i] = static_cast<char>(inverted ? ~entry.pBytes[i] : entry.pBytes[i]);
-    buffer[entry.nLength] = '\0';
-    return buffer;
+    return entry.nLength == 0 || entry.pBytes[0] == 0;
+}
+
+void CDUIDefineLoader::CDUIDefineStringTable::ForgetBlocks()
+{
+    for (SEntry& entry : m_Entries)
+        entry.bNameMade = entry.bValueMade = false;
 }
 
 bool CDUIDefineLoader::CDUIDefineStringTable::IsSameName(uint16_t a, uint16_t b) const
@@ -150,7 +184,7 @@ bool CDUIDefineLoader::CDUIDefineStringTable::IsSameName(uint16_t a, uint16_t b)
 
 void CDUIDefineLoader::CDUIDefineStringTable::Add(const unsigned char* bytes, uint8_t length)
 {
-    m_Entries.push_back(SEntry{bytes, length});
+    m_Entries.push_back(SEntry{bytes, length, false, false, nullptr, nullptr});
 }
 
 // ---- life cycle and maps ------------------------------------------------------------------------
@@ -184,6 +218,16 @@ CQDXmlDocument* CDUIDefineLoader::GetDocument(const char* name, bool create)
         m_DocumentMap[key] = document.get();
         return document.release();
     QD_WRAP_END(kModule, kFile)
+}
+
+CQDXmlDocument* CDUIDefineLoader::DetachDocument(const char* name)
+{
+    auto entry = m_DocumentMap.find(CQDString(name == nullptr ? "" : name));
+    if (entry == m_DocumentMap.end())
+        return nullptr;
+    CQDXmlDocument* document = entry->second;
+    m_DocumentMap.erase(entry);
+    return document;
 }
 
 void CDUIDefineLoader::Clear()
@@ -352,16 +396,29 @@ std::string CDUIDefineLoader::TakeBytes(const unsigned char*& cursor, const unsi
     return std::string(reinterpret_cast<const char*>(bytes), length);
 }
 
-const char* CDUIDefineLoader::TakeName(const unsigned char*& cursor, const unsigned char* bound,
-                                      const CDUIDefineStringTable& table, char (&buffer)[256], uint16_t* id) const
+uint16_t CDUIDefineLoader::TakeName(const unsigned char*& cursor, const unsigned char* bound,
+                                   const CDUIDefineStringTable& table) const
 {
     const uint16_t nameId = TakeWord(cursor, bound);
     // A name cut to nothing by a zero byte could be written nowhere.
-    if (*table.CopyText(nameId, false, buffer) == '\0')
+    if (table.IsEmptyName(nameId))
         FormatError(__LINE__);
-    if (id != nullptr)
-        *id = nameId;
-    return buffer;
+    return nameId;
+}
+
+const CQDXmlChars::Block* CDUIDefineLoader::PlainValue(const unsigned char* stored, size_t size,
+                                                      CQDXmlTreeBuilder& builder)
+{
+    // A stored 0xFF byte turns into a zero byte, which ends the value.
+    const void* end = std::memchr(stored, 0xFF, size);
+    const size_t length = end == nullptr ? size : static_cast<size_t>(static_cast<const unsigned char*>(end) - stored);
+    if (length == 0)
+        return nullptr;
+    const CQDXmlChars::Block* block = nullptr;
+    char* plain = builder.MakeBlock(static_cast<int>(length), &block);
+    for (size_t i = 0; i < length; ++i)
+        plain[i] = static_cast<char>(~stored[i]);
+    return block;
 }
 
 const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor, size_t length)
@@ -370,6 +427,10 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
         const unsigned char* const bound = cursor + length;
         // The table refers to its entries inside the record; nothing is copied until it is used.
         CDUIDefineStringTable table(this);
+        size_t count = 0;
+        for (const unsigned char* at = cursor; at < bound && *at != 0; at += 1 + *at)
+            ++count;
+        table.Reserve(count);
         while (cursor < bound)
         {
             const uint8_t entryLength = *cursor++;
@@ -382,19 +443,20 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
             cursor += entryLength;
         }
 
-        CQDXmlDocument* document = nullptr;
-        CQDXmlElement* current = nullptr;
+        // Builds the tree of the document being read; what it holds of an unfinished record is
+        // stored when it goes.
+        std::unique_ptr<CQDXmlTreeBuilder> builder;
         // The name ids of the open elements, innermost last.
         std::vector<uint16_t> open;
         std::string version;
         std::string encoding;
-        std::string text;
-        char name[256];
         while (cursor < bound)
         {
             const uint8_t code = *cursor++;
             if (code == kTokenEnd)
                 return cursor;
+            // The element that is open; null before the root and after it has ended.
+            CQDXmlElement* current = builder == nullptr ? nullptr : builder->GetOpenElement();
             switch (code)
             {
             case kTokenDeclaration:
@@ -407,49 +469,41 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
                 encoding = TakeBytes(cursor, bound);
                 break;
             case kTokenStartTag: {
-                uint16_t id = 0;
-                TakeName(cursor, bound, table, name, &id);
+                const uint16_t id = TakeName(cursor, bound, table);
                 if (current == nullptr)
                 {
+                    // A further root starts a document of its own in place of the one before.
+                    builder.reset();
                     std::unique_ptr<CQDXmlDocument, decltype(&ReleaseDocument)> fresh(
                         QD_NEW(kModule, kFile, CQDXmlDocument), &ReleaseDocument);
-                    CQDXmlElement* root = fresh->CreateElement(name);
-                    if (root == nullptr)
-                        QD_THROW(EQDMemoryAllocException, kModule, kFile);
-                    fresh->AppendChild(root);
                     // An empty declaration text is what the writer leaves out: the defaults stay.
                     if (Utf8Text(version).GetLength() != 0)
                         fresh->SetVersion(Utf8Text(version).GetBuffer());
                     if (Utf8Text(encoding).GetLength() != 0)
                         fresh->SetEncoding(Utf8Text(encoding).GetBuffer());
-                    document = fresh.release();
+                    CQDXmlDocument* document = fresh.release();
                     FileDocument(document);
-                    current = root;
+                    builder = std::make_unique<CQDXmlTreeBuilder>(document);
+                    table.ForgetBlocks();
                     open.assign(1, id);
                 }
                 else
                 {
                     if (open.size() >= static_cast<size_t>(PXP_DEFAULT_LIMITS.nMaxDepth))
                         FormatError(__LINE__);
-                    CQDXmlElement* child = document->CreateElement(name);
-                    current->AppendChild(child);
-                    current = child;
                     open.push_back(id);
                 }
+                builder->OpenElement(table.GetName(id, *builder));
                 break;
             }
             case kTokenEndTag: {
                 if (current == nullptr)
                     FormatError(__LINE__);
-                uint16_t id = 0;
-                TakeName(cursor, bound, table, name, &id);
+                const uint16_t id = TakeName(cursor, bound, table);
                 if (!table.IsSameName(open.back(), id))
                     FormatError(__LINE__);
                 open.pop_back();
-                IQDXmlNode* parent = current->GetParentNode();
-                current = parent != nullptr && parent->GetNodeType() == QD_XML_ELEMENT_NODE
-                              ? static_cast<CQDXmlElement*>(parent)
-                              : nullptr;
+                builder->EndElement();
                 break;
             }
             case kTokenAttribute:
@@ -457,16 +511,19 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
             case kTokenEmptyAttribute:
                 if (current == nullptr)
                     FormatError(__LINE__);
-                ReadAttribute(cursor, bound, code, current, table);
+                ReadAttribute(cursor, bound, code, *builder, table);
                 break;
-            case kTokenText:
+            case kTokenText: {
                 if (current == nullptr)
                     FormatError(__LINE__);
-                text = TakeBytes(cursor, bound);
+                const uint16_t size = TakeWord(cursor, bound);
+                const auto* text = reinterpret_cast<const char*>(Take(cursor, bound, size));
                 // An empty text (also one cut to nothing by a zero byte) is what the writer leaves out.
-                if (!text.empty() && text[0] != '\0')
-                    current->AppendChild(document->CreateTextNode(text.c_str()));
+                const int textLength = static_cast<int>(strnlen(text, size));
+                if (textLength > 0)
+                    builder->Text(builder->Copy(text, textLength));
                 break;
+            }
             default:
                 // A byte without meaning, allowed only inside an element.
                 if (current == nullptr)
@@ -479,25 +536,28 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
 }
 
 void CDUIDefineLoader::ReadAttribute(const unsigned char*& cursor, const unsigned char* bound, uint8_t code,
-                                     CQDXmlElement* element, const CDUIDefineStringTable& table)
+                                     CQDXmlTreeBuilder& builder, CDUIDefineStringTable& table)
 {
     QD_WRAP_BEGIN
-        char name[256];
-        TakeName(cursor, bound, table, name);
+        CQDXmlElement* element = builder.GetOpenElement();
+        if (element == nullptr)
+            FormatError(__LINE__);
+        const CQDXmlChars::Block* name = table.GetName(TakeName(cursor, bound, table), builder);
+        const CQDXmlChars::Block* value = nullptr;
         if (code == kTokenAttribute)
         {
-            char value[256];
-            element->SetAttribute(name, table.CopyText(TakeWord(cursor, bound), true, value));
+            value = table.GetValue(TakeWord(cursor, bound), builder);
         }
         else if (code == kTokenInlineAttribute)
         {
-            const std::string stored = TakeBytes(cursor, bound);
-            element->SetAttribute(name, InvertValue(stored.data(), stored.size()).c_str());
+            const uint16_t size = TakeWord(cursor, bound);
+            value = PlainValue(Take(cursor, bound, size), size, builder);
         }
+        if (builder.IsStartTagOpen())
+            builder.SetAttribute(name, value, false);
         else
-        {
-            element->SetAttribute(name, "");
-        }
+            // After a child or a text: the element's own attribute table takes it.
+            element->SetAttribute(name->Text(), value == nullptr ? "" : value->Text());
     QD_WRAP_END(kModule, kFile)
 }
 

@@ -12,8 +12,10 @@
 #include "QDByteArray.h"
 #include "QDScriptCollection.h"
 #include "QDString.h"
+#include "QDXmlChars.h"
 
 class CQDXmlElement;
+class CQDXmlTreeBuilder;
 class CQDXmlNodeList;
 class CQDXmlText;
 class CQDMemoryStream;
@@ -46,15 +48,25 @@ public:
     class CDUIDefineStringTable
     {
     public:
+        using Block = CQDXmlChars::Block;
+
         explicit CDUIDefineStringTable(const CDUIDefineLoader* owner);
         // The text of an id (UTF-8); an id not below the number of entries is EQDIOException
         // (the owner's current file path, 0).
         CQDString GetString(uint16_t id) const;
-        // The text of an id as a zero-terminated copy in buffer (a zero byte ends it early);
-        // inverted turns a scrambled value back. Checked as GetString.
-        const char* CopyText(uint16_t id, bool inverted, char (&buffer)[256]) const;
+        // The text of an id up to its first zero byte as a block of the builder's document, made
+        // once per document; null for an empty text. Checked as GetString.
+        const Block* GetName(uint16_t id, CQDXmlTreeBuilder& builder);
+        // The scrambled value of an id turned back (every byte inverted, up to the first that
+        // turns into a zero byte) likewise.
+        const Block* GetValue(uint16_t id, CQDXmlTreeBuilder& builder);
+        // Whether the text of an id is empty up to its first zero byte. Checked as GetString.
+        bool IsEmptyName(uint16_t id) const;
+        // Forgets the blocks made so far (a new document takes the builder's place).
+        void ForgetBlocks();
         // Whether two entries name the same element (ASCII letters in any case).
         bool IsSameName(uint16_t a, uint16_t b) const;
+        void Reserve(size_t count) { m_Entries.reserve(count); }
         void Add(const unsigned char* bytes, uint8_t length);
         int GetCount() const { return static_cast<int>(m_Entries.size()); }
 
@@ -63,8 +75,13 @@ public:
         {
             const unsigned char* pBytes;
             uint8_t nLength;
+            bool bNameMade;
+            bool bValueMade;
+            const Block* pName;
+            const Block* pValue;
         };
         const SEntry& Entry(uint16_t id) const;
+        SEntry& Entry(uint16_t id);
 
         const CDUIDefineLoader* m_pOwner;
         std::vector<SEntry> m_Entries;
@@ -91,6 +108,9 @@ public:
     // through the localized path lookup) and "type" ("xml" or empty, "script"; any letter case).
     void LoadFiles(const CQDLocalizeUtility& pathInfo, const char* fileName) override;
     CQDXmlDocument* GetDocument(const char* name, bool create) override;
+    // Hands the document filed under the key over to the caller (who releases it) and forgets
+    // it; null when none is filed.
+    virtual CQDXmlDocument* DetachDocument(const char* name);
     // Deletes every document and file collection, empties the maps and the buffer, forgets the
     // current collection; the default collection and the current path stay.
     void Clear() override;
@@ -157,9 +177,9 @@ public:
     // Parses an XML record body [cursor, cursor + length); returns the position behind its end
     // token, or the bound when none came.
     virtual const unsigned char* ReadXmlRecord(const unsigned char* cursor, size_t length);
-    // One attribute token (codes 32, 33, 34) onto the element.
+    // One attribute token (codes 32, 33, 34) onto the builder's open element.
     virtual void ReadAttribute(const unsigned char*& cursor, const unsigned char* bound, uint8_t code,
-                               CQDXmlElement* element, const CDUIDefineStringTable& table);
+                               CQDXmlTreeBuilder& builder, CDUIDefineStringTable& table);
     // Loads the image of a script record; returns cursor + length.
     virtual const unsigned char* ReadScriptRecord(const unsigned char* cursor, size_t length);
 
@@ -175,10 +195,10 @@ private:
     uint16_t TakeWord(const unsigned char*& cursor, const unsigned char* bound) const;
     // A u16 length and that many bytes.
     std::string TakeBytes(const unsigned char*& cursor, const unsigned char* bound) const;
-    // An element or attribute name of the string table, copied into buffer; an empty one is a
-    // format error.
-    const char* TakeName(const unsigned char*& cursor, const unsigned char* bound, const CDUIDefineStringTable& table,
-                         char (&buffer)[256], uint16_t* id = nullptr) const;
+    // The id of an element or attribute name of the string table; an empty name is a format error.
+    uint16_t TakeName(const unsigned char*& cursor, const unsigned char* bound, const CDUIDefineStringTable& table) const;
+    // The plain form of a scrambled inline value in the builder's document; null when empty.
+    static const CQDXmlChars::Block* PlainValue(const unsigned char* stored, size_t size, CQDXmlTreeBuilder& builder);
     void FileDocument(CQDXmlDocument* document);
     CQDScriptCollection* TargetCollection();
     void WriteSelectedDocument(IQDStream* stream, CQDXmlDocument* document);

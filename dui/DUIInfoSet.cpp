@@ -126,7 +126,8 @@ void CDUIInfoSet::LoadDocumentFile(CQDLocalizeUtility& localize, const char* szT
         {
             container->SetFileName(szFileName);
             container->SetFileType(szType);
-            AddDocument(container);
+            if (FindDocument(szType, szFileName) == nullptr)
+                AdoptDocument(path, m_DefineLoader.DetachDocument(path.GetBuffer()));
             return;
         }
         // A container without an XML record holds no document to read as text.
@@ -268,7 +269,29 @@ void CDUIInfoSet::AddDocument(CQDXmlDocument* document)
     QD_WRAP_END(kModule, kFile)
 }
 
-CQDXmlDocument* CDUIInfoSet::GetDocument(const char* name) { return m_DefineLoader.GetDocument(name, false); }
+void CDUIInfoSet::AdoptDocument(const CQDString& path, CQDXmlDocument* document)
+{
+    std::unique_ptr<CQDXmlDocument, decltype(&ReleaseDocumentNode)> held(document, &ReleaseDocumentNode);
+    m_AdoptedDocuments[path] = document;
+    Append(document);
+    held.release();
+}
+
+CQDXmlDocument* CDUIInfoSet::GetDocument(const char* name)
+{
+    if (CQDXmlDocument* filed = m_DefineLoader.GetDocument(name, false))
+        return filed;
+    auto adopted = m_AdoptedDocuments.find(CQDString(name == nullptr ? "" : name));
+    if (adopted == m_AdoptedDocuments.end())
+        return nullptr;
+    // Only while the set still holds it.
+    for (CQDXmlNodeIterator it = Begin(); !it.IsEnd(); it.Next())
+    {
+        if (it.Get() == adopted->second)
+            return adopted->second;
+    }
+    return nullptr;
+}
 
 CDUIStringTable& CDUIInfoSet::GetStringTable() { return m_StringTable; }
 
@@ -355,5 +378,6 @@ void CDUIInfoSet::Clear()
     m_UIActions.RemoveAll();
     m_StreamCollection.RemoveAll();
     m_DefineLoader.Clear();
+    m_AdoptedDocuments.clear();
     CQDXmlNodeList::Clear();
 }

@@ -3,6 +3,8 @@
 // information one settings dialog is built from.
 #pragma once
 
+#include <map>
+
 #include "DUIDefineLoader.h"
 #include "DUIDeviceInfoCollection.h"
 #include "DUIIODataIF.h"
@@ -47,7 +49,8 @@ public:
     virtual const CQDString& GetName() const;
     // The document of that type and file name, or a new empty one tagged with both, appended.
     virtual CQDXmlDocument* Add(const char* szFileType, const char* szFileName);
-    // The loader's document filed under the key, or null.
+    // The document read from the container at that path (the loader's, or the one the set took
+    // over from it), or null.
     virtual CQDXmlDocument* GetDocument(const char* name);
     virtual CDUIStringTable& GetStringTable();
     // The loader's collection of the setting-item script file when there is one, else the set's own.
@@ -63,7 +66,8 @@ public:
     virtual void Assign(const CDUIInfoSet& other);
     virtual CQDStreamCollection& GetStreamCollection();
     // The path is the localized path of the file name; nothing there: skipped. A container's
-    // document is copied in (tagged); otherwise the file is parsed as XML into Add(type, name).
+    // document is taken over from the loader (tagged) unless one of the same type and file name
+    // is held, which the loader then keeps; otherwise the file is parsed as XML into Add(type, name).
     // A file that begins with "QDDU" but does not load raises the container's error.
     virtual void LoadDocumentFile(CQDLocalizeUtility& localize, const char* szType, const char* szFileName);
     // The same for script files: a container's scripts land in the loader's collection of the
@@ -88,6 +92,8 @@ public:
 private:
     CQDXmlDocument* FindDocument(const char* szFileType, const char* szFileName);
     CQDScriptCollection* Actions(const CQDString& path, CQDScriptCollection& own);
+    // Appends a document detached from the loader and notes the path it was read from.
+    void AdoptDocument(const CQDString& path, CQDXmlDocument* document);
 
     CQDString m_strName;
     CQDString m_strSettingItemActionsFileName;
@@ -98,4 +104,6 @@ private:
     CDUIStringTable m_StringTable;
     CDUIDeviceInfoCollection m_DeviceInfos;
     CDUIDefineLoader m_DefineLoader;
+    // The container path of each document taken over from the loader.
+    std::map<CQDString, CQDXmlDocument*> m_AdoptedDocuments;
 };
