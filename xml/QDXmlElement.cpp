@@ -211,11 +211,26 @@ void CQDXmlElement::RemoveElementsByAttribute(const char* attribute, const char*
             it.Next();
             continue;
         }
-        CQDXmlAttribute* attr = child->GetAttributeNode(attribute);
-        bool remove = false;
-        if (attr != nullptr)
+        // A child whose attributes are still stored is looked up in place: no nodes are made for it.
+        bool found = false;
+        CQDString v(QD_CHARSET_UTF8);
+        if (child->IsStoredSearch())
         {
-            CQDString v = attr->GetNodeValue();
+            if (const TStoredAttributes::TPair* pair = child->FindStored(attribute))
+            {
+                found = true;
+                if (pair->pValue != nullptr)
+                    v = CQDString(pair->pValue->Text(), pair->pValue->nLength, QD_CHARSET_UTF8);
+            }
+        }
+        else if (CQDXmlAttribute* attr = child->GetAttributeNode(attribute))
+        {
+            found = true;
+            v = attr->GetNodeValue();
+        }
+        bool remove = false;
+        if (found)
+        {
             switch (comparison)
             {
             case QD_XML_LESS: remove = v < target; break;

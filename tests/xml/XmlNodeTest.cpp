@@ -210,18 +210,38 @@ TEST_F(XmlNodeTest, RemoveElementsByAttribute)
     } cases[] = {{QD_XML_LESS, "6"},        {QD_XML_GREATER, "10"},    {QD_XML_LESS_EQUAL, "6"},
                  {QD_XML_GREATER_EQUAL, "10"}, {QD_XML_EQUAL, "10,6"}, {QD_XML_NOT_EQUAL, ""},
                  {9, "10,6"}};
-    for (const auto& c : cases)
+    // A loaded document keeps its attributes stored; one built by hand holds attribute nodes.
+    for (bool bBuilt : {false, true})
     {
-        CQDXmlDocument doc;
-        ParseText(doc, "<r><e a=\"10\"/><g><e a=\"6\"/></g></r>");
-        doc.RemoveElementsByAttribute("a", "5", c.comparison);
-        CQDXmlNodeList found(false);
-        doc.GetElementsByTagName("e", &found);
-        std::string kept;
-        for (int i = 0; i < found.GetLength(); ++i)
-            kept += std::string(kept.empty() ? "" : ",") +
-                    static_cast<CQDXmlElement*>(found.Item(i))->GetAttribute("a").GetBuffer();
-        EXPECT_EQ(kept, c.kept) << c.comparison;
+        for (const auto& c : cases)
+        {
+            CQDXmlDocument doc;
+            if (bBuilt)
+            {
+                CQDXmlElement* r = doc.CreateElement("r");
+                doc.AppendChild(r);
+                CQDXmlElement* e = doc.CreateElement("e");
+                r->AppendChild(e);
+                e->SetAttribute("a", "10");
+                CQDXmlElement* g = doc.CreateElement("g");
+                r->AppendChild(g);
+                e = doc.CreateElement("e");
+                g->AppendChild(e);
+                e->SetAttribute("a", "6");
+            }
+            else
+            {
+                ParseText(doc, "<r><e a=\"10\"/><g><e a=\"6\"/></g></r>");
+            }
+            doc.RemoveElementsByAttribute("a", "5", c.comparison);
+            CQDXmlNodeList found(false);
+            doc.GetElementsByTagName("e", &found);
+            std::string kept;
+            for (int i = 0; i < found.GetLength(); ++i)
+                kept += std::string(kept.empty() ? "" : ",") +
+                        static_cast<CQDXmlElement*>(found.Item(i))->GetAttribute("a").GetBuffer();
+            EXPECT_EQ(kept, c.kept) << c.comparison << (bBuilt ? " built" : " loaded");
+        }
     }
 }
 
