@@ -553,7 +553,7 @@ int CQDString::ReverseFind(unsigned short pattern, int start) const
 int CQDString::Replace(const char* find, const char* with)
 {
     const int findBytes = GetStrLength(find);
-    if (findBytes == 0)
+    if (findBytes == 0 || Find(find, 0) < 0)
         return 0;
     CQDString copy(*this);
     copy.SetCharset(m_eCharset);
