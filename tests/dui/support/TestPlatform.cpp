@@ -108,6 +108,7 @@ void CTestPlatform::ClearCalls()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Calls.clear();
+    m_CountByText.clear();
     m_Counts.clear();
     m_MessageBoxes.clear();
 }
@@ -199,7 +200,11 @@ bool CTestPlatform::RaiseUserEvent(DUI_PLATFORM_CONTROL hControl, const char* sz
 
 void CTestPlatform::Note(const char* szOperation, const std::string& strArguments)
 {
-    ++m_Counts[szOperation];
+    // The address stands for the text only while it still holds it.
+    auto known = m_CountByText.find(szOperation);
+    if (known == m_CountByText.end() || known->second->first != szOperation)
+        known = m_CountByText.insert_or_assign(szOperation, m_Counts.try_emplace(szOperation).first).first;
+    ++known->second->second;
     if (m_bRecord)
         m_Calls.push_back(std::string(szOperation) + "(" + strArguments + ")");
 }

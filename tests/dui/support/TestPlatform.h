@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "DUIPlatformIF.h"
@@ -224,6 +225,8 @@ private:
     std::atomic<bool> m_bRecord{true};
     std::vector<std::string> m_Calls;
     std::map<std::string, int> m_Counts;
+    // The counter of each operation text already met, by the text's address (counting stays cheap).
+    std::unordered_map<const char*, std::map<std::string, int>::iterator> m_CountByText;
     std::deque<bool> m_ConfirmAnswers;
     std::deque<int> m_3StateAnswers;
     std::deque<std::string> m_ChooserAnswers;
