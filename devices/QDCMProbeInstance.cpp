@@ -92,6 +92,17 @@ CQDCMProbeInstance::CQDCMProbeInstance()
 
 CQDCMProbeInstance::~CQDCMProbeInstance() = default;
 
+CQDString CQDCMProbeInstance::ReplyInstancePath(CQDCallbackInfo* pInfo)
+{
+    if (pInfo == nullptr)
+        return CQDString("");
+    // The engine fills the callback's instance path from the search's own parameters ("Probe");
+    // the route that received the reply is the posting instance, whose name is its full path.
+    if (pInfo->GetInstanceName().GetLength() != 0)
+        return pInfo->GetInstanceName();
+    return pInfo->GetInstancePath();
+}
+
 int CQDCMProbeInstance::ClassifyInstancePath(const CQDString& instancePath, const char** pText)
 {
     for (const SProbePath& entry : kProbePaths)
@@ -550,7 +561,7 @@ void CQDCMProbeInstance::OnProbe(CQDCMApi* /*pApi*/, CQDModuleInstance* pInstanc
             if (pReply->GetProbeInstance() == nullptr)
                 pReply->SetProbeInstance(this);
             bool bMerged = false;
-            const CQDString path = pRecord != nullptr ? pRecord->GetInstancePath() : CQDString("");
+            const CQDString path = ReplyInstancePath(pRecord);
             CQDCMNIFInfo* pResult = probeFiltering(path.GetBuffer(), pReply, &bMerged);
             if (pResult == nullptr)
             {

@@ -76,6 +76,9 @@ public:
     // Starts waiting records while fewer than 100 run.
     virtual void NextGetListInfo();
 
+    // The path of the protocol instance that received a reply: the callback's posting instance,
+    // else (no posting instance named) the callback's instance path.
+    static CQDString ReplyInstancePath(CQDCallbackInfo* pInfo);
     // The probe type of a protocol instance path (0 when unknown) and its trace text.
     static int ClassifyInstancePath(const CQDString& instancePath, const char** pText);
     // A record's command ended without a completion (stopped, or refused to start): its place is

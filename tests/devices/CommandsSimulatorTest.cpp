@@ -31,16 +31,10 @@
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 #include "support/DeviceTestSupport.h"
+#include "support/SimulatorTestSupport.h"
 
 namespace
 {
-// The test's block 127.a.b.0/24 from the process id, apart from other test programs.
-std::string Block()
-{
-    const int pid = static_cast<int>(getpid());
-    return "127." + std::to_string(1 + pid % 250) + "." + std::to_string(1 + pid / 250 % 250) + ".";
-}
-
 int g_nRecordType = 0;
 CQDTarget* NewRecord(CQDCMApi*) { return new CQDCMNIFInfo(g_nRecordType); }
 
@@ -52,17 +46,15 @@ protected:
     void SetUp() override
     {
         m_Model.LoadFile(std::string(QD_TEST_SOURCE_DIR) + "/resources/model/GenericNIF.xml");
-        const std::string config = "<DeviceSimulator block=\"" + Block() +
-                                   "0/24\" qdpcPort=\"0\" snmpPort=\"0\" slpPort=\"0\"><Device address=\"" + Block() +
+        const std::string config = "<DeviceSimulator block=\"" + SimulatorBlock() +
+                                   "0/24\" qdpcPort=\"0\" snmpPort=\"0\" slpPort=\"0\"><Device address=\"" + SimulatorBlock() +
                                    "1\" mac=\"02:00:00:43:00:01\" name=\"one.quindara.invalid\" adminPassword=\"s3cret\" "
                                    "rebootDelayMs=\"2000\"/></DeviceSimulator>";
         m_pSimulator = std::make_unique<CDevSimulator>(m_Model, CDevSimConfig::Parse(config));
         m_pSimulator->Bind(false);
         QDRegisterBuiltInModules();
         CQDCMApi* pApi = m_Wrapper.GetApi();
-        pApi->SetUserConst("QDPCPort", std::to_string(m_pSimulator->Port(CDevSimulator::kQDPC)).c_str(), nullptr, nullptr);
-        pApi->SetUserConst("SNMPPort", std::to_string(m_pSimulator->Port(CDevSimulator::kSNMP)).c_str(), nullptr, nullptr);
-        pApi->SetUserConst("SLPPort", std::to_string(m_pSimulator->Port(CDevSimulator::kSLP)).c_str(), nullptr, nullptr);
+        UseSimulatorPorts(pApi, *m_pSimulator);
         // The built archive, with an empty template set beside it.
         std::ifstream archive(std::string(QD_RESOURCE_DEFAULT_DIR) + "/qdres200.dat", std::ios::binary);
         m_Folder.Write("qdres200.dat", std::string(std::istreambuf_iterator<char>(archive), {}));
@@ -71,20 +63,9 @@ protected:
         CQDCMWrapper::InisializeAPI(&info, &info);
         m_Wrapper.Inisialize(&NewRecord, nullptr, nullptr);
         // Every search and polling route but the polling subnet route stays uncreated.
-        CQDXmlDocument* pMapping = pApi->GetDefineDocument("ModuleMapping", false);
-        for (CQDXmlElement* pTop : DevSimChildren(pMapping->GetDocumentElement(), "Instance"))
-        {
-            const std::string top = DevSimAttribute(pTop, "name");
-            if (top != "Probe" && top != "RebootPolling")
-                continue;
-            for (CQDXmlElement* pRoute : DevSimChildren(pTop, "Instance"))
-            {
-                const std::string path = top + "." + DevSimAttribute(pRoute, "name");
-                pApi->SetNotCreateInstance(path.c_str(), path == "RebootPolling.QDPC_for_UDP_Subnet");
-            }
-        }
+        CreateOnlyRoute(pApi, "RebootPolling.QDPC_for_UDP_Subnet");
         CQDSubnetInfo* pSubnet = pApi->GetSubnetInfoList()->Add(new CQDSubnetInfo());
-        pSubnet->SetAddress((Block() + "0").c_str());
+        pSubnet->SetAddress((SimulatorBlock() + "0").c_str());
         pSubnet->SetMask("255.255.255.0");
         CDevSimApiDefinitions definitions(*pApi);
         m_pSimulator->Start(definitions);

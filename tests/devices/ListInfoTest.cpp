@@ -27,6 +27,8 @@ const char* const kMapping = R"(<ModuleMapping>
   <Instance name="IOData_QDPC_Broadcast" module="QDMDQDPC" method="Get"/>
   <Instance name="IOData_QDPC_DirectedBroadcast" module="QDMDQDPC" method="Get"/>
   <Instance name="IOData_QDPC_BSUSB_Unicast" module="QDMDQDPC" method="Get"/>
+  <Instance name="GetPeculiar_QDPC_BSCOM_Unicast" module="QDMDQDPC" method="Get"/>
+  <Instance name="IOData_QDPC_BSCOM_Unicast" module="QDMDQDPC" method="Get"/>
 </ModuleMapping>)";
 
 const char* const kPeculiar = R"(<PeculiarList xmlns:qdcmw="urn:quindara.invalid:qdcmw">
@@ -204,12 +206,26 @@ TEST_F(ListInfo, BulkUSBAndSerialRoutes)
     EXPECT_TRUE(Asked("GetPeculiar_QDPC_Unicast", "Peculiar"));
     EXPECT_TRUE(pUSB->IsUnicastForUDP());
     EXPECT_FALSE(AnyBroadcast());
-    // A bulk-USB device that does not answer is removed; no broadcast is tried.
-    Fail("Peculiar");
-    CQDCMNIFInfo* pSilent = NewRecord(1, "QX-1", QD_PROBE_TYPE_BSUSB);
-    EXPECT_TRUE(Run(pSilent).empty());
-    EXPECT_TRUE(Removed(pSilent));
+    // A serial device answers on its own route only; it is never taken for a UDP one.
+    CQDCMNIFInfo* pCOM = NewRecord(2, "QX-1", QD_PROBE_TYPE_BSCOM);
+    pCOM->GetRootProperty()->FindProperty("ProbedLAN", true)->SetBool(true);
+    EXPECT_EQ(Run(pCOM), std::vector<std::string>{"OnGetListInfo"});
+    EXPECT_TRUE(Asked("GetPeculiar_QDPC_BSCOM_Unicast", "Peculiar"));
+    EXPECT_TRUE(Asked("IOData_QDPC_BSCOM_Unicast", "GetListInfo_Unicast"));
+    EXPECT_FALSE(Asked("GetPeculiar_QDPC_Unicast", "Peculiar"));
+    EXPECT_TRUE(pCOM->IsUnicast());
+    EXPECT_FALSE(pCOM->IsUnicastForUDP());
     EXPECT_FALSE(AnyBroadcast());
+    // A bulk-USB or serial device that does not answer is removed; no broadcast is tried.
+    Fail("Peculiar");
+    for (int route : {1, 2})
+    {
+        SCOPED_TRACE(route);
+        CQDCMNIFInfo* pSilent = NewRecord(route, "QX-1", route == 1 ? QD_PROBE_TYPE_BSUSB : QD_PROBE_TYPE_BSCOM);
+        EXPECT_TRUE(Run(pSilent).empty());
+        EXPECT_TRUE(Removed(pSilent));
+        EXPECT_FALSE(AnyBroadcast());
+    }
 }
 
 TEST_F(ListInfo, SubnetProbedDevicesMustLieInAListedSubnet)

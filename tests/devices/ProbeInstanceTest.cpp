@@ -7,7 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -35,7 +37,7 @@ struct SGate
     int nRunning = 0;
     int nMaxRunning = 0;
     int nReleases = 0;
-    // 0: completion 1, 1: completion 22, 2: no completion.
+    // 0: completion 1, 1: completion 22, 2: no completion, 3: the start is refused.
     int nMode = 0;
     std::vector<std::string> starts;
     std::atomic<int> nLive{0};
@@ -47,6 +49,18 @@ class CGateRecord : public CQDCMNIFInfo
 public:
     CGateRecord() { ++g_Gate.nLive; }
     ~CGateRecord() override { --g_Gate.nLive; }
+    bool GetListInfo(IQDCMCallbackIF* pCallback) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(g_Gate.sync);
+            if (g_Gate.nMode == 3)
+            {
+                g_Gate.starts.push_back(Text(GetPropertyValue("MACAddress").ToString("")));
+                throw new EQDTimeoutException("test", "test", 0);
+            }
+        }
+        return CQDCMNIFInfo::GetListInfo(pCallback);
+    }
     bool execGetListInfoQDPC(bool bPost, bool) override
     {
         std::unique_lock<std::mutex> lock(g_Gate.sync);
@@ -80,6 +94,7 @@ class CTestProbe : public CQDCMProbeInstance
 {
 public:
     void SetAddress(const char* path, const char* address) { m_LDBCAddressInfoMap[CQDString(path)] = CQDString(address); }
+    void SetCallback(IQDCMCallbackIF* pCallback) { m_pCallbackIF = pCallback; }
 };
 
 class ProbeInstance : public ::testing::Test
@@ -380,8 +395,10 @@ TEST_F(ProbeInstance, UnsupportedAndStoppedCommandsGiveTheirPlaceBack)
         const char* szName;
         int nMode;
     };
-    for (const SCase& c : {SCase{"removed (22)", 1}, SCase{"ended without a completion", 2}})
+    for (const SCase& c :
+         {SCase{"removed (22)", 1}, SCase{"ended without a completion", 2}, SCase{"start refused", 3}})
     {
+        m_Callback.Clear();
         SCOPED_TRACE(c.szName);
         {
             std::lock_guard<std::mutex> lock(g_Gate.sync);
@@ -399,11 +416,14 @@ TEST_F(ProbeInstance, UnsupportedAndStoppedCommandsGiveTheirPlaceBack)
             return g_Gate.starts.size() == 150u && m_Probe.GetRunningGetListInfo() == 0;
         }));
         EXPECT_EQ(m_Probe.GetQueuedGetListInfo(), 0);
+        // A refused start is reported with its record.
+        if (c.nMode == 3)
+            EXPECT_EQ(m_Callback.Lines(), std::vector<std::string>(150, "OnProbeException:EQDTimeoutException"));
     }
-    // Every removed record is gone from the map and the list.
+    // Every removed record is gone from the map and the list; the others stay.
     m_Engine.Pump(20);
-    EXPECT_EQ(m_Probe.GetRecordCount(), 150);
-    EXPECT_EQ(m_Probe.GetTargetList()->GetCount(), 150);
+    EXPECT_EQ(m_Probe.GetRecordCount(), 300);
+    EXPECT_EQ(m_Probe.GetTargetList()->GetCount(), 300);
     // Stopping every record frees their places as well.
     {
         std::lock_guard<std::mutex> lock(g_Gate.sync);
@@ -448,4 +468,135 @@ TEST_F(ProbeInstance, ConcurrentRepliesKeepOneRecordPerInterface)
     EXPECT_EQ(m_Probe.GetRecordCount(), kDevices);
     EXPECT_EQ(m_Probe.GetTargetList()->GetCount(), kDevices);
     EXPECT_EQ(g_Gate.nLive, live + kDevices);
+}
+
+namespace
+{
+// A report that fails: an EQDException or a foreign exception, once each.
+class CFailingCallback : public CRecordingCallback
+{
+public:
+    void OnProbe(CQDCMNIFInfo* pNIFInfo, bool bAgain) override
+    {
+        CRecordingCallback::OnProbe(pNIFInfo, bAgain);
+        if (m_nFail == 1)
+        {
+            m_nFail = 0;
+            throw new EQDTimeoutException("test", "test", 0);
+        }
+        if (m_nFail == 2)
+        {
+            m_nFail = 0;
+            throw std::runtime_error("foreign");
+        }
+    }
+    int m_nFail = 0;
+};
+
+// Each report checks that another thread can take the search's lock meanwhile; the checking
+// threads are joined once the reports are over.
+class CLockCheckingCallback : public CRecordingCallback
+{
+public:
+    ~CLockCheckingCallback() override { Join(); }
+    void OnProbe(CQDCMNIFInfo* pNIFInfo, bool bAgain) override
+    {
+        auto pDone = std::make_shared<std::atomic<bool>>(false);
+        m_Threads.emplace_back([this, pDone] {
+            m_pProbe->GetRecordCount();
+            *pDone = true;
+        });
+        for (int i = 0; i < 5000 && !*pDone; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!*pDone)
+            ++m_nLocked;
+        CRecordingCallback::OnProbe(pNIFInfo, bAgain);
+    }
+    void Join()
+    {
+        for (std::thread& thread : m_Threads)
+            thread.join();
+        m_Threads.clear();
+    }
+    CQDCMProbeInstance* m_pProbe = nullptr;
+    std::atomic<int> m_nLocked{0};
+    std::vector<std::thread> m_Threads;
+};
+} // namespace
+
+TEST_F(ProbeInstance, AFailingReplyIsReportedAndTheSearchGoesOn)
+{
+    m_Probe.SetProbeWithGetListInfo(false);
+    CFailingCallback failing;
+    m_Probe.SetCallback(&failing);
+    struct SCase
+    {
+        const char* szName;
+        int nFail;
+        const char* szReport;
+    };
+    int device = 0x20;
+    for (const SCase& c : {SCase{"house exception", 1, "OnProbeException:EQDTimeoutException"},
+                           SCase{"foreign exception", 2, "OnProbeException:EQDUnexpectedException"}})
+    {
+        SCOPED_TRACE(c.szName);
+        failing.Clear();
+        failing.m_nFail = c.nFail;
+        char mac[32];
+        snprintf(mac, sizeof(mac), "02:00:00:00:00:%02x", device++);
+        Deliver(NewReply(mac), "Probe.QDPC_for_UDP");
+        EXPECT_EQ(failing.Lines(), (std::vector<std::string>{"OnProbe:0", c.szReport}));
+        // The next reply is handled as usual.
+        failing.Clear();
+        snprintf(mac, sizeof(mac), "02:00:00:00:00:%02x", device++);
+        Deliver(NewReply(mac), "Probe.QDPC_for_UDP");
+        EXPECT_EQ(failing.Lines(), std::vector<std::string>{"OnProbe:0"});
+    }
+    m_Probe.SetCallback(&m_Callback);
+}
+
+TEST_F(ProbeInstance, AReplyOnTheListedRecordItselfIsKept)
+{
+    // With a merge list the engine hands the listed record back as the reply's target.
+    m_Probe.SetProbeWithGetListInfo(false);
+    const int live = g_Gate.nLive;
+    Deliver(NewReply("02:00:00:00:00:30"), "Probe.QDPC_for_UDP");
+    CQDCMNIFInfo* pListed = Listed("020000000030");
+    ASSERT_NE(pListed, nullptr);
+    m_Callback.Clear();
+    Deliver(pListed, "Probe.QDPC_for_UDP_Unicast");
+    EXPECT_EQ(m_Callback.Lines(), std::vector<std::string>{"OnProbe:1"});
+    EXPECT_EQ(Listed("020000000030"), pListed);
+    EXPECT_EQ(pListed->GetProbeType(), QD_PROBE_TYPE_UNICAST);
+    EXPECT_EQ(g_Gate.nLive, live + 1);
+    EXPECT_EQ(m_Probe.GetRecordCount(), 1);
+}
+
+TEST_F(ProbeInstance, ReportsAreMadeWithTheSearchLockFree)
+{
+    CLockCheckingCallback checking;
+    checking.m_pProbe = &m_Probe;
+    m_Probe.SetCallback(&checking);
+    // After the list information, then directly for a merged reply.
+    Deliver(NewReply("02:00:00:00:00:40"), "Probe.QDPC_for_UDP");
+    ASSERT_TRUE(m_Engine.PumpUntil([&] { return checking.Count() >= 1; }));
+    m_Probe.SetProbeWithGetListInfo(false);
+    Deliver(NewReply("02:00:00:00:00:40"), "Probe.QDPC_for_UDP_Unicast");
+    EXPECT_EQ(checking.Lines(), (std::vector<std::string>{"OnProbe:0", "OnProbe:1"}));
+    checking.Join();
+    EXPECT_EQ(checking.m_nLocked, 0);
+    m_Probe.SetCallback(&m_Callback);
+}
+
+TEST_F(ProbeInstance, TheRouteThatPostedTheReplyNamesItsProbeType)
+{
+    // The engine's callback carries the search's own path; its posting instance is the route.
+    m_Probe.SetProbeWithGetListInfo(false);
+    CQDCallbackInfo info;
+    info.SetInstancePath("Probe");
+    info.SetInstanceName("Probe.QDPC_for_UDP_Unicast");
+    m_Probe.OnProbe(nullptr, &m_Instance, NewReply("02:00:00:00:00:50"), &info);
+    ASSERT_NE(Listed("020000000050"), nullptr);
+    EXPECT_EQ(Listed("020000000050")->GetProbeType(), QD_PROBE_TYPE_UNICAST);
+    EXPECT_TRUE(Listed("020000000050")->IsProbedByUnicastModule());
 }
