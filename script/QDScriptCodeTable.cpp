@@ -244,6 +244,26 @@ void CQDScriptCodeTable::AddTraces(uint32_t size)
     }
 }
 
+void CQDScriptCodeTable::MarkFusedCall(uint32_t begin, uint32_t call)
+{
+    // Only pushes of a name or literal, each followed by its ARG, lie between the two.
+    int arguments = 0;
+    uint32_t pc = m_vecSteps[begin].nNext;
+    while (pc != call)
+    {
+        const SQDScriptStep& push = m_vecSteps[pc];
+        if (!IsOperandPush(push.byOpcode) || arguments == kMaxFusedArguments)
+            return;
+        const SQDScriptStep& arg = m_vecSteps[push.nNext];
+        if (arg.byCheck != kStepOk || arg.byOpcode != QD_OP_ARG)
+            return;
+        ++arguments;
+        pc = arg.nNext;
+    }
+    m_vecSteps[begin].byFusion = kFuseCall;
+    m_vecSteps[begin].nConst = call;
+}
+
 void CQDScriptCodeTable::PairCalls(uint32_t size)
 {
     // Arguments are expressions: between ARGS_BEGIN and its CALL only nested calls open and close.
@@ -265,6 +285,7 @@ void CQDScriptCodeTable::PairCalls(uint32_t size)
             {
                 begin.byKind = 1;
                 begin.nArg = m_vecSteps[pc].nArg;
+                MarkFusedCall(at, pc);
                 break;
             }
             else if (opcode == QD_OP_JUMP || opcode == QD_OP_JUMP_IF_FALSE || opcode == QD_OP_RETURN ||

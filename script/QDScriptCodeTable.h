@@ -30,7 +30,8 @@ struct SQDScriptStep
     // DECLARE, PUSH_NAME, CALL: the name index. PUSH_STRING: the literal index. PUSH_LONG, PUSH_ULONG,
     // JUMP, JUMP_IF_FALSE: the operand as written.
     uint32_t nArg = 0;
-    // Pushes of a literal: the index of the value the push makes (GetConstant).
+    // Pushes of a literal: the index of the value the push makes (GetConstant). ARGS_BEGIN of a
+    // kFuseCall: the offset of its CALL.
     uint32_t nConst = 0;
     // The trace that starts here (GetTrace) plus one, or 0.
     uint32_t nTrace = 0;
@@ -69,6 +70,11 @@ public:
     static constexpr uint8_t kFuseTwoOperands = 8;
     // A push and ARG.
     static constexpr uint8_t kFuseOperandArg = 9;
+    // ARGS_BEGIN, a push and ARG for each argument, and the CALL of the same name (nConst holds
+    // the CALL's offset, nArg the name index).
+    static constexpr uint8_t kFuseCall = 10;
+    // The most arguments such a call has.
+    static constexpr int kMaxFusedArguments = 16;
 
     CQDScriptCodeTable() = default;
 
@@ -115,6 +121,8 @@ private:
     void AddTraces(uint32_t size);
     // Each ARGS_BEGIN that decoding from the first instruction meets, with its CALL.
     void PairCalls(uint32_t size);
+    // kFuseCall for the ARGS_BEGIN at begin when its arguments are all single pushes.
+    void MarkFusedCall(uint32_t begin, uint32_t call);
 
     std::vector<SQDScriptStep> m_vecSteps;
     std::vector<CQDString> m_vecNames;

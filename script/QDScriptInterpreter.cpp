@@ -233,7 +233,7 @@ void CQDScriptInterpreter::EndRun()
 {
     // Everything of the run is released now, as if its variables ended with it.
     SQDScriptRunState& state = *m_pState;
-    if (!state.vecFrames.empty())
+    if (!state.vecFrames.empty() || state.nArgs != 0)
     {
         // A run that ended inside a call (an error).
         state.frames.Clear();
@@ -498,10 +498,17 @@ bool CQDScriptInterpreter::ToBool(const CQDVariant& value) const
 
 QD_FAST_PATH_INLINE bool CQDScriptInterpreter::FastPush(const SQDScriptStep& step)
 {
-    using Fast = CQDVariantFastPath;
     if (m_nTop == m_nCapacity)
         GrowStack(1);
-    CQDVariant& slot = m_pStack[m_nTop];
+    if (!MakeOperand(m_pStack[m_nTop], step))
+        return false;
+    ++m_nTop;
+    return true;
+}
+
+QD_FAST_PATH_INLINE bool CQDScriptInterpreter::MakeOperand(CQDVariant& slot, const SQDScriptStep& step)
+{
+    using Fast = CQDVariantFastPath;
     switch (step.byOpcode)
     {
     case QD_OP_PUSH_NAME:
@@ -535,7 +542,6 @@ QD_FAST_PATH_INLINE bool CQDScriptInterpreter::FastPush(const SQDScriptStep& ste
     default:
         return false;
     }
-    ++m_nTop;
     return true;
 }
 
@@ -751,6 +757,86 @@ QD_FAST_PATH_INLINE int CQDScriptInterpreter::RunFused(const SQDScriptStep* step
     return count;
 }
 
+bool CQDScriptInterpreter::RunCall(const SQDScriptStep& begin, uint32_t& pc)
+{
+    using Fast = CQDVariantFastPath;
+    // Built-ins come first, and only a script of the collection runs on its arguments in place.
+    if (m_pScripts == nullptr || m_Code.IsBuiltin(begin.nArg) || t_nDepth >= kMaxCallDepth)
+        return false;
+    const SQDScriptStep* const steps = m_pSteps;
+    const uint32_t callAt = begin.nConst;
+    const SQDScriptStep& call = steps[callAt];
+    // ARGS_BEGIN, a push and an ARG per argument, the CALL: all counted before the callee runs.
+    uint64_t count = 2;
+    for (uint32_t at = begin.nNext; at != callAt; at = steps[steps[at].nNext].nNext)
+        count += 2;
+    const uint64_t stepLimit = t_nStepLimit;
+    if (stepLimit != 0 && stepLimit - t_nSteps < count)
+        return false;
+    CQDScript* callee = FindCallee(begin.nArg);
+    if (callee == nullptr)
+        return false;
+    SQDScriptRunState& state = *m_pState;
+    const size_t first = state.nArgs;
+    const size_t arguments = static_cast<size_t>(count / 2 - 1);
+    if (first + arguments > state.vecArgs.size())
+        state.vecArgs.resize(std::max<size_t>(8, (first + arguments) * 2));
+    // Each argument as the push and its ARG make it.
+    for (uint32_t at = begin.nNext; at != callAt; at = steps[steps[at].nNext].nNext)
+    {
+        const SQDScriptStep& push = steps[at];
+        CQDVariant& argument = state.vecArgs[state.nArgs];
+        if (push.byOpcode == QD_OP_PUSH_STRING)
+            CopyFresh(argument, m_Code.GetLiteral(push.nArg));
+        else if (!MakeOperand(argument, push))
+        {
+            for (size_t i = first; i < state.nArgs; ++i)
+                Fast::SetEmpty(state.vecArgs[i]);
+            state.nArgs = first;
+            return false;
+        }
+        ++state.nArgs;
+    }
+    if (stepLimit != 0)
+        t_nSteps += count;
+    m_pCurrent = m_pCode + callAt;
+    CQDVariant& result = state.varReturn;
+    CQDScriptInterpreter(*callee, state.vecArgs.data() + first, static_cast<int>(arguments), result, m_pScripts,
+                         m_pProvider, m_pUser)
+        .Run();
+    if (t_nValueSizeLimit > 0)
+        CheckSize(result);
+    PushTaken(result);
+    Fast::SetEmpty(result);
+    for (size_t i = first; i < state.nArgs; ++i)
+        Fast::SetEmpty(state.vecArgs[i]);
+    state.nArgs = first;
+    pc = call.nNext;
+    // An assignment of the result and a jump that follow go at once.
+    const SQDScriptStep* next = &steps[pc];
+    if (next->byOpcode == QD_OP_ASSIGN && next->byCheck == CQDScriptCodeTable::kStepOk &&
+        (stepLimit == 0 || stepLimit - t_nSteps >= 1))
+    {
+        m_pCurrent = m_pCode + pc;
+        if (!FastAssign())
+            return true;
+        if (stepLimit != 0)
+            ++t_nSteps;
+        pc = next->nNext;
+        next = &steps[pc];
+    }
+    if (next->byOpcode == QD_OP_JUMP && next->byCheck == CQDScriptCodeTable::kStepOk && next->nArg <= m_nCodeSize &&
+        (stepLimit == 0 || stepLimit - t_nSteps >= 1))
+    {
+        if (stepLimit != 0)
+            ++t_nSteps;
+        if (next->nArg <= pc)
+            m_nTop = 0;
+        pc = next->nArg;
+    }
+    return true;
+}
+
 bool CQDScriptInterpreter::RunTrace(const SQDScriptTrace& trace, uint32_t& pc)
 {
     using Fast = CQDVariantFastPath;
@@ -905,6 +991,12 @@ void CQDScriptInterpreter::Execute()
             }
             // Runs of instructions go by their fast forms while the step budget covers the
             // longest run.
+            if (step.byFusion == Code::kFuseCall && fuse)
+            {
+                if (!RunCall(step, pc))
+                    fuse = false;
+                continue;
+            }
             if (step.byFusion != Code::kFuseNone && fuse && (stepLimit == 0 || stepLimit - stepCount >= kLongestRun))
             {
                 const int ran = RunFused(steps, pc, fuse);

@@ -137,6 +137,9 @@ private:
     // The fast forms of single instructions: each either does exactly what the instruction does
     // (when no limit, debugger or outside code is involved) or changes nothing and answers false.
     bool FastPush(const SQDScriptStep& step);
+    // The value a push of a name or literal makes, made in slot (a new variant, a stack slot or
+    // an argument); false (slot unchanged) where only the push itself will do.
+    bool MakeOperand(CQDVariant& slot, const SQDScriptStep& step);
     bool FastArithmetic(const SQDScriptStep& step);
     bool FastCompare(uint8_t opcode);
     bool FastAssign();
@@ -145,6 +148,10 @@ private:
     // an instruction of the run has no fast form, pc stops at it and fuse turns false, so that it
     // runs alone. Answers the number of instructions carried out.
     int RunFused(const SQDScriptStep* steps, uint32_t& pc, bool& fuse);
+    // A call of a script of the collection on single pushes (kFuseCall at begin) carried out as
+    // its instructions would, with an assignment and a jump that follow; it counts its steps
+    // itself. False (nothing done) where one of its instructions needs its own path.
+    bool RunCall(const SQDScriptStep& begin, uint32_t& pc);
     // Runs the trace that starts at pc when every variable it names is a plain 32-bit integer
     // local or parameter and the step budget covers a round; pc then moves to where it left.
     // False (nothing done) otherwise. Out of the hot loop: its value arrays live only while it runs.

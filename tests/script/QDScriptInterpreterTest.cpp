@@ -516,29 +516,40 @@ TEST(InterpreterTest, BreakpointIsReportedOnceWhenItsLineIsEntered)
 
 // A step budget that ends inside a loop stops the run at the same instruction whether the loop runs
 // as a trace or (with a debugger attached) one instruction at a time.
+// Where a step budget ends, with the instructions run by their fast forms (traces, fused runs and
+// calls) and one by one under the debugger: the same error at the same line, or the same result.
 TEST(InterpreterTest, StepBudgetEndsAtTheSameInstructionInATrace)
 {
-    const char* source = "int f()\n{\n int i;\n int s;\n s = 0;\n for (i = 0; i < 6; i++) {\n  s = s + i * 3 % 7;\n"
-                         "  s = s + 12 / (i + 1);\n }\n return s;\n}";
-    CScriptRunner runner(source);
-    auto outcome = [&](uint64_t limit) {
-        CQDScriptInterpreter::SetStepLimit(limit);
-        const ScriptRunError error = runner.Error("f");
-        CQDScriptInterpreter::SetStepLimit(0);
-        return std::to_string(error.nCode) + "@" + std::to_string(error.nLine);
+    const char* sources[] = {
+        "int f()\n{\n int i;\n int s;\n s = 0;\n for (i = 0; i < 6; i++) {\n  s = s + i * 3 % 7;\n"
+        "  s = s + 12 / (i + 1);\n }\n return s;\n}",
+        // Calls on names and literals, their results assigned, inside a loop and nested.
+        "int add(int a, int b)\n{\n return a + b;\n}\nint g(string t, int n)\n{\n return add(n, 2);\n}\n"
+        "int f()\n{\n int i;\n int s;\n s = 0;\n for (i = 0; i < 6; i++) {\n  s = add(s, i);\n"
+        "  s = g(\"x\", s);\n  add(1, i);\n }\n return s;\n}",
     };
-    std::vector<std::string> traced;
-    for (uint64_t limit = 1; limit <= 400; ++limit)
-        traced.push_back(outcome(limit));
-    CLineRecorder recorder;
-    ASSERT_TRUE(SetScriptDebugListener(&recorder));
-    std::vector<std::string> stepped;
-    for (uint64_t limit = 1; limit <= 400; ++limit)
-        stepped.push_back(outcome(limit));
-    StopScriptDebug();
-    EXPECT_EQ(traced, stepped);
-    EXPECT_EQ(traced.back(), "0@0");
-    EXPECT_NE(traced.front(), "0@0");
+    for (const char* source : sources)
+    {
+        CScriptRunner runner(source);
+        auto outcome = [&](uint64_t limit) {
+            CQDScriptInterpreter::SetStepLimit(limit);
+            const ScriptRunError error = runner.Error("f");
+            CQDScriptInterpreter::SetStepLimit(0);
+            return std::to_string(error.nCode) + "@" + std::to_string(error.nLine);
+        };
+        std::vector<std::string> traced;
+        for (uint64_t limit = 1; limit <= 400; ++limit)
+            traced.push_back(outcome(limit));
+        CLineRecorder recorder;
+        ASSERT_TRUE(SetScriptDebugListener(&recorder));
+        std::vector<std::string> stepped;
+        for (uint64_t limit = 1; limit <= 400; ++limit)
+            stepped.push_back(outcome(limit));
+        StopScriptDebug();
+        EXPECT_EQ(traced, stepped) << source;
+        EXPECT_EQ(traced.back(), "0@0") << source;
+        EXPECT_NE(traced.front(), "0@0") << source;
+    }
 }
 
 // Swap() destroys the script g of the runner (the run's user pointer) and compiles another g.
