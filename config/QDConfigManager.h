@@ -1,0 +1,183 @@
+// QDConfig - configuration
+// QDConfigManager: CQDConfigManager, the configuration operations: every user operation of the
+// application as start and post steps over the manager base, with the eight dialog logics.
+#pragma once
+
+#include <map>
+
+#include "QDCfgDUIDialogLogics.h"
+#include "QDCfgDummyPropertyXMLFileLoader.h"
+#include "QDCfgManagerBase.h"
+#include "QDStopWatch.h"
+#include "QDString.h"
+#include "QDVariant.h"
+
+class CQDCfgNIFInfo;
+class CQDDeviceInfo;
+class CQDXmlElement;
+
+// The binding of one value of the options dialog: the option's element (null when there is none),
+// the value used without an element, and the flag set when the dialog changes the value.
+struct QDCFG_OPTION_VALUE
+{
+    CQDXmlElement* pElement = nullptr;
+    CQDVariant value;
+    bool* pbChanged = nullptr;
+};
+
+class CQDConfigManager : public CQDCfgManagerBase
+{
+public:
+    CQDConfigManager();
+    ~CQDConfigManager() override;
+
+    // ---- the base's operations ----
+    void OnProbe(CQDCMNIFInfo* pNIFInfo, bool bAgain) override;
+    void OnProbeException(CQDCMNIFInfo* pNIFInfo, EQDException* pException, CQDModuleInstance* pInstance,
+                          CQDCallbackInfo* pInfo) override;
+    // Binds the eight dialog logics and prepares the options dialog and the device manager.
+    void InitializeDialogs() override;
+    void TerminateDevices() override;
+    void Reprobe() override;
+    void ApplyDeviceOptions() override;
+    bool IsProbeOptionChanged() override;
+    CQDNIFList* GetNIFList() override;
+    int CompareNIFListItems(IQDNIFInfoIF* pItem1, IQDNIFInfoIF* pItem2, int nColumn, bool bAscending) override;
+    int GetRecordState(CQDCMNIFInfo* pNIFInfo) override;
+    void UpdateMenus() override;
+    void DispatchRequest(int nRequestCode) override;
+    void OnDeviceManagerReset() override;
+    void OnDeviceManagerSave() override;
+    void DeleteSettingFiles() override;
+    CQDString GetExtendErrorString(CQDCMNIFInfo* pNIFInfo) override;
+    void InitColumnListKeys() override;
+    CQDString GetOperateLogPath() override;
+    void SaveNIFListColumns() override;
+    // ---- IDUIIODataIF: the options dialog's values ----
+    void GetData(const char* szName, CQDVariant& value, int* pStatus) override;
+    void SetData(const char* szName, const CQDVariant& value, int nKind, bool bModify) override;
+    bool IsInDataSet(const char* szDataSetName, const char* szName) override;
+
+    // ---- the dialog logics ----
+    virtual CQDCfgDUIDialogLogics* GetDeviceSettingLogics();
+    virtual CQDCfgDUIDialogLogics* GetSendProgressLogics();
+    virtual CQDCfgDUIDialogLogics* GetInputPasswordLogics();
+    virtual CQDCfgDUIDialogLogics* GetModifyPasswordLogics();
+    virtual CQDCfgDUIDialogLogics* GetOptionSettingLogics();
+    virtual CQDCfgDUIDialogLogics* GetShowVersionLogics();
+    virtual CQDCfgDUIDialogLogics* GetShowStateLogics();
+
+    // ---- device settings, status list, login and send ----
+    virtual void StartDeviceSetting();
+    virtual void OnEndDeviceSetting(bool bRemoveDetailInfo);
+    virtual void PostShowDeviceSetting();
+    virtual void ShowDeviceSetting();
+    virtual void StartDeviceStatusList();
+    virtual void OnEndDeviceStatusList(bool bRemoveDetailInfo);
+    virtual void PostShowDeviceStatusList();
+    virtual void ShowDeviceStatusList();
+    virtual void ShowInputPassword();
+    virtual void ShowShowState(QDCFG_EXEC_MODE eMode, CQDCfgDUIDialogLogics* pParentPane);
+    virtual void PostEndDialogDeviceSetting();
+    virtual void EndDialogDeviceSetting();
+    virtual void StartSendSettingData();
+    virtual void PostStartSendDetailSequence();
+    virtual void StartSendDetailSequence();
+    virtual void PostLoginForSettingNIF(QDCFG_EXEC_MODE eMode);
+    virtual void LoginForSettingNIF();
+    virtual void PostStartExtendFactReset(int nCommand);
+    virtual void StartExtendFactReset(int nCommand);
+    virtual void PostStartExtendExecBuiltinCommand();
+    virtual void StartExtendExecBuiltinCommand();
+    // True when the device may be talked to.
+    virtual bool CheckAndRecoveryFromPowerSaving();
+    // The end result of the password-change dialog.
+    virtual int ShowModifyPassword();
+    virtual void PostCheckDeviceState();
+    virtual void CheckDeviceState();
+    virtual void PostStartGetDetailSequence();
+    virtual void StartGetDetailSequence();
+    virtual void PostStartGetStatusListInfoSequence();
+    virtual void StartGetStatusListInfoSequence();
+    virtual void ChangePasswordForSettingNIF();
+    virtual void SendDataForSettingNIF();
+    virtual void StartRebootPolingForSettingNIF();
+    // ---- options, help, web ----
+    virtual void StartDeviceWebBrowserSetting();
+    virtual void ShowOptionSetting();
+    virtual void ShowOptionSettingHelp();
+    virtual void OutputOptionSetting();
+    virtual void CheckViewRefresh();
+    virtual void PostCheckViewRefresh();
+    virtual void ShowKAVROHomePage();
+    virtual void ShowVersion();
+    virtual void ShowHelp();
+    CQDString GetDebugText() override;
+    virtual QDCFG_OPTION_VALUE* FindOption(const char* szName);
+    virtual CQDString GetOptionText(const char* szName);
+    // Forgets the passwords typed into the password dialogs.
+    virtual void ClearPasswordEntries();
+    // ---- values handed over by dialog scripts ----
+    virtual const char* GetBuiltinCommand();
+    virtual void SetBuiltinCommand(const char* szCommand);
+    virtual const char* GetBuiltinCommandParam();
+    virtual void SetBuiltinCommandParam(const char* szParam);
+    virtual bool GetBuiltinCommandFlag();
+    virtual void SetBuiltinCommandFlag(bool bFlag);
+    virtual bool IsNewPassword();
+    virtual void SetNewPasswordFlag(bool bNewPassword);
+    virtual CQDString GetNewPassword();
+    virtual void SetNewPassword(const char* szPassword);
+    virtual CQDString GetLoginPassword();
+    virtual void SetLoginPassword(const char* szPassword);
+    // ---- device list and My Devices ----
+    virtual void SetFilter(int nFilterID);
+    virtual void UpdateGroupMarks();
+    virtual void CreateGroup(const char* szGroupName);
+    virtual void AddDeviceToGroup(int nGroupID);
+    virtual void RemoveDeviceFromAllGroups();
+    virtual void RemoveDeviceFromGroup(int nGroupID);
+    // ---- template check and dialog-script operations ----
+    virtual bool LoadDummyPropertyXMLFile(const char* szPath);
+    virtual void StartTemplateCheck(const char* szTemplateSetName, const char* szDummyPropertyPath,
+                                    const char* szHardwareType);
+    virtual void PostChoiceExecCommand();
+    virtual void ChoiceExecCommand();
+    virtual CQDCfgNIFInfo* GetSettingNIFInfo();
+    virtual void InitOptionMap();
+    virtual void PostExtendResetScanFolder();
+    virtual void StartExtendResetScanFolder();
+    virtual void PostExtendExecPeculiarOperation();
+    virtual void StartExtendExecPeculiarOperation();
+
+protected:
+    // Ends every dialog still showing with result 0.
+    void EndShowingDialogs() override;
+    // Binds each logic to its dialog name, this manager and the platform; the password dialogs
+    // get the state and the password dialog as their parents.
+    void SetupDialogLogics();
+
+    CQDCfgDUIDialogLogics m_DeviceSettingLogics;
+    CQDCfgDUIDialogLogics m_SendProgressLogics;
+    CQDCfgDUIDialogLogics m_InputPasswordLogics;
+    CQDCfgDUIDialogLogics m_ModifyPasswordLogics;
+    CQDCfgDUIDialogLogics m_OptionSettingLogics;
+    CQDCfgDUIDialogLogics m_ShowVersionLogics;
+    CQDCfgDUIDialogLogics m_ShowStateLogics;
+    CQDCfgDUIDialogLogics m_DeviceStatusListLogics;
+    CQDStopWatch m_RebootStopWatch;
+    CQDCfgDummyPropertyXMLFileLoader m_DummyPropertyXMLFileLoader;
+    CQDDeviceInfo* m_pSettingDeviceInfo;
+    CQDCfgNIFInfo* m_pSettingNIFInfo;
+    CQDString m_strLoginPassword;
+    CQDString m_strNewPassword;
+    bool m_bNewPassword;
+    std::map<CQDString, QDCFG_OPTION_VALUE> m_OptionMap;
+    bool m_bProbeOptionChanged;
+    bool m_bMyDeviceGroupChanged;
+    CQDString m_strBuiltinCommand;
+    CQDString m_strBuiltinCommandParam;
+    bool m_bBuiltinCommandFlag;
+    QDCFG_SCRIPT_COMPLETION m_BuiltinCommandCallback;
+    CQDString m_strPeculiarOperation;
+};
