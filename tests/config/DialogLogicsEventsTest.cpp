@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DUIControlIF.h"
@@ -470,6 +471,28 @@ TEST_F(DialogLogicsEvents, ProgressSetsRangeAndPosition)
     EXPECT_EQ(12, NodeControl(send, "prg_SendProgress").lMax);
     // The state dialog has no send progress: nothing happens.
     State().UpdateSendProgress(&m_Record, "EVENT_SETRANGE", 5);
+}
+
+TEST_F(DialogLogicsEvents, ProgressArrivesOnSeveralThreadsAtOnce)
+{
+    CQDCfgDUIDialogLogics& send = *m_pManager->GetSendProgressLogics();
+    Show(send, &m_Record, QDCFG_EXEC_SEND_SETTING);
+    m_Platform.SetRecordCalls(false);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&send, this] {
+            for (int i = 1; i <= 200; ++i)
+            {
+                send.UpdateSendProgress(&m_Record, "EVENT_SETRANGE", 200);
+                send.UpdateSendProgress(&m_Record, "EVENT_DONE_ONE_PACKET", i);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    const CTestPlatform::Control progress = NodeControl(send, "prg_SendProgress");
+    EXPECT_EQ(200, progress.lMax);
+    EXPECT_GE(progress.lValue, 1);
+    EXPECT_LE(progress.lValue, 200);
 }
 
 // ---- send and reset outcomes ------------------------------------------------------------------
