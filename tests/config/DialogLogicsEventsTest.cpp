@@ -221,6 +221,28 @@ TEST_F(DialogLogicsEvents, CancelOfEachDialog)
     EXPECT_EQ(0, WaitEnded(version));
 }
 
+TEST_F(DialogLogicsEvents, CancelOfModifiedOptionsAsksFirst)
+{
+    CQDCfgDUIDialogLogics& options = *m_pManager->GetOptionSettingLogics();
+    Show(options, nullptr, QDCFG_EXEC_NONE);
+    CDUIPane* pTimeout = m_pManager->GetDUIManager()->GetPane("OPT_TIMEOUT");
+    ASSERT_NE(nullptr, pTimeout);
+    ASSERT_TRUE(options.SelectPane(pTimeout));
+    CDUINode* pNode = pTimeout->GetNode("txt_GetData");
+    ASSERT_NE(nullptr, pNode);
+    ASSERT_NE(nullptr, pNode->GetControl());
+    m_Platform.SetValueString("Edit", pNode->GetControl()->GetPlatformControl(), "7000", 0, 0);
+    const size_t nBoxes = m_Platform.GetMessageBoxes().size();
+    m_Platform.QueueConfirmAnswer(false);
+    EXPECT_FALSE(options.OnCancel());
+    ASSERT_EQ(nBoxes + 1, m_Platform.GetMessageBoxes().size());
+    EXPECT_EQ(Text("QUESTION_DEVICE_SETTING_MODIFY"), m_Platform.GetMessageBoxes().back().strMessage);
+    EXPECT_TRUE(IsOpen(options));
+    m_Platform.QueueConfirmAnswer(true);
+    EXPECT_TRUE(options.OnCancel());
+    EXPECT_EQ(0, WaitEnded(options));
+}
+
 TEST_F(DialogLogicsEvents, CancelOfThePasswordDialogEndsTheStateDialogToo)
 {
     ShowLogin(QDCFG_EXEC_DEVICE_SETTING);

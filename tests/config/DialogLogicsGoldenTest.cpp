@@ -10,6 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "DUIInfoSet.h"
+#include "QDStringStream.h"
+#include "QDXmlDocument.h"
 #include "support/DialogLogicsFixture.h"
 
 namespace
@@ -88,6 +91,35 @@ TEST_F(DialogLogicsGolden, ACaptionWithoutTextIsTheApplicationCaption)
     EXPECT_EQ(0x03UL, logics.GetCreateButtonFlag());
     logics.EndDialog(0);
     EXPECT_EQ(0, WaitEnded(logics));
+}
+
+TEST_F(DialogLogicsGolden, TheDeviceDefinitionsConstantsWinInTheSettingsDialog)
+{
+    // A device set whose layout header sets the tree and the buttons; the pane size stays the
+    // application's for the settings dialog (520 x 400).
+    CDUIInfoSet set;
+    CQDXmlDocument* pLayout = set.Add("UILayout", "UILayout.xml");
+    CQDStringStream text;
+    text.GetString() =
+        R"(<UILayoutTree xmlns="http://quindara.invalid/Quindara/DynamicUI/1-0" )"
+        R"(xmlns:qdcfg="http://quindara.invalid/Quindara/Config/1-0"><Header>)"
+        R"(<qdcfg:TreeWidth value="200"/><qdcfg:ButtonSize width="120" height="30"/></Header></UILayoutTree>)";
+    pLayout->Parse(&text);
+    CDUIManager device;
+    device.Analyzes(&set, m_pManager.get());
+    CTestRecord record(&device);
+    CQDCfgDUIDialogLogics& settings = *m_pManager->GetDeviceSettingLogics();
+    Show(settings, &record, QDCFG_EXEC_DEVICE_SETTING);
+    EXPECT_EQ("12,12,200,400", Rect(settings.GetLayoutTreeView()));
+    EXPECT_EQ("220,12,520,400", Rect(settings.GetLayoutPane()));
+    EXPECT_EQ("364,424,120,30", Rect(settings.GetLayoutBtnOK()));
+    EXPECT_EQ("492,424,120,30", Rect(settings.GetLayoutBtnCancel()));
+    EXPECT_EQ("620,424,120,30", Rect(settings.GetLayoutBtnHelp()));
+    EXPECT_EQ(752, settings.GetCanvasWidth());
+    EXPECT_EQ(466, settings.GetCanvasHeight());
+    settings.EndDialog(0);
+    EXPECT_EQ(0, WaitEnded(settings));
+    device.Terminate();
 }
 
 } // namespace
