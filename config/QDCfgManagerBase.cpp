@@ -5,12 +5,14 @@
 #include <cerrno>
 
 #include "DUIBasicFactory.h"
+#include "DUIXmlGenerator.h"
 #include "QDCMWrapper.h"
 #include "QDCfgNIFInfo.h"
 #include "QDCfgSplashIF.h"
 #include "QDCfgWindowIF.h"
 #include "QDConfigOptionKeys.h"
 #include "QDConfigOptions.h"
+#include "QDFileStream.h"
 #include "QDFileUtility.h"
 #include "QDOperateLog.h"
 #include "QDPathUtility.h"
@@ -19,6 +21,8 @@
 #include "QDStopWatch.h"
 #include "QDThreadLock.h"
 #include "QDTrace.h"
+#include "QDXmlElement.h"
+#include "QDXmlNodeList.h"
 
 namespace
 {
@@ -243,6 +247,8 @@ void CQDCfgManagerBase::LoadInfoSet()
     CQDThreadLock lock(&m_InfoSetSync);
     if (!lock.Lock())
         QD_THROW(EQDLockException, kModule, kFile);
+    // Loading keeps a document it holds already, so a reload starts from an empty set.
+    m_InfoSet.Clear();
     m_InfoSet.Load(m_ResourcePathInfo, m_strInfoSetPrefix);
     m_InfoSet.RebuildTables();
 }
@@ -258,7 +264,30 @@ void CQDCfgManagerBase::SetupDUIManager()
 
 void CQDCfgManagerBase::RegisterDebugSources()
 {
-    // Filled in with the template scripts' debug sources.
+    if (!CQDScriptCompiler::IsDebugInfoEnabled() || m_pCMWrapper == nullptr || !m_bCMApiInitialized)
+        return;
+    // While scripts are debugged, the template set's script files are their debug sources.
+    CDUIXmlGenerator* pGenerator = m_pCMWrapper->GetXmlGenerator();
+    if (pGenerator == nullptr)
+        return;
+    for (CQDXmlNodeIterator it = pGenerator->GetTemplateList().Begin(); !it.IsEnd(); it.Next())
+    {
+        auto* pTemplate = dynamic_cast<CQDXmlElement*>(it.Get());
+        if (pTemplate == nullptr)
+            continue;
+        const CQDString name = pTemplate->GetAttribute("name");
+        if (name.GetLength() == 0 ||
+            CDUIInfoSet::GetFileKind(pTemplate->GetAttribute("type").GetBuffer()) != DUI_FILE_KIND_SCRIPT)
+            continue;
+        const CQDString path = m_TempSetPathInfo.GetLocalizedPath(name.GetBuffer());
+        if (!IsFileExists(path.GetBuffer(), QD_FILE_KIND_FILE))
+            continue;
+        CQDFileStream source;
+        source.SetPath(path.GetBuffer());
+        source.Open(QD_STREAM_MODE_READ);
+        CQDScriptCompiler::RegisterDebugFileInfo(name.GetBuffer(), &source);
+    }
+    m_pCMWrapper->ReleaseXmlGenerator();
 }
 
 void CQDCfgManagerBase::CloseSplashAfterBudget(IQDCfgSplashIF* pSplashIF, CQDStopWatch& watch)

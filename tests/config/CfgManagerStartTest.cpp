@@ -14,6 +14,8 @@
 #include "QDCfgNIFInfo.h"
 #include "QDConfigOptionKeys.h"
 #include "QDException.h"
+#include "QDFileUtility.h"
+#include "QDScriptDebug.h"
 
 namespace
 {
@@ -41,6 +43,30 @@ public:
     {
         throw new EQDCommunicationException("QDCMWrapper", "Test", 1, 101, "127.0.0.1");
     }
+};
+
+// A debugger that only attaches: script debugging is on while it is set.
+class CQuietDebugger : public IQDScriptDebugListener
+{
+public:
+    bool Attach() override { return true; }
+    void Detach() override {}
+    void FileRegistered(CQDScrDbgFileInfo*) override {}
+    void LineReached(QDScriptDebugRecord*) override {}
+    void ExceptionRaised(EQDException*) override {}
+};
+
+// The options store whose Save fails once armed (the load saves too).
+class CUnsavableOptions : public CQDConfigOptions
+{
+public:
+    void Save() override
+    {
+        if (m_bArmed)
+            QD_THROW_ARGS(EQDIOException, "QDConfig", "Test", "OptionSettings.xml", 28);
+        CQDConfigOptions::Save();
+    }
+    bool m_bArmed = false;
 };
 
 int IndexOf(const std::vector<std::string>& texts, const std::string& text)
@@ -208,4 +234,62 @@ TEST_F(CfgManagerStart, TheFactoryMakesApplicationRecordsAndIgnoresNull)
     EXPECT_EQ(pRecord->GetDUIManager()->GetExtendScriptParam(), pRecord) << "scripts find their record";
     CQDCfgManagerBase::DeleteTarget(nullptr, pTarget);
     CQDCfgManagerBase::DeleteTarget(nullptr, nullptr);
+}
+
+TEST_F(CfgManagerStart, WhileScriptsAreDebuggedTemplateScriptsAreSourcesAndDefinitionsReload)
+{
+    CScopedTempFolder folder;
+    const std::string root = LinkedResourceRoot(folder.Path(), false);
+    const std::string strings = root + "/Resources/Default/qdres301.dat";
+    const char* const kID = "ERROR_ACCESS_OPTIONFILE";
+    CQuietDebugger debugger;
+    for (bool bDebugging : {false, true})
+    {
+        SCOPED_TRACE(bDebugging ? "debugging" : "not debugging");
+        ASSERT_EQ(SetScriptDebugListener(bDebugging ? &debugger : nullptr), bDebugging);
+        m_pManager = std::make_unique<CTestCfgManager>(m_Home.Join("Operate.log"));
+        m_pOptions = std::make_unique<CQDConfigOptions>();
+        m_Window.SetManager(m_pManager.get());
+        unlink(strings.c_str());
+        symlink((BuiltResourceRoot() + "/Resources/Default/qdres301.dat").c_str(), strings.c_str());
+        Start(root);
+        EXPECT_EQ(FindScriptDebugFileInfo("GenericNIF_UIAction.dat") != nullptr, bDebugging);
+        EXPECT_EQ(FindScriptDebugFileInfo("GenericNIF_StringInfo.dat"), nullptr) << "not a script";
+        const std::string english = m_pManager->GetString(kID).GetBuffer();
+
+        // The Japanese strings where the default ones were.
+        unlink(strings.c_str());
+        symlink((BuiltResourceRoot() + "/Resources/ja/qdres301.dat").c_str(), strings.c_str());
+        m_pManager->ReloadInfoSet();
+        EXPECT_EQ(m_pManager->GetString(kID).GetBuffer() != english, bDebugging);
+        Stop();
+    }
+    StopScriptDebug();
+}
+
+TEST_F(CfgManagerStart, CloseAllEndsTheSearchAndTheThreadAndSavesWithoutThrowing)
+{
+    Start();
+    m_pManager->StartThread();
+    m_pManager->CloseAll();
+    EXPECT_TRUE(m_pManager->IsStopThreadSet());
+    const std::vector<std::string> texts = m_Window.GetCallTexts();
+    const int widths = IndexOf(texts, "GetColumnListWidth(");
+    EXPECT_GE(widths, 0);
+    EXPECT_GT(IndexOf(texts, "CloseMainWindow("), widths);
+    EXPECT_TRUE(IsFileExists((SettingsFolder() + "/OptionSettings.xml").c_str(), QD_FILE_KIND_FILE));
+    EXPECT_EQ(m_Window.CountOf("OnException"), 0);
+    Stop();
+
+    m_pManager = std::make_unique<CTestCfgManager>(m_Home.Join("Operate.log"));
+    auto pOptions = std::make_unique<CUnsavableOptions>();
+    CUnsavableOptions* pUnsavable = pOptions.get();
+    m_pOptions = std::move(pOptions);
+    m_Window.SetManager(m_pManager.get());
+    m_Window.ClearCalls();
+    Start();
+    pUnsavable->m_bArmed = true;
+    m_pManager->CloseAll();
+    ASSERT_EQ(m_Window.CountOf("OnException"), 1);
+    EXPECT_NE(m_Window.GetCallTexts().back().find("EQDIOException"), std::string::npos);
 }

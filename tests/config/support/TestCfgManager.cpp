@@ -6,7 +6,9 @@
 #include <chrono>
 #include <thread>
 
+#include "QDCMNIFInfo.h"
 #include "QDConfigOptionKeys.h"
+#include "QDVariant.h"
 #include "QDException.h"
 #include "QDThreadLock.h"
 
@@ -46,8 +48,22 @@ void CTestCfgManager::Record(const std::string& strEvent)
 
 void CTestCfgManager::OnProbe(CQDCMNIFInfo* pNIFInfo, bool bAgain)
 {
-    (void)pNIFInfo;
+    SProbed probed;
+    probed.pRecord = pNIFInfo;
+    if (pNIFInfo != nullptr)
+        probed.strMAC = pNIFInfo->GetPropertyValue("MACAddress").ToString("").GetBuffer();
+    probed.threadID = std::this_thread::get_id();
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Probed.push_back(probed);
+    }
     Record(std::string("OnProbe(") + (bAgain ? "true" : "false") + ")");
+}
+
+std::vector<CTestCfgManager::SProbed> CTestCfgManager::GetProbed()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Probed;
 }
 
 void CTestCfgManager::OnProbeException(CQDCMNIFInfo*, EQDException*, CQDModuleInstance*, CQDCallbackInfo*)

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QDCfgManagerBase.h"
@@ -20,6 +21,14 @@ public:
     // Every recorded operation, "Operation(arguments)", in order.
     std::vector<std::string> GetEvents();
     int CountOf(const std::string& strOperation);
+    // One OnProbe: the record, its "MACAddress" and the thread it arrived on.
+    struct SProbed
+    {
+        CQDCMNIFInfo* pRecord = nullptr;
+        std::string strMAC;
+        std::thread::id threadID;
+    };
+    std::vector<SProbed> GetProbed();
     // The request codes DispatchRequest received, in order.
     std::vector<int> GetRequests();
     void SetInfoSetPrefix(const char* szPrefix) { m_strInfoSetPrefix = szPrefix; }
@@ -62,6 +71,7 @@ private:
     std::mutex m_Mutex;
     std::vector<std::string> m_Events;
     std::vector<int> m_Requests;
+    std::vector<SProbed> m_Probed;
     std::atomic<int> m_nThrowingRequest{-1};
     std::atomic<int> m_nRequestDelayMs{0};
 };
