@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -31,6 +34,75 @@ public:
     std::atomic<long> m_nPasses{0};
 };
 
+// The window side as the shell runs it: every notice dispatches one callback on a new thread
+// (detached: Terminate waits for the dispatches still running).
+class CThreadPerCallbackWindow : public CRecordingWindow
+{
+public:
+    explicit CThreadPerCallbackWindow(CQDCfgManagerBase& manager) : m_Manager(manager) {}
+    void PostCallback() override
+    {
+        CQDCfgManagerBase* pManager = &m_Manager;
+        std::thread([pManager] { pManager->DispatchCallback(); }).detach();
+    }
+
+private:
+    CQDCfgManagerBase& m_Manager;
+};
+
+// The window side with a fixed set of dispatch threads, one notice each: the manager's own
+// share of the road without the cost of starting threads.
+class CPooledWindow : public CRecordingWindow
+{
+public:
+    CPooledWindow(CQDCfgManagerBase& manager, int nThreads) : m_Manager(manager)
+    {
+        for (int i = 0; i < nThreads; ++i)
+            m_Threads.emplace_back([this] { Work(); });
+    }
+    ~CPooledWindow() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_bStop = true;
+        }
+        m_Wake.notify_all();
+        for (std::thread& thread : m_Threads)
+            thread.join();
+    }
+    void PostCallback() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            ++m_nNotices;
+        }
+        m_Wake.notify_one();
+    }
+
+private:
+    void Work()
+    {
+        for (;;)
+        {
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Wake.wait(lock, [this] { return m_bStop || m_nNotices > 0; });
+                if (m_nNotices == 0)
+                    return;
+                --m_nNotices;
+            }
+            m_Manager.DispatchCallback();
+        }
+    }
+
+    CQDCfgManagerBase& m_Manager;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    long m_nNotices = 0;
+    bool m_bStop = false;
+    std::vector<std::thread> m_Threads;
+};
+
 // Counts the requests that reached DispatchRequest.
 class CCountingManager : public CTestCfgManager
 {
@@ -40,39 +112,43 @@ public:
     std::atomic<long> m_nRequests{0};
 };
 
-// A manager started over the built resources, with its settings in a private folder.
+// A manager started over the built resources, with its settings in a private folder; the
+// window dispatches on a new thread per callback, or on nPooled threads.
 struct SStartedManager
 {
-    SStartedManager()
+    explicit SStartedManager(int nPooled = 0)
     {
+        if (nPooled > 0)
+            m_pWindow = std::make_unique<CPooledWindow>(m_Manager, nPooled);
+        else
+            m_pWindow = std::make_unique<CThreadPerCallbackWindow>(m_Manager);
         char pattern[] = "/tmp/qdbench-XXXXXX";
         m_strHome = mkdtemp(pattern);
         setenv("XDG_CONFIG_HOME", m_strHome.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", m_strHome.c_str(), 1);
-        m_Manager.SetMainWindow(&m_Window);
-        m_Window.SetManager(&m_Manager);
         const std::string root = std::string(QD_BENCH_BINARY_DIR) + "/Resources/Settings";
-        m_Manager.Initialize(root.c_str(), &m_Wrapper, &m_Options, &m_Platform, &m_Window, nullptr);
+        m_Manager.Initialize(root.c_str(), &m_Wrapper, &m_Options, &m_Platform, m_pWindow.get(), nullptr);
         m_Manager.StartThread();
     }
     ~SStartedManager()
     {
         m_Manager.Terminate();
-        m_Window.JoinCallbackThreads();
+        m_pWindow.reset();
         std::system(("rm -rf '" + m_strHome + "'").c_str());
     }
 
     std::string m_strHome;
     CTestPlatform m_Platform;
-    CRecordingWindow m_Window;
     CQDConfigOptions m_Options;
     CCountingWrapper m_Wrapper;
     CCountingManager m_Manager{"/dev/null"};
+    std::unique_ptr<CRecordingWindow> m_pWindow;
 };
 
+// Arguments: callbacks per iteration, dispatch threads of the window (0: one new thread each).
 void BM_CallbackRoadFourProducers(benchmark::State& state)
 {
-    SStartedManager started;
+    SStartedManager started(static_cast<int>(state.range(1)));
     constexpr int kProducers = 4;
     const long perProducer = state.range(0) / kProducers;
     for (auto _ : state)
@@ -89,13 +165,15 @@ void BM_CallbackRoadFourProducers(benchmark::State& state)
             producer.join();
         while (started.m_Manager.m_nRequests < target)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        state.PauseTiming();
-        started.m_Window.ClearCalls();
-        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * perProducer * kProducers);
 }
-BENCHMARK(BM_CallbackRoadFourProducers)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CallbackRoadFourProducers)
+    ->Args({20000, 0})
+    ->Args({20000, 4})
+    ->ArgNames({"callbacks", "pooled"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_IdleManagerThreadWakeups(benchmark::State& state)
 {

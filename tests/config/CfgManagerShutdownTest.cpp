@@ -20,6 +20,8 @@ TEST_F(CfgManagerShutdown, TerminateWithAThousandCallbacksInFlightEndsPromptlyAn
 {
     constexpr int kProducers = 4;
     constexpr int kPerProducer = 250;
+    // A first thread lets a sanitizer start its own helper thread before the count.
+    std::thread([] {}).join();
     const int threads = ThreadCount();
     Start();
     m_pManager->StartThread();

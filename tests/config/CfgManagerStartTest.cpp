@@ -293,3 +293,14 @@ TEST_F(CfgManagerStart, CloseAllEndsTheSearchAndTheThreadAndSavesWithoutThrowing
     ASSERT_EQ(m_Window.CountOf("OnException"), 1);
     EXPECT_NE(m_Window.GetCallTexts().back().find("EQDIOException"), std::string::npos);
 }
+
+TEST_F(CfgManagerStart, ARequestPostedTwiceRunsTwiceOnDispatchThreads)
+{
+    Start();
+    m_pManager->StartThread();
+    for (int i = 0; i < 2; ++i)
+        m_pManager->PostRequest(5, &CQDCfgManagerBase::RequestDispatcher, m_pManager.get());
+    ASSERT_TRUE(m_Window.WaitForCount("PostCallback", 2, 10000));
+    m_Window.JoinCallbackThreads();
+    EXPECT_EQ(m_pManager->GetRequests(), (std::vector<int>{5, 5}));
+}
