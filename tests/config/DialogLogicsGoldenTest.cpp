@@ -93,6 +93,37 @@ TEST_F(DialogLogicsGolden, ACaptionWithoutTextIsTheApplicationCaption)
     EXPECT_EQ(0, WaitEnded(logics));
 }
 
+TEST_F(DialogLogicsGolden, ControlsOfATreeDialogLiveOnItsPanel)
+{
+    struct
+    {
+        CQDCfgDUIDialogLogics* pLogics;
+        bool bPanel;
+        const char* szClient;
+    } const cases[] = {
+        // The test platform answers 600 x 600 for every client size.
+        {m_pManager->GetOptionSettingLogics(), true, "0,0,600,600"},
+        {m_pManager->GetShowVersionLogics(), false, "12,12,480,360"},
+    };
+    for (const auto& c : cases)
+    {
+        Show(*c.pLogics, nullptr, QDCFG_EXEC_NONE);
+        EXPECT_EQ(c.bPanel, c.pLogics->GetPlatformHandle() != c.pLogics->GetDialogHandle());
+        EXPECT_EQ(c.pLogics->GetDialog(), c.pLogics->GetDialogHandle());
+        _DUI_LAYOUT_INFO client{};
+        c.pLogics->GetClientRect(client.nX, client.nY, client.nWidth, client.nHeight);
+        EXPECT_EQ(c.szClient, Rect(client));
+        DUI_LAYOUT_RECTS rects;
+        c.pLogics->CalcChildLayout(nullptr, nullptr, true, true, true, rects);
+        EXPECT_EQ(c.szClient, Rect(rects.rects[DUI_RECT_CONTROL]));
+        EXPECT_EQ("0,0,0,0", Rect(rects.rects[DUI_RECT_CAPTION]));
+        // The panes were made under that handle.
+        EXPECT_FALSE(m_Platform.FindControls("Panel_Pane", c.pLogics->GetPlatformHandle()).empty());
+        c.pLogics->EndDialog(0);
+        EXPECT_EQ(0, WaitEnded(*c.pLogics));
+    }
+}
+
 TEST_F(DialogLogicsGolden, TheDeviceDefinitionsConstantsWinInTheSettingsDialog)
 {
     // A device set whose layout header sets the tree and the buttons; the pane size stays the
