@@ -41,14 +41,17 @@ void CDUIPane::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
 
 CDUINode* CDUIPane::GetNode(const char* szName) const
 {
-    auto it = m_NodeMap.find(CQDString(szName == nullptr ? "" : szName));
+    auto it = m_NodeMap.find(szName == nullptr ? std::string() : std::string(szName));
     return it == m_NodeMap.end() ? nullptr : it->second;
 }
 
 void CDUIPane::AddNode(CDUINode* pNode)
 {
     if (pNode != nullptr)
-        m_NodeMap[pNode->GetName()] = pNode;
+    {
+        const CQDString& strName = pNode->GetName();
+        m_NodeMap[std::string(strName.GetBuffer(), static_cast<size_t>(strName.GetLength()))] = pNode;
+    }
 }
 
 void CDUIPane::Generate(CDUIManager* pManager, IDUILayoutIF* pLayoutParent, CDUIEventThread* pThread)

@@ -2,7 +2,8 @@
 // DUIPane: CDUIPane, a pane or dialog of a layout with the map of all nodes of its page.
 #pragma once
 
-#include <map>
+#include <string>
+#include <unordered_map>
 
 #include "DUINode.h"
 
@@ -38,7 +39,8 @@ public:
     static int GetLiveCount();
 
 private:
-    std::map<CQDString, CDUINode*> m_NodeMap;
+    // By the bytes of the node name.
+    std::unordered_map<std::string, CDUINode*> m_NodeMap;
     int m_nWidth = 0;
     int m_nHeight = 0;
     IDUILayoutIF* m_pLayoutParent = nullptr;

@@ -14,21 +14,22 @@ void CDUIStringTable::Load(CQDXmlDocument* document)
     for (CQDXmlNodeIterator it = root->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
     {
         IQDXmlNode* node = it.Get();
-        if (node->GetNodeType() != QD_XML_ELEMENT_NODE || node->GetNodeName() != "s")
+        if (node->GetNodeType() != QD_XML_ELEMENT_NODE)
             continue;
         auto* element = static_cast<CQDXmlElement*>(node);
+        if (!element->GetTagChars().Equals("s"))
+            continue;
         const CQDString id = element->GetAttribute("id");
         if (id.GetLength() != 0)
-            m_Table.emplace(id, element);
+            m_Table.emplace(std::string(id.GetBuffer(), static_cast<size_t>(id.GetLength())), element);
     }
 }
 
 CQDString CDUIStringTable::GetString(const char* id, CQDString* pShortcut) const
 {
-    const CQDString key(id == nullptr ? "" : id);
-    auto entry = m_Table.find(key);
+    auto entry = m_Table.find(id == nullptr ? std::string() : std::string(id));
     if (entry == m_Table.end())
-        return key;
+        return CQDString(id == nullptr ? "" : id);
     CQDXmlElement* element = entry->second;
     if (pShortcut != nullptr)
         *pShortcut = element->GetAttribute("shortcut");

@@ -2,7 +2,8 @@
 // DUIStringTable: CDUIStringTable, the localized texts of a definition set by identifier.
 #pragma once
 
-#include <map>
+#include <string>
+#include <unordered_map>
 
 #include "QDString.h"
 
@@ -30,5 +31,6 @@ public:
     int GetCount() const { return static_cast<int>(m_Table.size()); }
 
 private:
-    std::map<CQDString, CQDXmlElement*> m_Table;
+    // By the bytes of the id.
+    std::unordered_map<std::string, CQDXmlElement*> m_Table;
 };
