@@ -5,6 +5,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "QDException.h"
@@ -32,7 +33,8 @@ class TQDStringKeyCollectionBase : public CQDLockableObject
 public:
     using TList = std::list<T*>;
     using TPosition = typename TList::iterator;
-    using TMap = std::map<TKey, T*>;
+    // Ordered by the key's own order; a name is looked up without making a key of it.
+    using TMap = std::map<TKey, T*, std::less<>>;
 
     TQDStringKeyCollectionBase() = default;
     // Copying needs the concrete class's hooks: construct empty, then Assign.
@@ -43,7 +45,7 @@ public:
     // The element stored under the name, or null.
     virtual T* Find(TKeyArg name) const
     {
-        auto entry = m_Map.find(MakeKey(name));
+        auto entry = m_Map.find(LookupKey(name));
         return entry == m_Map.end() ? nullptr : entry->second;
     }
     // The element at the index (EQDInvalidParamException when there is none).
@@ -209,6 +211,14 @@ public:
 
 protected:
     static TKey MakeKey(TKeyArg name) { return name != nullptr ? TKey(name) : TKey(); }
+    // What Find compares the keys with: a text as it is (NULL as the empty one), else its key.
+    static auto LookupKey(TKeyArg name)
+    {
+        if constexpr (std::is_same_v<TKeyArg, const char*>)
+            return name != nullptr ? name : "";
+        else
+            return MakeKey(name);
+    }
 
     T* FindKey(const TKey& key) const
     {
