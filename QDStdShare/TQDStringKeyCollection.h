@@ -2,6 +2,7 @@
 // TQDStringKeyCollection: the owning name-keyed collection templates with a lock of their own.
 #pragma once
 
+#include <cstring>
 #include <list>
 #include <map>
 #include <string>
@@ -33,8 +34,31 @@ class TQDStringKeyCollectionBase : public CQDLockableObject
 public:
     using TList = std::list<T*>;
     using TPosition = typename TList::iterator;
-    // Ordered by the key's own order; a name is looked up without making a key of it.
-    using TMap = std::map<TKey, T*, std::less<>>;
+    // A name being looked up, with its length: compared with the keys without making a key of it.
+    struct TLookup
+    {
+        const char* pText;
+        int nLength;
+    };
+    // The key's own order; a looked-up name compares as a key made of it would.
+    struct TKeyLess
+    {
+        using is_transparent = void;
+        bool operator()(const TKey& a, const TKey& b) const { return a < b; }
+        bool operator()(const TKey& a, const TLookup& b) const { return Compare(a, b) < 0; }
+        bool operator()(const TLookup& a, const TKey& b) const { return Compare(b, a) > 0; }
+        static int Compare(const TKey& key, const TLookup& name)
+        {
+            // A key of one-byte units compares byte by byte, then by length.
+            if (key.GetCharSize() != 1)
+                return key.Compare(name.pText);
+            const int nKey = key.GetLength();
+            const int nShorter = nKey < name.nLength ? nKey : name.nLength;
+            const int r = nShorter == 0 ? 0 : std::memcmp(key.GetBuffer(), name.pText, static_cast<size_t>(nShorter));
+            return r != 0 ? r : nKey - name.nLength;
+        }
+    };
+    using TMap = std::map<TKey, T*, TKeyLess>;
 
     TQDStringKeyCollectionBase() = default;
     // Copying needs the concrete class's hooks: construct empty, then Assign.
@@ -211,11 +235,11 @@ public:
 
 protected:
     static TKey MakeKey(TKeyArg name) { return name != nullptr ? TKey(name) : TKey(); }
-    // What Find compares the keys with: a text as it is (NULL as the empty one), else its key.
+    // What Find compares the keys with: a text with its length (NULL as the empty one), else its key.
     static auto LookupKey(TKeyArg name)
     {
-        if constexpr (std::is_same_v<TKeyArg, const char*>)
-            return name != nullptr ? name : "";
+        if constexpr (std::is_same_v<TKeyArg, const char*> && std::is_same_v<TKey, CQDString>)
+            return TLookup{name != nullptr ? name : "", CQDString::GetStrLength(name)};
         else
             return MakeKey(name);
     }
