@@ -69,6 +69,27 @@ CQDString Text(const char* sz)
     return CQDString(sz != nullptr ? sz : "");
 }
 
+// The kind of a text reference of nLength bytes by its two-byte prefix ("s:", "d:", "r:", "f:",
+// "l:"); no known prefix (also a text shorter than two bytes) names a string table identifier.
+int TextReferenceKind(const char* szText, int nLength)
+{
+    if (nLength < 2)
+        return DUI_TEXT_STRING_ID;
+    static const struct
+    {
+        const char* szPrefix;
+        int nKind;
+    } kPrefixes[] = {{"s:", DUI_TEXT_STRING}, {"d:", DUI_TEXT_IODATA}, {"r:", DUI_TEXT_RESOURCE},
+                     {"f:", DUI_TEXT_FIXED}, {"l:", DUI_TEXT_LABEL}};
+    for (const auto& prefix : kPrefixes)
+        if (szText[0] == prefix.szPrefix[0] && szText[1] == prefix.szPrefix[1])
+            return prefix.nKind;
+    return DUI_TEXT_STRING_ID;
+}
+
+// Whether a reference of that kind begins with a prefix.
+bool HasTextPrefix(int nKind) { return nKind != DUI_TEXT_STRING_ID; }
+
 // Runs one action script, absorbing the failures of the run: an EQDException object is deleted
 // and the run reports false.
 bool RunScript(const CQDScript* pScript, CQDScriptParams& params, CQDScriptCollection* pScripts,
@@ -623,22 +644,10 @@ CQDString CDUIManager::ExecuteIODataAction(CDUIIOData* pIOData, const char* szEv
 int CDUIManager::ParseTextReference(CQDString& strText)
 {
     QD_WRAP_BEGIN
-    if (strText.GetLength() < 2)
-        return DUI_TEXT_STRING_ID;
-    static const struct
-    {
-        const char* szPrefix;
-        int nKind;
-    } kPrefixes[] = {{"s:", DUI_TEXT_STRING}, {"d:", DUI_TEXT_IODATA}, {"r:", DUI_TEXT_RESOURCE},
-                     {"f:", DUI_TEXT_FIXED}, {"l:", DUI_TEXT_LABEL}};
-    const char* szText = strText.GetBuffer();
-    for (const auto& prefix : kPrefixes)
-        if (szText[0] == prefix.szPrefix[0] && szText[1] == prefix.szPrefix[1])
-        {
-            strText = strText.Mid(2);
-            return prefix.nKind;
-        }
-    return DUI_TEXT_STRING_ID;
+    const int nKind = TextReferenceKind(strText.GetBuffer(), strText.GetLength());
+    if (HasTextPrefix(nKind))
+        strText = strText.Mid(2);
+    return nKind;
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -647,36 +656,37 @@ CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDat
     QD_WRAP_BEGIN
     if (pShortcut != nullptr)
         pShortcut->Empty();
-    CQDString strRest = Text(szText);
     // Most definition attributes are absent: nothing to resolve.
-    if (strRest.GetLength() == 0)
-        return strRest;
-    const int nKind = ParseTextReference(strRest);
-    CQDString strResult;
-    switch (nKind)
-    {
-    case DUI_TEXT_STRING:
-    case DUI_TEXT_STRING_ID:
-    case DUI_TEXT_LABEL:
-        if (m_pStringTable != nullptr)
+    if (szText == nullptr || *szText == '\0')
+        return CQDString("");
+    const int nKind = TextReferenceKind(szText, CQDString::GetStrLength(szText));
+    const char* szRest = HasTextPrefix(nKind) ? szText + 2 : szText;
+    CQDString strResult = [&] {
+        switch (nKind)
         {
-            strResult = m_pStringTable->GetString(strRest.GetBuffer(), pShortcut);
-            strResult.Replace("\\n", "\n");
+        case DUI_TEXT_STRING:
+        case DUI_TEXT_STRING_ID:
+        case DUI_TEXT_LABEL: {
+            CQDString strText;
+            if (m_pStringTable != nullptr)
+            {
+                strText = m_pStringTable->GetString(szRest, pShortcut);
+                strText.Replace("\\n", "\n");
+            }
+            if (nKind == DUI_TEXT_LABEL)
+                strText += ":";
+            return strText;
         }
-        if (nKind == DUI_TEXT_LABEL)
-            strResult += ":";
-        break;
-    case DUI_TEXT_IODATA:
-        if (CDUIIOData* pIOData = strRest.GetLength() > 0 ? m_IODatas.Find(strRest.GetBuffer()) : nullptr)
-            strResult = pIOData->ToString("");
-        break;
-    case DUI_TEXT_RESOURCE:
-        strResult = m_PathInfo.GetLocalizedPath(strRest.GetBuffer());
-        break;
-    default:
-        strResult = strRest;
-        break;
-    }
+        case DUI_TEXT_IODATA: {
+            CDUIIOData* pIOData = *szRest != '\0' ? m_IODatas.Find(szRest) : nullptr;
+            return pIOData != nullptr ? pIOData->ToString("") : CQDString();
+        }
+        case DUI_TEXT_RESOURCE:
+            return m_PathInfo.GetLocalizedPath(szRest);
+        default:
+            return CQDString(szRest);
+        }
+    }();
     if (pDataType != nullptr && strResult.Find("$(", 0) >= 0)
     {
         const struct
