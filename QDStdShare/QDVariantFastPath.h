@@ -632,7 +632,7 @@ private:
     // One integer operation in two's complement, as the operator computes it: T is the left kind's
     // type, W the 32- or 64-bit type it is computed in; bits the right operand widened.
     template <class T, class W>
-    static bool Integer(EOperator op, const CQDVariant& left, uint64_t bits, CQDVariant& result)
+    QD_FAST_PATH_INLINE static bool Integer(EOperator op, const CQDVariant& left, uint64_t bits, CQDVariant& result)
     {
         const W b = static_cast<W>(static_cast<T>(bits));
         if ((op == EOperator::Div || op == EOperator::Mod) && b == 0)

@@ -71,6 +71,7 @@ void CQDScriptCodeTable::Clear()
     m_vecIsParam.clear();
     m_vecIsBuiltin.clear();
     m_vecParamNames.clear();
+    m_vecDeclaredNames.clear();
     m_vecParamKinds.clear();
     m_nCodeSize = 0;
     m_vecLiterals.clear();
@@ -172,6 +173,16 @@ void CQDScriptCodeTable::Build(const CQDScript& script)
             m_vecSteps[at].nConst = static_cast<uint32_t>(m_vecConstants.size());
             m_vecConstants.push_back(m_vecLiterals[m_vecSteps[at].nArg]);
         }
+    std::vector<uint8_t> declared(m_vecNames.size(), 0);
+    for (uint32_t at = 0; at < size; ++at)
+    {
+        const SQDScriptStep& step = m_vecSteps[at];
+        if (step.byCheck == kStepOk && step.byOpcode == QD_OP_DECLARE && declared[step.nArg] == 0)
+        {
+            declared[step.nArg] = 1;
+            m_vecDeclaredNames.push_back(step.nArg);
+        }
+    }
     for (uint32_t at = 0; at < size; ++at)
         m_vecSteps[at].byFusion = FusionAt(at);
     PairCalls(size);

@@ -91,6 +91,8 @@ public:
     bool IsParameter(uint32_t index) const { return m_vecIsParam[index] != 0; }
     // Whether the name is a built-in function's.
     bool IsBuiltin(uint32_t index) const { return m_vecIsBuiltin[index] != 0; }
+    // The name indexes that a declaration at some offset of the code names, each once.
+    const std::vector<uint32_t>& GetDeclaredNames() const { return m_vecDeclaredNames; }
     // The name index of the parameter entry.
     uint32_t GetParameterName(int entry) const { return m_vecParamNames[static_cast<size_t>(entry)]; }
     // The parameter table's entries and the kind byte of one.
@@ -129,6 +131,7 @@ private:
     std::vector<uint8_t> m_vecIsParam;
     std::vector<uint8_t> m_vecIsBuiltin;
     std::vector<uint32_t> m_vecParamNames;
+    std::vector<uint32_t> m_vecDeclaredNames;
     std::vector<uint8_t> m_vecParamKinds;
     uint32_t m_nCodeSize = 0;
     std::vector<CQDVariant> m_vecLiterals;

@@ -197,30 +197,38 @@ CQDVariant& CQDScriptInterpreter::PushSlot()
     return m_pStack[m_nTop++];
 }
 
-void CQDScriptInterpreter::BeginRun()
+SQDScriptRunState& CQDScriptInterpreter::StateAt(int depth, const CQDScriptCodeTable& code)
 {
     // One state per nesting depth: runs on one thread at one depth follow one another. The
     // vector owns them; the plain array finds them without the vector's thread-exit guard.
     thread_local std::vector<std::unique_ptr<SQDScriptRunState>> t_vecStates;
     thread_local SQDScriptRunState* t_apStates[kMaxCallDepth] = {};
-    const size_t depth = static_cast<size_t>(t_nDepth - 1);
-    if (t_apStates[depth] == nullptr)
+    const size_t at = static_cast<size_t>(depth - 1);
+    if (t_apStates[at] == nullptr)
     {
-        if (t_vecStates.size() <= depth)
-            t_vecStates.resize(depth + 1);
-        t_vecStates[depth] = std::make_unique<SQDScriptRunState>();
-        t_apStates[depth] = t_vecStates[depth].get();
+        if (t_vecStates.size() <= at)
+            t_vecStates.resize(at + 1);
+        t_vecStates[at] = std::make_unique<SQDScriptRunState>();
+        t_apStates[at] = t_vecStates[at].get();
     }
-    SQDScriptRunState& state = *t_apStates[depth];
-    const size_t names = m_Code.GetNameCount();
+    SQDScriptRunState& state = *t_apStates[at];
+    const size_t names = code.GetNameCount();
     if (state.vecStack.size() < kInitialStack)
         state.vecStack.resize(kInitialStack);
     if (state.vecLocals.size() < names)
     {
         state.vecLocals.resize(names);
         state.vecParams.resize(names);
+        // No local is declared between runs (EndRun takes the marks back).
+        state.vecDeclared.resize(names, 0);
     }
-    state.vecDeclared.assign(names, 0);
+    return state;
+}
+
+void CQDScriptInterpreter::BeginRun() { UseState(StateAt(t_nDepth, m_Code)); }
+
+void CQDScriptInterpreter::UseState(SQDScriptRunState& state)
+{
     m_pState = &state;
     m_pStack = state.vecStack.data();
     m_nCapacity = kFirstSlots;
@@ -246,13 +254,17 @@ void CQDScriptInterpreter::EndRun()
     state.bCallees = false;
     // Only declared locals and parameters were written (everything else reads and writes through
     // Resolve).
-    for (size_t i = 0; i < m_Code.GetNameCount(); ++i)
+    for (const uint32_t index : m_Code.GetDeclaredNames())
     {
-        if (m_pDeclared[i] != 0)
-            CQDVariantFastPath::SetEmpty(m_pLocals[i]);
-        if (m_Code.IsParameter(static_cast<uint32_t>(i)))
-            CQDVariantFastPath::SetEmpty(m_pParams[i]);
+        if (m_pDeclared[index] != 0)
+        {
+            CQDVariantFastPath::SetEmpty(m_pLocals[index]);
+            m_pDeclared[index] = 0;
+        }
     }
+    const int parameters = m_Code.GetParameterCount();
+    for (int i = 0; i < parameters; ++i)
+        CQDVariantFastPath::SetEmpty(m_pParams[m_Code.GetParameterName(i)]);
     if (state.vecStack.size() > kKeptStack)
     {
         state.vecStack.resize(kKeptStack);
@@ -299,17 +311,28 @@ void CQDScriptInterpreter::Run()
     CDepthGuard depth;
     BeginRun();
     // The run state is emptied however the run ends.
-    struct CEnd
-    {
-        CQDScriptInterpreter* pRun;
-        ~CEnd() { pRun->EndRun(); }
-    } end{this};
+    SEndRun end{this};
     if (t_nDepth == 1)
         t_nSteps = 0;
     m_pResult->Clear();
+    BindAndExecute();
+}
+
+void CQDScriptInterpreter::RunBound(SQDScriptRunState& state)
+{
+    CDepthGuard depth;
+    UseState(state);
+    SEndRun end{this};
+    // The result is the caller's run state's return variant, which is empty between calls.
+    BindAndExecute();
+}
+
+void CQDScriptInterpreter::BindAndExecute()
+{
     try
     {
-        BindParameters();
+        if (m_nArgCount != kBound)
+            BindParameters();
         if (IsScriptDebugEnabled())
         {
             m_pDebug = std::make_unique<SDebug>();
@@ -605,22 +628,11 @@ QD_FAST_PATH_INLINE int CQDScriptInterpreter::RunFused(const SQDScriptStep* step
     using Code = CQDScriptCodeTable;
     using Fast = CQDVariantFastPath;
     const SQDScriptStep* step = &steps[pc];
-    const SQDScriptStep* const first = step;
-    // The instructions from the first one up to (not including) the step.
-    auto ran = [&]() {
-        int count = 0;
-        for (const SQDScriptStep* p = first; p != step; p = &steps[p->nNext])
-            ++count;
-        return count;
-    };
-    // Stops before the first instruction of the run without a fast form; what ran before it
+    // The instructions of the run carried out before the step.
+    int done = 0;
+    // Where an instruction of the run has no fast form the run stops before it; what ran before it
     // stays done.
-    auto stop = [&]() {
-        pc = static_cast<uint32_t>(step - steps);
-        fuse = false;
-        return ran();
-    };
-    auto next = [&]() { step = &steps[step->nNext]; };
+    bool stopped = false;
     switch (step->byFusion)
     {
     case Code::kFuseOperandsArithmetic:
@@ -635,6 +647,7 @@ QD_FAST_PATH_INLINE int CQDScriptInterpreter::RunFused(const SQDScriptStep* step
             break;
         ++m_nTop;
         step = &op;
+        done = 2;
         break;
     }
     case Code::kFuseOperandArithmetic:
@@ -646,45 +659,68 @@ QD_FAST_PATH_INLINE int CQDScriptInterpreter::RunFused(const SQDScriptStep* step
         if (!Fast::Arithmetic(ArithmeticOperator(op), Top(), *b, Top()))
             break;
         step = &op;
+        done = 1;
         break;
     }
     case Code::kFuseAssignArithmetic:
     case Code::kFuseAssignOperand:
     {
         // a = b op c, or a = b: the reference to a stays on the stack as the statement's value.
+        const bool plain = step->byFusion == Code::kFuseAssignOperand;
         if (!FastPush(*step))
-            return stop();
-        next();
+        {
+            stopped = true;
+            break;
+        }
+        step = &steps[step->nNext];
+        done = 1;
         const CQDVariant* b = Operand(*step);
         if (b == nullptr)
-            return stop();
-        if (steps[pc].byFusion == Code::kFuseAssignOperand)
+        {
+            stopped = true;
+            break;
+        }
+        if (plain)
         {
             if (!Fast::AssignConverted(Top(), *b))
-                return stop();
-            next();
+            {
+                stopped = true;
+                break;
+            }
+            step = &steps[step->nNext];
+            done = 2;
             break;
         }
         const CQDVariant* c = Operand(steps[step->nNext]);
         if (c == nullptr)
-            return stop();
+        {
+            stopped = true;
+            break;
+        }
         const SQDScriptStep& op = steps[steps[step->nNext].nNext];
         CQDVariant& value = Reserve(1);
         if (!Fast::Arithmetic(ArithmeticOperator(op), *b, *c, value))
-            return stop();
+        {
+            stopped = true;
+            break;
+        }
         ++m_nTop;
-        step = &op;
-        next();
+        step = &steps[op.nNext];
+        done = 4;
         if (!FastAssign())
-            return stop();
+        {
+            stopped = true;
+            break;
+        }
         break;
     }
     case Code::kFuseArithmeticAssign:
         if (!FastArithmetic(*step))
             break;
-        next();
+        step = &steps[step->nNext];
+        done = 1;
         if (!FastAssign())
-            return stop();
+            stopped = true;
         break;
     case Code::kFuseCompareBranch:
     {
@@ -698,31 +734,31 @@ QD_FAST_PATH_INLINE int CQDScriptInterpreter::RunFused(const SQDScriptStep* step
         if (a == nullptr || b == nullptr || branch.nArg > m_nCodeSize ||
             !FastComparison(compare.byOpcode, *a, *b, condition))
             break;
-        if (condition)
-        {
-            step = &branch;
-        }
-        else
+        if (!condition)
         {
             if (branch.nArg <= branchAt)
                 m_nTop = 0;
             pc = branch.nArg;
             return 4;
         }
+        step = &branch;
+        done = 3;
         break;
     }
     case Code::kFuseNameStep:
         if (!FastPush(*step))
             break;
-        next();
+        step = &steps[step->nNext];
+        done = 1;
         if (!FastStep(step->byOpcode))
-            return stop();
+            stopped = true;
         break;
     case Code::kFuseOperandArg:
     {
         if (m_pState->vecFrames.empty() || !FastPush(*step))
             break;
-        next();
+        step = &steps[step->nNext];
+        done = 1;
         CopyArgument(*NewArgument(), Top());
         --m_nTop;
         break;
@@ -730,20 +766,22 @@ QD_FAST_PATH_INLINE int CQDScriptInterpreter::RunFused(const SQDScriptStep* step
     case Code::kFuseTwoOperands:
         if (!FastPush(*step))
             break;
-        next();
+        step = &steps[step->nNext];
+        done = 1;
         if (!FastPush(*step))
-            return stop();
+            stopped = true;
         break;
     default:
         break;
     }
-    if (step == first)
+    if (stopped || done == 0)
     {
-        // Nothing of the run applied: its first instruction runs alone.
+        // The instruction at the step runs alone (when nothing of the run applied, the first one).
+        pc = static_cast<uint32_t>(step - steps);
         fuse = false;
-        return 0;
+        return done;
     }
-    const int count = ran() + 1;
+    const int count = done + 1;
     pc = step->nNext;
     // A jump that follows is taken at once.
     const SQDScriptStep& jump = steps[pc];
@@ -755,6 +793,68 @@ QD_FAST_PATH_INLINE int CQDScriptInterpreter::RunFused(const SQDScriptStep* step
         return count + 1;
     }
     return count;
+}
+
+SQDScriptRunState* CQDScriptInterpreter::BindInPlace(const CQDScript& callee, const SQDScriptStep& begin, size_t arguments)
+{
+    using Fast = CQDVariantFastPath;
+    // The callee's parameters at the next depth bound straight from the values the pushes would
+    // refer to, where the conversion reads the same through a reference as from the variable.
+    const CQDScriptCodeTable& code = callee.GetCodeTable();
+    if (callee.GetCode() == nullptr || static_cast<size_t>(code.GetParameterCount()) != arguments)
+        return nullptr;
+    SQDScriptRunState& next = StateAt(t_nDepth + 1, code);
+    const SQDScriptStep* const steps = m_pSteps;
+    int bound = 0;
+    for (uint32_t at = begin.nNext; at != begin.nConst; at = steps[steps[at].nNext].nNext, ++bound)
+    {
+        const CQDVariant* value = Operand(steps[at]);
+        if (value == nullptr ||
+            !Fast::ChangeType(next.vecParams[code.GetParameterName(bound)], code.GetParameterKind(bound), *value))
+        {
+            for (int i = 0; i < bound; ++i)
+                Fast::SetEmpty(next.vecParams[code.GetParameterName(i)]);
+            return nullptr;
+        }
+    }
+    return &next;
+}
+
+bool CQDScriptInterpreter::RunOnArguments(const CQDScript& callee, const SQDScriptStep& begin, size_t arguments,
+                                          uint64_t count)
+{
+    using Fast = CQDVariantFastPath;
+    SQDScriptRunState& state = *m_pState;
+    const SQDScriptStep* const steps = m_pSteps;
+    const size_t first = state.nArgs;
+    if (first + arguments > state.vecArgs.size())
+        state.vecArgs.resize(std::max<size_t>(8, (first + arguments) * 2));
+    // Each argument as the push and its ARG make it.
+    for (uint32_t at = begin.nNext; at != begin.nConst; at = steps[steps[at].nNext].nNext)
+    {
+        const SQDScriptStep& push = steps[at];
+        CQDVariant& argument = state.vecArgs[state.nArgs];
+        if (push.byOpcode == QD_OP_PUSH_STRING)
+            CopyFresh(argument, m_Code.GetLiteral(push.nArg));
+        else if (!MakeOperand(argument, push))
+        {
+            for (size_t i = first; i < state.nArgs; ++i)
+                Fast::SetEmpty(state.vecArgs[i]);
+            state.nArgs = first;
+            return false;
+        }
+        ++state.nArgs;
+    }
+    if (t_nStepLimit != 0)
+        t_nSteps += count;
+    m_pCurrent = m_pCode + begin.nConst;
+    CQDScriptInterpreter(callee, state.vecArgs.data() + first, static_cast<int>(arguments), state.varReturn, m_pScripts,
+                         m_pProvider, m_pUser)
+        .Run();
+    for (size_t i = first; i < state.nArgs; ++i)
+        Fast::SetEmpty(state.vecArgs[i]);
+    state.nArgs = first;
+    return true;
 }
 
 bool CQDScriptInterpreter::RunCall(const SQDScriptStep& begin, uint32_t& pc)
@@ -776,41 +876,24 @@ bool CQDScriptInterpreter::RunCall(const SQDScriptStep& begin, uint32_t& pc)
     CQDScript* callee = FindCallee(begin.nArg);
     if (callee == nullptr)
         return false;
-    SQDScriptRunState& state = *m_pState;
-    const size_t first = state.nArgs;
     const size_t arguments = static_cast<size_t>(count / 2 - 1);
-    if (first + arguments > state.vecArgs.size())
-        state.vecArgs.resize(std::max<size_t>(8, (first + arguments) * 2));
-    // Each argument as the push and its ARG make it.
-    for (uint32_t at = begin.nNext; at != callAt; at = steps[steps[at].nNext].nNext)
+    if (SQDScriptRunState* next = BindInPlace(*callee, begin, arguments))
     {
-        const SQDScriptStep& push = steps[at];
-        CQDVariant& argument = state.vecArgs[state.nArgs];
-        if (push.byOpcode == QD_OP_PUSH_STRING)
-            CopyFresh(argument, m_Code.GetLiteral(push.nArg));
-        else if (!MakeOperand(argument, push))
-        {
-            for (size_t i = first; i < state.nArgs; ++i)
-                Fast::SetEmpty(state.vecArgs[i]);
-            state.nArgs = first;
-            return false;
-        }
-        ++state.nArgs;
+        if (stepLimit != 0)
+            t_nSteps += count;
+        m_pCurrent = m_pCode + callAt;
+        CQDScriptInterpreter(*callee, nullptr, kBound, m_pState->varReturn, m_pScripts, m_pProvider, m_pUser)
+            .RunBound(*next);
     }
-    if (stepLimit != 0)
-        t_nSteps += count;
-    m_pCurrent = m_pCode + callAt;
-    CQDVariant& result = state.varReturn;
-    CQDScriptInterpreter(*callee, state.vecArgs.data() + first, static_cast<int>(arguments), result, m_pScripts,
-                         m_pProvider, m_pUser)
-        .Run();
+    else if (!RunOnArguments(*callee, begin, arguments, count))
+    {
+        return false;
+    }
+    CQDVariant& result = m_pState->varReturn;
     if (t_nValueSizeLimit > 0)
         CheckSize(result);
     PushTaken(result);
     Fast::SetEmpty(result);
-    for (size_t i = first; i < state.nArgs; ++i)
-        Fast::SetEmpty(state.vecArgs[i]);
-    state.nArgs = first;
     pc = call.nNext;
     // An assignment of the result and a jump that follow go at once.
     const SQDScriptStep* next = &steps[pc];
@@ -1002,6 +1085,16 @@ void CQDScriptInterpreter::Execute()
                 const int ran = RunFused(steps, pc, fuse);
                 if (stepLimit != 0)
                     stepCount += static_cast<uint64_t>(ran);
+                // A return of the value the run left goes at once.
+                const SQDScriptStep& after = steps[pc];
+                if (fuse && after.byOpcode == QD_OP_RETURN_VALUE && after.byCheck == Code::kStepOk && m_nTop >= 1 &&
+                    (stepLimit == 0 || stepLimit - stepCount >= 1) && Fast::SetValue(*m_pResult, Top()))
+                {
+                    if (stepLimit != 0)
+                        ++stepCount;
+                    m_pCurrent = code + pc;
+                    return;
+                }
                 continue;
             }
         }

@@ -60,6 +60,8 @@ public:
     // Nested runs on one thread (a script calling scripts, also through a provider) beyond this
     // depth fail with STACK_ERROR instead of exhausting the machine stack.
     static constexpr int kMaxCallDepth = 256;
+    // The argument count of a run whose parameters were bound before it started.
+    static constexpr int kBound = -1;
 
     CQDScriptInterpreter(const CQDScript& script, CQDScriptParams& args, CQDScriptCollection* scripts,
                          IQDScriptExtendIF* provider, void* user);
@@ -113,6 +115,7 @@ private:
     void BindFrom(int given, FArgument argument);
     // Takes this depth's run state for the run; EndRun empties it again.
     void BeginRun();
+    void UseState(SQDScriptRunState& state);
     void EndRun();
     CQDVariant& PushSlot();
     // Pushes a copy of the value.
@@ -152,6 +155,27 @@ private:
     // its instructions would, with an assignment and a jump that follow; it counts its steps
     // itself. False (nothing done) where one of its instructions needs its own path.
     bool RunCall(const SQDScriptStep& begin, uint32_t& pc);
+    // The callee's parameters bound from the call's pushes ahead of its run: the next depth's run
+    // state they are bound in, or null with nothing bound.
+    SQDScriptRunState* BindInPlace(const CQDScript& callee, const SQDScriptStep& begin, size_t arguments);
+    // Run for a callee whose parameters BindInPlace bound in state (no checks left to make).
+    void RunBound(SQDScriptRunState& state);
+    // The binding and the execution, with the exceptions turned into script errors.
+    void BindAndExecute();
+    // Empties the run state however the run ends.
+    struct SEndRun
+    {
+        CQDScriptInterpreter* pRun;
+        ~SEndRun() { pRun->EndRun(); }
+    };
+    // The callee run on the arguments the pushes make, kept in the run state; false (nothing done)
+    // where a push needs its own path. count: the call's instructions, counted before the run.
+#if defined(__GNUC__) || defined(__clang__)
+    __attribute__((noinline))
+#endif
+    bool RunOnArguments(const CQDScript& callee, const SQDScriptStep& begin, size_t arguments, uint64_t count);
+    // The run state of a nesting depth (1 for an outermost run), sized for the code.
+    static SQDScriptRunState& StateAt(int depth, const CQDScriptCodeTable& code);
     // Runs the trace that starts at pc when every variable it names is a plain 32-bit integer
     // local or parameter and the step budget covers a round; pc then moves to where it left.
     // False (nothing done) otherwise. Out of the hot loop: its value arrays live only while it runs.
