@@ -857,15 +857,13 @@ bool CQDScriptInterpreter::RunOnArguments(const CQDScript& callee, const SQDScri
     return true;
 }
 
-bool CQDScriptInterpreter::RunCall(const SQDScriptStep& begin, uint32_t& pc)
+bool CQDScriptInterpreter::CallInPlace(const SQDScriptStep& begin)
 {
-    using Fast = CQDVariantFastPath;
     // Built-ins come first, and only a script of the collection runs on its arguments in place.
     if (m_pScripts == nullptr || m_Code.IsBuiltin(begin.nArg) || t_nDepth >= kMaxCallDepth)
         return false;
     const SQDScriptStep* const steps = m_pSteps;
     const uint32_t callAt = begin.nConst;
-    const SQDScriptStep& call = steps[callAt];
     // ARGS_BEGIN, a push and an ARG per argument, the CALL: all counted before the callee runs.
     uint64_t count = 2;
     for (uint32_t at = begin.nNext; at != callAt; at = steps[steps[at].nNext].nNext)
@@ -889,12 +887,22 @@ bool CQDScriptInterpreter::RunCall(const SQDScriptStep& begin, uint32_t& pc)
     {
         return false;
     }
-    CQDVariant& result = m_pState->varReturn;
     if (t_nValueSizeLimit > 0)
-        CheckSize(result);
+        CheckSize(m_pState->varReturn);
+    return true;
+}
+
+bool CQDScriptInterpreter::RunCall(const SQDScriptStep& begin, uint32_t& pc)
+{
+    using Fast = CQDVariantFastPath;
+    if (!CallInPlace(begin))
+        return false;
+    const SQDScriptStep* const steps = m_pSteps;
+    const uint64_t stepLimit = t_nStepLimit;
+    CQDVariant& result = m_pState->varReturn;
     PushTaken(result);
     Fast::SetEmpty(result);
-    pc = call.nNext;
+    pc = steps[begin.nConst].nNext;
     // An assignment of the result and a jump that follow go at once.
     const SQDScriptStep* next = &steps[pc];
     if (next->byOpcode == QD_OP_ASSIGN && next->byCheck == CQDScriptCodeTable::kStepOk &&
@@ -928,6 +936,9 @@ bool CQDScriptInterpreter::RunTrace(const SQDScriptTrace& trace, uint32_t& pc)
     CQDVariant* variables[SQDScriptTrace::kMaxValues];
     int32_t values[SQDScriptTrace::kMaxValues];
     const size_t count = trace.vecNames.size();
+    // A call's steps are not known ahead: under a step budget its instructions go one by one.
+    if (!trace.vecCalls.empty() && t_nStepLimit != 0)
+        return false;
     for (size_t i = 0; i < count; ++i)
     {
         CQDVariant* variable = Resolve(trace.vecNames[i]);
@@ -998,6 +1009,31 @@ bool CQDScriptInterpreter::RunTrace(const SQDScriptTrace& trace, uint32_t& pc)
                 if (a == 0)
                     exit = &trace.vecExits[op->nB];
                 break;
+            case Op::Call:
+            {
+                const SQDScriptTraceCall& call = trace.vecCalls[op->nA];
+                if (!CallInPlace(m_pSteps[call.nBegin]))
+                {
+                    exit = &trace.vecExits[call.nBefore];
+                    break;
+                }
+                // The variables are read again: nothing of the trace is assumed across a call.
+                const CQDVariant& result = m_pState->varReturn;
+                bool plain = Fast::IsPlainInt32(result);
+                for (size_t i = 0; i < count && plain; ++i)
+                {
+                    plain = Fast::IsPlainInt32(*variables[i]);
+                    values[i] = Fast::Int32(*variables[i]);
+                }
+                if (!plain)
+                {
+                    exit = &trace.vecExits[call.nAfter];
+                    break;
+                }
+                dst = Fast::Int32(result);
+                Fast::SetEmpty(m_pState->varReturn);
+                break;
+            }
             default:
                 exit = &trace.vecExits[op->nA];
                 break;
@@ -1030,6 +1066,11 @@ bool CQDScriptInterpreter::RunTrace(const SQDScriptTrace& trace, uint32_t& pc)
                                 values[entry.nIndex]);
                 break;
             }
+        }
+        if (exit->bResult)
+        {
+            PushTaken(m_pState->varReturn);
+            Fast::SetEmpty(m_pState->varReturn);
         }
         return true;
     }

@@ -155,6 +155,9 @@ private:
     // its instructions would, with an assignment and a jump that follow; it counts its steps
     // itself. False (nothing done) where one of its instructions needs its own path.
     bool RunCall(const SQDScriptStep& begin, uint32_t& pc);
+    // The call of RunCall up to its result, left in the run state's return variant (also for a
+    // trace); false (nothing done) where its instructions need their own path.
+    bool CallInPlace(const SQDScriptStep& begin);
     // The callee's parameters bound from the call's pushes ahead of its run: the next depth's run
     // state they are bound in, or null with nothing bound.
     SQDScriptRunState* BindInPlace(const CQDScript& callee, const SQDScriptStep& begin, size_t arguments);

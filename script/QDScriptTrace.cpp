@@ -80,13 +80,15 @@ public:
 
     // An exit with the stack as it stands: with clear, the stack below the trace's own values is
     // dropped first (a backward jump on the way or at the exit).
-    uint16_t Exit(uint32_t pc, uint32_t steps, bool clear, bool loop, const std::vector<SSlot>& stack)
+    uint16_t Exit(uint32_t pc, uint32_t steps, bool clear, bool loop, const std::vector<SSlot>& stack,
+                  bool result = false)
     {
         SQDScriptTraceExit exit;
         exit.nPc = pc;
         exit.nSteps = steps;
         exit.bClear = clear;
         exit.bLoop = loop;
+        exit.bResult = result;
         exit.nFirstEntry = static_cast<uint16_t>(m_Trace.vecEntries.size());
         for (const SSlot& slot : stack)
         {
@@ -210,6 +212,42 @@ bool SQDScriptTrace::Build(const SQDScriptStep* steps, uint32_t size, uint32_t s
             t.Emit(StepCode(opcode), dst, variable, 0);
             ++work;
             break;
+        }
+        case QD_OP_ARGS_BEGIN:
+        {
+            // A call whose result is assigned, over references only (their kinds do not matter
+            // where the trace leaves around the call).
+            bool plain = step.byFusion == Code::kFuseCall && !stack.empty() && pc != start;
+            for (const SSlot& slot : stack)
+                plain = plain && slot.what == SQDScriptTraceEntry::Variable;
+            uint32_t arguments = 0;
+            for (uint32_t at = step.nNext; plain && at != step.nConst; at = steps[steps[at].nNext].nNext)
+            {
+                plain = steps[at].byOpcode == QD_OP_PUSH_NAME || steps[at].byOpcode == QD_OP_PUSH_LONG;
+                ++arguments;
+            }
+            const uint32_t assignAt = plain ? steps[step.nConst].nNext : 0;
+            if (!plain || steps[assignAt].byOpcode != QD_OP_ASSIGN || steps[assignAt].byCheck != Code::kStepOk)
+            {
+                leave();
+                done = true;
+                break;
+            }
+            for (uint32_t at = step.nNext; at != assignAt; at = steps[at].nNext)
+                visited.push_back(at);
+            const uint32_t callSteps = 2 + 2 * arguments;
+            SQDScriptTraceCall call;
+            call.nBegin = pc;
+            call.nBefore = t.Exit(pc, count, cleared, false, stack);
+            call.nAfter = t.Exit(assignAt, count + callSteps, cleared, false, stack, true);
+            vecCalls.push_back(call);
+            const uint16_t result = tag(kInResults, t.Result());
+            t.Emit(SQDScriptTraceOp::Call, result, static_cast<uint16_t>(vecCalls.size() - 1), 0);
+            t.Emit(SQDScriptTraceOp::Assign, 0, stack.back().index, result);
+            work += 2;
+            count += callSteps + 1;
+            pc = steps[assignAt].nNext;
+            continue;
         }
         case QD_OP_JUMP_IF_FALSE:
         {
@@ -353,6 +391,9 @@ bool SQDScriptTrace::Build(const SQDScriptStep* steps, uint32_t size, uint32_t s
             op.nA = place(op.nA);
             break;
         case SQDScriptTraceOp::Exit:
+            break;
+        case SQDScriptTraceOp::Call:
+            op.nDst = place(op.nDst);
             break;
         default:
             op.nDst = place(op.nDst);

@@ -23,6 +23,8 @@ struct SQDScriptTraceOp
         PreIncrement, PreDecrement, PostIncrement, PostDecrement,
         // Leaves by exit nB when value nA is 0.
         Branch,
+        // nDst = the 32-bit result of call nA (vecCalls).
+        Call,
         // Leaves by exit nA.
         Exit
     };
@@ -62,6 +64,20 @@ struct SQDScriptTraceExit
     uint16_t nEntries = 0;
     bool bClear = false;
     bool bLoop = false;
+    // After the entries, the result of the call just made (which is no 32-bit number).
+    bool bResult = false;
+};
+
+// A call of a script of the collection on single pushes (ARGS_BEGIN at nBegin, a kFuseCall) whose
+// result the next instruction assigns to a variable; the stack below it holds only references to
+// variables. Exit nBefore leaves where the call begins (when the call cannot go in place), exit
+// nAfter where the assignment is, with the result pushed (when it is no 32-bit number or a variable
+// of the trace changed its kind during the call).
+struct SQDScriptTraceCall
+{
+    uint32_t nBegin = 0;
+    uint16_t nBefore = 0;
+    uint16_t nAfter = 0;
 };
 
 // SQDScriptTrace: from one instruction on, the pushes of names and 32-bit literals, the arithmetic,
@@ -87,6 +103,7 @@ struct SQDScriptTrace
     std::vector<SQDScriptTraceOp> vecOps;
     std::vector<SQDScriptTraceExit> vecExits;
     std::vector<SQDScriptTraceEntry> vecEntries;
+    std::vector<SQDScriptTraceCall> vecCalls;
 
     // Translates the code from start (steps as CQDScriptCodeTable decodes them, size the code
     // size); false when nothing from there is worth a trace.

@@ -555,6 +555,105 @@ TEST(InterpreterTest, StepBudgetEndsAtTheSameInstructionInATrace)
     }
 }
 
+// Keep(x) keeps the variable x refers to; Poke() adds 10 to it, Spoil() makes it the text "5".
+class CPokeProvider : public IQDScriptExtendIF
+{
+public:
+    CPokeProvider()
+    {
+        AddFunction("Keep", &CPokeProvider::Keep);
+        AddFunction("Poke", &CPokeProvider::Poke);
+        AddFunction("Spoil", &CPokeProvider::Spoil);
+    }
+    CQDString GetDebugText() override { return CQDString("poke"); }
+    static void Keep(IQDScriptExtendIF* self, const CQDString&, CQDScriptParams& args, void*)
+    {
+        static_cast<CPokeProvider*>(self)->m_pKept = args.Begin().Get()->GetReference();
+    }
+    static void Poke(IQDScriptExtendIF* self, const CQDString&, CQDScriptParams&, void*)
+    {
+        CQDVariant* kept = static_cast<CPokeProvider*>(self)->m_pKept;
+        kept->SetInt(kept->ToInt(0) + 10);
+    }
+    static void Spoil(IQDScriptExtendIF* self, const CQDString&, CQDScriptParams&, void*)
+    {
+        static_cast<CPokeProvider*>(self)->m_pKept->SetString(CQDString("5"));
+    }
+
+    CQDVariant* m_pKept = nullptr;
+};
+
+struct CallLoopCase
+{
+    const char* pszName;
+    const char* pszSource; // function f
+    const char* pszExpected;
+};
+
+class CallLoopTest : public ::testing::TestWithParam<CallLoopCase>
+{
+};
+
+// Calls of scripts inside loops run inside the loop's trace; each gives what the instructions give
+// one by one (under the debugger), also where the trace has to leave around a call.
+TEST_P(CallLoopTest, GivesWhatSingleStepsGive)
+{
+    CScriptRunner runner(GetParam().pszSource);
+    auto outcome = [&]() {
+        CPokeProvider provider;
+        try
+        {
+            return Describe(runner.Call("f", {}, &provider));
+        }
+        catch (EQDScriptException* ex)
+        {
+            const std::string error = std::to_string(ex->GetErrorCode()) + "@" + std::to_string(ex->GetScriptLine());
+            ex->Delete();
+            return error;
+        }
+    };
+    const std::string fast = outcome();
+    CLineRecorder recorder;
+    ASSERT_TRUE(SetScriptDebugListener(&recorder));
+    const std::string stepped = outcome();
+    StopScriptDebug();
+    EXPECT_EQ(fast, GetParam().pszExpected);
+    EXPECT_EQ(fast, stepped);
+}
+
+const CallLoopCase kCallLoopCases[] = {
+    {"IntResults",
+     "int add(int a, int b) { return a + b; }\nint f() { int i; int s; s = 0; for (i = 0; i < 100; i++) { s = add(s, i); } return s; }",
+     "6:4950"},
+    {"LiteralArgument", "int add(int a, int b) { return a + b; }\nint f() { int i; int s; s = 1; for (i = 0; i < 5; i++) { s = add(3, s); } return s; }",
+     "6:16"},
+    {"DoubleResultConverted",
+     "double half(int a) { return a * 1.5; }\nint f() { int i; int s; s = 0; for (i = 0; i < 5; i++) { s = half(i); } return s * 100 + i; }",
+     "6:405"},
+    {"TextResultConverted",
+     "string t(int a) { return \"1\" + a; }\nint f() { int i; int s; for (i = 0; i < 3; i++) { s = t(i); } return s; }", "6:12"},
+    {"RecursiveCallee",
+     "int fib(int n) { if (n < 2) { return n; } return fib(n - 1) + fib(n - 2); }\n"
+     "int f() { int i; int s; int t; t = 0; for (i = 0; i < 12; i++) { s = fib(i); t = t + s; } return t; }",
+     "6:232"},
+    {"VariableChangedDuringTheCall",
+     "int g(int a) { Poke(); return a; }\n"
+     "int f() { int i; int s; int x; int t; x = 1; t = 0; Keep(x); for (i = 0; i < 4; i++) { s = g(i); t = t + x; } return t; }",
+     "6:104"},
+    {"VariableTurnedIntoTextDuringTheCall",
+     "int g(int a) { Spoil(); return a; }\n"
+     "int f() { int i; int s; int x; int t; x = 1; t = 0; Keep(x); for (i = 0; i < 4; i++) { s = g(i); t = t + x; } return t; }",
+     "6:20"},
+    {"UnknownFunctionInALoop", "int f()\n{\n int i;\n int s;\n for (i = 0; i < 3; i++) {\n  s = Nowhere(i);\n }\n return s;\n}",
+     "3005@6"},
+    {"CalleeFailsInALoop",
+     "int g(int a)\n{\n return 10 / a;\n}\nint f()\n{\n int i;\n int s;\n for (i = 3; i >= 0; i--) {\n  s = g(i);\n }\n return s;\n}",
+     "9999@3"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Script, CallLoopTest, ::testing::ValuesIn(kCallLoopCases),
+                         [](const ::testing::TestParamInfo<CallLoopCase>& info) { return info.param.pszName; });
+
 // Swap() destroys the script g of the runner (the run's user pointer) and compiles another g.
 class CSwapProvider : public IQDScriptExtendIF
 {
