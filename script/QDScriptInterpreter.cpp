@@ -201,11 +201,11 @@ SQDScriptRunState& CQDScriptInterpreter::StateAt(int depth, const CQDScriptCodeT
 {
     // One state per nesting depth: runs on one thread at one depth follow one another. The
     // vector owns them; the plain array finds them without the vector's thread-exit guard.
-    thread_local std::vector<std::unique_ptr<SQDScriptRunState>> t_vecStates;
     thread_local SQDScriptRunState* t_apStates[kMaxCallDepth] = {};
     const size_t at = static_cast<size_t>(depth - 1);
     if (t_apStates[at] == nullptr)
     {
+        thread_local std::vector<std::unique_ptr<SQDScriptRunState>> t_vecStates;
         if (t_vecStates.size() <= at)
             t_vecStates.resize(at + 1);
         t_vecStates[at] = std::make_unique<SQDScriptRunState>();
