@@ -49,24 +49,6 @@ void* CQDXmlArena::AllocateSlow(size_t bytes, size_t alignment)
     return p;
 }
 
-char* CQDXmlArena::MakeBlock(int length, const CQDXmlChars::Block** pBlock)
-{
-    auto* block = static_cast<CQDXmlChars::Block*>(
-        Allocate(sizeof(CQDXmlChars::Block) + static_cast<size_t>(length) + 1, alignof(CQDXmlChars::Block)));
-    block->nLength = length;
-    char* out = reinterpret_cast<char*>(block + 1);
-    out[length] = 0;
-    *pBlock = block;
-    return out;
-}
-
-const CQDXmlChars::Block* CQDXmlArena::Copy(const char* text, int length)
-{
-    const CQDXmlChars::Block* block = nullptr;
-    std::memcpy(MakeBlock(length, &block), text, static_cast<size_t>(length));
-    return block;
-}
-
 const CQDXmlChars::Block* CQDXmlArena::Share(const char* text, int length)
 {
     if (m_pShared == nullptr)

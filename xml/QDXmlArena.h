@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "QDXmlChars.h"
@@ -38,10 +39,24 @@ public:
         return static_cast<T*>(Allocate(sizeof(T) * static_cast<size_t>(count), alignof(T)));
     }
     // A block holding a copy of the bytes.
-    const CQDXmlChars::Block* Copy(const char* text, int length);
+    const CQDXmlChars::Block* Copy(const char* text, int length)
+    {
+        const CQDXmlChars::Block* block = nullptr;
+        std::memcpy(MakeBlock(length, &block), text, static_cast<size_t>(length));
+        return block;
+    }
     // A block of length bytes (and the zero byte after them, already written) for the caller to
     // fill; the text starts at the returned pointer.
-    char* MakeBlock(int length, const CQDXmlChars::Block** pBlock);
+    char* MakeBlock(int length, const CQDXmlChars::Block** pBlock)
+    {
+        auto* block = static_cast<CQDXmlChars::Block*>(
+            Allocate(sizeof(CQDXmlChars::Block) + static_cast<size_t>(length) + 1, alignof(CQDXmlChars::Block)));
+        block->nLength = length;
+        char* out = reinterpret_cast<char*>(block + 1);
+        out[length] = 0;
+        *pBlock = block;
+        return out;
+    }
     // The block last made for the same bytes when it is still at hand, else a new copy.
     const CQDXmlChars::Block* Share(const char* text, int length);
     // Gives every chunk back; blocks and nodes handed out before are gone.

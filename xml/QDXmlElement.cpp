@@ -25,8 +25,6 @@ CQDXmlElement* AsElement(IQDXmlNode* node)
 }
 }  // namespace
 
-CQDXmlElement::CQDXmlElement() : m_ChildNodes(true) {}
-
 CQDXmlElement::CQDXmlElement(const char* name) : CQDXmlElement() { m_strTagName.Assign(name); }
 
 CQDXmlElement::~CQDXmlElement() { delete m_pAttributes.load(std::memory_order_relaxed); }

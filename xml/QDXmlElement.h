@@ -26,7 +26,7 @@ enum QD_XML_COMPARISON : int
 class CQDXmlElement : public IQDXmlNode
 {
 public:
-    CQDXmlElement();
+    CQDXmlElement() : m_ChildNodes(true) {}
     explicit CQDXmlElement(const char* name);
     ~CQDXmlElement() override;
 

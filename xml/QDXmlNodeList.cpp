@@ -10,8 +10,6 @@ namespace
 const char* const kFile = "QDXmlNodeList";
 }
 
-CQDXmlNodeList::CQDXmlNodeList(bool bDestroyChildren) : m_bDestroyChildren(bDestroyChildren) {}
-
 namespace
 {
 int IndexOf(const TQDXmlNodeSequence& nodes, const IQDXmlNode* node)

@@ -12,7 +12,7 @@ public:
     using TSequence = TQDXmlNodeSequence;
 
     // An owning list releases its nodes when it removes them, is cleared or destroyed.
-    explicit CQDXmlNodeList(bool bDestroyChildren);
+    explicit CQDXmlNodeList(bool bDestroyChildren) : m_bDestroyChildren(bDestroyChildren) {}
     CQDXmlNodeList(const CQDXmlNodeList&) = delete;
     CQDXmlNodeList& operator=(const CQDXmlNodeList&) = delete;
     virtual ~CQDXmlNodeList();

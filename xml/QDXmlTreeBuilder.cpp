@@ -34,17 +34,10 @@ CQDXmlTreeBuilder::~CQDXmlTreeBuilder()
     QD_SILENT_END
 }
 
-const CQDXmlChars::Block* CQDXmlTreeBuilder::Copy(const char* text, int length)
-{
-    return length <= 0 ? nullptr : m_pArena->Copy(text, length);
-}
-
 const CQDXmlChars::Block* CQDXmlTreeBuilder::Share(const char* text, int length)
 {
     return length <= 0 ? nullptr : m_pArena->Share(text, length);
 }
-
-char* CQDXmlTreeBuilder::MakeBlock(int length, const Block** pBlock) { return m_pArena->MakeBlock(length, pBlock); }
 
 const CQDXmlChars::Block* CQDXmlTreeBuilder::Value(const char* text, int length)
 {
@@ -79,16 +72,20 @@ CQDXmlTreeBuilder::TAttribute* CQDXmlTreeBuilder::FindIndexed(const char* name, 
 {
     if (m_AttributeIndex.empty())
     {
-        for (size_t i = 0; i < m_Attributes.size(); ++i)
+        for (size_t i = 0; i < m_nAttributes; ++i)
             m_AttributeIndex.emplace(std::string_view(m_Attributes[i].pName->Text(), m_Attributes[i].pName->nLength), i);
     }
     auto it = m_AttributeIndex.find(std::string_view(name, static_cast<size_t>(length)));
     return it == m_AttributeIndex.end() ? nullptr : &m_Attributes[it->second];
 }
 
-void CQDXmlTreeBuilder::AddIndexed(const Block* name)
+void CQDXmlTreeBuilder::AddAttributeSlow(const Block* name, const Block* value)
 {
-    m_AttributeIndex.emplace(std::string_view(name->Text(), name->nLength), m_Attributes.size() - 1);
+    if (m_nAttributes == m_Attributes.size())
+        m_Attributes.resize(m_Attributes.empty() ? 16 : m_Attributes.size() * 2);
+    m_Attributes[m_nAttributes++] = {name, value};
+    if (!m_AttributeIndex.empty())
+        m_AttributeIndex.emplace(std::string_view(name->Text(), name->nLength), m_nAttributes - 1);
 }
 
 CQDXmlElement* CQDXmlTreeBuilder::OpenElement(const Block* name)
@@ -98,8 +95,7 @@ CQDXmlElement* CQDXmlTreeBuilder::OpenElement(const Block* name)
     AddChild(element);
     m_pLastElement = element;
     m_Open.push_back({element, m_Pending.size()});
-    m_Attributes.clear();
-    m_AttributeIndex.clear();
+    ClearAttributes();
     m_bStartTagOpen = true;
     return element;
 }
@@ -145,8 +141,8 @@ void CQDXmlTreeBuilder::StartElement(const PXP_Parser& parser)
 void CQDXmlTreeBuilder::StoreAttributes()
 {
     m_bStartTagOpen = false;
-    m_AttributeIndex.clear();
-    const int n = static_cast<int>(m_Attributes.size());
+    const int n = static_cast<int>(m_nAttributes);
+    ClearAttributes();
     if (n == 0)
         return;
     using TStored = CQDXmlElement::TStoredAttributes;
@@ -158,7 +154,6 @@ void CQDXmlTreeBuilder::StoreAttributes()
     for (int i = 0; i < n; ++i)
         pairs[i] = {m_Attributes[i].pName, m_Attributes[i].pValue};
     m_pLastElement->m_pStored = stored;
-    m_Attributes.clear();
 }
 
 void CQDXmlTreeBuilder::CloseTop()

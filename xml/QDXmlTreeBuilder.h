@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "QDXmlArena.h"
 #include "QDXmlChars.h"
 
-class CQDXmlArena;
 class CQDXmlDocument;
 class CQDXmlElement;
 class IQDXmlNode;
@@ -36,13 +36,16 @@ public:
     ~CQDXmlTreeBuilder();
 
     // A copy of the bytes in the document's memory; NULL for an empty text.
-    const Block* Copy(const char* text, int length);
+    const Block* Copy(const char* text, int length)
+    {
+        return length <= 0 ? nullptr : m_pArena->Copy(text, length);
+    }
     // The copy made before for the same bytes when it is still at hand (names, layout text).
     const Block* Share(const char* text, int length);
     // Short texts shared, long ones copied.
     const Block* Value(const char* text, int length);
     // A block of length bytes (not 0) for the caller to fill at the returned pointer (MakeBlock).
-    char* MakeBlock(int length, const Block** pBlock);
+    char* MakeBlock(int length, const Block** pBlock) { return m_pArena->MakeBlock(length, pBlock); }
 
     // The parser stands on a start tag: the element with its namespace declarations and attributes.
     void StartElement(const PXP_Parser& parser);
@@ -93,25 +96,36 @@ private:
     // The pending attribute of that name, or NULL; past INDEXED_FROM of them through an index.
     TAttribute* FindAttribute(const char* name, int length)
     {
-        if (m_Attributes.size() > INDEXED_FROM)
+        if (m_nAttributes > INDEXED_FROM)
             return FindIndexed(name, length);
-        for (TAttribute& attr : m_Attributes)
+        TAttribute* const attributes = m_Attributes.data();
+        for (size_t i = 0; i < m_nAttributes; ++i)
         {
-            const char* bytes = attr.pName->Text();
-            if (attr.pName->nLength == length &&
+            const Block* pName = attributes[i].pName;
+            const char* bytes = pName->Text();
+            if (pName->nLength == length &&
                 (bytes == name || length == 0 || (bytes[0] == name[0] && std::memcmp(bytes, name, static_cast<size_t>(length)) == 0)))
-                return &attr;
+                return &attributes[i];
         }
         return nullptr;
     }
     TAttribute* FindIndexed(const char* name, int length);
     void AddAttribute(const Block* name, const Block* value)
     {
-        m_Attributes.push_back({name, value});
-        if (!m_AttributeIndex.empty())
-            AddIndexed(name);
+        if (m_nAttributes < m_Attributes.size() && m_AttributeIndex.empty())
+            m_Attributes[m_nAttributes++] = {name, value};
+        else
+            AddAttributeSlow(name, value);
     }
-    void AddIndexed(const Block* name);
+    // AddAttribute when the room is used up or the index is made.
+    void AddAttributeSlow(const Block* name, const Block* value);
+    // Forgets the pending attributes.
+    void ClearAttributes()
+    {
+        m_nAttributes = 0;
+        if (!m_AttributeIndex.empty())
+            m_AttributeIndex.clear();
+    }
     // prefix ":" name, or the name alone; the bytes stay valid until the next call.
     const char* QualifiedName(const char* prefix, const char* name, int nameLength, int* pLength);
 
@@ -121,7 +135,8 @@ private:
     bool m_bStartTagOpen = false;
     std::vector<TOpen> m_Open;
     std::vector<IQDXmlNode*> m_Pending;
-    std::vector<TAttribute> m_Attributes;
+    std::vector<TAttribute> m_Attributes;  // room for the pending attributes, the first m_nAttributes of it
+    size_t m_nAttributes = 0;
     static constexpr size_t INDEXED_FROM = 32;
     std::unordered_map<std::string_view, size_t> m_AttributeIndex;  // made when first needed
     std::string m_strName;
