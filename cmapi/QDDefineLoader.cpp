@@ -304,24 +304,57 @@ namespace
 constexpr uint64_t kLowBits = 0x0101010101010101ull;
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
-bool HasZeroByte(uint64_t word) { return ((word - kLowBits) & ~word & kHighBits) != 0; }
+uint64_t LoadWord(const unsigned char* p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// The high bit of the lane of each byte that ends a stored value (0 or 0xFF); the lowest one set is
+// exactly the first such byte, higher ones may be false.
+uint64_t StopBytes(uint64_t word)
+{
+    return (((word - kLowBits) & ~word) | ((~word - kLowBits) & word)) & kHighBits;
+}
+
+// The position of the first stop byte of a word read at at (stop not 0).
+int FirstStop(int at, uint64_t stop)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return at + __builtin_ctzll(stop) / 8;
+#else
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&stop);
+    int lane = 0;
+    while (bytes[lane] == 0)
+        ++lane;
+    return at + lane;
+#endif
+}
 } // namespace
 
 int CQDDefineLoader::PlainLength(const unsigned char* stored, int size)
 {
     // A stored 0xFF byte stands for a zero byte, which ends a DOM text; a stored zero byte ends it
     // too, as it ends a table text (no UTF-8 text holds the byte 0xFF it would stand for).
+    if (size < 8)
+    {
+        int n = 0;
+        while (n < size && stored[n] != 0xFF && stored[n] != 0)
+            ++n;
+        return n;
+    }
     int n = 0;
     for (; n + 8 <= size; n += 8)
     {
-        uint64_t word;
-        std::memcpy(&word, stored + n, 8);
-        if (HasZeroByte(word) || HasZeroByte(~word))
-            break;
+        if (const uint64_t stop = StopBytes(LoadWord(stored + n)))
+            return FirstStop(n, stop);
     }
-    while (n < size && stored[n] != 0xFF && stored[n] != 0)
-        ++n;
-    return n;
+    if (n == size)
+        return size;
+    // The last eight bytes: those before n are known to hold no stop byte.
+    const uint64_t stop = StopBytes(LoadWord(stored + size - 8));
+    return stop == 0 ? size : FirstStop(size - 8, stop);
 }
 
 const CQDXmlChars::Block* CQDDefineLoader::PlainValue(const unsigned char* stored, int size, CQDXmlTreeBuilder& builder)
@@ -331,16 +364,20 @@ const CQDXmlChars::Block* CQDDefineLoader::PlainValue(const unsigned char* store
         return nullptr;
     const CQDXmlChars::Block* block = nullptr;
     char* plain = builder.MakeBlock(length, &block);
-    int i = 0;
-    for (; i + 8 <= length; i += 8)
+    if (length < 8)
     {
-        uint64_t word;
-        std::memcpy(&word, stored + i, 8);
-        word = ~word;
+        for (int i = 0; i < length; ++i)
+            plain[i] = static_cast<char>(~stored[i]);
+        return block;
+    }
+    for (int i = 0; i + 8 <= length; i += 8)
+    {
+        const uint64_t word = ~LoadWord(stored + i);
         std::memcpy(plain + i, &word, 8);
     }
-    for (; i < length; ++i)
-        plain[i] = static_cast<char>(~stored[i]);
+    // The last eight bytes again, covering a rest shorter than a word.
+    const uint64_t word = ~LoadWord(stored + length - 8);
+    std::memcpy(plain + length - 8, &word, 8);
     return block;
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "QDDefineFormatException.h"
 #include "QDDefineLoader.h"
@@ -262,6 +263,88 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"StreamMayEndWithoutEndCode", CXmlRecordBuilder({"R"}).Start(0).Code(5).Payload(), "R", "<R/>", "1.0",
                  "utf-8"}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// A stored value ends at its first stored 0xFF (a zero byte) or zero byte, wherever it stands in the
+// value and whatever the value's length: one element per case, the value inline ("i") and from the
+// table ("t").
+TEST(DefineLoaderReadSuite, StoredValueEndsAtItsFirstStopByte)
+{
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    struct SCase
+    {
+        std::string stored;
+        std::string plain;
+    };
+    std::vector<SCase> cases;
+    for (size_t length = 1; length <= 24; ++length)
+    {
+        const std::string plain = letters.substr(0, length);
+        cases.push_back({Inverted(plain), plain});
+        for (size_t stop = 0; stop < length; ++stop)
+        {
+            for (const char stopByte : {'\xFF', '\0'})
+            {
+                std::string stored = Inverted(plain);
+                stored[stop] = stopByte;
+                cases.push_back({stored, plain.substr(0, stop)});
+            }
+        }
+    }
+    std::vector<std::string> table = {"R", "E", "i", "t"};
+    for (const SCase& c : cases)
+        table.push_back(c.stored);
+    CXmlRecordBuilder record(table);
+    record.Start(0);
+    for (size_t k = 0; k < cases.size(); ++k)
+    {
+        record.Start(1).Code(33).Id(2).Id(static_cast<unsigned short>(cases[k].stored.size())).Raw(cases[k].stored);
+        record.Attr(3, static_cast<unsigned short>(4 + k)).End(1);
+    }
+    CDefineArchiveBuilder archive;
+    archive.Record(1, record.End(0).Code(0).Payload());
+    CQDDefineLoader loader;
+    loader.LoadBinary(archive.Data(), archive.Size());
+    CQDXmlElement* root = loader.GetDocument("R", false)->GetDocumentElement();
+    ASSERT_EQ(static_cast<int>(cases.size()), root->GetChildNodes()->GetLength());
+    for (size_t k = 0; k < cases.size(); ++k)
+    {
+        auto* element = static_cast<CQDXmlElement*>(root->GetChildNodes()->Item(static_cast<int>(k)));
+        EXPECT_EQ(cases[k].plain, std::string(element->GetAttribute("i").GetBuffer())) << "case " << k;
+        EXPECT_EQ(cases[k].plain, std::string(element->GetAttribute("t").GetBuffer())) << "case " << k;
+    }
+}
+
+// Far more attributes in one start tag than an element usually has (looked up by an index once there
+// are many): they keep their order, and a repeated name takes its new value in place.
+TEST(DefineLoaderReadSuite, ManyAttributesOfOneStartTag)
+{
+    const int count = 40;
+    std::vector<std::string> table = {"R", Inverted("w")};
+    for (int i = 0; i < count; ++i)
+    {
+        table.push_back("a" + std::to_string(i));
+        table.push_back(Inverted("v" + std::to_string(i)));
+    }
+    CXmlRecordBuilder record(table);
+    record.Start(0);
+    for (int i = 0; i < count; ++i)
+        record.Attr(static_cast<unsigned short>(2 + 2 * i), static_cast<unsigned short>(3 + 2 * i));
+    for (const int repeated : {5, 20, 38})
+        record.Attr(static_cast<unsigned short>(2 + 2 * repeated), 1);
+    CDefineArchiveBuilder archive;
+    archive.Record(1, record.End(0).Code(0).Payload());
+    CQDDefineLoader loader;
+    loader.LoadBinary(archive.Data(), archive.Size());
+    CQDXmlElement* root = loader.GetDocument("R", false)->GetDocumentElement();
+    ASSERT_EQ(count, root->GetAttributes()->GetLength());
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string name = "a" + std::to_string(i);
+        const std::string value = i == 5 || i == 20 || i == 38 ? "w" : "v" + std::to_string(i);
+        EXPECT_EQ(name, std::string(root->GetAttributes()->Item(i)->GetNodeName().GetBuffer()));
+        EXPECT_EQ(value, std::string(root->GetAttribute(name.c_str()).GetBuffer())) << name;
+    }
+}
 
 TEST(DefineLoaderReadSuite, LaterRecordOfTheSameRootReplacesTheDocument)
 {
