@@ -20,6 +20,32 @@ CQDTargetList::CQDTargetList(CQDCMApi* pApi) : CQDApiObject(pApi) {}
 
 CQDTargetList::~CQDTargetList() = default;
 
+void CQDTargetList::Append(CQDTarget* pTarget)
+{
+    m_List.push_back(pTarget);
+    try
+    {
+        m_Entries[pTarget].push_back(std::prev(m_List.end()));
+    }
+    catch (...)
+    {
+        m_List.pop_back();
+        throw;
+    }
+}
+
+bool CQDTargetList::Take(CQDTarget* pTarget)
+{
+    auto entries = m_Entries.find(pTarget);
+    if (entries == m_Entries.end())
+        return false;
+    m_List.erase(entries->second.front());
+    entries->second.pop_front();
+    if (entries->second.empty())
+        m_Entries.erase(entries);
+    return true;
+}
+
 CQDTarget* CQDTargetList::Add(CQDTarget* pTarget)
 {
     QD_WRAP_BEGIN
@@ -29,7 +55,7 @@ CQDTarget* CQDTargetList::Add(CQDTarget* pTarget)
         if (!lock.Lock())
             QD_TARGETLIST_THROW(EQDLockException);
         pTarget->SetTargetList(this);
-        m_List.push_back(pTarget);
+        Append(pTarget);
         return pTarget;
     QD_TARGETLIST_WRAP_END
 }
@@ -44,6 +70,7 @@ void CQDTargetList::RemoveAll()
                 QD_TARGETLIST_THROW(EQDLockException);
             taken.assign(m_List.begin(), m_List.end());
             m_List.clear();
+            m_Entries.clear();
         }
         for (CQDTarget* target : taken)
             target->Destroy(true);
@@ -58,15 +85,7 @@ void CQDTargetList::Remove(CQDTarget* pTarget, bool destroy)
             CQDThreadLock lock(&m_ThreadSync);
             if (!lock.Lock())
                 QD_TARGETLIST_THROW(EQDLockException);
-            for (auto it = m_List.begin(); it != m_List.end(); ++it)
-            {
-                if (*it == pTarget)
-                {
-                    m_List.erase(it);
-                    found = true;
-                    break;
-                }
-            }
+            found = Take(pTarget);
         }
         if (found && destroy)
             pTarget->Destroy(true);
@@ -116,13 +135,13 @@ CQDTarget* CQDTargetList::MergeTarget(CQDTarget* pTarget, bool* pMerged)
             {
                 *created = *pTarget;
                 created->SetTargetList(this);
-                m_List.push_back(created);
+                Append(created);
             }
             catch (...)
             {
                 // Destroyed below, after the list's lock is released.
                 failure = std::current_exception();
-                m_List.remove(created);
+                Take(created);
                 created->SetTargetList(nullptr);
             }
         }

@@ -2,7 +2,9 @@
 // QDTargetList: CQDTargetList, the targets one search has found, and its iterators.
 #pragma once
 
+#include <deque>
 #include <list>
+#include <unordered_map>
 
 #include "QDApiObject.h"
 #include "QDLockableObject.h"
@@ -24,7 +26,8 @@ public:
 
 // CQDTargetList: targets in the order they were added; not owned, but destroyed on request.
 // Every operation but the iterators takes the list's lock; targets are destroyed only after it
-// is released (destroying a target takes the controller lock, which comes first).
+// is released (destroying a target takes the controller lock, which comes first). An index
+// from each target to its entries keeps Remove constant-time however long a search's list is.
 class CQDTargetList : public CQDApiObject, public CQDLockableObject
 {
 public:
@@ -53,5 +56,12 @@ public:
     virtual void OnDestroy();
 
 protected:
+    // Appends an entry and indexes it; takes the target's first entry out (false: not listed).
+    // The caller holds the lock.
+    void Append(CQDTarget* pTarget);
+    bool Take(CQDTarget* pTarget);
+
     std::list<CQDTarget*> m_List;
+    // Each listed target's entries in m_List, first entry first.
+    std::unordered_map<CQDTarget*, std::deque<std::list<CQDTarget*>::iterator>> m_Entries;
 };
