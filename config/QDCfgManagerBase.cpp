@@ -485,4 +485,3 @@ void CQDCfgManagerBase::OnDeviceManagerSave() {}
 bool CQDCfgManagerBase::IsPortable() { return m_bPortable; }
 void CQDCfgManagerBase::SetPortable(bool bPortable) { m_bPortable = bPortable; }
 CQDString CQDCfgManagerBase::GetResourceFolderName() { return CQDString("Resources"); }
-void CQDCfgManagerBase::SaveNIFListColumns() {}

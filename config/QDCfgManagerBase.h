@@ -142,12 +142,17 @@ public:
     virtual void Reprobe() = 0;
 
     // ---- options and search
+    // After the option dialog's OK: columns to the window, options saved, search options and log
+    // options applied. Never throws.
     virtual void ApplyOptions();
     virtual void ApplyDeviceOptions();
     virtual bool IsProbeOptionChanged();
+    // Every time-out and retry of the CM wrapper, then the search routes and address lists.
     virtual void LoadTimeoutOptions();
     // Stops the search and every record's command. Never throws.
     virtual void StopProbe();
+    // The log options into the operation log; at start-up a size change recreates the file and
+    // an enabled log that cannot be written is switched off (and warned about).
     virtual void ApplyLogOptions(bool bStartup);
     virtual CQDNIFListColumnList* GetNIFListColumns();
     virtual CQDConfigOptions* GetOptions();
@@ -160,8 +165,11 @@ public:
     virtual void UpdateMenus() = 0;
     // Runs a request that PostRequest posted with RequestDispatcher.
     virtual void DispatchRequest(int nRequestCode) = 0;
-    virtual void RecordRecoveryPoint();
-    virtual void EndRecoveryPoint();
+    // A "RECOVERYPOINT" "Start" record with the value as result and "\tInfo=" + the text as
+    // detail, under the id (0: the log's next id), which the matching end record takes.
+    virtual void RecordRecoveryPoint(long lValue, const char* szInfo, unsigned long ulID);
+    // A "RECOVERYPOINT" "Done" or "Failed" record under the id (0: the one of the last start).
+    virtual void EndRecoveryPoint(bool bSuccess, unsigned long ulID);
     virtual CQDCMWrapper* GetCMWrapper();
     virtual void OnDeviceManagerReset();
     virtual void OnDeviceManagerSave();
@@ -175,8 +183,12 @@ public:
     virtual void InitColumnListKeys() = 0;
     virtual CQDString GetResourceFolderName();
     virtual CQDString GetOperateLogPath() = 0;
+    // The declared, shown and default columns from the "qdcfg:NIFListColumns" header of the
+    // definitions and the options; EQDInvalidParamException for a data name declared twice.
     virtual void LoadNIFListColumns();
+    // The time-out and retry of one row of the CM wrapper from the options.
     virtual void SetTimeoutOption(const char* szName, int nIndex);
+    // The shown columns into the options under m_strColumnListKey.
     virtual void SaveNIFListColumns();
 
     // The function of the requests: the manager's DispatchRequest with the code.
@@ -272,7 +284,7 @@ protected:
     bool m_bColumnListChanged;
     bool m_bResetColumnWidth;
     bool m_bLogNotWritable;
-    int m_nRecoveryPointID;
+    unsigned long m_nRecoveryPointID;
     QDCFG_SCRIPT_COMPLETION m_RefreshDataCompletion;
     QDCFG_SCRIPT_COMPLETION m_ExecOperationCompletion;
     QDCFG_SCRIPT_COMPLETION m_ExecCommandCompletion;

@@ -133,7 +133,11 @@ TEST_F(CfgManagerStart, ArabicTurnsTheWindowRightToLeftFromTheOptionOrTheSystem)
 
 TEST_F(CfgManagerStart, TheSplashStaysUpTwoSecondsAndClosesBeforeTheStartupWarnings)
 {
-    m_pManager->SetLogNotWritable(true);
+    // An enabled log on a file that its owner may not write.
+    const std::string log = m_Home.Join("readonly.log");
+    std::ofstream(log).put('\n');
+    chmod(log.c_str(), 0444);
+    WriteOptions("<Log><Enable value=\"1\"/><FilePath value=\"" + log + "\"/></Log>");
     Start("", true);
     const std::vector<CRecordingWindow::Call> calls = m_Window.GetCalls();
     const std::vector<std::string> texts = m_Window.GetCallTexts();

@@ -98,3 +98,11 @@ void CCfgManagerFixture::Stop()
     m_pManager->Terminate();
     m_Window.JoinCallbackThreads();
 }
+
+void CCfgManagerFixture::WriteOptions(const std::string& strBody)
+{
+    mkdir(SettingsFolder().c_str(), 0700);
+    std::ofstream(SettingsFolder() + "/OptionSettings.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Options xmlns=\"QuindaraConfig-4.0.1\">" << strBody
+        << "</Options>\n";
+}

@@ -35,7 +35,19 @@ public:
     CQDCMProbeInstance& GetProbeInstance() { return m_ProbeInstance; }
     bool IsStopThreadSet() const { return m_bStopThread; }
     long GetProbeInterval() const { return m_lProbeInterval; }
-    void SetLogNotWritable(bool bNotWritable) { m_bLogNotWritable = bNotWritable; }
+    CQDNIFListColumnList& GetAllColumns() { return m_AllColumnList; }
+    CQDNIFListColumnList& GetDefaultColumns() { return m_DefaultColumnList; }
+    // What the option dialog leaves for ApplyOptions.
+    void SetColumnChanges(bool bChanged, bool bResetWidths)
+    {
+        m_bColumnListChanged = bChanged;
+        m_bResetColumnWidth = bResetWidths;
+    }
+    void SetSort(const char* szColumn, bool bAscending)
+    {
+        m_strSortColumn = szColumn;
+        m_bSortAscending = bAscending;
+    }
     // How long each DispatchRequest takes.
     void SetRequestDelay(int nMs) { m_nRequestDelayMs = nMs; }
     // Codes whose DispatchRequest throws (EQDUnexpectedException).
