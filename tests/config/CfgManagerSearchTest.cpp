@@ -11,11 +11,14 @@
 
 #include "DevSimDefinitions.h"
 #include "DevSimModel.h"
+#include "DevSimXml.h"
 #include "QDCfgNIFInfo.h"
 #include "QDModuleController.h"
 #include "QDSubnetInfo.h"
 #include "QDSubnetInfoList.h"
 #include "QDVariant.h"
+#include "QDXmlDocument.h"
+#include "QDXmlElement.h"
 #include "../devices/support/SimulatorTestSupport.h"
 #include "support/CfgManagerFixture.h"
 
@@ -23,49 +26,104 @@ namespace
 {
 const char* const kRoute = "Probe.QDPC_for_UDP_Unicast";
 
-class CfgManagerSearch : public CCfgManagerFixture
+// A manager started with the simulator's ports in its engine; the simulator runs once the test
+// has chosen the routes.
+class CSimulatedManager : public CCfgManagerFixture
 {
 protected:
-    void SetUp() override
+    // The devices (Device elements) in the test's own block, bound; then Start.
+    void StartWith(const std::string& strDevices)
     {
         m_Model.LoadFile(std::string(QD_TEST_SOURCE_DIR) + "/resources/model/GenericNIF.xml");
-        const std::string config = "<DeviceSimulator block=\"" + SimulatorBlock() +
-                                   "0/24\" qdpcPort=\"0\" snmpPort=\"0\" slpPort=\"0\"><Device address=\"" + SimulatorBlock() +
-                                   "1\" mac=\"02:00:00:59:00:01\" name=\"one.quindara.invalid\"/></DeviceSimulator>";
-        m_pSimulator = std::make_unique<CDevSimulator>(m_Model, CDevSimConfig::Parse(config));
+        m_pSimulator = std::make_unique<CDevSimulator>(
+            m_Model, CDevSimConfig::Parse("<DeviceSimulator block=\"" + SimulatorBlock() +
+                                          "0/24\" qdpcPort=\"0\" snmpPort=\"0\" slpPort=\"0\">" + strDevices +
+                                          "</DeviceSimulator>"));
         m_pSimulator->Bind(false);
-        CQDCMApi* pApi = m_pWrapper->GetApi();
-        UseSimulatorPorts(pApi, *m_pSimulator);
+        UseSimulatorPorts(m_pWrapper->GetApi(), *m_pSimulator);
         Start();
-        // Only the unicast route of the search is created, aimed at the simulated device.
-        CreateOnlyRoute(pApi, kRoute);
-        pApi->GetToAddrInfoList()->Add(new CQDSubnetInfo())->SetAddress((SimulatorBlock() + "1").c_str());
-        CDevSimApiDefinitions definitions(*pApi);
+    }
+    // The simulator answers, the manager thread runs and the search starts.
+    void Search()
+    {
+        CDevSimApiDefinitions definitions(*m_pWrapper->GetApi());
         m_pSimulator->Start(definitions);
         m_pManager->StartThread();
+        m_pManager->GetProbeInstance().StartProbe();
+    }
+    // Waits until nCount records were reported (at most 20 s).
+    std::vector<CTestCfgManager::SProbed> WaitForProbed(size_t nCount)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_pManager->GetProbed().size() < nCount && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return m_pManager->GetProbed();
     }
     void TearDown() override
     {
         m_pManager->StopProbe();
         Stop();
-        m_pSimulator->Stop();
+        if (m_pSimulator != nullptr)
+            m_pSimulator->Stop();
+    }
+    std::string Device(int n, const char* szMAC)
+    {
+        return "<Device address=\"" + SimulatorBlock() + std::to_string(n) + "\" mac=\"" + szMAC + "\"/>";
     }
 
     CDevSimModel m_Model;
     std::unique_ptr<CDevSimulator> m_pSimulator;
 };
+
+class CfgManagerSearch : public CSimulatedManager
+{
+};
+
+bool WasProbed(CDevSimDevice& device)
+{
+    for (const std::string& request : device.RequestLog())
+        if (request == "QDPC 00/0000 P")
+            return true;
+    return false;
+}
 } // namespace
 
 TEST_F(CfgManagerSearch, TheSimulatedDeviceArrivesAsAnApplicationRecordOverTheWholeRoad)
 {
-    m_pManager->GetProbeInstance().StartProbe();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (m_pManager->GetProbed().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const std::vector<CTestCfgManager::SProbed> probed = m_pManager->GetProbed();
+    StartWith(Device(1, "02:00:00:59:00:01"));
+    // Only the unicast route of the search is created, aimed at the simulated device.
+    CreateOnlyRoute(m_pWrapper->GetApi(), kRoute);
+    m_pWrapper->GetApi()->GetToAddrInfoList()->Add(new CQDSubnetInfo())->SetAddress((SimulatorBlock() + "1").c_str());
+    Search();
+    const std::vector<CTestCfgManager::SProbed> probed = WaitForProbed(1);
     ASSERT_FALSE(probed.empty()) << "no OnProbe within 20 s";
     EXPECT_NE(dynamic_cast<CQDCfgNIFInfo*>(probed.front().pRecord), nullptr);
     EXPECT_EQ(probed.front().strMAC, "020000590001");
     EXPECT_NE(probed.front().threadID, std::this_thread::get_id());
     EXPECT_GE(m_Window.CountOf("PostCallback"), 1);
+}
+
+TEST_F(CfgManagerSearch, TheUnicastListOfTheOptionsProbesExactlyItsDevices)
+{
+    WriteOptions("<Probe><UnicastSearch value=\"true\"/><UnicastAddrList><UnicastAddr addr=\"" + SimulatorBlock() +
+                 "1\" mdID=\"\"/><UnicastAddr addr=\"" + SimulatorBlock() + "2\" mdID=\"\"/></UnicastAddrList></Probe>");
+    StartWith(Device(1, "02:00:00:60:00:01") + Device(2, "02:00:00:60:00:02") + Device(3, "02:00:00:60:00:03"));
+    // Nothing may leave loopback: every route but the unicast one, as the options left it, is off.
+    CQDCMApi* pApi = m_pWrapper->GetApi();
+    CQDXmlDocument* pMapping = pApi->GetDefineDocument("ModuleMapping", false);
+    for (CQDXmlElement* pTop : DevSimChildren(pMapping->GetDocumentElement(), "Instance"))
+    {
+        const std::string top = DevSimAttribute(pTop, "name");
+        for (CQDXmlElement* pRoute : DevSimChildren(pTop, "Instance"))
+        {
+            const std::string path = top + "." + DevSimAttribute(pRoute, "name");
+            if ((top == "Probe" || top == "RebootPolling") && path != kRoute)
+                pApi->SetNotCreateInstance(path.c_str(), false);
+        }
+    }
+    Search();
+    EXPECT_EQ(WaitForProbed(2).size(), 2u);
+    EXPECT_TRUE(WasProbed(m_pSimulator->Device(0)));
+    EXPECT_TRUE(WasProbed(m_pSimulator->Device(1)));
+    EXPECT_FALSE(WasProbed(m_pSimulator->Device(2)));
 }
