@@ -343,7 +343,10 @@ void CQDScriptInterpreter::BindAndExecute()
             record.pLocals = &m_pDebug->mapLocals;
             record.pParams = &m_pDebug->mapParams;
         }
-        Execute();
+        uint32_t pc = 0;
+        bool fuse = true;
+        if (!RunShort(pc, fuse))
+            Execute(pc, fuse);
     }
     catch (EQDScriptException* ex)
     {
@@ -1076,7 +1079,29 @@ bool CQDScriptInterpreter::RunTrace(const SQDScriptTrace& trace, uint32_t& pc)
     }
 }
 
-void CQDScriptInterpreter::Execute()
+bool CQDScriptInterpreter::RunShort(uint32_t& pc, bool& fuse)
+{
+    using Code = CQDScriptCodeTable;
+    const SQDScriptStep* const steps = m_Code.GetSteps();
+    m_pCode = m_Script.GetCode();
+    m_pSteps = steps;
+    m_nCodeSize = m_Code.GetCodeSize();
+    const SQDScriptStep& first = steps[0];
+    if (first.byCheck != Code::kStepOk || first.nTrace != 0 || first.byFusion == Code::kFuseNone ||
+        first.byFusion == Code::kFuseCall || m_pDebug != nullptr || t_nStepLimit != 0 ||
+        (t_nValueSizeLimit > 0 && t_nValueSizeLimit < kLargestNumber))
+        return false;
+    m_pCurrent = m_pCode;
+    RunFused(steps, pc, fuse);
+    const SQDScriptStep& after = steps[pc];
+    if (!fuse || after.byOpcode != QD_OP_RETURN_VALUE || after.byCheck != Code::kStepOk || m_nTop < 1 ||
+        !CQDVariantFastPath::SetValue(*m_pResult, Top()))
+        return false;
+    m_pCurrent = m_pCode + pc;
+    return true;
+}
+
+void CQDScriptInterpreter::Execute(uint32_t pc, bool fuse)
 {
     using EOp = CQDVariant::EOperator;
     using Fast = CQDVariantFastPath;
@@ -1094,8 +1119,6 @@ void CQDScriptInterpreter::Execute()
     // The fast forms apply while no debugger watches single steps and the value size limit covers
     // any number (both stay as they are for the whole run).
     const bool fast = !debugging && (sizeLimit <= 0 || sizeLimit >= kLargestNumber);
-    uint32_t pc = 0;
-    bool fuse = true;
     for (;;)
     {
         const SQDScriptStep& step = steps[pc];

@@ -90,7 +90,12 @@ public:
 
 private:
     void BindParameters();
-    void Execute();
+    // Executes the code from pc (fuse as the loop keeps it).
+    void Execute(uint32_t pc, bool fuse);
+    // A function that begins with a fused run and then returns its value (a short function, often
+    // called), run without the execution loop: true when it has returned. Otherwise pc and fuse
+    // tell where Execute goes on.
+    bool RunShort(uint32_t& pc, bool& fuse);
     [[noreturn]] void Fail(int errorCode, int line) const;
     // STACK_ERROR unless the value stack holds at least count values.
     void Need(size_t count) const
