@@ -95,6 +95,9 @@ public:
     const std::vector<uint32_t>& GetDeclaredNames() const { return m_vecDeclaredNames; }
     // The name index of the parameter entry.
     uint32_t GetParameterName(int entry) const { return m_vecParamNames[static_cast<size_t>(entry)]; }
+    // The name indexes and the kind bytes of all entries, in order.
+    const uint32_t* GetParameterNames() const { return m_vecParamNames.data(); }
+    const uint8_t* GetParameterKinds() const { return m_vecParamKinds.data(); }
     // The parameter table's entries and the kind byte of one.
     int GetParameterCount() const { return static_cast<int>(m_vecParamNames.size()); }
     int GetParameterKind(int entry) const { return m_vecParamKinds[static_cast<size_t>(entry)]; }

@@ -262,9 +262,10 @@ void CQDScriptInterpreter::EndRun()
             m_pDeclared[index] = 0;
         }
     }
-    const int parameters = m_Code.GetParameterCount();
-    for (int i = 0; i < parameters; ++i)
-        CQDVariantFastPath::SetEmpty(m_pParams[m_Code.GetParameterName(i)]);
+    const uint32_t* const names = m_Code.GetParameterNames();
+    CQDVariant* const parameters = m_pParams;
+    for (int i = 0, count = m_Code.GetParameterCount(); i < count; ++i)
+        CQDVariantFastPath::SetEmpty(parameters[names[i]]);
     if (state.vecStack.size() > kKeptStack)
     {
         state.vecStack.resize(kKeptStack);
@@ -807,16 +808,19 @@ SQDScriptRunState* CQDScriptInterpreter::BindInPlace(const CQDScript& callee, co
     if (callee.GetCode() == nullptr || static_cast<size_t>(code.GetParameterCount()) != arguments)
         return nullptr;
     SQDScriptRunState& next = StateAt(t_nDepth + 1, code);
+    // Read once: the stores into the variants below would make the compiler read them again.
     const SQDScriptStep* const steps = m_pSteps;
+    const uint32_t* const names = code.GetParameterNames();
+    const uint8_t* const kinds = code.GetParameterKinds();
+    CQDVariant* const parameters = next.vecParams.data();
     int bound = 0;
     for (uint32_t at = begin.nNext; at != begin.nConst; at = steps[steps[at].nNext].nNext, ++bound)
     {
         const CQDVariant* value = Operand(steps[at]);
-        if (value == nullptr ||
-            !Fast::ChangeType(next.vecParams[code.GetParameterName(bound)], code.GetParameterKind(bound), *value))
+        if (value == nullptr || !Fast::ChangeType(parameters[names[bound]], kinds[bound], *value))
         {
             for (int i = 0; i < bound; ++i)
-                Fast::SetEmpty(next.vecParams[code.GetParameterName(i)]);
+                Fast::SetEmpty(parameters[names[i]]);
             return nullptr;
         }
     }
