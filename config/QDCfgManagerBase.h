@@ -14,6 +14,7 @@
 #include "QDCMCallbackIF.h"
 #include "QDCMProbeInstance.h"
 #include "QDCallbackInfoList.h"
+#include "QDCfgScriptCompletionMap.h"
 #include "QDCustomCallbackIF.h"
 #include "QDException.h"
 #include "QDLocalizeUtility.h"
@@ -108,6 +109,9 @@ public:
     virtual bool IsFullMode();
     virtual void SetFullMode(bool bFullMode);
     virtual CQDString GetAppCaption();
+    // What to run when a command that a dialog script started completes; the completion handlers
+    // take their entry out.
+    CQDCfgScriptCompletionMap& GetScriptCompletions() { return m_ScriptCompletions; }
 
     // ---- manager thread and callback road
     using CQDThread::StartThread;
@@ -229,6 +233,11 @@ protected:
                                   void* pUser);
     static void ExtendGetAppName(IQDScriptExtendIF* pProvider, const CQDString& strObject, CQDScriptParams& args,
                                  void* pUser);
+    // The manager a script function was called on (EQDNullObjectException for another provider).
+    static CQDCfgManagerBase* ScriptManager(IQDScriptExtendIF* pProvider, int nLine);
+    // "ExtendRefreshData" and "ExtendExecCommand" (kind QDCFG_SCRIPT_REFRESH_DATA or
+    // QDCFG_SCRIPT_EXEC_COMMAND).
+    static void StartDataSetCommand(IQDScriptExtendIF* pProvider, CQDScriptParams& args, void* pUser, int nKind);
 
     // Start-up steps of Initialize.
     void SetupPaths(const char* szRootPath);
@@ -288,6 +297,8 @@ protected:
     QDCFG_SCRIPT_COMPLETION m_RefreshDataCompletion;
     QDCFG_SCRIPT_COMPLETION m_ExecOperationCompletion;
     QDCFG_SCRIPT_COMPLETION m_ExecCommandCompletion;
+    // The completion of every command a script started, by record, kind and data set.
+    CQDCfgScriptCompletionMap m_ScriptCompletions;
     CQDString m_strInfoSetPrefix;
     CQDTimer m_ProbeTimer;
     long m_lProbeInterval;
