@@ -22,7 +22,7 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs"
 # device commands once more under ThreadSanitizer, in a build of their own.
 tsan_tests=(QDStdShare_ThreadSyncTest QDStdShare_SemaphoreTest QDStdShare_StopWatchTest QDStdShare_ThreadTest
   QDStdShare_TimerTest QDStdShare_TraceTest QDStdShare_DebugLoggerTest config_OperateLogThreadTest
-  config_CfgManagerRoadTest config_CfgManagerShutdownTest config_DialogLogicsEventsTest
+  config_CfgManagerRoadTest config_CfgManagerShutdownTest config_DialogLogicsEventsTest config_CfgScriptFunctionsTest
   cmapi_InstanceStopTest cmapi_CallbackQueueTest dui_DUIEventThreadTest dui_DUIAutoUpdateTest
   dui_ScriptDialogEndToEndTest devices_NIFInfoTest devices_ProbeInstanceTest devices_DetailCommandsTest
   devices_RebootPollingCommandTest devices_DeviceOperationsTest devices_SearchSimulatorTest)
