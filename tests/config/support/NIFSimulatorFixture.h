@@ -3,15 +3,15 @@
 // engine talks to one device of the loopback simulator, and the manager's records of it.
 #pragma once
 
+#include <list>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "../../devices/support/SimulatorTestSupport.h"
 #include "CfgManagerFixture.h"
 #include "DevSimDefinitions.h"
 #include "DevSimModel.h"
-#include "DevSimXml.h"
 #include "DevSimulator.h"
 #include "QDCMApi.h"
 #include "QDCMWrapper.h"
@@ -21,52 +21,42 @@
 #include "QDSubnetInfo.h"
 #include "QDSubnetInfoList.h"
 #include "QDTargetLock.h"
-#include "QDXmlDocument.h"
-#include "QDXmlElement.h"
 
 inline std::string NIFText(const CQDString& text) { return std::string(text.GetBuffer(), text.GetLength()); }
 
-// The test's block 127.a.b.0/24 from the process id, apart from other test programs.
-inline std::string NIFSimulatorBlock()
+// The host's own networks get no directed broadcast.
+class CLoopbackCMWrapper : public CQDCMWrapper
 {
-    const int pid = static_cast<int>(getpid());
-    return "127." + std::to_string(1 + pid % 250) + "." + std::to_string(1 + pid / 250 % 250) + ".";
-}
+public:
+    void GetBroadcastAddresses(std::list<CQDString>& addresses) override { addresses.clear(); }
+};
 
-// A manager started over the built resources whose engine talks to one simulated device; no search
-// or polling route is created, so nothing leaves the test's block.
+// A manager started over the built resources whose engine talks to one simulated device; of the
+// search and polling routes only the one a test names is created, and directed broadcasts go to
+// no network of the host, so nothing leaves the test's block.
 class CNIFSimulatorFixture : public CCfgManagerFixture
 {
 protected:
+    CNIFSimulatorFixture() { m_pWrapper = std::make_unique<CLoopbackCMWrapper>(); }
     void SetUp() override
     {
         m_Model.LoadFile(std::string(QD_TEST_SOURCE_DIR) + "/resources/model/GenericNIF.xml");
-        const std::string config = "<DeviceSimulator block=\"" + NIFSimulatorBlock() +
-                                   "0/24\" qdpcPort=\"0\" snmpPort=\"0\" slpPort=\"0\"><Device address=\"" + NIFSimulatorBlock() +
+        const std::string config = "<DeviceSimulator block=\"" + SimulatorBlock() +
+                                   "0/24\" qdpcPort=\"0\" snmpPort=\"0\" slpPort=\"0\"><Device address=\"" + SimulatorBlock() +
                                    "1\" mac=\"02:00:00:61:00:01\" name=\"one.quindara.invalid\"/></DeviceSimulator>";
         m_pSimulator = std::make_unique<CDevSimulator>(m_Model, CDevSimConfig::Parse(config));
         m_pSimulator->Bind(false);
         QDRegisterBuiltInModules();
         CQDCMApi* pApi = m_pWrapper->GetApi();
-        for (const auto& port : {std::make_pair("QDPCPort", CDevSimulator::kQDPC),
-                                 std::make_pair("SNMPPort", CDevSimulator::kSNMP),
-                                 std::make_pair("SLPPort", CDevSimulator::kSLP)})
-            pApi->SetUserConst(port.first, std::to_string(m_pSimulator->Port(port.second)).c_str(), nullptr, nullptr);
+        UseSimulatorPorts(pApi, *m_pSimulator);
         Start();
-        CQDXmlDocument* pMapping = pApi->GetDefineDocument("ModuleMapping", false);
-        for (CQDXmlElement* pTop : DevSimChildren(pMapping->GetDocumentElement(), "Instance"))
-        {
-            const std::string top = DevSimAttribute(pTop, "name");
-            if (top != "Probe" && top != "RebootPolling")
-                continue;
-            for (CQDXmlElement* pRoute : DevSimChildren(pTop, "Instance"))
-            {
-                const std::string path = top + "." + DevSimAttribute(pRoute, "name");
-                pApi->SetNotCreateInstance(path.c_str(), true);
-            }
-        }
+        CreateOnlyRoute(pApi, m_strSearchRoute);
+        // Nor do the list information's broadcast fallbacks.
+        for (const char* instance : {"GetPeculiar_QDPC_Broadcast", "GetPeculiar_QDPC_DirectedBroadcast",
+                                     "IOData_QDPC_Broadcast", "IOData_QDPC_DirectedBroadcast"})
+            pApi->SetNotCreateInstance(instance, false);
         CQDSubnetInfo* pSubnet = pApi->GetSubnetInfoList()->Add(new CQDSubnetInfo());
-        pSubnet->SetAddress((NIFSimulatorBlock() + "0").c_str());
+        pSubnet->SetAddress((SimulatorBlock() + "0").c_str());
         pSubnet->SetMask("255.255.255.0");
         CDevSimApiDefinitions definitions(*pApi);
         m_pSimulator->Start(definitions);
@@ -112,5 +102,7 @@ protected:
     CDevSimModel m_Model;
     std::unique_ptr<CDevSimulator> m_pSimulator;
     std::vector<CQDCfgNIFInfo*> m_Records;
+    // The one search or polling route created ("Probe.QDPC_for_UDP_Unicast"); none when empty.
+    std::string m_strSearchRoute;
 };
 
