@@ -75,7 +75,8 @@ void CQDCfgNIFInfo::WriteOperateLogRecord(const char* operation, const char* sta
         model = GetValueString("ModelName", false);
         address = GetValueString("IPAddress", false);
     }
-    log.Write(operation, state, result, mac.GetBuffer(), model.GetBuffer(), address.GetBuffer(), logID, &detail);
+    log.Write(IsEmpty(operation) ? "" : operation, IsEmpty(state) ? "" : state, result, mac.GetBuffer(),
+              model.GetBuffer(), address.GetBuffer(), logID, &detail);
 }
 
 CQDString CQDCfgNIFInfo::BuildChangedItemLines()

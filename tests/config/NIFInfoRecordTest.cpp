@@ -187,8 +187,9 @@ TEST_F(NIFInfoRecordTest, ResetRecordListsTheValuesTheResetDiscards)
     m_Record.OperateLogItemStart("Exec_Reboot", "SET", 9, 0);
     m_Record.OperateLogItemEnd("", "SET", 9, false, "Done", 0, "ResultCode=3");
     m_Record.OperateLogEnd("SET", 10, true, "Failed", nullptr);
+    m_Record.OperateLogItemEnd(nullptr, nullptr, 11, true, nullptr, 0, nullptr);
     const std::vector<SLogRecord> records = Records();
-    ASSERT_EQ(records.size(), 5u);
+    ASSERT_EQ(records.size(), 6u);
     EXPECT_EQ(records[0].fields[3], "Start");
     EXPECT_EQ(records[0].fields[5], "00:1B:00:00:00:01");
     // Snapshot paths in order; read-only items are left out, secrets and blanks show no value.
@@ -208,6 +209,8 @@ TEST_F(NIFInfoRecordTest, ResetRecordListsTheValuesTheResetDiscards)
     EXPECT_EQ(records[3].strDetail, "\tResultCode=3");
     const std::vector<std::string> failed(records[4].fields.begin() + 1, records[4].fields.end());
     EXPECT_EQ(failed, (std::vector<std::string>{"10", "SET", "Failed", "1", "", "", "", "0"}));
+    const std::vector<std::string> bare(records[5].fields.begin() + 1, records[5].fields.end());
+    EXPECT_EQ(bare, (std::vector<std::string>{"11", "", "", "1", "", "", "", "0"}));
 }
 
 TEST_F(NIFInfoRecordTest, NothingIsWrittenWhileTheLogIsOff)
