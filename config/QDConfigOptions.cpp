@@ -27,6 +27,7 @@
 #include "QDTrace.h"
 #include "QDUnicastInfoList.h"
 #include "QDXmlElement.h"
+#include "QDXmlFileSave.h"
 #include "QDXmlNamedNodeMap.h"
 #include "QDXmlNodeList.h"
 #include "TQDXmlNodeIterator.h"
@@ -38,7 +39,6 @@ const char* const kFile = "QDConfigOptions";
 constexpr mode_t kFolderMode = 0700;
 const char* const kBrokenSuffix = ".broken";
 constexpr int kDefaultColumnWidth = 120;
-constexpr int kSaveBlockSize = 65536;
 const char* const kOldPackageColumns[] = {"Info_ModelName", "Info_MACAddress", "TCPIP_IPAddress"};
 
 // The holder that every public operation puts on the store's lock.
@@ -377,24 +377,7 @@ void CQDConfigOptions::Save()
     QDCFG_OPTIONS_LOCK;
     MakeFolders(m_strFolderPath.GetBuffer(), kFolderMode);
     m_OptionDocument.SetFormatOutput(true);
-    // Blocks that never move keep the writer linear in the document's size.
-    CQDMemoryStream stream;
-    stream.SetBlockSize(kSaveBlockSize);
-    m_OptionDocument.Save(&stream);
-    std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
-    if (!bytes.empty())
-    {
-        stream.Open(QD_STREAM_MODE_READ);
-        stream.Read(&bytes[0], static_cast<int>(bytes.size()));
-    }
-    int error = 0;
-    if (!QDSaveFileAtomically(m_strFilePath.GetBuffer(), bytes.data(), bytes.size(), &error))
-    {
-        if (error == ENOENT || error == ENOTDIR || error == EACCES || error == EROFS || error == EISDIR ||
-            error == ELOOP || error == EPERM)
-            QD_THROW_ARGS(EQDOpenException, kModule, kFile, m_strFilePath.GetBuffer(), error);
-        QD_THROW_ARGS(EQDIOException, kModule, kFile, m_strFilePath.GetBuffer(), error);
-    }
+    QDSaveXmlDocumentAtomically(m_OptionDocument, m_strFilePath.GetBuffer(), kModule, kFile);
     QD_WRAP_END(kModule, kFile)
 }
 

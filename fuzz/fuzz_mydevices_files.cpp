@@ -1,0 +1,115 @@
+// fuzz - fuzz targets
+// fuzz_mydevices_files: the bytes as both "MyDevices.xml" and "DeviceCaches.xml", then the My
+// Devices groups start over them. Initialize loads or raises; a file it refused must be left byte
+// for byte, even after the operations and the shut-down that follow.
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "FuzzFiles.h"
+#include "QDException.h"
+#include "QDMyDeviceGroup.h"
+#include "QDMyDeviceGroupInfoList.h"
+#include "QDMyDeviceManager.h"
+#include "QDMyDeviceOwnerIF.h"
+
+namespace
+{
+class CMember : public IQDMyDeviceMemberIF
+{
+public:
+    IQDNIFInfoIF* GetRecord() override { return nullptr; }
+    void AddGroup(CQDMyDeviceGroup* pGroup) override { m_Groups[pGroup->GetID()] = pGroup; }
+    void RemoveGroup(const CQDString& groupID) override { m_Groups.erase(groupID); }
+    void RemoveFromAllGroups() override
+    {
+        while (!m_Groups.empty())
+            m_Groups.begin()->second->RemoveDevice(m_strMAC);
+    }
+    bool IsInGroup() override { return !m_Groups.empty(); }
+    bool HasCacheProperties() override { return !m_Cache.empty(); }
+    void SetCacheProperties(const TQDDeviceCacheMap& properties) override { m_Cache = properties; }
+
+    CQDString m_strMAC;
+    std::map<CQDString, CQDMyDeviceGroup*> m_Groups;
+    TQDDeviceCacheMap m_Cache;
+};
+
+class COwner : public IQDMyDeviceOwnerIF
+{
+public:
+    IQDMyDeviceMemberIF* FindDeviceInfo(const char* mac, bool bCreate) override
+    {
+        auto it = m_Members.find(mac);
+        if (it != m_Members.end())
+            return it->second.get();
+        if (!bCreate)
+            return nullptr;
+        std::unique_ptr<CMember>& made = m_Members[mac];
+        made = std::make_unique<CMember>();
+        made->m_strMAC = mac;
+        return made.get();
+    }
+    void GetMyDeviceGroups(CQDMyDeviceGroupInfoList*) override {}
+    void SetMyDeviceGroups(CQDMyDeviceGroupInfoList*) override {}
+    CQDString GetFilterSetting() override { return CQDString(); }
+    void SetFilterSetting(const char*) override {}
+
+    std::map<std::string, std::unique_ptr<CMember>> m_Members;
+};
+
+const std::string& Folder()
+{
+    static const std::string folder = FuzzScratchFolder("qd_fuzz_mydevices") + "/settings";
+    return folder;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string groups = Folder() + "/MyDevices.xml";
+    const std::string caches = Folder() + "/DeviceCaches.xml";
+    mkdir(Folder().c_str(), 0700);
+    std::ofstream(groups, std::ios::binary | std::ios::trunc) << input;
+    std::ofstream(caches, std::ios::binary | std::ios::trunc) << input;
+
+    COwner owner;
+    CQDMyDeviceGroupInfoList list;
+    CQDMyDeviceGroupInfo* pInfo = list.AddNew();
+    pInfo->SetID("{00000000-0000-0000-0000-000000000001}");
+    pInfo->SetName("G");
+    bool bRefused = false;
+    {
+        CQDMyDeviceManager manager;
+        try
+        {
+            manager.Initialize(&owner, Folder().c_str(), &list);
+        }
+        catch (EQDException* pEx)
+        {
+            pEx->Delete();
+            bRefused = true;
+        }
+        try
+        {
+            manager.AddDeviceToGroup(3204, "001122334455");
+            manager.RemoveDeviceFromAllGroups("001122334455");
+            manager.ApplyGroupList(&list, nullptr);
+        }
+        catch (EQDException* pEx)
+        {
+            pEx->Delete();
+        }
+    }
+    // The same bytes as both files: when either was refused, the refused one keeps them, and a
+    // refusal of the groups file leaves the caches file unread.
+    if (bRefused && FuzzReadFile(groups) != input && FuzzReadFile(caches) != input)
+        __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,365 @@
+// devices tests
+// MyDevicesTest: the My Devices groups and the device caches over real files in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../QDStdShare/support/FamilyExceptionCapture.h"
+#include "../QDStdShare/support/FileTestSupport.h"
+#include "support/DeviceTestSupport.h"
+#include "KillTestSupport.h"
+#include "support/MyDevicesTestSupport.h"
+#include "QDMyDeviceManager.h"
+#include "QDStringStream.h"
+#include "QDXmlDocument.h"
+#include "QDXmlElement.h"
+
+namespace
+{
+const char* const kMac1 = "001122334455";
+const char* const kMac2 = "0011223344AA";
+
+class MyDevicesTest : public ::testing::Test
+{
+protected:
+    std::string Folder() const { return m_Temp.Join("settings"); }
+    std::string GroupsPath() const { return Folder() + "/MyDevices.xml"; }
+    std::string CachesPath() const { return Folder() + "/DeviceCaches.xml"; }
+    void Start() { m_Manager.Initialize(&m_Owner, Folder().c_str(), &m_Owner.m_Groups); }
+    // A new manager over the same folder, as the next start of the program.
+    void Restart()
+    {
+        m_Manager.Clear();
+        m_Owner.m_Members.clear();
+        Start();
+    }
+    void WriteFiles(const std::string& groups, const std::string& caches)
+    {
+        mkdir(Folder().c_str(), 0700);
+        if (!groups.empty())
+            WriteFileText(GroupsPath(), groups);
+        if (!caches.empty())
+            WriteFileText(CachesPath(), caches);
+    }
+    std::vector<int> MenuIDs()
+    {
+        std::vector<int> ids;
+        for (const auto& entry : m_Manager.GetGroupsByMenuID())
+            ids.push_back(entry.first);
+        return ids;
+    }
+
+    CScopedTempFolder m_Temp;
+    CFakeOwner m_Owner;
+    CQDMyDeviceManager m_Manager;
+};
+
+const std::string kHeader = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+TEST_F(MyDevicesTest, AFreshFolderGetsBothFilesWithTheirEmptyRoots)
+{
+    Start();
+    EXPECT_EQ(ReadFileText(GroupsPath()),
+              kHeader + "\r\n<GroupList xmlns=\"http://quindara.invalid/Quindara/Config/MyDevices/1-1\"/>\r\n");
+    EXPECT_EQ(ReadFileText(CachesPath()),
+              kHeader + "\r\n<MyDeviceCache xmlns=\"http://quindara.invalid/Quindara/Config/DeviceCache/1-1\"/>\r\n");
+    EXPECT_EQ(ModeOf(Folder()) & 0777, 0700);
+}
+
+TEST_F(MyDevicesTest, GroupsTakeMenuIDsUpToTwentyAndTheOptionsListThem)
+{
+    Start();
+    std::vector<CQDMyDeviceGroup*> groups;
+    for (int i = 0; i < 20; ++i)
+        groups.push_back(m_Manager.CreateGroup(("G" + std::to_string(i)).c_str(), kMac1));
+    for (int i = 0; i < 20; ++i)
+    {
+        ASSERT_NE(groups[i], nullptr);
+        EXPECT_EQ(groups[i]->GetMenuID(), 3204 + i);
+    }
+    EXPECT_EQ(m_Manager.CreateGroup("G20", kMac1), nullptr);
+    ASSERT_EQ(m_Owner.m_Groups.GetCount(), 20);
+    EXPECT_STREQ(m_Owner.m_Groups.GetAt(19)->GetName().GetBuffer(), "G19");
+    EXPECT_EQ(m_Owner.m_Groups.GetAt(0)->GetID(), groups[0]->GetID());
+    // Group ids are braced lower-case GUID texts.
+    const std::string id = groups[0]->GetID().GetBuffer();
+    ASSERT_EQ(id.size(), 38u);
+    EXPECT_EQ(id.front(), '{');
+    EXPECT_EQ(id.find_first_of("ABCDEF"), std::string::npos);
+    EXPECT_EQ(m_Owner.Member(kMac1)->m_Groups.size(), 20u);
+
+    // Deleting groups through the list frees their ids.
+    m_Owner.m_Groups.RemoveAt(0);
+    m_Manager.ApplyGroupList(&m_Owner.m_Groups, nullptr);
+    ASSERT_NE(m_Manager.CreateGroup("again", kMac2), nullptr);
+    EXPECT_EQ(MenuIDs().back(), 3223);
+}
+
+TEST_F(MyDevicesTest, ApplyGroupListRenumbersAndTheSelectionFollowsItsGroup)
+{
+    m_Owner.SetGroups({{"{a}", "A"}, {"{b}", "B"}, {"{c}", "C"}});
+    Start();
+    EXPECT_EQ(MenuIDs(), (std::vector<int>{3204, 3205, 3206}));
+    m_Manager.AddDeviceToGroupByID("{c}", kMac1);
+
+    m_Owner.SetGroups({{"{c}", "C2"}, {"{a}", "A"}});
+    int current = 3206;
+    m_Manager.ApplyGroupList(&m_Owner.m_Groups, &current);
+    EXPECT_EQ(current, 3204);
+    EXPECT_EQ(MenuIDs(), (std::vector<int>{3204, 3205}));
+    EXPECT_STREQ(m_Manager.GetGroupsByMenuID()[3204]->GetName().GetBuffer(), "C2");
+    EXPECT_TRUE(m_Manager.GetGroupFlag("{c}"));
+    EXPECT_FALSE(m_Manager.GetGroupFlag("{a}"));
+    // A fixed filter stays as it was.
+    int fixed = 3202;
+    m_Manager.ApplyGroupList(&m_Owner.m_Groups, &fixed);
+    EXPECT_EQ(fixed, 3202);
+    // The removed group is gone from the file.
+    const std::string text = ReadFileText(GroupsPath());
+    EXPECT_EQ(text.find("{b}"), std::string::npos);
+    EXPECT_NE(text.find("<Group id=\"{c}\">"), std::string::npos);
+
+    // The saved filter is the group id.
+    m_Manager.SaveFilter(3204);
+    EXPECT_EQ(m_Owner.m_strFilter, "{c}");
+    EXPECT_EQ(m_Manager.GetSavedFilter(), 3204);
+    m_Manager.SaveFilter(3201);
+    EXPECT_EQ(m_Owner.m_strFilter, "");
+    EXPECT_EQ(m_Manager.GetSavedFilter(), 3200);
+}
+
+TEST_F(MyDevicesTest, TheFileKeepsGroupsTheOptionsLostAndDropsOnesTheyLeftOut)
+{
+    const std::string groups = kHeader + "<GroupList xmlns=\"x\"><Group id=\"{a}\"><Device mac=\"00:11:22:33:44:55\"/>"
+                                         "</Group><Group id=\"{b}\"><Device mac=\"" + kMac2 + "\"/></Group>"
+                                         "<Other keep=\"1\"/></GroupList>";
+    WriteFiles(groups, "");
+    // Options without any group: nothing of the file is deleted.
+    Start();
+    EXPECT_TRUE(m_Manager.GetGroupFlag("{a}"));
+    EXPECT_TRUE(m_Manager.GetGroupFlag("{b}"));
+    EXPECT_TRUE(MenuIDs().empty());
+    ASSERT_NE(m_Owner.Member(kMac1), nullptr);
+    EXPECT_TRUE(m_Owner.Member(kMac1)->IsInGroup());
+
+    m_Owner.SetGroups({{"{b}", "B"}, {"{new}", "N"}});
+    Restart();
+    EXPECT_FALSE(m_Manager.GetGroupFlag("{a}"));
+    EXPECT_TRUE(m_Manager.GetGroupFlag("{b}"));
+    EXPECT_EQ(MenuIDs(), (std::vector<int>{3204, 3205}));
+    const std::string text = ReadFileText(GroupsPath());
+    EXPECT_EQ(text.find("{a}"), std::string::npos);
+    EXPECT_NE(text.find("<Group id=\"{new}\"/>"), std::string::npos);
+    EXPECT_NE(text.find("<Other keep=\"1\"/>"), std::string::npos);
+    // The device of the dropped group lost its cache entry at the start.
+    EXPECT_EQ(m_Owner.Member(kMac1), nullptr);
+    EXPECT_EQ(ReadFileText(CachesPath()).find(kMac1), std::string::npos);
+}
+
+TEST_F(MyDevicesTest, MoreThanTwentyListedGroupsStayInTheFileWithoutMenuEntries)
+{
+    std::vector<std::pair<std::string, std::string>> list;
+    for (int i = 0; i < 22; ++i)
+        list.emplace_back("{g" + std::to_string(i) + "}", "G");
+    m_Owner.SetGroups(list);
+    Start();
+    EXPECT_EQ(MenuIDs().size(), 20u);
+    EXPECT_EQ(MenuIDs().back(), 3223);
+    EXPECT_NE(ReadFileText(GroupsPath()).find("{g21}"), std::string::npos);
+    m_Manager.AddDeviceToGroupByID("{g21}", kMac1);
+    EXPECT_FALSE(m_Manager.GetGroupFlag("{g21}"));
+}
+
+TEST_F(MyDevicesTest, CacheEntriesFollowMembership)
+{
+    m_Owner.SetGroups({{"{a}", "A"}, {"{b}", "B"}});
+    Start();
+    CFakeRecord record;
+    record.m_Values = {{"MACAddress", kMac1},        {"ModelName", "M<1>"},      {"IPAddress", "10.0.0.5"},
+                       {"NetworkVersion", "1.0"},    {"MainBodyVersion", "2.0"}, {"BonjourName", "b\x01n\xff"},
+                       {"SysLocation", "Room & 3"},  {"MSPrintServer", "ps"},    {"PrinterID", "7"},
+                       {"ProbedRoute", "1"}};
+    CFakeMember* pMember = static_cast<CFakeMember*>(m_Owner.FindDeviceInfo(kMac1, true));
+    pMember->m_pRecord = &record;
+    m_Manager.AddDeviceToGroup(3204, kMac1);
+    m_Manager.AddDeviceToGroup(3205, kMac1);
+    EXPECT_NE(ReadFileText(CachesPath()).find(
+                  "<DeviceCache mac=\"001122334455\" mname=\"M&lt;1&gt;\" ip=\"10.0.0.5\" nversion=\"1.0\" "
+                  "mversion=\"2.0\" bname=\"bn\xEF\xBF\xBD\" loc=\"Room &amp; 3\" pname=\"ps\" pid=\"7\" proute=\"1\"/>"),
+              std::string::npos)
+        << ReadFileText(CachesPath());
+    EXPECT_EQ(Text(pMember->m_Cache["IPAddress"]), "10.0.0.5");
+
+    // A changed address of a cached member reaches the file with its refresh.
+    record.m_Values["IPAddress"] = "10.0.0.9";
+    m_Manager.UpdateDeviceCache(pMember);
+    EXPECT_NE(ReadFileText(CachesPath()).find("ip=\"10.0.0.9\""), std::string::npos);
+    EXPECT_EQ(Text(pMember->m_Cache["IPAddress"]), "10.0.0.9");
+
+    m_Manager.RemoveDeviceFromGroup(3204, kMac1);
+    EXPECT_NE(ReadFileText(CachesPath()).find(kMac1), std::string::npos);
+    m_Manager.RemoveDeviceFromGroup(3205, kMac1);
+    EXPECT_EQ(ReadFileText(CachesPath()).find(kMac1), std::string::npos);
+    EXPECT_EQ(ReadFileText(GroupsPath()).find(kMac1), std::string::npos);
+
+    // Devices in no group are never cached.
+    pMember->m_Cache.clear();
+    m_Manager.UpdateDeviceCache(pMember);
+    EXPECT_EQ(ReadFileText(CachesPath()).find(kMac1), std::string::npos);
+
+    m_Manager.AddDeviceToGroup(3204, kMac1);
+    m_Manager.AddDeviceToGroup(3205, kMac1);
+    m_Manager.RemoveDeviceFromAllGroups(kMac1);
+    EXPECT_TRUE(pMember->m_Groups.empty());
+    EXPECT_FALSE(m_Manager.GetGroupFlag("{a}"));
+    EXPECT_EQ(ReadFileText(CachesPath()).find(kMac1), std::string::npos);
+}
+
+TEST_F(MyDevicesTest, AMemberWithoutCacheGetsAnEmptyEntryAndDuplicatesGoTogether)
+{
+    m_Owner.SetGroups({{"{a}", "A"}});
+    const std::string caches = kHeader + "<MyDeviceCache><DeviceCache mac=\"" + kMac2 + "\" ip=\"1.1.1.1\"/>"
+                                         "<DeviceCache mac=\"" + kMac2 + "\" ip=\"2.2.2.2\"/>"
+                                         "<DeviceCache mac=\"FFFFFFFFFFFF\" ip=\"3.3.3.3\"/></MyDeviceCache>";
+    WriteFiles(kHeader + "<GroupList><Group id=\"{a}\"><Device mac=\"" + kMac1 + "\"/><Device mac=\"" + kMac2 +
+                   "\"/></Group><Device mac=\"\"/></GroupList>",
+               caches);
+    Start();
+    const std::string text = ReadFileText(CachesPath());
+    EXPECT_NE(text.find("<DeviceCache mac=\"001122334455\" mname=\"\" ip=\"\" nversion=\"\" mversion=\"\" bname=\"\" "
+                        "loc=\"\" pname=\"\" pid=\"\" proute=\"\"/>"),
+              std::string::npos)
+        << text;
+    // A cached MAC of no device is purged.
+    EXPECT_EQ(text.find("FFFFFFFFFFFF"), std::string::npos);
+    // The later of two entries holds.
+    EXPECT_EQ(Text(m_Owner.Member(kMac2)->m_Cache["IPAddress"]), "2.2.2.2");
+    EXPECT_EQ(m_Owner.Member(kMac1)->m_Cache.size(), 10u);
+    m_Manager.RemoveDeviceFromGroup(3204, kMac2);
+    EXPECT_EQ(ReadFileText(CachesPath()).find(kMac2), std::string::npos);
+    // AddEmptyCache empties an existing entry.
+    m_Manager.GetCaches().AddEmptyCache(kMac1);
+    EXPECT_EQ(Text(m_Manager.GetCaches().GetCache(kMac1)["ModelName"]), "");
+}
+
+struct SBadFile
+{
+    const char* szName;
+    std::string strBytes;
+};
+
+TEST_F(MyDevicesTest, AnUnusableFileIsRefusedAndNeverWrittenOver)
+{
+    const std::vector<SBadFile> bad = {
+        {"not xml", "garbage <<<"},
+        {"other root", kHeader + "<Other/>"},
+        {"bad utf-8", kHeader + "<GroupList><Group id=\"\xC3\x28\"/></GroupList>"},
+        {"truncated", kHeader + "<GroupList><Group id=\"{a}\">"},
+        {"empty", ""},
+    };
+    for (bool bGroups : {true, false})
+        for (const SBadFile& file : bad)
+        {
+            SCOPED_TRACE(std::string(file.szName) + (bGroups ? " as groups" : " as caches"));
+            CScopedTempFolder temp;
+            const std::string folder = temp.Join("s");
+            mkdir(folder.c_str(), 0700);
+            const std::string path = folder + (bGroups ? "/MyDevices.xml" : "/DeviceCaches.xml");
+            const std::string root = bGroups ? "MyDeviceCache" : "GroupList";
+            WriteFileText(path, file.strBytes);
+            if (!bGroups)
+                WriteFileText(folder + "/MyDevices.xml",
+                              kHeader + "<GroupList><Group id=\"{a}\"><Device mac=\"" + kMac1 + "\"/></Group></GroupList>");
+            CFakeOwner owner;
+            owner.SetGroups({{"{a}", "A"}});
+            {
+                CQDMyDeviceManager manager;
+                TQDExceptionHolder ex =
+                    CatchFamily([&] { manager.Initialize(&owner, folder.c_str(), &owner.m_Groups); });
+                ASSERT_TRUE(ex);
+                EXPECT_EQ(Text(ex->GetName()), "EQDOpenException");
+                const std::string message = Text(ex->GetMessage());
+                EXPECT_NE(message.find(bGroups ? "MyDeviceGroupList File Open Error!!" : "Cache File Open Error!!"),
+                          std::string::npos)
+                    << message;
+                EXPECT_NE(message.find(path), std::string::npos);
+                manager.AddDeviceToGroup(3204, kMac2);
+                manager.CreateGroup("X", kMac2);
+                manager.GetCaches().Save(false);
+                manager.Save(false);
+            }
+            EXPECT_EQ(ReadFileText(path), file.strBytes);
+        }
+}
+
+TEST_F(MyDevicesTest, MissingArgumentsRaise)
+{
+    EXPECT_EQ(ThrownName([&] { m_Manager.Initialize(nullptr, Folder().c_str(), &m_Owner.m_Groups); }),
+              "EQDInvalidParamException");
+    EXPECT_EQ(ThrownName([&] { m_Manager.Initialize(&m_Owner, nullptr, &m_Owner.m_Groups); }), "EQDInvalidParamException");
+    EXPECT_EQ(ThrownName([&] { m_Manager.Initialize(&m_Owner, Folder().c_str(), nullptr); }), "EQDInvalidParamException");
+    Start();
+    EXPECT_EQ(ThrownName([&] { m_Manager.ApplyGroupList(nullptr, nullptr); }), "EQDInvalidParamException");
+    // Absent ids and MACs do nothing.
+    m_Manager.AddDeviceToGroup(3299, kMac1);
+    m_Manager.RemoveDeviceFromGroup(3204, kMac1);
+    m_Manager.RemoveDeviceFromAllGroups(kMac1);
+    EXPECT_EQ(m_Owner.Member(kMac1), nullptr);
+}
+
+TEST_F(MyDevicesTest, AfterClearNothingIsWritten)
+{
+    m_Owner.SetGroups({{"{a}", "A"}});
+    Start();
+    m_Manager.Clear();
+    const std::string before = ReadFileText(GroupsPath());
+    m_Manager.AddDeviceToGroup(3204, kMac1);
+    m_Manager.Save(false);
+    m_Manager.GetCaches().Save(false);
+    EXPECT_EQ(ReadFileText(GroupsPath()), before);
+}
+
+// A writer killed at random moments leaves one of the files it saved, whole.
+TEST_F(MyDevicesTest, AKilledWriterLeavesAWholeFile)
+{
+    m_Owner.SetGroups({{"{a}", "A"}});
+    Start();
+    m_Manager.Clear();
+    const std::string folder = Folder();
+    const int passed = RunKillRounds(
+        200, 3000,
+        [&](int, auto ready) {
+            CFakeOwner owner;
+            owner.SetGroups({{"{a}", "A"}});
+            CQDMyDeviceManager manager;
+            manager.Initialize(&owner, folder.c_str(), &owner.m_Groups);
+            ready();
+            for (;;)
+            {
+                manager.AddDeviceToGroup(3204, kMac1);
+                manager.RemoveDeviceFromGroup(3204, kMac1);
+            }
+        },
+        [&](int round) {
+            CQDXmlDocument document;
+            CQDStringStream text;
+            text.GetString() = ReadFileText(folder + "/MyDevices.xml").c_str();
+            TQDExceptionHolder ex = CatchFamily([&] { document.Parse(&text); });
+            EXPECT_FALSE(ex) << "round " << round;
+            CQDXmlElement* pRoot = document.GetDocumentElement();
+            EXPECT_TRUE(pRoot != nullptr && pRoot->GetTagName() == "GroupList") << "round " << round;
+            CQDXmlElement* pGroup = pRoot != nullptr ? pRoot->GetChildElement("Group") : nullptr;
+            EXPECT_NE(pGroup, nullptr) << "round " << round;
+            // One of the two saved states: the group empty or holding the device.
+            CQDXmlElement* pDevice = pGroup != nullptr ? pGroup->GetChildElement("Device") : nullptr;
+            const bool bState = pDevice == nullptr || pDevice->GetAttribute("mac") == kMac1;
+            EXPECT_TRUE(bState) << "round " << round;
+            return !ex && pGroup != nullptr && bState;
+        });
+    EXPECT_EQ(passed, 200);
+}
+} // namespace
