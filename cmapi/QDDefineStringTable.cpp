@@ -13,6 +13,25 @@ CQDDefineLoader::CQDDefineStringTable::CQDDefineStringTable(const CQDDefineLoade
 {
 }
 
+void CQDDefineLoader::CQDDefineStringTable::Reserve(int count)
+{
+    const size_t room = static_cast<size_t>(count < kMaxTableEntries ? count : kMaxTableEntries);
+    if (room <= m_nRoom)
+        return;
+    std::unique_ptr<TEntry[]> entries(new TEntry[room]);
+    if (m_nCount > 0)
+        std::memcpy(static_cast<void*>(entries.get()), m_pEntries.get(), sizeof(TEntry) * m_nCount);
+    m_pEntries = std::move(entries);
+    m_nRoom = room;
+}
+
+void CQDDefineLoader::CQDDefineStringTable::Grow()
+{
+    if (m_nCount >= static_cast<size_t>(kMaxTableEntries))
+        m_pOwner->ThrowFormatError(__LINE__);
+    Reserve(static_cast<int>(m_nRoom == 0 ? 64 : m_nRoom * 2));
+}
+
 int CQDDefineLoader::CQDDefineStringTable::Length(TEntry& entry)
 {
     const char* text = Text(entry);

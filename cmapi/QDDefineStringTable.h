@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "QDDefineLoader.h"
 #include "QDXmlChars.h"
@@ -26,9 +26,9 @@ public:
     // record is read.
     void Add(const unsigned char* text, int size)
     {
-        if (GetCount() >= kMaxTableEntries)
-            m_pOwner->ThrowFormatError(__LINE__);
-        m_Entries.push_back({static_cast<uint32_t>(text - m_pBase), static_cast<uint8_t>(size), -1, Unmade(), Unmade()});
+        if (m_nCount >= m_nRoom)
+            Grow();
+        m_pEntries[m_nCount++] = {static_cast<uint32_t>(text - m_pBase), static_cast<uint8_t>(size), -1, Unmade(), Unmade()};
     }
     // The bytes and length of the id's text; an id not below the number of entries is a format
     // error.
@@ -50,9 +50,9 @@ public:
         TEntry& entry = Entry(id);
         return entry.pValue != Unmade() ? entry.pValue : MakeValue(entry, builder);
     }
-    int GetCount() const { return static_cast<int>(m_Entries.size()); }
-    // Room for count entries.
-    void Reserve(int count) { m_Entries.reserve(static_cast<size_t>(count)); }
+    int GetCount() const { return static_cast<int>(m_nCount); }
+    // Room for count entries (no more than kMaxTableEntries).
+    void Reserve(int count);
 
 private:
     struct TEntry
@@ -66,17 +66,21 @@ private:
     static const Block* Unmade() { return &s_Unmade; }
     TEntry& Entry(unsigned short id)
     {
-        if (id >= m_Entries.size())
+        if (id >= m_nCount)
             m_pOwner->ThrowFormatError(__LINE__);
-        return m_Entries[id];
+        return m_pEntries[id];
     }
     const char* Text(const TEntry& entry) const { return reinterpret_cast<const char*>(m_pBase + entry.uOffset); }
     int Length(TEntry& entry);
+    // More room for Add; a format error when kMaxTableEntries are there.
+    void Grow();
     const Block* MakeName(TEntry& entry, CQDXmlTreeBuilder& builder);
     const Block* MakeValue(TEntry& entry, CQDXmlTreeBuilder& builder);
 
     static const Block s_Unmade;
     const CQDDefineLoader* m_pOwner;
     const unsigned char* m_pBase;
-    std::vector<TEntry> m_Entries;
+    std::unique_ptr<TEntry[]> m_pEntries;  // the entries are the first m_nCount, the rest is room
+    size_t m_nCount = 0;
+    size_t m_nRoom = 0;
 };
