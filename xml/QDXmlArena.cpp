@@ -7,6 +7,23 @@
 
 #include "QDException.h"
 
+namespace
+{
+template <class TWord>
+TWord LoadBytes(const char* text)
+{
+    TWord word;
+    std::memcpy(&word, text, sizeof word);
+    return word;
+}
+
+uint64_t MixHash(uint64_t hash, uint64_t word)
+{
+    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+    return hash ^ (hash >> 29);
+}
+}  // namespace
+
 CQDXmlArena::~CQDXmlArena() { Reset(); }
 
 void CQDXmlArena::Reset()
@@ -56,23 +73,24 @@ const CQDXmlChars::Block* CQDXmlArena::Share(const char* text, int length)
         m_pShared = AllocateArray<TSlot>(SHARE_SLOTS);
         std::memset(static_cast<void*>(m_pShared), 0, sizeof(TSlot) * SHARE_SLOTS);
     }
-    // Eight bytes a step: names and short values take one to four steps.
+    // Eight bytes a step, the last step over the last eight bytes (which may overlap the step
+    // before); a shorter text in one step from its first and last bytes. The length is hashed too.
     uint64_t hash = static_cast<uint64_t>(length) * 0x9E3779B97F4A7C15ull;
-    int i = 0;
-    for (; i + 8 <= length; i += 8)
+    if (length >= 8)
     {
-        uint64_t word;
-        std::memcpy(&word, text + i, 8);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 29;
+        int i = 0;
+        for (; i + 8 < length; i += 8)
+            hash = MixHash(hash, LoadBytes<uint64_t>(text + i));
+        hash = MixHash(hash, LoadBytes<uint64_t>(text + length - 8));
     }
-    if (i < length)
+    else if (length >= 4)
     {
-        uint64_t word = 0;
-        for (int shift = 0; i < length; ++i, shift += 8)
-            word |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << shift;
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 29;
+        hash = MixHash(hash, (static_cast<uint64_t>(LoadBytes<uint32_t>(text)) << 32) | LoadBytes<uint32_t>(text + length - 4));
+    }
+    else
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+        hash = MixHash(hash, bytes[0] | (uint64_t{bytes[length / 2]} << 8) | (uint64_t{bytes[length - 1]} << 16));
     }
     TSlot& slot = m_pShared[(hash >> 20) & (SHARE_SLOTS - 1)];
     if (slot.pBlock != nullptr && slot.uHash == hash && slot.pBlock->nLength == length &&
