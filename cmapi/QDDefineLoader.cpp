@@ -477,11 +477,7 @@ void CQDDefineLoader::StartCoreLibrary()
 
 // ---- file lists -------------------------------------------------------------------------------
 
-namespace
-{
-
-// A listed name stays below the folders the path information names: not absolute, no "..".
-bool IsNameBelowRoot(const CQDString& name)
+bool CQDDefineLoader::IsNameBelowRoot(const CQDString& name)
 {
     const std::string text(name.GetBuffer(), static_cast<size_t>(name.GetLength()));
     if (!text.empty() && text[0] == '/')
@@ -499,7 +495,23 @@ bool IsNameBelowRoot(const CQDString& name)
     }
 }
 
-} // namespace
+std::vector<CQDDefineLoader::SListedFile> CQDDefineLoader::GetListedFiles(CQDXmlElement* root)
+{
+    std::vector<SListedFile> files;
+    for (CQDXmlNodeIterator it = root->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
+    {
+        if (it.Get()->GetNodeType() != QD_XML_ELEMENT_NODE)
+            continue;
+        auto* entry = static_cast<CQDXmlElement*>(it.Get());
+        if (entry->GetTagName() != "File")
+            continue;
+        const CQDString type = entry->GetAttribute("type");
+        const bool bXml = type.GetLength() == 0 || type.CompareNoCase("xml") == 0;
+        if (bXml || type.CompareNoCase("script") == 0)
+            files.push_back({entry, entry->GetAttribute("name"), bXml});
+    }
+    return files;
+}
 
 void CQDDefineLoader::LoadFiles(const CQDLocalizeUtility& pathInfo, const char* fileListName)
 {
@@ -513,23 +525,12 @@ void CQDDefineLoader::LoadFiles(const CQDLocalizeUtility& pathInfo, const char* 
         CQDXmlElement* root = list.GetDocumentElement();
         if (root == nullptr)
             return;
-        for (CQDXmlNodeIterator it = root->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
+        for (const SListedFile& file : GetListedFiles(root))
         {
-            if (it.Get()->GetNodeType() != QD_XML_ELEMENT_NODE)
-                continue;
-            auto* entry = static_cast<CQDXmlElement*>(it.Get());
-            if (entry->GetTagName() != "File")
-                continue;
-            const CQDString name = entry->GetAttribute("name");
-            const CQDString type = entry->GetAttribute("type");
-            const bool bXml = type.GetLength() == 0 || type.CompareNoCase("xml") == 0;
-            const bool bScript = type.CompareNoCase("script") == 0;
-            if (!bXml && !bScript)
-                continue;
-            if (!IsNameBelowRoot(name))
+            if (!IsNameBelowRoot(file.strName))
                 QD_THROW(EQDInvalidParamException, kModule, kFile);
-            const CQDString path = pathInfo.GetLocalizedPath(name.GetBuffer());
-            if (bXml)
+            const CQDString path = pathInfo.GetLocalizedPath(file.strName.GetBuffer());
+            if (file.bXml)
                 LoadXmlFile(path.GetBuffer());
             else
                 CompileScriptFile(path.GetBuffer());

@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "QDByteArray.h"
 #include "QDScriptCollection.h"
@@ -111,6 +112,20 @@ public:
     // The same for the behaviours isRegistered accepts.
     static std::string& AppendBuiltInDefinitions(std::string& text,
                                                  const std::function<bool(const std::string&)>& isRegistered);
+    // An entry of a file list that LoadFiles reads: its element, its "name" and whether it names an
+    // XML file (else a script source).
+    struct SListedFile
+    {
+        CQDXmlElement* pEntry;
+        CQDString strName;
+        bool bXml;
+    };
+    // The "File" children of the list's root element with no type or "xml" or "script" (ignoring
+    // case), in document order; other children and types are passed over.
+    static std::vector<SListedFile> GetListedFiles(CQDXmlElement* root);
+    // Whether a name of a file list stays below the folders the path information names: not
+    // absolute, no ".." segment. LoadFiles refuses any other.
+    static bool IsNameBelowRoot(const CQDString& name);
     // The path of the last LoadFile; every format error names it.
     const CQDString& GetFilePath() const { return m_strFilePath; }
     // Whether this loader started the core library (and will terminate it).

@@ -6,9 +6,11 @@
 //   qdcmdef export-c <archive> <out.c>            writes the archive as a C source with the registrations
 //   qdcmdef export-make <template> <out> [<archive>]  fills a makefile template with the library list
 //
-// pack reloads what it wrote and compares it with the plain load before it renames the output into
-// place (a temporary file in the same folder, synced first), so a writer/reader asymmetry fails the
-// build instead of shipping. The same sources always give the same bytes.
+// pack first checks the sources (QDDefinitionSourceCheck.h): a refusal prints
+// "file:line: element, attribute: reason" for each fault and exits 2. It then reloads what it
+// wrote and compares it with the plain load before it renames the output into place (a temporary
+// file in the same folder, synced first), so a writer/reader asymmetry fails the build instead of
+// shipping. The same sources always give the same bytes.
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -18,6 +20,7 @@
 
 #include <unistd.h>
 
+#include "QDDefinitionSourceCheck.h"
 #include "QDDefineLoader.h"
 #include "QDDefineSnapshot.h"
 #include "QDException.h"
@@ -25,6 +28,7 @@
 #include "QDLocalizeUtility.h"
 #include "QDMemoryStream.h"
 #include "QDPathUtility.h"
+#include "QDResourceSource.h"
 #include "QDScriptCollection.h"
 #include "QDScriptCompileException.h"
 #include "QDXmlDocument.h"
@@ -57,6 +61,11 @@ void SyncAndRename(const std::string& tempPath, const std::string& outPath)
         Fail("cannot rename " + tempPath + " to " + outPath);
 }
 
+// Thrown when the sources were refused; the problems are printed already.
+struct SSourcesRefused
+{
+};
+
 void PackChecked(const char* listPath, const std::string& tempPath)
 {
     CQDDefineSnapshot plain;
@@ -67,6 +76,13 @@ void PackChecked(const char* listPath, const std::string& tempPath)
         CQDLocalizeUtility paths;
         paths.SetRootPath(folder.GetBuffer());
         paths.SetLanguageList("", false);
+        CQDResourceProblems problems;
+        CQDDefinitionSourceCheck(paths, listPath, problems).Check();
+        if (!problems.IsEmpty())
+        {
+            problems.Print();
+            throw SSourcesRefused();
+        }
         CQDDefineLoader loader;
         loader.LoadFiles(paths, name.GetBuffer());
         CQDFileStream out;
@@ -197,6 +213,9 @@ int main(int argc, char** argv)
     try
     {
         return Run(argc, argv);
+    }
+    catch (const SSourcesRefused&)
+    {
     }
     catch (EQDScriptCompileException* ex)
     {

@@ -81,7 +81,7 @@ TEST(ResourceOptionsTest, CheckerRefusesBadDefaults)
         {"not a number", replaced("<Interval default=\"2000\"", "<Interval default=\"soon\""),
          ":8: Configs/Probe/Interval, default:"},
         {"bad bound", replaced("min=\"500\"", "min=\"5x\""), ":8: Configs/Probe/Interval, min:"},
-        {"not XML", replaced("</Configs>", "</Config>"), ": Configs, : not well-formed"},
+        {"not XML", replaced("</Configs>", "</Config>"), "in.xml:91: not well-formed XML (PXP_SYNTAX_ERROR)"},
     };
     CScratch scratch;
     for (const SCase& c : cases)

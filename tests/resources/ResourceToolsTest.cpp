@@ -17,6 +17,7 @@ namespace
 
 const std::string kChecker = std::string(QD_TEST_BINARY_DIR) + "/bin/qdrescc";
 const std::string kPacker = std::string(QD_TEST_BINARY_DIR) + "/bin/qddu";
+const std::string kArchivePacker = std::string(QD_TEST_BINARY_DIR) + "/bin/qdcmdef";
 
 bool Exists(const std::string& path)
 {
@@ -152,5 +153,73 @@ TEST(ResourcePackerTest, BadInputLeavesThePreviousContainer)
     EXPECT_EQ(2, RunTool(kPacker + " pack '" + output + "' '" + bad + "'", errors));
     EXPECT_EQ(packed, ReadFile(output));
 }
+
+// A fault in a copy of the engine definitions; "<dir>" in the expected messages is the copy's folder.
+struct SArchiveCase
+{
+    const char* szName;
+    const char* szFile;
+    std::string strFrom;
+    std::string strTo;
+    std::string strMessages;
+};
+
+const std::string kLongName(256, 'n');
+
+const SArchiveCase kArchiveCases[] = {
+    {"EntryWithoutName", "qdres201.xml", "<File name=\"SNMP.xml\" type=\"xml\"/>", "<File type=\"xml\"/>",
+     "<dir>/qdres201.xml:7: File, name: missing\n"},
+    {"EntryAboveTheFolder", "qdres201.xml", "name=\"SNMP.xml\"", "name=\"../engine/SNMP.xml\"",
+     "<dir>/qdres201.xml:7: File, name: \"../engine/SNMP.xml\" is not below the list's folder\n"},
+    {"EntryAbsolute", "qdres201.xml", "name=\"SLP.xml\"", "name=\"/etc/hostname\"",
+     "<dir>/qdres201.xml:8: File, name: \"/etc/hostname\" is not below the list's folder\n"},
+    {"EntryMissingFile", "qdres201.xml", "name=\"SNMP.xml\"", "name=\"SNMPv1.xml\"",
+     "<dir>/qdres201.xml:7: File, name: \"SNMPv1.xml\" cannot be read\n"},
+    {"EntryFolder", "qdres201.xml", "name=\"Engine.scr\"", "name=\".\"",
+     "<dir>/qdres201.xml:9: File, name: \".\" cannot be read\n"},
+    {"EveryBadEntry", "qdres201.xml", "name=\"QDPC.xml\" type=\"xml\"/>\n\t<File name=\"SNMP.xml\"",
+     "name=\"QDPC2.xml\" type=\"xml\"/>\n\t<File name=\"/SNMP.xml\"",
+     "<dir>/qdres201.xml:6: File, name: \"QDPC2.xml\" cannot be read\n"
+     "<dir>/qdres201.xml:7: File, name: \"/SNMP.xml\" is not below the list's folder\n"},
+    {"ListNotWellFormed", "qdres201.xml", "</FileList>", "</FileLists>",
+     "<dir>/qdres201.xml:10: not well-formed XML (PXP_SYNTAX_ERROR)\n"},
+    {"SourceAttributeTwice", "ModuleMapping.xml", "<Module name=\"QDMDProbe\"/>",
+     "<Module name=\"QDMDProbe\" name=\"QDMDQDPC\"/>",
+     "<dir>/ModuleMapping.xml:17: not well-formed XML (PXP_SYNTAX_ERROR)\n"},
+    {"SourceVersion", "SLP.xml", "<?xml version=\"1.0\"", "<?xml version=\"1.1\"",
+     "<dir>/SLP.xml:1: not well-formed XML (the version is not 1.0)\n"},
+    {"ElementNameTooLong", "ModuleMapping.xml", "<Module name=\"QDMDProbe\"/>",
+     "<Module name=\"QDMDProbe\"><" + kLongName + "/></Module>",
+     "<dir>/ModuleMapping.xml:17: not well-formed XML (PXP_BUFFER_OVERFLOW_ERROR)\n"},
+    {"AttributeNameTooLong", "ModuleMapping.xml", "<Module name=\"QDMDProbe\"/>",
+     "<Module name=\"QDMDProbe\" " + kLongName + "=\"1\"/>",
+     "<dir>/ModuleMapping.xml:17: Module, " + kLongName + ": the attribute name is longer than 255 bytes\n"},
+    {"ScriptSyntax", "Engine.scr", "return IsPropertyExist(\"MACAddress\");", "return IsPropertyExist(\"MACAddress\")",
+     "<dir>/Engine.scr:7: SYNTAX_ERROR (1001) at position 1\n"},
+};
+
+class ArchivePacker : public ::testing::TestWithParam<SArchiveCase>
+{
+};
+
+TEST_P(ArchivePacker, RefusesTheFaultNamingFileLineElementAndAttribute)
+{
+    CScratch scratch;
+    const std::string folder = scratch.Root() + "/engine";
+    ASSERT_EQ(0, std::system(("cp -r '" + ResourceSourceDir() + "/engine' '" + scratch.Root() + "'").c_str()));
+    ASSERT_TRUE(Edit(folder + "/" + GetParam().szFile, GetParam().strFrom, GetParam().strTo));
+    const std::string output = scratch.Root() + "/qdres200.dat";
+    std::string errors;
+    EXPECT_EQ(2, RunTool(kArchivePacker + " pack '" + folder + "/qdres201.xml' '" + output + "'", errors));
+    std::string expected = GetParam().strMessages;
+    for (size_t at = expected.find("<dir>"); at != std::string::npos; at = expected.find("<dir>", at))
+        expected.replace(at, 5, folder);
+    EXPECT_EQ(expected, errors);
+    EXPECT_FALSE(Exists(output));
+    EXPECT_FALSE(Exists(output + ".tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ArchivePacker, ::testing::ValuesIn(kArchiveCases),
+                         [](const ::testing::TestParamInfo<SArchiveCase>& info) { return info.param.szName; });
 
 } // namespace

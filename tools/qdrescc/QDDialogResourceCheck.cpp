@@ -129,7 +129,7 @@ private:
         std::string reason;
         if (!source->Load(path, reason))
         {
-            m_Problems.Add(path, 0, "", "", reason);
+            m_Problems.AddLoadFailure(*source, reason);
             m_Sources[path] = nullptr;
             return nullptr;
         }

@@ -1,14 +1,17 @@
 // qdrescc - resource checker
 #include "QDResourceSource.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "QDException.h"
-#include "QDFileStream.h"
+#include "QDMemoryStream.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
+#include "QDXmlException.h"
 #include "QDXmlNodeList.h"
 
 namespace
@@ -49,6 +52,50 @@ std::vector<int> StartTagLines(const std::string& text)
     return lines;
 }
 
+// CLineByLineStream: hands the parser one line per read, so when it refuses the text the line it
+// stopped in is the last one it was given.
+class CLineByLineStream : public CQDMemoryStream
+{
+public:
+    explicit CLineByLineStream(const std::string& text) : m_Text(text) {}
+    void Open(int mode) override
+    {
+        CQDMemoryStream::Open(mode);
+        m_nOffset = 0;
+    }
+    int Read(void* buffer, int length) override
+    {
+        if (length <= 0 || m_nOffset >= m_Text.size())
+            return 0;
+        const size_t feed = m_Text.find('\n', m_nOffset);
+        const size_t lineEnd = feed == std::string::npos ? m_Text.size() : feed + 1;
+        const size_t count = std::min(lineEnd - m_nOffset, static_cast<size_t>(length));
+        std::memcpy(buffer, m_Text.data() + m_nOffset, count);
+        m_nOffset += count;
+        return static_cast<int>(count);
+    }
+    // The line of the last byte handed out (1 before any).
+    int GetLastLine() const
+    {
+        const size_t given = m_nOffset > 0 ? m_nOffset - 1 : 0;
+        return 1 + static_cast<int>(std::count(m_Text.begin(), m_Text.begin() + std::min(given, m_Text.size()), '\n'));
+    }
+
+private:
+    const std::string& m_Text;
+    size_t m_nOffset = 0;
+};
+
+std::string ParseFailure(EQDException* ex)
+{
+    auto* xml = dynamic_cast<EQDXmlException*>(ex);
+    if (xml != nullptr && xml->GetXmlErrorCode() == QD_XML_ERROR_VERSION)
+        return "not well-formed XML (the version is not 1.0)";
+    if (xml != nullptr && xml->GetXmlErrorCode() == QD_XML_ERROR_PARSER)
+        return std::string("not well-formed XML (") + EQDXmlException::GetParserErrorName(xml->GetParserErrorCode()) + ")";
+    return std::string("not well-formed XML (") + ex->GetMessage().GetBuffer() + ")";
+}
+
 void ReleaseDocument(CQDXmlDocument* document)
 {
     if (document != nullptr)
@@ -64,6 +111,7 @@ CQDResourceSource::~CQDResourceSource() = default;
 bool CQDResourceSource::Load(const std::string& path, std::string& reason)
 {
     m_strPath = path;
+    m_nErrorLine = 1;
     std::ifstream in(path, std::ios::binary);
     if (!in)
     {
@@ -73,16 +121,17 @@ bool CQDResourceSource::Load(const std::string& path, std::string& reason)
     std::stringstream text;
     text << in.rdbuf();
     m_strBytes = text.str();
+    CLineByLineStream stream(m_strBytes);
+    stream.SetName(path.c_str());
     try
     {
-        CQDFileStream stream;
-        stream.SetPath(path.c_str());
         m_pDocument->Parse(&stream);
     }
     catch (EQDException* ex)
     {
-        reason = std::string("not well-formed XML (") + ex->GetMessage().GetBuffer() + ")";
+        reason = ParseFailure(ex);
         ex->Delete();
+        m_nErrorLine = stream.GetLastLine();
         return false;
     }
     m_Lines = StartTagLines(m_strBytes);
@@ -130,9 +179,19 @@ void CQDResourceProblems::Add(const CQDResourceSource& source, IQDXmlNode* node,
     Add(source.GetPath(), node != nullptr ? source.LineOf(node) : 1, element, attribute, reason);
 }
 
+void CQDResourceProblems::AddLoadFailure(const CQDResourceSource& source, const std::string& reason)
+{
+    Add(source.GetPath(), source.GetErrorLine(), "", "", reason);
+}
+
 void CQDResourceProblems::Print() const
 {
     for (const SQDResourceProblem& problem : m_Problems)
-        std::fprintf(stderr, "%s:%d: %s, %s: %s\n", problem.strFile.c_str(), problem.nLine, problem.strElement.c_str(),
-                     problem.strAttribute.c_str(), problem.strReason.c_str());
+    {
+        if (problem.strElement.empty() && problem.strAttribute.empty())
+            std::fprintf(stderr, "%s:%d: %s\n", problem.strFile.c_str(), problem.nLine, problem.strReason.c_str());
+        else
+            std::fprintf(stderr, "%s:%d: %s, %s: %s\n", problem.strFile.c_str(), problem.nLine,
+                         problem.strElement.c_str(), problem.strAttribute.c_str(), problem.strReason.c_str());
+    }
 }

@@ -23,8 +23,9 @@ public:
     CQDResourceSource& operator=(const CQDResourceSource&) = delete;
 
     // Reads and parses the file; false with the reason when it cannot be read or is not
-    // well-formed XML.
+    // well-formed XML. After a refused text GetErrorLine is the line the parser stopped in.
     bool Load(const std::string& path, std::string& reason);
+    int GetErrorLine() const { return m_nErrorLine; }
     const std::string& GetPath() const { return m_strPath; }
     const std::string& GetBytes() const { return m_strBytes; }
     CQDXmlDocument& GetDocument() { return *m_pDocument; }
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<CQDXmlDocument, void (*)(CQDXmlDocument*)> m_pDocument;
     std::vector<int> m_Lines;
     std::vector<std::pair<IQDXmlNode*, int>> m_Order;
+    int m_nErrorLine = 1;
 };
 
 struct SQDResourceProblem
@@ -58,9 +60,12 @@ public:
              const std::string& reason);
     void Add(const CQDResourceSource& source, IQDXmlNode* node, const std::string& element,
              const std::string& attribute, const std::string& reason);
+    // The source's refusal by its Load, at the line it names.
+    void AddLoadFailure(const CQDResourceSource& source, const std::string& reason);
     bool IsEmpty() const { return m_Problems.empty(); }
     const std::vector<SQDResourceProblem>& Get() const { return m_Problems; }
-    // One line per problem on standard error.
+    // One line per problem on standard error ("file:line: reason" when neither element nor
+    // attribute is named).
     void Print() const;
 
 private:

@@ -176,9 +176,13 @@ int CheckOptions(const std::string& path, const char* outPath)
 {
     CQDResourceSource source;
     std::string reason;
-    if (!source.Load(path, reason))
-        return Fail(path + ":0: Configs, : " + reason);
     CQDResourceProblems problems;
+    if (!source.Load(path, reason))
+    {
+        problems.AddLoadFailure(source, reason);
+        problems.Print();
+        return 2;
+    }
     COptionsChecker checker(source, problems);
     checker.Check();
     if (!problems.IsEmpty())
