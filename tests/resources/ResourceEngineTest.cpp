@@ -2,11 +2,13 @@
 // ResourceEngineTest: the module engine started from the built qdres200.dat with a recording
 // driver under each of the eight module names: every driver is initialised, every search and
 // polling route and every command instance with its route and delivery suffixes exists, the
-// ports resolve from the common constants (or from a user constant set first), and the socket
-// module's retry scripts answer the error numbers its table hands over.
+// ports of every socket child resolve from its protocol's common constant (or from a user
+// constant set first), and the socket module's retry scripts answer the error numbers its table
+// hands over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "QDModuleController.h"
 #include "QDScriptParams.h"
 #include "QDTestDriver.h"
+#include "QDXmlDocument.h"
+#include "QDXmlElement.h"
 #include "support/ResourceTestSupport.h"
 
 namespace
@@ -158,6 +162,44 @@ TEST(ResourceEngineTest, AUserConstantSetFirstMovesAProtocolsRoutes)
     EXPECT_EQ("40001", engine.Const("toPort", "ExecCommand_Broadcast.QDPC.UDP"));
     EXPECT_EQ("40002", engine.Const("toPort", "RebootPolling.SNMP_for_UDP.UDP"));
     EXPECT_EQ("427", engine.Const("toPort", "RebootPolling.SLP.UDP"));
+}
+
+// Every socket child of the mapping, by its instance path, with the module of the protocol
+// instance above it.
+void CollectSockets(CQDXmlElement* element, const std::string& path, const std::string& parentModule,
+                    std::vector<std::pair<std::string, std::string>>& out)
+{
+    for (CQDXmlElement* instance : ChildElements(element, "Instance"))
+    {
+        const std::string name = path.empty() ? Attribute(instance, "name") : path + "." + Attribute(instance, "name");
+        if (Attribute(instance, "module") == "QDMDSock")
+            out.emplace_back(name, parentModule);
+        CollectSockets(instance, name, Attribute(instance, "module"), out);
+    }
+}
+
+// Every socket child sends to its protocol's port, and a user constant set first moves every
+// route of that protocol.
+TEST(ResourceEngineTest, EverySocketChildTakesItsProtocolsPortConstant)
+{
+    const std::map<std::string, std::pair<std::string, std::string>> ports = {
+        {"QDMDQDPC", {"3289", "40001"}}, {"QDMDSLP", {"427", "40002"}}, {"QDMDSNMP", {"161", "40003"}}};
+    std::vector<std::pair<std::string, std::string>> sockets;
+    {
+        CBuiltEngine engine;
+        CQDXmlDocument* mapping = engine.m_Api.GetDefineDocument("ModuleMapping", false);
+        ASSERT_NE(nullptr, mapping);
+        CollectSockets(mapping->GetDocumentElement(), "", "", sockets);
+        ASSERT_GT(sockets.size(), 40u);
+        for (const auto& socket : sockets)
+        {
+            ASSERT_EQ(1u, ports.count(socket.second)) << socket.first << " below " << socket.second;
+            EXPECT_EQ(ports.at(socket.second).first, engine.Const("toPort", socket.first)) << socket.first;
+        }
+    }
+    CBuiltEngine moved({{"QDPCPort", "40001"}, {"SLPPort", "40002"}, {"SNMPPort", "40003"}});
+    for (const auto& socket : sockets)
+        EXPECT_EQ(ports.at(socket.second).second, moved.Const("toPort", socket.first)) << socket.first;
 }
 
 // The socket module hands the scripts the number of its own table for the system error: 113 (no
