@@ -25,7 +25,8 @@ tsan_tests=(QDStdShare_ThreadSyncTest QDStdShare_SemaphoreTest QDStdShare_StopWa
   config_CfgManagerRoadTest config_CfgManagerShutdownTest config_DialogLogicsEventsTest config_CfgScriptFunctionsTest
   cmapi_InstanceStopTest cmapi_CallbackQueueTest dui_DUIEventThreadTest dui_DUIAutoUpdateTest
   dui_ScriptDialogEndToEndTest devices_NIFInfoTest devices_ProbeInstanceTest devices_DetailCommandsTest
-  devices_RebootPollingCommandTest devices_DeviceOperationsTest devices_SearchSimulatorTest)
+  devices_RebootPollingCommandTest devices_DeviceOperationsTest devices_SearchSimulatorTest
+  devices_MyDevicesThreadTest)
 tsan_targets=(QDBoost "${tsan_tests[@]}")
 tsan_flags=-fsanitize=thread
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=OFF \

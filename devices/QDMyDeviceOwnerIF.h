@@ -15,7 +15,9 @@ class IQDNIFInfoIF;
 using TQDDeviceCacheMap = std::map<CQDString, CQDString>;
 
 // IQDMyDeviceMemberIF: one device info, the member side of the groups. Called while the My
-// Devices lock is held: it must not call back into the device manager's locked operations.
+// Devices lock is held: it must not call back into the device manager's locked operations. Calls
+// come from several threads at once (group actions, cache refreshes under the owner's lock): the
+// device info guards its own state.
 class IQDMyDeviceMemberIF
 {
 public:

@@ -22,10 +22,14 @@ CQDString CFakeRecord::GetValueString(const char* name, bool)
 void CFakeMember::RemoveFromAllGroups()
 {
     std::vector<CQDMyDeviceGroup*> groups;
-    for (const auto& entry : m_Groups)
-        groups.push_back(entry.second);
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_Lock);
+        for (const auto& entry : m_Groups)
+            groups.push_back(entry.second);
+    }
     for (CQDMyDeviceGroup* pGroup : groups)
         pGroup->RemoveDevice(CQDString(m_strMAC.c_str()));
+    std::lock_guard<std::recursive_mutex> hold(m_Lock);
     m_Groups.clear();
 }
 
@@ -33,6 +37,7 @@ IQDMyDeviceMemberIF* CFakeOwner::FindDeviceInfo(const char* mac, bool bCreate)
 {
     if (mac == nullptr)
         return nullptr;
+    std::lock_guard<std::recursive_mutex> hold(m_Lock);
     auto it = m_Members.find(mac);
     if (it != m_Members.end())
         return it->second.get();

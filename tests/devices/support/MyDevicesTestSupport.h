@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "QDMyDeviceGroup.h"
@@ -29,12 +30,34 @@ class CFakeMember : public IQDMyDeviceMemberIF
 public:
     explicit CFakeMember(std::string mac) : m_strMAC(std::move(mac)) {}
     IQDNIFInfoIF* GetRecord() override { return m_pRecord; }
-    void AddGroup(CQDMyDeviceGroup* pGroup) override { m_Groups.emplace(pGroup->GetID(), pGroup); }
-    void RemoveGroup(const CQDString& groupID) override { m_Groups.erase(groupID); }
+    void AddGroup(CQDMyDeviceGroup* pGroup) override
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_Lock);
+        m_Groups.emplace(pGroup->GetID(), pGroup);
+    }
+    void RemoveGroup(const CQDString& groupID) override
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_Lock);
+        m_Groups.erase(groupID);
+    }
     void RemoveFromAllGroups() override;
-    bool IsInGroup() override { return !m_Groups.empty(); }
-    bool HasCacheProperties() override { return !m_Cache.empty(); }
-    void SetCacheProperties(const TQDDeviceCacheMap& properties) override { m_Cache = properties; }
+    bool IsInGroup() override
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_Lock);
+        return !m_Groups.empty();
+    }
+    bool HasCacheProperties() override
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_Lock);
+        return !m_Cache.empty();
+    }
+    void SetCacheProperties(const TQDDeviceCacheMap& properties) override
+    {
+        std::lock_guard<std::recursive_mutex> hold(m_Lock);
+        m_Cache = properties;
+    }
+
+    std::recursive_mutex m_Lock;
 
     std::string m_strMAC;
     IQDNIFInfoIF* m_pRecord = nullptr;
@@ -56,6 +79,9 @@ public:
     // Sets the groups of the options store: id/name pairs.
     void SetGroups(const std::vector<std::pair<std::string, std::string>>& groups);
 
+    // The device manager's own lock: taken by FindDeviceInfo, and by callers that reach the groups
+    // while holding it.
+    std::recursive_mutex m_Lock;
     std::map<std::string, std::unique_ptr<CFakeMember>> m_Members;
     CQDMyDeviceGroupInfoList m_Groups;
     std::string m_strFilter;
