@@ -15,7 +15,7 @@
 namespace
 {
 // The control type names a platform makes native controls for.
-const std::set<std::string> kControlTypes = {"Static",
+const std::set<std::string, std::less<>> kControlTypes = {"Static",
                                              "MultiLineStatic",
                                              "Progress",
                                              "Edit",
@@ -154,6 +154,8 @@ std::vector<DUI_PLATFORM_CONTROL> CTestPlatform::FindControls(const std::string&
     for (const auto& entry : m_Controls)
         if (entry.second.strType == strType && (hParent == 0 || entry.second.hParent == hParent))
             handles.push_back(entry.first);
+    // In the order they were made.
+    std::sort(handles.begin(), handles.end());
     return handles;
 }
 
@@ -256,7 +258,7 @@ DUI_PLATFORM_CONTROL CTestPlatform::CreatePlatformControl(const char* szControlT
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     Note("CreatePlatformControl", QD_TEST_ARGS(Text(szControlType), hParent, eAlign, nX, nY, nWidth, nHeight));
-    if (kControlTypes.count(Text(szControlType)) == 0)
+    if (kControlTypes.count(szControlType != nullptr ? szControlType : "") == 0)
         return 0;
     DUI_PLATFORM_CONTROL h = NewHandle();
     Control& control = m_Controls[h];

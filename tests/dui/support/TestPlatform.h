@@ -219,7 +219,7 @@ private:
 
     std::mutex m_Mutex;
     std::condition_variable m_DialogChanged;
-    std::map<DUI_PLATFORM_CONTROL, Control> m_Controls;
+    std::unordered_map<DUI_PLATFORM_CONTROL, Control> m_Controls;
     std::map<DUI_PLATFORM_CONTROL, Dialog> m_Dialogs;
     DUI_PLATFORM_CONTROL m_hNext = 0x1000;
     std::atomic<bool> m_bRecord{true};
