@@ -49,23 +49,21 @@ bool CDUIBasicRadioButtonSet::Create(CDUIManager* pManager, IDUIPlatformIF* pPla
     m_nButtonCount = GetButtonCount();
     m_bTopBottom = IsTopBottom();
     CQDXmlElement* pLayout = pNode != nullptr ? pNode->GetLayoutInfo() : nullptr;
+    if (!m_bTopBottom)
+        return CreateWithLayout(pLayout);
     // A stacked set is as many rows high as it has buttons unless its layout says otherwise; the
     // node's own document is not changed.
     CQDXmlDocument scratch;
-    if (m_bTopBottom)
+    CQDXmlElement* pCopy = pLayout != nullptr ? static_cast<CQDXmlElement*>(scratch.ImportNode(pLayout))
+                                              : scratch.CreateElement("UILayoutInfo");
+    scratch.AppendChild(pCopy);
+    if (pCopy->GetChildElement("ControlHeightPer") == nullptr)
     {
-        CQDXmlElement* pCopy = pLayout != nullptr ? static_cast<CQDXmlElement*>(scratch.ImportNode(pLayout))
-                                                  : scratch.CreateElement("UILayoutInfo");
-        scratch.AppendChild(pCopy);
-        if (pCopy->GetChildElement("ControlHeightPer") == nullptr)
-        {
-            CQDXmlElement* pHeight = scratch.CreateElement("ControlHeightPer");
-            pCopy->AppendChild(pHeight);
-            pHeight->SetAttribute("value", std::to_string(int64_t{m_nButtonCount} * 100).c_str());
-        }
-        pLayout = pCopy;
+        CQDXmlElement* pHeight = scratch.CreateElement("ControlHeightPer");
+        pCopy->AppendChild(pHeight);
+        pHeight->SetAttribute("value", std::to_string(int64_t{m_nButtonCount} * 100).c_str());
     }
-    return CreateWithLayout(pLayout);
+    return CreateWithLayout(pCopy);
     QD_WRAP_END(kModule, kFile)
 }
 
