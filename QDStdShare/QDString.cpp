@@ -913,14 +913,27 @@ bool operator<(const CQDString& a, const CQDString& b) { return a.Compare(b) < 0
 bool operator<=(const CQDString& a, const CQDString& b) { return a.Compare(b) <= 0; }
 bool operator>(const CQDString& a, const CQDString& b) { return a.Compare(b) > 0; }
 bool operator>=(const CQDString& a, const CQDString& b) { return a.Compare(b) >= 0; }
-bool operator==(const CQDString& a, const char* b) { return a.Compare(b) == 0; }
-bool operator!=(const CQDString& a, const char* b) { return a.Compare(b) != 0; }
+
+namespace
+{
+// Whether the string holds exactly the bytes of the text, as Compare finds (a NULL text is empty).
+bool IsSameText(const CQDString& a, const char* b)
+{
+    if (a.GetCharSize() != 1)
+        return a.Compare(b) == 0;
+    const size_t length = b == nullptr ? 0 : std::strlen(b);
+    return static_cast<size_t>(a.GetLength()) == length && (length == 0 || std::memcmp(a.GetBuffer(), b, length) == 0);
+}
+}  // namespace
+
+bool operator==(const CQDString& a, const char* b) { return IsSameText(a, b); }
+bool operator!=(const CQDString& a, const char* b) { return !IsSameText(a, b); }
 bool operator<(const CQDString& a, const char* b) { return a.Compare(b) < 0; }
 bool operator<=(const CQDString& a, const char* b) { return a.Compare(b) <= 0; }
 bool operator>(const CQDString& a, const char* b) { return a.Compare(b) > 0; }
 bool operator>=(const CQDString& a, const char* b) { return a.Compare(b) >= 0; }
-bool operator==(const char* a, const CQDString& b) { return b.Compare(a) == 0; }
-bool operator!=(const char* a, const CQDString& b) { return b.Compare(a) != 0; }
+bool operator==(const char* a, const CQDString& b) { return IsSameText(b, a); }
+bool operator!=(const char* a, const CQDString& b) { return !IsSameText(b, a); }
 bool operator<(const char* a, const CQDString& b) { return b.Compare(a) > 0; }
 bool operator<=(const char* a, const CQDString& b) { return b.Compare(a) >= 0; }
 bool operator>(const char* a, const CQDString& b) { return b.Compare(a) < 0; }
