@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QDException.h"
@@ -61,6 +62,8 @@ CQDString::CQDString(const void* data, int bytes, int charset) : CQDString(chars
 }
 
 CQDString::CQDString(const CQDString& other) : CQDString(QD_CHARSET_UTF8) { *this = other; }
+
+CQDString::CQDString(CQDString&& other) : CQDString(QD_CHARSET_UTF8) { *this = std::move(other); }
 
 CQDString::~CQDString() { Free(); }
 
@@ -242,6 +245,39 @@ CQDString& CQDString::operator=(const CQDString& other)
         Clear();
         SetCharset(other.m_eCharset);
     }
+    return *this;
+}
+
+bool CQDString::IsWholeText(const CQDString& other)
+{
+    // The length a copy's SetData finds: up to the first zero 16-bit unit, else the first zero byte.
+    const char* text = other.Text();
+    const int bytes = other.GetLength();
+    if (other.m_nCharSize == 2)
+    {
+        for (int i = 0; i + 1 < bytes; i += 2)
+        {
+            if (text[i] == 0 && text[i + 1] == 0)
+                return false;
+        }
+        return bytes % 2 == 0;
+    }
+    return std::memchr(text, 0, static_cast<size_t>(bytes)) == nullptr;
+}
+
+CQDString& CQDString::operator=(CQDString&& other)
+{
+    if (this == &other)
+        return *this;
+    // A copy takes the other's charset and text; where that is exactly the other's block, the
+    // block itself moves over.
+    if (other.m_pBuffer == nullptr || other.m_eCharset == QD_CHARSET_NONE || !IsWholeText(other))
+        return *this = static_cast<const CQDString&>(other);
+    Free();
+    m_eCharset = other.m_eCharset;
+    m_nCharSize = other.m_nCharSize;
+    m_pBuffer = other.m_pBuffer;
+    other.m_pBuffer = nullptr;
     return *this;
 }
 

@@ -21,6 +21,8 @@ public:
     CQDString(char ch, int charset = QD_CHARSET_UTF8);
     CQDString(const void* data, int bytes, int charset = QD_CHARSET_UTF8);
     CQDString(const CQDString& other);
+    // Takes the other's storage where that gives what a copy gives; the other is left empty.
+    CQDString(CQDString&& other);
     virtual ~CQDString();
 
     virtual int GetLength() const;
@@ -41,6 +43,8 @@ public:
     virtual int GetCharSize() const;
 
     virtual CQDString& operator=(const CQDString& other);
+    // As the copy, taking the other's storage where that gives the same; the other is left empty.
+    CQDString& operator=(CQDString&& other);
     virtual CQDString& operator=(const char* text);
     virtual CQDString& operator=(const unsigned short* text);
     virtual CQDString& operator=(char ch);
@@ -152,6 +156,8 @@ private:
     void SetLengthRaw(int length);
     void WriteTerminator(int at);
     bool IsNativeCharset() const;
+    // Whether a copy of other would hold exactly its text: its length ends at no zero unit.
+    static bool IsWholeText(const CQDString& other);
     bool CanConvert() const;
     int CompareBytes(const void* data, int bytes, bool noCase) const;
     int FindBytes(const void* pattern, int bytes, int start) const;
