@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "DUICtrlEventIF.h"
 #include "QDException.h"
@@ -258,7 +259,7 @@ DUI_PLATFORM_CONTROL CTestPlatform::CreatePlatformControl(const char* szControlT
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     Note("CreatePlatformControl", QD_TEST_ARGS(Text(szControlType), hParent, eAlign, nX, nY, nWidth, nHeight));
-    if (kControlTypes.count(szControlType != nullptr ? szControlType : "") == 0)
+    if (kControlTypes.count(std::string_view(szControlType != nullptr ? szControlType : "")) == 0)
         return 0;
     DUI_PLATFORM_CONTROL h = NewHandle();
     Control& control = m_Controls[h];
