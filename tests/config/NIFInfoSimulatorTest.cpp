@@ -4,6 +4,7 @@
 // dialog, and a dialog script's refresh of the wireless networks drops the names the device sent.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -75,5 +76,31 @@ TEST_F(NIFInfoSimulatorTest, DetailsFillTheRecordsOwnDialogAndItsScriptsReachThe
     for (int index : {1, 2, 3})
         EXPECT_EQ(ESSID(pRecord, index), "") << index;
     EXPECT_EQ(ESSID(pRecord, 4), "<missing>");
+}
+
+// The options' time-out and retry of the get-detail requests reach the wire: with the lowest time
+// the defaults allow and two retries, a silent device is asked three times and the command fails
+// once the three waits are over (the defaults would ask twice, six seconds apart).
+class NIFInfoSimulatorOptionsTest : public CNIFSimulatorFixture
+{
+protected:
+    void SetUp() override
+    {
+        WriteOptions("<Timeout><GetDetailPacket value=\"1000\"/></Timeout><Retry><GetDetailPacket value=\"2\"/></Retry>");
+        CNIFSimulatorFixture::SetUp();
+    }
+};
+
+TEST_F(NIFInfoSimulatorOptionsTest, GetDetailAsksASilentDeviceAsOftenAndAsLongAsTheOptionsSay)
+{
+    CQDCfgNIFInfo* pRecord = Record();
+    Device().SetSilent(true);
+    Device().ClearRequests();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(pRecord->GetDetail(nullptr));
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(Device().RequestLog().size(), 3u);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(2900));
+    EXPECT_LT(elapsed, std::chrono::seconds(10)) << "the default time-out of six seconds was used";
 }
 } // namespace
