@@ -21,6 +21,7 @@
 #include "QDXmlElement.h"
 #include "../devices/support/SimulatorTestSupport.h"
 #include "support/CfgManagerFixture.h"
+#include "support/NIFSimulatorFixture.h"
 
 namespace
 {
@@ -31,6 +32,7 @@ const char* const kRoute = "Probe.QDPC_for_UDP_Unicast";
 class CSimulatedManager : public CCfgManagerFixture
 {
 protected:
+    CSimulatedManager() { m_pWrapper = std::make_unique<CLoopbackCMWrapper>(); }
     // The devices (Device elements) in the test's own block, bound; then Start.
     void StartWith(const std::string& strDevices)
     {
@@ -70,6 +72,22 @@ protected:
     {
         return "<Device address=\"" + SimulatorBlock() + std::to_string(n) + "\" mac=\"" + szMAC + "\"/>";
     }
+    // Turns off every search and polling route the options left on, except the one named.
+    void KeepOnlyRoute(const std::string& strKept)
+    {
+        CQDCMApi* pApi = m_pWrapper->GetApi();
+        CQDXmlDocument* pMapping = pApi->GetDefineDocument("ModuleMapping", false);
+        for (CQDXmlElement* pTop : DevSimChildren(pMapping->GetDocumentElement(), "Instance"))
+        {
+            const std::string top = DevSimAttribute(pTop, "name");
+            for (CQDXmlElement* pRoute : DevSimChildren(pTop, "Instance"))
+            {
+                const std::string path = top + "." + DevSimAttribute(pRoute, "name");
+                if ((top == "Probe" || top == "RebootPolling") && path != strKept)
+                    pApi->SetNotCreateInstance(path.c_str(), false);
+            }
+        }
+    }
 
     CDevSimModel m_Model;
     std::unique_ptr<CDevSimulator> m_pSimulator;
@@ -77,6 +95,30 @@ protected:
 
 class CfgManagerSearch : public CSimulatedManager
 {
+protected:
+    // A search with the options' SLP switch on or off, where of the search routes only SLP's
+    // subnet route stays as the options left it, aimed at the block's listener instead of the
+    // limited broadcast, so nothing leaves loopback whatever the switch says. Gives the number of
+    // SLP requests the device saw.
+    int SearchWithSLP(bool bSLP)
+    {
+        WriteOptions(std::string("<Probe><SLP value=\"") + (bSLP ? "1" : "0") + "\"/></Probe>");
+        StartWith(Device(1, "02:00:00:60:00:11"));
+        const char* const kSLPRoute = "Probe.SLP_for_Subnet";
+        KeepOnlyRoute(kSLPRoute);
+        CQDCMApi* pApi = m_pWrapper->GetApi();
+        pApi->SetUserConst("toAddress", (SimulatorBlock() + "255").c_str(), nullptr, "Probe.SLP_for_Subnet.UDP");
+        CQDSubnetInfo* pSubnet = pApi->GetSubnetInfoList()->Add(new CQDSubnetInfo());
+        pSubnet->SetAddress((SimulatorBlock() + "0").c_str());
+        pSubnet->SetMask("255.255.255.0");
+        EXPECT_EQ(pApi->GetSubnetInfoList()->GetCount(), 1) << "only the test's block";
+        Search();
+        if (bSLP)
+            EXPECT_EQ(WaitForProbed(1).size(), 1u) << "the device answers SLP";
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        return m_pSimulator->Device(0).RequestCount("SLP");
+    }
 };
 
 bool WasProbed(CDevSimDevice& device)
@@ -109,21 +151,21 @@ TEST_F(CfgManagerSearch, TheUnicastListOfTheOptionsProbesExactlyItsDevices)
                  "1\" mdID=\"\"/><UnicastAddr addr=\"" + SimulatorBlock() + "2\" mdID=\"\"/></UnicastAddrList></Probe>");
     StartWith(Device(1, "02:00:00:60:00:01") + Device(2, "02:00:00:60:00:02") + Device(3, "02:00:00:60:00:03"));
     // Nothing may leave loopback: every route but the unicast one, as the options left it, is off.
-    CQDCMApi* pApi = m_pWrapper->GetApi();
-    CQDXmlDocument* pMapping = pApi->GetDefineDocument("ModuleMapping", false);
-    for (CQDXmlElement* pTop : DevSimChildren(pMapping->GetDocumentElement(), "Instance"))
-    {
-        const std::string top = DevSimAttribute(pTop, "name");
-        for (CQDXmlElement* pRoute : DevSimChildren(pTop, "Instance"))
-        {
-            const std::string path = top + "." + DevSimAttribute(pRoute, "name");
-            if ((top == "Probe" || top == "RebootPolling") && path != kRoute)
-                pApi->SetNotCreateInstance(path.c_str(), false);
-        }
-    }
+    KeepOnlyRoute(kRoute);
     Search();
     EXPECT_EQ(WaitForProbed(2).size(), 2u);
     EXPECT_TRUE(WasProbed(m_pSimulator->Device(0)));
     EXPECT_TRUE(WasProbed(m_pSimulator->Device(1)));
     EXPECT_FALSE(WasProbed(m_pSimulator->Device(2)));
+}
+
+// The options' SLP switch reaches the wire: on, the device sees SLP requests; off, none.
+TEST_F(CfgManagerSearch, SLPOnInTheOptionsSendsSLPRequests)
+{
+    EXPECT_GT(SearchWithSLP(true), 0);
+}
+
+TEST_F(CfgManagerSearch, SLPOffInTheOptionsSendsNoSLPRequest)
+{
+    EXPECT_EQ(SearchWithSLP(false), 0);
 }
