@@ -255,9 +255,10 @@ protected:
     static int DispatchDepthOfThisThread();
     // Hands an exception caught by a never-throwing operation to the window, then releases it.
     void ReportException(EQDException* pException);
-    // Runs the body; what it throws is reported to the window, never passed on.
+    // Runs the body; what it throws is reported to the window, never passed on. An exception from
+    // outside the family is reported as an EQDUnexpectedException raised at the named file and line.
     template <class TBody>
-    void RunReported(int nLine, TBody body);
+    void RunReported(int nLine, TBody body, const char* szFile = "QDCfgManagerBase");
 
     bool m_bFullMode;
     bool m_bPortable;
@@ -316,7 +317,7 @@ protected:
 };
 
 template <class TBody>
-void CQDCfgManagerBase::RunReported(int nLine, TBody body)
+void CQDCfgManagerBase::RunReported(int nLine, TBody body, const char* szFile)
 {
     try
     {
@@ -326,7 +327,7 @@ void CQDCfgManagerBase::RunReported(int nLine, TBody body)
     {
         try
         {
-            ::QDRethrowAsFamily("QDConfig", "QDCfgManagerBase", nLine);
+            ::QDRethrowAsFamily("QDConfig", szFile, nLine);
         }
         catch (EQDException* pException)
         {

@@ -8,6 +8,7 @@
 #include "QDCMVersionInfoCategory.h"
 #include "QDCfgManagerBase.h"
 #include "QDCfgNIFInfo.h"
+#include "QDCfgScriptArgs.h"
 #include "QDConfigOptions.h"
 #include "QDProperty.h"
 #include "QDScriptException.h"
@@ -23,41 +24,6 @@ const char* const kFile = "QDCfgManagerBaseScript";
 // The wireless networks of an earlier scan: "MIB.kvsWlanESSList.<n>.ESSID", n from 1.
 const char* const kSSIDRefreshMark = "RefreshSSID";
 constexpr int kMaxESSIDIndex = 50;
-
-// The argument count of a call lies in min..max, else the script stops with 3001.
-void CheckCount(const CQDScriptParams& args, int min, int max, int line)
-{
-    const int count = args.GetCount();
-    if (count < min || count > max)
-        throw new EQDScriptException(kModule, kFile, line, QD_SCRIPT_PARAMS_COUNT_ERROR, "", 0);
-}
-
-// The record that the calling dialog manager handed over; a call without one raises
-// EQDNullObjectException.
-CQDCfgNIFInfo* RequireRecord(void* pUser, int line)
-{
-    if (pUser == nullptr)
-        throw new EQDNullObjectException(kModule, kFile, line);
-    return static_cast<CQDCfgNIFInfo*>(pUser);
-}
-
-CQDString TextArg(const CQDScriptParams& args, int index) { return args.GetAt(index)->ToString(""); }
-
-// The pane for which the calling script runs, found by the call's context; null without one.
-CDUIPane* CallingPane(const CQDScriptParams& args)
-{
-    if (args.GetContext() == 0)
-        return nullptr;
-    CDUIScriptExtend* pForm = CDUIScriptExtend::FromContext(args.GetContext());
-    return pForm != nullptr ? pForm->GetPane() : nullptr;
-}
-
-void ReturnText(CQDScriptParams& args, const CQDString& text)
-{
-    CQDVariant value;
-    value.SetString(text);
-    args.SetReturnValue(value);
-}
 
 // Empties the names of the wireless networks of an earlier scan, up to the first index the record
 // does not have.
@@ -90,19 +56,19 @@ CQDCfgManagerBase* CQDCfgManagerBase::ScriptManager(IQDScriptExtendIF* pProvider
 void CQDCfgManagerBase::StartDataSetCommand(IQDScriptExtendIF* pProvider, CQDScriptParams& args, void* pUser,
                                             int kind)
 {
-    CheckCount(args, 1, 3, __LINE__);
+    QDCfgCheckArgCount(args, 1, 3, kFile, __LINE__);
     CQDCfgManagerBase* pManager = ScriptManager(pProvider, __LINE__);
     QDCFG_SCRIPT_COMPLETION& latest =
         kind == QDCFG_SCRIPT_REFRESH_DATA ? pManager->m_RefreshDataCompletion : pManager->m_ExecCommandCompletion;
     latest = QDCFG_SCRIPT_COMPLETION();
-    latest.pPane = CallingPane(args);
+    latest.pPane = QDCfgCallingPane(args);
     if (args.GetCount() >= 2)
-        latest.strCallbackName = TextArg(args, 1);
+        latest.strCallbackName = QDCfgTextArg(args, 1);
     if (args.GetCount() >= 3)
-        latest.strErrorCallbackName = TextArg(args, 2);
+        latest.strErrorCallbackName = QDCfgTextArg(args, 2);
     const bool bReport = latest.strCallbackName.GetLength() > 0 || latest.strErrorCallbackName.GetLength() > 0;
-    CQDCfgNIFInfo* pRecord = RequireRecord(pUser, __LINE__);
-    const CQDString dataSet = TextArg(args, 0);
+    CQDCfgNIFInfo* pRecord = QDCfgRequireRecord(pUser, kFile, __LINE__);
+    const CQDString dataSet = QDCfgTextArg(args, 0);
     if (bReport)
         pManager->m_ScriptCompletions.Put(pRecord, kind, dataSet.GetBuffer(), latest);
     IQDCMCallbackIF* pCallback = bReport ? pManager : nullptr;
@@ -139,14 +105,14 @@ void CQDCfgManagerBase::ExtendExecOperation(IQDScriptExtendIF* pProvider, const 
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDCfgManagerBase::ExtendExecOperation(...)");
     QD_WRAP_BEGIN
-        CheckCount(args, 2, 2, __LINE__);
+        QDCfgCheckArgCount(args, 2, 2, kFile, __LINE__);
         CQDCfgManagerBase* pManager = ScriptManager(pProvider, __LINE__);
         QDCFG_SCRIPT_COMPLETION& latest = pManager->m_ExecOperationCompletion;
         latest = QDCFG_SCRIPT_COMPLETION();
-        latest.pPane = CallingPane(args);
-        latest.strCallbackName = TextArg(args, 1);
-        CQDCfgNIFInfo* pRecord = RequireRecord(pUser, __LINE__);
-        const CQDString operation = TextArg(args, 0);
+        latest.pPane = QDCfgCallingPane(args);
+        latest.strCallbackName = QDCfgTextArg(args, 1);
+        CQDCfgNIFInfo* pRecord = QDCfgRequireRecord(pUser, kFile, __LINE__);
+        const CQDString operation = QDCfgTextArg(args, 0);
         pManager->m_ScriptCompletions.Put(pRecord, QDCFG_SCRIPT_EXEC_OPERATION, operation.GetBuffer(), latest);
         pRecord->ExecOperation(operation.GetBuffer(), pManager, false, 0);
     QD_WRAP_END(kModule, kFile)
@@ -157,8 +123,8 @@ void CQDCfgManagerBase::ExtendGetAppName(IQDScriptExtendIF* pProvider, const CQD
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDCfgManagerBase::ExtendGetAppName(...)");
     QD_WRAP_BEGIN
-        CheckCount(args, 0, 0, __LINE__);
-        ReturnText(args, ScriptManager(pProvider, __LINE__)->GetAppCaption());
+        QDCfgCheckArgCount(args, 0, 0, kFile, __LINE__);
+        QDCfgReturnText(args, ScriptManager(pProvider, __LINE__)->GetAppCaption());
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -167,11 +133,11 @@ void CQDCfgManagerBase::ExtendGetConfigValue(IQDScriptExtendIF* pProvider, const
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDCfgManagerBase::ExtendGetConfigValue(...)");
     QD_WRAP_BEGIN
-        CheckCount(args, 1, 1, __LINE__);
+        QDCfgCheckArgCount(args, 1, 1, kFile, __LINE__);
         CQDConfigOptions* pOptions = ScriptManager(pProvider, __LINE__)->GetOptions();
         CQDXmlElement* pElement =
-            pOptions != nullptr ? pOptions->GetDefaultElement(TextArg(args, 0).GetBuffer(), false) : nullptr;
-        ReturnText(args, pElement != nullptr ? pElement->GetAttribute("default") : CQDString());
+            pOptions != nullptr ? pOptions->GetDefaultElement(QDCfgTextArg(args, 0).GetBuffer(), false) : nullptr;
+        QDCfgReturnText(args, pElement != nullptr ? pElement->GetAttribute("default") : CQDString());
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -180,7 +146,7 @@ void CQDCfgManagerBase::ExtendIsProxyEnable(IQDScriptExtendIF* /*pProvider*/, co
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDCfgManagerBase::ExtendIsProxyEnable(...)");
     QD_WRAP_BEGIN
-        CheckCount(args, 0, 0, __LINE__);
+        QDCfgCheckArgCount(args, 0, 0, kFile, __LINE__);
         // This platform has no proxy switch of its own.
         CQDVariant value;
         value.SetBool(false);
@@ -193,8 +159,8 @@ void CQDCfgManagerBase::ExtendGetProxyAddress(IQDScriptExtendIF* /*pProvider*/, 
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDCfgManagerBase::ExtendGetProxyAddress(...)");
     QD_WRAP_BEGIN
-        CheckCount(args, 0, 0, __LINE__);
-        ReturnText(args, CQDString());
+        QDCfgCheckArgCount(args, 0, 0, kFile, __LINE__);
+        QDCfgReturnText(args, CQDString());
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -203,8 +169,8 @@ void CQDCfgManagerBase::ExtendGetProxyPort(IQDScriptExtendIF* /*pProvider*/, con
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDCfgManagerBase::ExtendGetProxyPort(...)");
     QD_WRAP_BEGIN
-        CheckCount(args, 0, 0, __LINE__);
-        ReturnText(args, CQDString());
+        QDCfgCheckArgCount(args, 0, 0, kFile, __LINE__);
+        QDCfgReturnText(args, CQDString());
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -213,12 +179,12 @@ void CQDCfgManagerBase::ExtendGetVerInfoValue(IQDScriptExtendIF* /*pProvider*/, 
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDCfgManagerBase::ExtendGetVerInfoValue(...)");
     QD_WRAP_BEGIN
-        CheckCount(args, 3, 3, __LINE__);
-        CQDCfgNIFInfo* pRecord = RequireRecord(pUser, __LINE__);
+        QDCfgCheckArgCount(args, 3, 3, kFile, __LINE__);
+        CQDCfgNIFInfo* pRecord = QDCfgRequireRecord(pUser, kFile, __LINE__);
         CQDCMVersionInfoCategory* pVersion = pRecord->GetVersionInfo();
         const int index = args.GetAt(2)->ToInt(-1);
-        ReturnText(args, pVersion != nullptr ? pVersion->GetEntryValue(TextArg(args, 0).GetBuffer(),
-                                                                      TextArg(args, 1).GetBuffer(), index)
+        QDCfgReturnText(args, pVersion != nullptr ? pVersion->GetEntryValue(QDCfgTextArg(args, 0).GetBuffer(),
+                                                                      QDCfgTextArg(args, 1).GetBuffer(), index)
                                              : CQDString());
     QD_WRAP_END(kModule, kFile)
 }
@@ -228,11 +194,11 @@ void CQDCfgManagerBase::ExtendGetVerInfoCount(IQDScriptExtendIF* /*pProvider*/, 
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDCfgManagerBase::ExtendGetVerInfoCount(...)");
     QD_WRAP_BEGIN
-        CheckCount(args, 1, 1, __LINE__);
-        CQDCfgNIFInfo* pRecord = RequireRecord(pUser, __LINE__);
+        QDCfgCheckArgCount(args, 1, 1, kFile, __LINE__);
+        CQDCfgNIFInfo* pRecord = QDCfgRequireRecord(pUser, kFile, __LINE__);
         CQDCMVersionInfoCategory* pVersion = pRecord->GetVersionInfo();
         CQDVariant value;
-        value.SetLong(pVersion != nullptr ? pVersion->GetEntryCount(TextArg(args, 0).GetBuffer()) : 0);
+        value.SetLong(pVersion != nullptr ? pVersion->GetEntryCount(QDCfgTextArg(args, 0).GetBuffer()) : 0);
         args.SetReturnValue(value);
     QD_WRAP_END(kModule, kFile)
 }
@@ -242,9 +208,9 @@ void CQDCfgManagerBase::ExtendOutputData(IQDScriptExtendIF* /*pProvider*/, const
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDCfgManagerBase::ExtendOutputData(...)");
     QD_WRAP_BEGIN
-        CheckCount(args, 1, 1, __LINE__);
-        CQDCfgNIFInfo* pRecord = RequireRecord(pUser, __LINE__);
-        CDUIIOData* pIOData = pRecord->GetDUIManager()->GetIODatas()->Find(TextArg(args, 0).GetBuffer());
+        QDCfgCheckArgCount(args, 1, 1, kFile, __LINE__);
+        CQDCfgNIFInfo* pRecord = QDCfgRequireRecord(pUser, kFile, __LINE__);
+        CDUIIOData* pIOData = pRecord->GetDUIManager()->GetIODatas()->Find(QDCfgTextArg(args, 0).GetBuffer());
         if (pIOData != nullptr)
             pIOData->WriteToDevice();
     QD_WRAP_END(kModule, kFile)

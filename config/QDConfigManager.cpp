@@ -74,6 +74,12 @@ CQDCfgDUIDialogLogics* CQDConfigManager::GetShowStateLogics() { return &m_ShowSt
 // ---- accessors --------------------------------------------------------------------------------
 
 CQDCfgNIFInfo* CQDConfigManager::GetSettingNIFInfo() { return m_pSettingNIFInfo; }
+
+bool CQDConfigManager::ClaimSettingNIFInfo(CQDCfgNIFInfo* pNIFInfo)
+{
+    CQDCfgNIFInfo* pFree = nullptr;
+    return m_pSettingNIFInfo.compare_exchange_strong(pFree, pNIFInfo);
+}
 const char* CQDConfigManager::GetBuiltinCommand() { return m_strBuiltinCommand.GetBuffer(); }
 void CQDConfigManager::SetBuiltinCommand(const char* szCommand) { m_strBuiltinCommand = szCommand != nullptr ? szCommand : ""; }
 const char* CQDConfigManager::GetBuiltinCommandParam() { return m_strBuiltinCommandParam.GetBuffer(); }

@@ -3,6 +3,7 @@
 // application as start and post steps over the manager base, with the eight dialog logics.
 #pragma once
 
+#include <atomic>
 #include <map>
 
 #include "QDCfgDUIDialogLogics.h"
@@ -151,6 +152,30 @@ public:
     virtual void StartExtendExecPeculiarOperation();
 
 protected:
+    // The common error path of an operation that a user action or a device callback starts: what
+    // the body throws goes to the window interface and is released; the operation returns normally.
+    template <class TBody>
+    void RunOperation(int nLine, TBody body)
+    {
+        RunReported(nLine, body, "QDConfigManager");
+    }
+    // Makes the record the one of the device operation in progress, in one atomic step; false
+    // (and nothing changed) while another operation holds its record.
+    bool ClaimSettingNIFInfo(CQDCfgNIFInfo* pNIFInfo);
+
+    // ---- request dispatch, menus, search, web page, help: own helpers ----
+
+    // ---- options dialog and template check: own helpers ----
+
+    // ---- device settings, login, device state, details and their end: own helpers ----
+
+    // ---- sending, reboot polling and factory reset: own helpers ----
+
+    // ---- status list and password change: own helpers ----
+
+    // ---- dialog-script operations: own helpers ----
+
+    // ---- shared by the operations ----
     // Ends every dialog still showing with result 0.
     void EndShowingDialogs() override;
     // Binds each logic to its dialog name, this manager and the platform; the password dialogs
@@ -168,7 +193,8 @@ protected:
     CQDStopWatch m_RebootStopWatch;
     CQDCfgDummyPropertyXMLFileLoader m_DummyPropertyXMLFileLoader;
     CQDDeviceInfo* m_pSettingDeviceInfo;
-    CQDCfgNIFInfo* m_pSettingNIFInfo;
+    // Set and cleared from several task threads; a start claims it with ClaimSettingNIFInfo.
+    std::atomic<CQDCfgNIFInfo*> m_pSettingNIFInfo;
     CQDString m_strLoginPassword;
     CQDString m_strNewPassword;
     bool m_bNewPassword;
