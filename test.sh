@@ -11,7 +11,9 @@ build=build
 if [[ -f $build/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$build/CMakeCache.txt"; then
   rm -rf "$build"
 fi
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=ON >/dev/null
+# The benchmarks are measured in a release build of their own (see the README), not here.
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=ON \
+  -DQD_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -37,7 +39,7 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j 
   -R "^($(IFS='|'; echo "${tsan_tests[*]}"))$"
 
 # Fuzz targets: a short bounded run of each over its seed corpus (and its dictionary, fuzz/<name>.dict,
-# where there is one). The stage keeps to a budget of QD_FUZZ_BUDGET seconds (300 by default) shared
+# where there is one). The stage keeps to a budget of QD_FUZZ_BUDGET target-seconds (300 by default) shared
 # by the targets, at most 20 and at least 5 s each; QD_FUZZ_SECONDS sets the time per target instead.
 fuzz_exes=()
 for exe in "$build"/bin/fuzz_*; do [[ -x "$exe" ]] && fuzz_exes+=("$exe"); done
@@ -47,7 +49,9 @@ if (( ${#fuzz_exes[@]} )); then
   (( fuzz_seconds < 5 )) && fuzz_seconds=5
   fuzz_seconds=${QD_FUZZ_SECONDS:-$fuzz_seconds}
 fi
-for exe in "${fuzz_exes[@]}"; do
+# Each target runs in a process of its own, as many at a time as there are cores.
+fuzz_one() {
+  local exe=$1 name corpus shipped built
   name=$(basename "$exe"); name=${name#fuzz_}
   corpus=$(mktemp -d)
   [[ -d fuzz/corpus/$name ]] && cp -r "fuzz/corpus/$name/." "$corpus"/
@@ -60,15 +64,32 @@ for exe in "${fuzz_exes[@]}"; do
       [[ -f $built ]] && cp "$built" "$corpus/shipped_$(basename "$(dirname "$built")")_$(basename "$built")"
     done
   fi
-  dict=()
+  local dict=()
   [[ -f fuzz/$name.dict ]] && dict=(-dict="fuzz/$name.dict")
   echo "fuzzing $name for ${fuzz_seconds}s"
-  if ! "$exe" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${dict[@]}" \
-      "$corpus" > "$build/fuzz_$name.log" 2>&1; then
-    tail -n 60 "$build/fuzz_$name.log"
-    rm -rf "$corpus"
-    exit 1
-  fi
+  local status=0
+  "$exe" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${dict[@]}" \
+      "$corpus" > "$build/fuzz_$name.log" 2>&1 || status=$?
   rm -rf "$corpus"
+  if (( status )); then
+    echo "fuzz target $name failed:"
+    tail -n 60 "$build/fuzz_$name.log"
+  fi
+  return $status
+}
+fuzz_failed=0
+running=0
+for exe in "${fuzz_exes[@]}"; do
+  if (( running >= jobs )); then
+    wait -n || fuzz_failed=1
+    running=$((running - 1))
+  fi
+  fuzz_one "$exe" &
+  running=$((running + 1))
 done
+while (( running > 0 )); do
+  wait -n || fuzz_failed=1
+  running=$((running - 1))
+done
+(( fuzz_failed )) && exit 1
 echo "All tests passed."
