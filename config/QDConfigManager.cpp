@@ -4,7 +4,9 @@
 #include "QDConfigManager.h"
 
 #include "QDCfgNIFInfo.h"
+#include "QDConfigOptions.h"
 #include "QDException.h"
+#include "QDMyDeviceGroupInfoList.h"
 
 namespace
 {
@@ -32,6 +34,16 @@ void CQDConfigManager::InitializeDialogs()
 {
     QD_WRAP_BEGIN
     SetupDialogLogics();
+    // The device manager keeps its files in the settings folder, next to the options file.
+    CQDString folder;
+    CQDMyDeviceGroupInfoList groups;
+    if (m_pOptions != nullptr)
+    {
+        folder = m_pOptions->GetFolderPath();
+        m_pOptions->GetMyDeviceGroups(&groups);
+    }
+    if (!m_DeviceManager.Initialize(this, m_pMainWindowIF, folder.GetBuffer(), &groups))
+        QD_THROW(EQDUnexpectedException, kModule, kFile);
     QD_WRAP_END(kModule, kFile)
 }
 

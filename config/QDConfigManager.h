@@ -9,6 +9,7 @@
 #include "QDCfgDUIDialogLogics.h"
 #include "QDCfgDummyPropertyXMLFileLoader.h"
 #include "QDCfgManagerBase.h"
+#include "QDDeviceManager.h"
 #include "QDStopWatch.h"
 #include "QDString.h"
 #include "QDVariant.h"
@@ -201,6 +202,7 @@ protected:
     std::map<CQDString, QDCFG_OPTION_VALUE> m_OptionMap;
     bool m_bProbeOptionChanged;
     bool m_bMyDeviceGroupChanged;
+    CQDDeviceManager m_DeviceManager;
     CQDString m_strBuiltinCommand;
     CQDString m_strBuiltinCommandParam;
     bool m_bBuiltinCommandFlag;

@@ -5,7 +5,7 @@
 
 void CQDConfigManager::OnProbe(CQDCMNIFInfo*, bool) {}
 void CQDConfigManager::OnProbeException(CQDCMNIFInfo*, EQDException*, CQDModuleInstance*, CQDCallbackInfo*) {}
-void CQDConfigManager::TerminateDevices() {}
+void CQDConfigManager::TerminateDevices() { m_DeviceManager.Terminate(); }
 void CQDConfigManager::Reprobe() {}
 void CQDConfigManager::ApplyDeviceOptions() {}
 CQDNIFList* CQDConfigManager::GetNIFList() { return CQDCfgManagerBase::GetNIFList(); }
