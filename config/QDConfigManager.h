@@ -173,6 +173,27 @@ protected:
     // ---- sending, reboot polling and factory reset: own helpers ----
 
     // ---- status list and password change: own helpers ----
+    void OnGetStatusListInfoMakeProperty(CQDCMNIFInfo* pNIFInfo) override;
+    void OnGetStatusListInfo(CQDCMNIFInfo* pNIFInfo) override;
+    void OnGetStatusListInfoException(CQDCMNIFInfo* pNIFInfo, EQDException* pException) override;
+    void OnChangePassword(CQDCMNIFInfo* pNIFInfo, bool bOK) override;
+    void OnChangePasswordException(CQDCMNIFInfo* pNIFInfo, EQDException* pException) override;
+    // The entry selected in the main window and its live record (null for an entry known only
+    // from the device cache); both null without a window or a selection.
+    void GetSelectedEntry(CQDDeviceInfo*& pEntry, CQDCfgNIFInfo*& pRecord);
+    // The record of a completion when it is the one the status list holds; null for a completion
+    // that arrives after the operation has ended.
+    CQDCfgNIFInfo* StatusListRecordOf(CQDCMNIFInfo* pNIFInfo);
+    // The state dialog's end after a failed fetch: "ERROR_FAILED_SETDETAIL", then result -1.
+    void EndStatusListFetchFailed();
+    // True for the one caller that ends the fetch in progress (a completion, or the wait for a
+    // stopped command); false once it has been ended.
+    bool TakeStatusListFetch();
+    // Waits for the end of the record's command while the state dialog shows; a command that the
+    // user stopped ends without a completion, so the wait ends the state dialog with 0 for it.
+    void WaitStatusListFetch(CQDCfgNIFInfo* pRecord);
+    // Set while a fetch started and waits for its end.
+    std::atomic<bool> m_bStatusListFetching{false};
 
     // ---- dialog-script operations: own helpers ----
 

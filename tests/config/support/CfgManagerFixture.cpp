@@ -88,14 +88,14 @@ void CCfgManagerFixture::Start(const std::string& root, bool bSplash)
 {
     m_bStarted = true;
     const std::string path = root.empty() ? BuiltResourceRoot() : root;
-    m_pManager->Initialize(path.c_str(), m_pWrapper.get(), m_pOptions.get(), &m_Platform, &m_Window,
-                           bSplash ? &m_Window : nullptr);
+    StartedManager()->Initialize(path.c_str(), m_pWrapper.get(), m_pOptions.get(), &m_Platform, &m_Window,
+                                 bSplash ? &m_Window : nullptr);
 }
 
 void CCfgManagerFixture::Stop()
 {
     m_bStarted = false;
-    m_pManager->Terminate();
+    StartedManager()->Terminate();
     m_Window.JoinCallbackThreads();
 }
 

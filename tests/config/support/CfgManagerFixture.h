@@ -36,6 +36,8 @@ protected:
     // Terminate, then the window's callback threads joined.
     void Stop();
     std::string SettingsFolder() const { return m_Home.Join("Quindara Config V4"); }
+    // The manager Start and Stop act on: the recording one, unless a fixture runs another.
+    virtual CQDCfgManagerBase* StartedManager() { return m_pManager.get(); }
     // The user's options file with these children of "Options", in the built defaults' version.
     void WriteOptions(const std::string& strBody);
 

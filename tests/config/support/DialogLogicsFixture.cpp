@@ -146,6 +146,19 @@ void CBlockingDUIManager::Release()
 
 // ---- CDialogLogicsFixture ---------------------------------------------------------------------
 
+void BuildDialogOnPlatform(CTestPlatform& platform, CQDCfgDUIDialogLogicsBase* pLogics, DUI_PLATFORM_CONTROL hDialog,
+                           bool bGenerateControls)
+{
+    pLogics->SetOKButtonHandle(platform.CreatePlatformControl("Button", hDialog, 0, 0, 0, 0, 0, nullptr));
+    pLogics->SetCancelButtonHandle(platform.CreatePlatformControl("Button", hDialog, 0, 0, 0, 0, 0, nullptr));
+    pLogics->SetPanelHandle(platform.CreatePlatformControl("Panel_Pane", hDialog, 0, 0, 0, 0, 0, nullptr));
+    DUI_CTRL_BASIC_LAYOUT_INFO info;
+    InitDUICtrlBasicLayoutInfo(info);
+    pLogics->SetupInfos(hDialog, info);
+    if (bGenerateControls)
+        pLogics->GenerateDUI();
+}
+
 CDialogLogicsFixture::CDialogLogicsFixture()
     : m_ConfigHome("XDG_CONFIG_HOME", m_Home.Path().c_str())
     , m_RuntimeDir("XDG_RUNTIME_DIR", m_Home.Path().c_str())
@@ -160,15 +173,7 @@ CDialogLogicsFixture::CDialogLogicsFixture()
     m_Window.SetDialogPlatform(
         &m_Platform,
         [this](CQDCfgDUIDialogLogicsBase* pLogics, DUI_PLATFORM_CONTROL hDialog) {
-            pLogics->SetOKButtonHandle(m_Platform.CreatePlatformControl("Button", hDialog, 0, 0, 0, 0, 0, nullptr));
-            pLogics->SetCancelButtonHandle(
-                m_Platform.CreatePlatformControl("Button", hDialog, 0, 0, 0, 0, 0, nullptr));
-            pLogics->SetPanelHandle(m_Platform.CreatePlatformControl("Panel_Pane", hDialog, 0, 0, 0, 0, 0, nullptr));
-            DUI_CTRL_BASIC_LAYOUT_INFO info;
-            InitDUICtrlBasicLayoutInfo(info);
-            pLogics->SetupInfos(hDialog, info);
-            if (m_bGenerateControls)
-                pLogics->GenerateDUI();
+            BuildDialogOnPlatform(m_Platform, pLogics, hDialog, m_bGenerateControls);
         },
         [this](CQDCfgDUIDialogLogicsBase* pLogics) {
             pLogics->OnActive();

@@ -107,6 +107,11 @@ private:
     CDUIManager* m_pManager;
 };
 
+// The window side of a showing: the dialog's two buttons and its panel, then the logic's set-up
+// and, with bGenerateControls, its controls.
+void BuildDialogOnPlatform(CTestPlatform& platform, CQDCfgDUIDialogLogicsBase* pLogics, DUI_PLATFORM_CONTROL hDialog,
+                           bool bGenerateControls);
+
 class CDialogLogicsFixture : public ::testing::Test
 {
 protected:

@@ -78,7 +78,7 @@ protected:
         EXPECT_NE(pRecord, nullptr);
         m_Records.push_back(pRecord);
         pRecord->SetQDCMWrapper(m_pWrapper.get());
-        pRecord->SetConfigManager(m_pManager.get());
+        pRecord->SetConfigManager(StartedManager());
         pRecord->SetProbeType(QD_PROBE_TYPE_QDPC);
         for (const auto& value : {std::make_pair("IPAddress", Device().Address()),
                                   std::make_pair("MACAddress", Device().MAC())})

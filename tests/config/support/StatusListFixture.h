@@ -1,0 +1,235 @@
+// config tests - support
+// StatusListFixture: the configuration operations over one device of the loopback simulator, with
+// the status list and the password change running for real, their dialogs shown on the
+// window-less platform, and protected access for the tests.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "DUIEventThread.h"
+#include "DUIIOData.h"
+#include "DUIIODataCollection.h"
+#include "DUIIODataIF.h"
+#include "DUIManager.h"
+#include "DUIPane.h"
+#include "DUIPaneGroup.h"
+#include "DialogLogicsFixture.h"
+#include "NIFSimulatorFixture.h"
+#include "QDConfigManager.h"
+
+// The configuration operations with access to the device operation's state. The steps of other
+// areas that the status list passes through (request dispatch, the state dialog, the device-state
+// check, the options dialog's password entries) are stood in for here, as those areas describe
+// them, until they are built.
+class CStatusListManager : public CQDConfigManager
+{
+public:
+    CQDCfgNIFInfo* SettingRecord() { return m_pSettingNIFInfo.load(); }
+    CQDDeviceInfo* SettingEntry() { return m_pSettingDeviceInfo; }
+    bool Claim(CQDCfgNIFInfo* pRecord) { return ClaimSettingNIFInfo(pRecord); }
+    CQDCfgDUIDialogLogics& StateLogics() { return m_ShowStateLogics; }
+    CQDCfgDUIDialogLogics& StatusListLogics() { return m_DeviceStatusListLogics; }
+    CQDCfgDUIDialogLogics& ModifyPasswordLogics() { return m_ModifyPasswordLogics; }
+    void SetExecMode(QDCFG_EXEC_MODE eMode) { m_eExecMode = eMode; }
+    using CQDConfigManager::OnGetStatusListInfo;
+    using CQDConfigManager::OnGetStatusListInfoException;
+
+    // ---- stand-ins
+    void DispatchRequest(int nRequestCode) override
+    {
+        switch (nRequestCode)
+        {
+        case 6:
+            CheckDeviceState();
+            break;
+        case 11:
+            StartGetStatusListInfoSequence();
+            break;
+        case 12:
+            ShowDeviceStatusList();
+            break;
+        default:
+            break;
+        }
+    }
+    void PostCheckDeviceState() override { PostRequest(6, &CQDCfgManagerBase::RequestDispatcher, this); }
+    void CheckDeviceState() override
+    {
+        RunOperation(__LINE__, [&] {
+            if (m_pSettingNIFInfo.load() != nullptr && m_eExecMode == QDCFG_EXEC_STATUS_LIST)
+                PostStartGetStatusListInfoSequence();
+        });
+    }
+    void ShowShowState(QDCFG_EXEC_MODE eMode, CQDCfgDUIDialogLogics* pParentPane) override
+    {
+        RunOperation(__LINE__, [&] {
+            CQDCfgNIFInfo* pRecord = m_pSettingNIFInfo.load();
+            if (m_pMainWindowIF == nullptr || pRecord == nullptr)
+                return;
+            m_eExecMode = eMode;
+            m_ShowStateLogics.SetOwner(pRecord, eMode);
+            m_ShowStateLogics.SetParentPane(pParentPane);
+            pRecord->SetStop(false);
+            const int nResult = m_pMainWindowIF->ShowDialog(&m_ShowStateLogics);
+            if (nResult != 0 && nResult != -1)
+                return;
+            m_pMainWindowIF->SetCursorNormal();
+            if (eMode == QDCFG_EXEC_STATUS_LIST)
+                OnEndDeviceStatusList(true);
+        });
+    }
+    void GetData(const char* szName, CQDVariant& value, int* pStatus) override
+    {
+        std::lock_guard<std::mutex> lock(m_EntriesMutex);
+        auto it = m_Entries.find(szName != nullptr ? szName : "");
+        if (pStatus != nullptr)
+            *pStatus = it == m_Entries.end() ? DUI_IODATA_STATUS_EMPTY : DUI_IODATA_STATUS_VALUE;
+        if (it != m_Entries.end())
+            value.SetString(CQDString(it->second.c_str()));
+    }
+    void SetData(const char* szName, const CQDVariant& value, int, bool) override
+    {
+        std::lock_guard<std::mutex> lock(m_EntriesMutex);
+        m_Entries[szName != nullptr ? szName : ""] = value.ToString("").GetBuffer();
+    }
+    bool IsInDataSet(const char*, const char*) override { return true; }
+    CQDString GetOptionText(const char* szName) override
+    {
+        std::lock_guard<std::mutex> lock(m_EntriesMutex);
+        auto it = m_Entries.find(szName != nullptr ? szName : "");
+        return CQDString(it == m_Entries.end() ? "" : it->second.c_str());
+    }
+    void ClearPasswordEntries() override
+    {
+        std::lock_guard<std::mutex> lock(m_EntriesMutex);
+        for (const char* szName : {"Password", "OldPassword", "NewPassword", "ConfirmPassword"})
+            m_Entries[szName].clear();
+    }
+
+private:
+    std::mutex m_EntriesMutex;
+    std::map<std::string, std::string> m_Entries;
+};
+
+class CStatusListFixture : public CNIFSimulatorFixture
+{
+protected:
+    static constexpr int kWaitMs = 20000;
+
+    CStatusListFixture() : m_pConfig(std::make_unique<CStatusListManager>())
+    {
+        m_Window.SetManager(m_pConfig.get());
+        m_Window.SetDialogPlatform(
+            &m_Platform,
+            [this](CQDCfgDUIDialogLogicsBase* pLogics, DUI_PLATFORM_CONTROL hDialog) {
+                BuildDialogOnPlatform(m_Platform, pLogics, hDialog, true);
+            },
+            [this](CQDCfgDUIDialogLogicsBase* pLogics) {
+                pLogics->OnActive();
+                std::lock_guard<std::mutex> lock(m_ActiveMutex);
+                ++m_Activations[pLogics];
+                m_ActiveChanged.notify_all();
+            });
+    }
+    CQDCfgManagerBase* StartedManager() override { return m_pConfig.get(); }
+    void SetUp() override
+    {
+        CNIFSimulatorFixture::SetUp();
+        m_pConfig->StartThread();
+    }
+    void TearDown() override
+    {
+        // Whatever a test left open is closed as at shut-down.
+        m_pConfig->CloseAll();
+        if (m_Operation.joinable())
+            m_Operation.join();
+        m_Window.JoinCallbackThreads();
+        CNIFSimulatorFixture::TearDown();
+    }
+
+    // The record of the simulated device selected in the main window.
+    CQDCfgNIFInfo* SelectRecord()
+    {
+        CQDCfgNIFInfo* pRecord = Record();
+        m_Window.SetSelectedNIFInfo(pRecord);
+        return pRecord;
+    }
+    // Starts the status list on a thread of its own, as the main window's task does.
+    void StartStatusList()
+    {
+        m_Operation = std::thread([this] { m_pConfig->StartDeviceStatusList(); });
+    }
+    void JoinOperation()
+    {
+        if (m_Operation.joinable())
+            m_Operation.join();
+    }
+    // Waits until the dialog of the logic is showing (or, with bShowing false, no longer is).
+    static bool WaitShowing(CQDCfgDUIDialogLogics& logics, bool bShowing = true, int nTimeoutMs = kWaitMs)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+        while (logics.IsShowing() != bShowing)
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+    // How often the dialog of the logic has become active.
+    int Activations(CQDCfgDUIDialogLogics& logics)
+    {
+        std::lock_guard<std::mutex> lock(m_ActiveMutex);
+        return m_Activations[&logics];
+    }
+    // Waits until the dialog of the logic has become active for the nth time and no control event
+    // of its opening runs.
+    bool WaitOpen(CQDCfgDUIDialogLogics& logics, int nTimes)
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_ActiveMutex);
+            if (!m_ActiveChanged.wait_for(lock, std::chrono::milliseconds(kWaitMs),
+                                          [&] { return m_Activations[&logics] >= nTimes; }))
+                return false;
+        }
+        CDUIEventThread* pThread = nullptr;
+        if (logics.GetPane() != nullptr)
+            pThread = logics.GetPane()->GetEventThread();
+        else if (logics.GetRootPaneGroup() != nullptr)
+            pThread = logics.GetRootPaneGroup()->GetEventThread();
+        return pThread == nullptr || pThread->WaitEventLeave(kWaitMs);
+    }
+    // Waits until no device operation holds a record.
+    bool WaitIdle(int nTimeoutMs = kWaitMs)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(nTimeoutMs);
+        while (m_pConfig->SettingRecord() != nullptr)
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+    // Types the text into the item of the application's dialogs, as the user does.
+    void Type(const char* szIOData, const char* szText)
+    {
+        CDUIIOData* pIOData = m_pConfig->GetDUIManager()->GetIODatas()->Find(szIOData);
+        ASSERT_NE(pIOData, nullptr) << szIOData;
+        CQDVariant value;
+        value.SetString(CQDString(szText));
+        pIOData->SetValue(value);
+    }
+
+    std::unique_ptr<CStatusListManager> m_pConfig;
+    std::thread m_Operation;
+    std::mutex m_ActiveMutex;
+    std::condition_variable m_ActiveChanged;
+    std::map<CQDCfgDUIDialogLogicsBase*, int> m_Activations;
+};
