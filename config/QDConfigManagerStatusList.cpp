@@ -7,6 +7,7 @@
 #include "QDCfgNIFInfo.h"
 #include "QDCfgWindowIF.h"
 #include "QDConfigManager.h"
+#include "QDDeviceInfo.h"
 #include "QDException.h"
 #include "QDScriptCompiler.h"
 #include "QDThread.h"
@@ -32,8 +33,9 @@ void CQDConfigManager::GetSelectedEntry(CQDDeviceInfo*& pEntry, CQDCfgNIFInfo*& 
     pRecord = nullptr;
     if (m_pMainWindowIF == nullptr)
         return;
-    // A row of a live device is its record; any other row is known only from the device cache.
-    pRecord = dynamic_cast<CQDCfgNIFInfo*>(m_pMainWindowIF->GetSelectedNIFInfo());
+    pEntry = dynamic_cast<CQDDeviceInfo*>(m_pMainWindowIF->GetSelectedNIFInfo());
+    if (pEntry != nullptr)
+        pRecord = pEntry->GetNIFInfo();
 }
 
 void CQDConfigManager::StartDeviceStatusList()

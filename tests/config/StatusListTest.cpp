@@ -18,16 +18,6 @@ namespace
 {
 using StatusListTest = CStatusListFixture;
 
-// A row of the device list known only from the device cache: no record behind it.
-class CCachedRow : public IQDNIFInfoIF
-{
-public:
-    bool GetValue(const char*, CQDVariant&) override { return false; }
-    CQDString GetValueString(const char*, bool) override { return CQDString(); }
-    void Release() override {}
-    int GetState() override { return 0; }
-};
-
 // A record whose status-list command does not start.
 class CNotStartingRecord : public CQDCfgNIFInfo
 {
@@ -74,6 +64,7 @@ TEST_F(StatusListTest, ListOfAProtectedDeviceOpensWithoutLoginAndEitherButtonEnd
         ASSERT_TRUE(WaitOpen(m_pConfig->StatusListLogics(), ++nShowings));
         JoinOperation();
         EXPECT_EQ(m_pConfig->SettingRecord(), pRecord);
+        EXPECT_EQ(m_pConfig->SettingEntry(), &m_SelectedRow);
         EXPECT_TRUE(pRecord->IsEditMode());
         EXPECT_GT(pRecord->GetDetailInfoSet().GetLength(), 0);
         EXPECT_EQ(m_pConfig->StatusListLogics().GetNIFInfo(), pRecord);
@@ -114,7 +105,8 @@ TEST_F(StatusListTest, ListOfAProtectedDeviceOpensWithoutLoginAndEitherButtonEnd
 TEST_F(StatusListTest, RequestWhileBusyOrWithoutALiveRecordStartsNothing)
 {
     CQDCfgNIFInfo* pRecord = Record();
-    CCachedRow cached;
+    // A row known only from the device cache has no record behind it.
+    CQDDeviceInfo cached(nullptr, "02:00:00:61:00:02");
     struct SCase
     {
         const char* szName;
@@ -123,10 +115,11 @@ TEST_F(StatusListTest, RequestWhileBusyOrWithoutALiveRecordStartsNothing)
         const char* szPasswordAfter;
     };
     const SCase cases[] = {
-        {"busy", pRecord, true, "kept"},
+        {"busy", &m_SelectedRow, true, "kept"},
         {"cached device", &cached, false, ""},
         {"nothing selected", nullptr, false, ""},
     };
+    m_SelectedRow.SetNIFInfo(pRecord);
     for (const SCase& test : cases)
     {
         SCOPED_TRACE(test.szName);
@@ -198,7 +191,7 @@ TEST_F(StatusListFailureTest, FailedOrUnstartedFetchShowsOneErrorBoxThenEnds)
     {
         SCOPED_TRACE(pRecord == pSimulated ? "silent device" : "command not started");
         Device().SetSilent(true);
-        m_Window.SetSelectedNIFInfo(pRecord);
+        Select(pRecord);
         m_Window.ClearCalls();
         StartStatusList();
         ASSERT_TRUE(WaitIdle());

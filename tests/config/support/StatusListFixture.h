@@ -22,6 +22,7 @@
 #include "DialogLogicsFixture.h"
 #include "NIFSimulatorFixture.h"
 #include "QDConfigManager.h"
+#include "QDDeviceInfo.h"
 
 // The configuration operations with access to the device operation's state. The steps of other
 // areas that the status list passes through (request dispatch, the state dialog, the device-state
@@ -145,6 +146,7 @@ protected:
     }
     void TearDown() override
     {
+        m_SelectedRow.SetNIFInfo(nullptr);
         // Whatever a test left open is closed as at shut-down.
         m_pConfig->CloseAll();
         if (m_Operation.joinable())
@@ -153,11 +155,17 @@ protected:
         CNIFSimulatorFixture::TearDown();
     }
 
-    // The record of the simulated device selected in the main window.
+    // The device-list row of the record selected in the main window.
+    void Select(CQDCfgNIFInfo* pRecord)
+    {
+        m_SelectedRow.SetNIFInfo(pRecord);
+        m_Window.SetSelectedNIFInfo(&m_SelectedRow);
+    }
+    // The record of the simulated device, selected in the main window.
     CQDCfgNIFInfo* SelectRecord()
     {
         CQDCfgNIFInfo* pRecord = Record();
-        m_Window.SetSelectedNIFInfo(pRecord);
+        Select(pRecord);
         return pRecord;
     }
     // Starts the status list on a thread of its own, as the main window's task does.
@@ -228,6 +236,7 @@ protected:
     }
 
     std::unique_ptr<CStatusListManager> m_pConfig;
+    CQDDeviceInfo m_SelectedRow{nullptr, "02:00:00:61:00:01"};
     std::thread m_Operation;
     std::mutex m_ActiveMutex;
     std::condition_variable m_ActiveChanged;
