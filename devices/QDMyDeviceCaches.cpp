@@ -102,11 +102,11 @@ void CQDMyDeviceCaches::Update(IQDNIFInfoIF* pRecord)
     QD_WRAP_BEGIN
     if (pRecord == nullptr)
         return;
-    // The record's texts are read before this lock: its target lock comes after it anyway, and
+    // The record's texts are read before this lock (the address even where the list hides it): its target lock comes after it anyway, and
     // nothing here needs both at once.
     CQDString values[sizeof(kFields) / sizeof(kFields[0])];
     for (size_t i = 0; i < sizeof(kFields) / sizeof(kFields[0]); ++i)
-        values[i] = QDCleanDeviceText(pRecord->GetValueString(kFields[i].szProperty, false));
+        values[i] = QDCleanDeviceText(pRecord->GetValueString(kFields[i].szProperty, true));
     const CQDString mac = QDNormalizeMACKey(values[0]);
     if (mac.GetLength() == 0)
         return;

@@ -144,9 +144,15 @@ void CQDMyDeviceManager::ApplyGroupListLocked(CQDMyDeviceGroupInfoList* pList, i
                                               bool bKeepUnlisted)
 {
     CQDString current = CQDGUIDUtility::CreateGUIDString(false, false);
+    // The selection follows its group; when that group goes, it falls back to "All" rather than
+    // to whichever group takes over its menu id.
+    bool bCurrentIsGroup = false;
     if (pCurrentFilterMenuID != nullptr)
         if (CQDMyDeviceGroup* pCurrent = FindByMenuID(*pCurrentFilterMenuID))
+        {
             current = pCurrent->GetID();
+            bCurrentIsGroup = true;
+        }
     m_MyDeviceGroupSortedMap.clear();
     std::map<CQDString, bool> listed;
     int next = QD_MY_DEVICE_FIRST_MENU_ID;
@@ -186,8 +192,13 @@ void CQDMyDeviceManager::ApplyGroupListLocked(CQDMyDeviceGroupInfoList* pList, i
         if (menuID != -1)
             m_MyDeviceGroupSortedMap[menuID] = pGroup;
         if (pCurrentFilterMenuID != nullptr && pInfo->GetID() == current)
+        {
             *pCurrentFilterMenuID = menuID != -1 ? menuID : QD_MY_DEVICE_FILTER_ALL;
+            bCurrentIsGroup = false;
+        }
     }
+    if (bCurrentIsGroup)
+        *pCurrentFilterMenuID = QD_MY_DEVICE_FILTER_ALL;
     if (!bKeepUnlisted)
     {
         std::vector<CQDMyDeviceGroup*> unlisted;
