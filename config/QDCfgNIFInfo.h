@@ -95,13 +95,13 @@ public:
     // Appends the listener (a listener may be registered more than once); removes every occurrence.
     void AddListener(IDeleteListener* pListener);
     void RemoveListener(IDeleteListener* pListener);
+    // The item's values are never written: "logging" false, a secret data type (passwords, cipher
+    // and WEP keys) or a property marked secret.
+    bool IsSecretItem(CDUIIOData* pIOData);
 
 protected:
     // The value as text in UTF-8; *pCharset the charset the text had (UTF-8 for the other kinds).
     static CQDString ValueTextUTF8(const CQDVariant& value, int* pCharset);
-    // The item's values are never written: "logging" false, a secret data type (passwords, cipher
-    // and WEP keys) or a property marked secret.
-    bool IsSecretItem(CDUIIOData* pIOData);
     // The detail lines of the changed items of a settings transfer.
     CQDString BuildChangedItemLines();
     // TAB, the command, ",#NULL#,1" (for a command); the reset's lines; TAB and the extra text.

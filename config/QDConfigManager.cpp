@@ -7,6 +7,7 @@
 #include "QDConfigOptions.h"
 #include "QDException.h"
 #include "QDMyDeviceGroupInfoList.h"
+#include "VLEncrypt/VLOpenSSLWrapper.h"
 
 namespace
 {
@@ -34,6 +35,7 @@ void CQDConfigManager::InitializeDialogs()
 {
     QD_WRAP_BEGIN
     SetupDialogLogics();
+    InitOptionMap();
     // The device manager keeps its files in the settings folder, next to the options file.
     CQDString folder;
     CQDMyDeviceGroupInfoList groups;
@@ -44,6 +46,8 @@ void CQDConfigManager::InitializeDialogs()
     }
     if (!m_DeviceManager.Initialize(this, m_pMainWindowIF, folder.GetBuffer(), &groups))
         QD_THROW(EQDUnexpectedException, kModule, kFile);
+    // The cipher library of the core's secure exchanges, bound once for the process.
+    vlq::CVLOpenSSLWrapper::Load(nullptr);
     QD_WRAP_END(kModule, kFile)
 }
 

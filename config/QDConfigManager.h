@@ -165,6 +165,14 @@ protected:
     bool ClaimSettingNIFInfo(CQDCfgNIFInfo* pNIFInfo);
 
     // ---- request dispatch, menus, search, web page, help: own helpers ----
+    // The "MACAddress" text of the selected row; false without a window or a selection.
+    bool GetSelectedMACAddress(CQDString& strMAC, IQDNIFInfoIF** ppRow = nullptr);
+    // "http://" + the numeric address rebuilt from its bytes (IPv6 in brackets) + "/"; empty for
+    // a text that is not a numeric IPv4 or IPv6 address.
+    static CQDString DeviceWebAddress(const CQDString& strAddress);
+    // The folder of the user's settings files: the private portable folder or the user's
+    // settings folder, joined with the application's folder name.
+    CQDString GetSettingsFolder();
 
     // ---- options dialog and template check: own helpers ----
 
