@@ -167,6 +167,9 @@ protected:
     // ---- request dispatch, menus, search, web page, help: own helpers ----
     // The "MACAddress" text of the selected row; false without a window or a selection.
     bool GetSelectedMACAddress(CQDString& strMAC, IQDNIFInfoIF** ppRow = nullptr);
+    // Runs fn(MAC text, row) for the selected row of the device list; nothing without one.
+    template <class TFn>
+    void WithSelectedDevice(TFn fn);
     // "http://" + the numeric address rebuilt from its bytes (IPv6 in brackets) + "/"; empty for
     // a text that is not a numeric IPv4 or IPv6 address.
     static CQDString DeviceWebAddress(const CQDString& strAddress);

@@ -83,50 +83,41 @@ bool CQDConfigManager::GetSelectedMACAddress(CQDString& strMAC, IQDNIFInfoIF** p
     return true;
 }
 
-void CQDConfigManager::CreateGroup(const char* szGroupName)
-{
-    QD_WRAP_BEGIN
-    CQDString mac;
-    if (GetSelectedMACAddress(mac))
-        m_DeviceManager.CreateGroup(szGroupName, mac.GetBuffer());
-    QD_WRAP_END(kModule, kFile)
-}
-
-void CQDConfigManager::AddDeviceToGroup(int nGroupID)
-{
-    QD_WRAP_BEGIN
-    CQDString mac;
-    if (GetSelectedMACAddress(mac))
-        m_DeviceManager.AddDeviceToGroup(nGroupID, mac.GetBuffer());
-    QD_WRAP_END(kModule, kFile)
-}
-
-void CQDConfigManager::RemoveDeviceFromGroup(int nGroupID)
-{
-    QD_WRAP_BEGIN
-    CQDString mac;
-    if (GetSelectedMACAddress(mac))
-        m_DeviceManager.RemoveDeviceFromGroup(nGroupID, mac.GetBuffer());
-    QD_WRAP_END(kModule, kFile)
-}
-
-void CQDConfigManager::RemoveDeviceFromAllGroups()
-{
-    QD_WRAP_BEGIN
-    CQDString mac;
-    if (GetSelectedMACAddress(mac))
-        m_DeviceManager.RemoveDeviceFromAllGroups(mac.GetBuffer());
-    QD_WRAP_END(kModule, kFile)
-}
-
-void CQDConfigManager::UpdateGroupMarks()
+template <class TFn>
+void CQDConfigManager::WithSelectedDevice(TFn fn)
 {
     QD_WRAP_BEGIN
     CQDString mac;
     IQDNIFInfoIF* pRow = nullptr;
     if (GetSelectedMACAddress(mac, &pRow))
-        m_DeviceManager.UpdateGroupMarks(pRow);
+        fn(mac.GetBuffer(), pRow);
     QD_WRAP_END(kModule, kFile)
+}
+
+void CQDConfigManager::CreateGroup(const char* szGroupName)
+{
+    WithSelectedDevice([&](const char* szMAC, IQDNIFInfoIF*) { m_DeviceManager.CreateGroup(szGroupName, szMAC); });
+}
+
+void CQDConfigManager::AddDeviceToGroup(int nGroupID)
+{
+    WithSelectedDevice([&](const char* szMAC, IQDNIFInfoIF*) { m_DeviceManager.AddDeviceToGroup(nGroupID, szMAC); });
+}
+
+void CQDConfigManager::RemoveDeviceFromGroup(int nGroupID)
+{
+    WithSelectedDevice(
+        [&](const char* szMAC, IQDNIFInfoIF*) { m_DeviceManager.RemoveDeviceFromGroup(nGroupID, szMAC); });
+}
+
+void CQDConfigManager::RemoveDeviceFromAllGroups()
+{
+    WithSelectedDevice([&](const char* szMAC, IQDNIFInfoIF*) { m_DeviceManager.RemoveDeviceFromAllGroups(szMAC); });
+}
+
+void CQDConfigManager::UpdateGroupMarks()
+{
+    WithSelectedDevice([&](const char*, IQDNIFInfoIF* pRow) { m_DeviceManager.UpdateGroupMarks(pRow); });
 }
 
 void CQDConfigManager::SetFilter(int nFilterID)

@@ -36,12 +36,7 @@ protected:
     // The devices (Device elements) in the test's own block, bound; then Start.
     void StartWith(const std::string& strDevices)
     {
-        m_Model.LoadFile(std::string(QD_TEST_SOURCE_DIR) + "/resources/model/GenericNIF.xml");
-        m_pSimulator = std::make_unique<CDevSimulator>(
-            m_Model, CDevSimConfig::Parse("<DeviceSimulator block=\"" + SimulatorBlock() +
-                                          "0/24\" qdpcPort=\"0\" snmpPort=\"0\" slpPort=\"0\">" + strDevices +
-                                          "</DeviceSimulator>"));
-        m_pSimulator->Bind(false);
+        m_pSimulator = NewBlockSimulator(m_Model, strDevices);
         UseSimulatorPorts(m_pWrapper->GetApi(), *m_pSimulator);
         Start();
     }

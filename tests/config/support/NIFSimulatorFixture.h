@@ -31,6 +31,19 @@ public:
     void GetBroadcastAddresses(std::list<CQDString>& addresses) override { addresses.clear(); }
 };
 
+// A simulator of the generic model with these devices (Device elements) in the test's own block,
+// on ephemeral ports, bound but not started.
+inline std::unique_ptr<CDevSimulator> NewBlockSimulator(CDevSimModel& model, const std::string& strDevices)
+{
+    model.LoadFile(std::string(QD_TEST_SOURCE_DIR) + "/resources/model/GenericNIF.xml");
+    auto pSimulator = std::make_unique<CDevSimulator>(
+        model, CDevSimConfig::Parse("<DeviceSimulator block=\"" + SimulatorBlock() +
+                                    "0/24\" qdpcPort=\"0\" snmpPort=\"0\" slpPort=\"0\">" + strDevices +
+                                    "</DeviceSimulator>"));
+    pSimulator->Bind(false);
+    return pSimulator;
+}
+
 // A manager started over the built resources whose engine talks to one simulated device; of the
 // search and polling routes only the one a test names is created, and directed broadcasts go to
 // no network of the host, so nothing leaves the test's block.

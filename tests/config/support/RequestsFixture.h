@@ -135,12 +135,7 @@ protected:
     // only the unicast one (the unicast list and the IP ranges) is created.
     void StartRequests(const std::string& strDevices = std::string(), const std::string& root = std::string())
     {
-        m_Model.LoadFile(std::string(QD_TEST_SOURCE_DIR) + "/resources/model/GenericNIF.xml");
-        m_pSimulator = std::make_unique<CDevSimulator>(
-            m_Model, CDevSimConfig::Parse("<DeviceSimulator block=\"" + SimulatorBlock() +
-                                          "0/24\" qdpcPort=\"0\" snmpPort=\"0\" slpPort=\"0\">" + strDevices +
-                                          "</DeviceSimulator>"));
-        m_pSimulator->Bind(false);
+        m_pSimulator = NewBlockSimulator(m_Model, strDevices);
         QDRegisterBuiltInModules();
         CQDCMApi* pApi = m_pWrapper->GetApi();
         UseSimulatorPorts(pApi, *m_pSimulator);
