@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "DUIEventThread.h"
-#include "DUIIOData.h"
-#include "DUIIODataCollection.h"
+#include "DUIControlIF.h"
+#include "DUINode.h"
 #include "DUIIODataIF.h"
 #include "DUIManager.h"
 #include "DUIPane.h"
@@ -225,14 +225,13 @@ protected:
         }
         return true;
     }
-    // Types the text into the item of the application's dialogs, as the user does.
-    void Type(const char* szIOData, const char* szText)
+    // Types the text into the control of the node on the dialog's shown pane, as the user does.
+    void Type(CQDCfgDUIDialogLogics& logics, const char* szNode, const char* szText)
     {
-        CDUIIOData* pIOData = m_pConfig->GetDUIManager()->GetIODatas()->Find(szIOData);
-        ASSERT_NE(pIOData, nullptr) << szIOData;
-        CQDVariant value;
-        value.SetString(CQDString(szText));
-        pIOData->SetValue(value);
+        CDUIPane* pPane = logics.GetNowPane() != nullptr ? logics.GetNowPane() : logics.GetPane();
+        CDUINode* pNode = pPane != nullptr ? pPane->GetNode(szNode) : nullptr;
+        ASSERT_TRUE(pNode != nullptr && pNode->GetControl() != nullptr) << szNode;
+        m_Platform.SetValueString("Password", pNode->GetControl()->GetPlatformControl(), szText, 0, 0);
     }
 
     std::unique_ptr<CStatusListManager> m_pConfig;
