@@ -25,9 +25,9 @@
 #include "QDDeviceInfo.h"
 
 // The configuration operations with access to the device operation's state. The steps of other
-// areas that the status list passes through (request dispatch, the state dialog, the device-state
-// check, the options dialog's password entries) are stood in for here, as those areas describe
-// them, until they are built.
+// areas that the status list passes through (the state dialog, the device-state check, the
+// options dialog's password entries) are stood in for here, as those areas describe them, until
+// they are built.
 class CStatusListManager : public CQDConfigManager
 {
 public:
@@ -42,23 +42,6 @@ public:
     using CQDConfigManager::OnGetStatusListInfoException;
 
     // ---- stand-ins
-    void DispatchRequest(int nRequestCode) override
-    {
-        switch (nRequestCode)
-        {
-        case 6:
-            CheckDeviceState();
-            break;
-        case 11:
-            StartGetStatusListInfoSequence();
-            break;
-        case 12:
-            ShowDeviceStatusList();
-            break;
-        default:
-            break;
-        }
-    }
     void PostCheckDeviceState() override { PostRequest(6, &CQDCfgManagerBase::RequestDispatcher, this); }
     void CheckDeviceState() override
     {
