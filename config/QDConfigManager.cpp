@@ -25,6 +25,20 @@ CQDConfigManager::CQDConfigManager()
     , m_bBuiltinCommandFlag(false)
 {
     m_strInfoSetPrefix = "qdres3";
+    AddFunction("ExtendFactReset", &CQDConfigManager::ExtendFactReset);
+    AddFunction("ExtendOptionSetting", &CQDConfigManager::ExtendOptionSetting);
+    AddFunction("ExtendSetNewPassword", &CQDConfigManager::ExtendSetNewPassword);
+    AddFunction("ExtendEndDeviceSetting", &CQDConfigManager::ExtendEndDeviceSetting);
+    AddFunction("ExtendExecBuiltinCommand", &CQDConfigManager::ExtendExecBuiltinCommand);
+    AddFunction("ExtendReplacePropertyInfo", &CQDConfigManager::ExtendReplacePropertyInfo);
+    AddFunction("ExtendGetDeviceProperty", &CQDConfigManager::ExtendGetDeviceProperty);
+    AddFunction("ExtendResetScanFolder", &CQDConfigManager::ExtendResetScanFolder);
+    AddFunction("ExtendSetOperatingIndex", &CQDConfigManager::ExtendSetOperatingIndex);
+    AddFunction("ExtendExecPeculiarOperation", &CQDConfigManager::ExtendExecPeculiarOperation);
+    AddFunction("ExtendTftpImportCertificate", &CQDConfigManager::ExtendTftpImportCertificate);
+    AddFunction("ExtendIsSNMPv1v2Enable_RW", &CQDConfigManager::ExtendIsSNMPv1v2Enable_RW);
+    AddFunction("ExtendGetLinkModeFlag", &CQDConfigManager::ExtendGetLinkModeFlag);
+    AddFunction("ExtendAddProperty", &CQDConfigManager::ExtendAddProperty);
 }
 
 CQDConfigManager::~CQDConfigManager() = default;

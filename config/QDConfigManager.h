@@ -178,6 +178,9 @@ protected:
     CQDString GetSettingsFolder();
 
     // ---- options dialog and template check: own helpers ----
+    // "ExtendOptionSetting": the options dialog's script function.
+    static void ExtendOptionSetting(IQDScriptExtendIF* pProvider, const CQDString& strObject, CQDScriptParams& args,
+                                    void* pUser);
 
     // ---- device settings, login, device state, details and their end: own helpers ----
 
@@ -207,6 +210,70 @@ protected:
     std::atomic<bool> m_bStatusListFetching{false};
 
     // ---- dialog-script operations: own helpers ----
+    // The completions of the commands that dialog scripts started: each runs the script its command
+    // named, in the settings dialog of the record it ran on (nothing for another record or when that
+    // dialog is not showing).
+    void OnRefreshData(CQDCMNIFInfo* pNIFInfo, const char* szDataSetName) override;
+    void OnRefreshDataException(CQDCMNIFInfo* pNIFInfo, const char* szDataSetName, EQDException* pException) override;
+    void OnExecCommand(CQDCMNIFInfo* pNIFInfo, const char* szDataSetName) override;
+    void OnExecCommandException(CQDCMNIFInfo* pNIFInfo, const char* szDataSetName, EQDException* pException) override;
+    // A script's operation when one of the record is pending, else the peculiar operation under the
+    // send-progress dialog; the accepted report (0) is progress only.
+    void OnExecOperation(CQDCMNIFInfo* pNIFInfo, long lResult) override;
+    void OnExecBuiltInCommand(CQDCMNIFInfo* pNIFInfo, long lResult) override;
+    void OnExecBuiltInCommandException(CQDCMNIFInfo* pNIFInfo, long lResult) override;
+
+    // The fourteen script functions of the device dialogs (with "ExtendOptionSetting" above).
+    static void ExtendFactReset(IQDScriptExtendIF* pProvider, const CQDString& strObject, CQDScriptParams& args,
+                                void* pUser);
+    static void ExtendSetNewPassword(IQDScriptExtendIF* pProvider, const CQDString& strObject, CQDScriptParams& args,
+                                     void* pUser);
+    static void ExtendEndDeviceSetting(IQDScriptExtendIF* pProvider, const CQDString& strObject, CQDScriptParams& args,
+                                       void* pUser);
+    static void ExtendExecBuiltinCommand(IQDScriptExtendIF* pProvider, const CQDString& strObject,
+                                         CQDScriptParams& args, void* pUser);
+    static void ExtendReplacePropertyInfo(IQDScriptExtendIF* pProvider, const CQDString& strObject,
+                                          CQDScriptParams& args, void* pUser);
+    static void ExtendGetDeviceProperty(IQDScriptExtendIF* pProvider, const CQDString& strObject, CQDScriptParams& args,
+                                        void* pUser);
+    static void ExtendResetScanFolder(IQDScriptExtendIF* pProvider, const CQDString& strObject, CQDScriptParams& args,
+                                      void* pUser);
+    static void ExtendSetOperatingIndex(IQDScriptExtendIF* pProvider, const CQDString& strObject, CQDScriptParams& args,
+                                        void* pUser);
+    static void ExtendExecPeculiarOperation(IQDScriptExtendIF* pProvider, const CQDString& strObject,
+                                            CQDScriptParams& args, void* pUser);
+    static void ExtendTftpImportCertificate(IQDScriptExtendIF* pProvider, const CQDString& strObject,
+                                            CQDScriptParams& args, void* pUser);
+    static void ExtendIsSNMPv1v2Enable_RW(IQDScriptExtendIF* pProvider, const CQDString& strObject,
+                                          CQDScriptParams& args, void* pUser);
+    static void ExtendGetLinkModeFlag(IQDScriptExtendIF* pProvider, const CQDString& strObject, CQDScriptParams& args,
+                                      void* pUser);
+    static void ExtendAddProperty(IQDScriptExtendIF* pProvider, const CQDString& strObject, CQDScriptParams& args,
+                                  void* pUser);
+    // The configuration manager a script function was called on (EQDNullObjectException otherwise).
+    static CQDConfigManager* ScriptConfigManager(IQDScriptExtendIF* pProvider, int nLine);
+    // The record of the device operation in progress; EQDNullObjectException when there is none.
+    CQDCfgNIFInfo* RequireSettingRecord(int nLine);
+    // The children of the source as a numbered list under the destination (order 1 ascending, 2
+    // descending by their names as numbers, else as they are): the number written, or -1.
+    int ReplacePropertyInfo(CQDCfgNIFInfo* pRecord, const CQDString& strSource, const CQDString& strDestination,
+                            int nOrder);
+    // Writes the certificate file to the USB device as "cert.bin": 0 written, 1 to 5 the device's
+    // error classes (5 also: the file was not sent), 99 any other failure.
+    static int ImportCertificate(const CQDString& strPath, int nKind, const CQDString& strPassword,
+                                 const CQDString& strDevice);
+    // Runs the script of a completion in the record's settings dialog with the arguments, the
+    // dialog's values of szRefreshDataSet (when given) refreshed first; false, and nothing done, when
+    // the record's settings dialog is not showing or the name is empty.
+    bool RunCompletionScript(CQDCMNIFInfo* pNIFInfo, const QDCFG_SCRIPT_COMPLETION& completion,
+                             const CQDString& strScript, CQDScriptParams& params, const char* szRefreshDataSet);
+    // The completion of a data-set command: its own entry taken, then its success or error script.
+    void CompleteDataSetCommand(CQDCMNIFInfo* pNIFInfo, int nKind, const char* szDataSetName,
+                                EQDException* pException);
+    // The end of the built-in command: the state dialog ended with the result, then the script.
+    void EndBuiltinCommand(CQDCMNIFInfo* pNIFInfo, long lResult, int nDialogResult);
+    // The end of the peculiar operation under the send-progress dialog.
+    void EndPeculiarOperation(CQDCfgNIFInfo* pNIFInfo, long lResult);
 
     // ---- shared by the operations ----
     // Ends every dialog still showing with result 0.

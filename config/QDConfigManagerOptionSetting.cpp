@@ -14,3 +14,4 @@ CQDString CQDConfigManager::GetOptionText(const char*) { return CQDString(); }
 void CQDConfigManager::ClearPasswordEntries() {}
 void CQDConfigManager::StartTemplateCheck(const char*, const char*, const char*) {}
 void CQDConfigManager::InitOptionMap() {}
+void CQDConfigManager::ExtendOptionSetting(IQDScriptExtendIF*, const CQDString&, CQDScriptParams&, void*) {}
