@@ -28,6 +28,7 @@
 #include "QDStringStream.h"
 #include "QDTargetLock.h"
 #include "support/NIFRecordTestSupport.h"
+#include "support/ScriptFixture.h"
 
 namespace
 {
@@ -89,15 +90,7 @@ struct SRun
     int nCode = 0;
 };
 
-void Compile(const char* source, CQDScriptCollection& collection)
-{
-    CQDStringStream stream;
-    stream.Open(1);
-    stream.Write(source, static_cast<int>(std::strlen(source)));
-    stream.Close();
-    CQDScriptCompiler compiler;
-    compiler.Compile("script-functions", &stream, &collection);
-}
+void Compile(const char* source, CQDScriptCollection& collection) { CompileScripts(source, collection); }
 
 // The configuration operations' part, as far as the tests need it: a completion takes the entry
 // of its command and runs the named function of the record's own dialog.
