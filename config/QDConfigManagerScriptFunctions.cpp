@@ -186,10 +186,10 @@ int CQDConfigManager::ReplacePropertyInfo(CQDCfgNIFInfo* pRecord, const CQDStrin
     }
     if (!bFailed)
         return written;
-    // The dump marks secret values as such.
-    const CQDString dump =
-        pRecord->BuildPropertiesTree("CQDConfigManager::execExtendReplacePropertyInfo() : Property NULL Error");
-    TraceLog(kModule, kFile, __LINE__, 0, "%s", dump.GetBuffer());
+    // The diagnostic dump of the device being set, secret values left out.
+    CQDString text("CQDConfigManager::execExtendReplacePropertyInfo() : Property NULL Error");
+    text += GetDebugText();
+    TraceLog(kModule, kFile, __LINE__, 0, "%s", text.GetBuffer());
     return kNoProperty;
 }
 
