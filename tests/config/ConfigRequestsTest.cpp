@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <string>
@@ -574,12 +575,87 @@ TEST_F(ConfigRequests, AnIPRangeSearchListsEachOfAHundredDevicesOnce)
     EXPECT_EQ(addresses.count(SimulatorBlock() + "100"), 1u);
     std::vector<std::string> inserted = CallsOf("InsertNIFInfo");
     EXPECT_EQ(inserted.size(), 100u) << "no row inserted twice";
-    // The search ends and its last replies are handled before the records are stopped.
-    m_pRequests->GetProbeInstance().StopProbe();
-    for (int before = -1; before != m_Window.GetCallbackThreadCount();)
+    EndSearch();
+}
+
+namespace
+{
+class ConfigRequestsFound : public ConfigRequests
+{
+protected:
+    // Two devices found by an IP-range search; the rows as the list holds them.
+    void SearchTwo()
     {
-        before = m_Window.GetCallbackThreadCount();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        WriteOptions("<Probe><IPRangeSearch value=\"true\"/><IPRangeList><IPAddrRange startAddr=\"" +
+                     SimulatorBlock() + "1\" endAddr=\"" + SimulatorBlock() + "2\"/></IPRangeList></Probe>");
+        StartRequests("<Device first=\"" + SimulatorBlock() + "1\" count=\"2\" mac=\"02:00:00:64:20:01\"/>");
+        m_pRequests->Reprobe();
+        ASSERT_TRUE(m_Window.WaitForCount("InsertNIFInfo", 2, 60000));
+        CQDNIFList* pList = m_pRequests->GetNIFList();
+        ASSERT_EQ(pList->GetCount(), 2);
+        for (int i = 0; i < 2; ++i)
+        {
+            m_pRows[i] = dynamic_cast<CQDDeviceInfo*>(pList->GetAt(i));
+            ASSERT_NE(m_pRows[i], nullptr);
+        }
+        EndSearch();
     }
-    m_Window.JoinCallbackThreads();
+    std::string AddressOf(CQDDeviceInfo* pRow) { return NIFText(pRow->GetNIFInfo()->GetPropertyValue("IPAddress").ToString("")); }
+    CQDDeviceInfo* m_pRows[2] = {};
+};
+} // namespace
+
+TEST_F(ConfigRequestsFound, AFoundDevicesPageMenusAndGroupsGoThroughItsRow)
+{
+    SearchTwo();
+    CQDDeviceInfo* pRow = m_pRows[0];
+    m_Window.SetSelectedNIFInfo(pRow);
+    m_Window.ClearCalls();
+    m_pRequests->UpdateMenus();
+    EXPECT_EQ(MenuStates(), Expected(true, true, true, true, true)) << "a found device reached by unicast";
+
+    m_Window.QueueQuestionAnswer(true);
+    m_pRequests->StartDeviceWebBrowserSetting();
+    EXPECT_EQ(OpenerCalls(), std::vector<TCall>{TCall{"http://" + AddressOf(pRow) + "/"}});
+
+    m_Window.ClearCalls();
+    m_pRequests->CreateGroup("Office");
+    EXPECT_EQ(CallsOf("AddFilter"), std::vector<std::string>{"AddFilter(Office, 3204)"});
+    EXPECT_EQ(m_Window.CountOf("SetGroupList"), 1);
+    m_pRequests->SetFilter(3204);
+    EXPECT_EQ(CallsOf("SelectFilter"), std::vector<std::string>{"SelectFilter(3204)"});
+    ASSERT_EQ(m_pRequests->GetNIFList()->GetCount(), 1) << "only the group's device";
+    EXPECT_EQ(m_pRequests->GetNIFList()->GetAt(0), pRow);
+
+    m_pRequests->RemoveDeviceFromAllGroups();
+    EXPECT_EQ(m_pRequests->GetNIFList()->GetCount(), 0) << "the group is empty now";
+    m_pRequests->SetFilter(3200);
+    EXPECT_EQ(m_pRequests->GetNIFList()->GetCount(), 2);
+    m_Window.SetSelectedNIFInfo(nullptr);
+}
+
+TEST_F(ConfigRequestsFound, ANewSearchEmptiesTheListBeforeTheDevicesComeBack)
+{
+    SearchTwo();
+    m_Window.ClearCalls();
+    // The guard of the first search has ended.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    m_pRequests->Reprobe();
+    ASSERT_TRUE(m_Window.WaitForCount("InsertNIFInfo", 2, 60000));
+    const std::vector<std::string> calls = m_Window.GetCallTexts();
+    const auto cleared = std::find(calls.begin(), calls.end(), "ClearNIFList()");
+    const auto inserted = std::find_if(calls.begin(), calls.end(),
+                                       [](const std::string& call) { return call.rfind("InsertNIFInfo(", 0) == 0; });
+    EXPECT_LT(cleared - calls.begin(), inserted - calls.begin()) << "the list is cleared first";
+    EXPECT_EQ(m_pRequests->GetNIFList()->GetCount(), 2) << "each device once";
+    EndSearch();
+}
+
+TEST_F(ConfigRequests, AReportWithoutARecordIsShownAsAnError)
+{
+    StartRequests();
+    m_Window.ClearCalls();
+    m_pRequests->OnProbe(nullptr, false);
+    EXPECT_EQ(m_Window.CountOf("OnException"), 1);
+    EXPECT_EQ(m_Window.CountOf("InsertNIFInfo"), 0);
 }

@@ -160,6 +160,19 @@ protected:
         m_Window.JoinCallbackThreads();
     }
 
+    // Ends the search and waits until its last replies have been handled (no callback for half
+    // a second), so that no reply is being merged away while the records are stopped.
+    void EndSearch()
+    {
+        m_pRequests->GetProbeInstance().StopProbe();
+        for (int before = -1; before != m_Window.GetCallbackThreadCount();)
+        {
+            before = m_Window.GetCallbackThreadCount();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        m_Window.JoinCallbackThreads();
+    }
+
     // A record of the manager's engine (owned by the fixture) with these texts.
     CStateRecord* NewRecord(const std::map<std::string, std::string>& texts = {})
     {
