@@ -11,71 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "BenchNIFRow.h"
+#include "BenchQuietWindow.h"
 #include "QDCfgNIFInfo.h"
-#include "QDCfgWindowIF.h"
 #include "QDConfigManager.h"
 #include "QDConfigOptions.h"
 #include "QDMyDeviceGroupInfoList.h"
-#include "QDNIFInfoIF.h"
 #include "QDNIFListColumn.h"
 #include "QDVariant.h"
 
 namespace
 {
-class CBenchRow : public IQDNIFInfoIF
-{
-public:
-    std::map<std::string, std::string> m_Values;
-    bool GetValue(const char*, CQDVariant&) override { return false; }
-    CQDString GetValueString(const char* name, bool) override
-    {
-        auto it = m_Values.find(name);
-        return it != m_Values.end() ? CQDString(it->second.c_str()) : CQDString();
-    }
-    void Release() override {}
-    int GetState() override { return 0; }
-};
-
-// A main window that shows nothing.
-class CBenchWindow : public IQDCfgWindowIF
+// A main window that counts the rows it is given.
+class CBenchWindow : public CQuietWindow
 {
 public:
     int m_nInserted = 0;
-    void ClearNIFList() override {}
-    IQDNIFInfoIF* GetSelectedNIFInfo() override { return nullptr; }
-    void GetSelectedNIFInfoList(std::vector<IQDNIFInfoIF*>&) override {}
-    void SetCursorWait() override {}
-    void SetCursorNormal() override {}
-    void PostCallback() override {}
-    void CloseMainWindow() override {}
-    bool ShowQuestionMessage(const char*, const char*) override { return false; }
-    void ShowWarningMessage(const char*, const char*, bool) override {}
-    void ShowErrorMessage(const char*, const char*, bool) override {}
-    int Show3StateQuestionMessage(const char*, const char*) override { return 2; }
-    int ShowOpenFileDialog(const char*, CQDString&) override { return 0; }
-    int ShowSaveFileDialog(const char*, CQDString&) override { return 0; }
-    int ShowOpenFolderDialog(const char*, CQDString&) override { return 0; }
-    int ShowDialog(CQDCfgDUIDialogLogicsBase*) override { return -1; }
-    int ShowPacDialog() override { return 0; }
-    void OnException(EQDException*) override {}
-    void SetTitleText(const char*) override {}
-    void SetMenuEnabled(int, bool, bool) override {}
-    void CheckRadioMenuItem(int, int, int) override {}
-    void CheckToolbarButton(int, bool) override {}
-    void GetColumnListWidth(CQDNIFListColumnList&) override {}
-    void GetColumnSortInfo(int& nColumn, bool& bAscending) override
-    {
-        nColumn = -1;
-        bAscending = true;
-    }
-    void ResetColumnList(CQDNIFListColumnList&, int, bool) override {}
     void InsertNIFInfo(int, IQDNIFInfoIF*, bool) override { ++m_nInserted; }
-    void RefreshNIFInfo(IQDNIFInfoIF*) override {}
-    void RemoveNIFInfo(IQDNIFInfoIF*) override {}
-    void SetNIFIcon(IQDNIFInfoIF*, int) override {}
-    void SetStatusBarProbeStatus(bool) override {}
 };
-
 // The operations manager with its columns and device manager set up without the core.
 class CBenchManager : public CQDConfigManager
 {
@@ -122,7 +75,7 @@ void SortThousandRows(benchmark::State& state, int nColumn)
 {
     CBenchManager manager;
     manager.SetColumns();
-    std::vector<CBenchRow> rows(1000);
+    std::vector<CBenchNIFRow> rows(1000);
     for (int i = 0; i < 1000; ++i)
     {
         const int n = (i * 7919) % 1000;
@@ -134,7 +87,7 @@ void SortThousandRows(benchmark::State& state, int nColumn)
     {
         state.PauseTiming();
         order.clear();
-        for (CBenchRow& row : rows)
+        for (CBenchNIFRow& row : rows)
             order.push_back(&row);
         state.ResumeTiming();
         std::sort(order.begin(), order.end(), [&](IQDNIFInfoIF* a, IQDNIFInfoIF* b) {

@@ -10,32 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "BenchNIFRow.h"
+#include "BenchQuietWindow.h"
 #include "QDCfgNIFInfo.h"
-#include "QDCfgWindowIF.h"
 #include "QDConfigManager.h"
 #include "QDConfigOptions.h"
 #include "QDDeviceManager.h"
 #include "QDMyDeviceCaches.h"
 #include "QDMyDeviceGroupInfoList.h"
-#include "QDNIFInfoIF.h"
 #include "QDVariant.h"
 
 namespace
 {
-class CBenchRecord : public IQDNIFInfoIF
-{
-public:
-    std::map<std::string, std::string> m_Values;
-    bool GetValue(const char*, CQDVariant&) override { return false; }
-    CQDString GetValueString(const char* name, bool) override
-    {
-        auto it = m_Values.find(name);
-        return it != m_Values.end() ? CQDString(it->second.c_str()) : CQDString();
-    }
-    void Release() override {}
-    int GetState() override { return 0; }
-};
-
 std::string MakeFolder()
 {
     char pattern[] = "/tmp/qd_mydevices_bench_XXXXXX";
@@ -47,7 +33,7 @@ void BM_SaveThousandCacheEntries(benchmark::State& state)
     const std::string folder = MakeFolder();
     CQDMyDeviceCaches caches;
     caches.Load(folder.c_str());
-    CBenchRecord record;
+    CBenchNIFRow record;
     record.m_Values = {{"ModelName", "Model QD-5000 Series"}, {"NetworkVersion", "1.20"}, {"MainBodyVersion", "3.04"},
                        {"BonjourName", "Office printer"},     {"SysLocation", "Floor 2, Room 14"},
                        {"MSPrintServer", "PS-01"},            {"PrinterID", "17"},  {"ProbedRoute", "6"}};
@@ -62,45 +48,6 @@ void BM_SaveThousandCacheEntries(benchmark::State& state)
     for (auto _ : state)
         caches.Save(false);
 }
-// A main window that takes every call and does nothing.
-class CQuietWindow : public IQDCfgWindowIF
-{
-public:
-    void ClearNIFList() override {}
-    IQDNIFInfoIF* GetSelectedNIFInfo() override { return nullptr; }
-    void GetSelectedNIFInfoList(std::vector<IQDNIFInfoIF*>&) override {}
-    void SetCursorWait() override {}
-    void SetCursorNormal() override {}
-    void PostCallback() override {}
-    void CloseMainWindow() override {}
-    bool ShowQuestionMessage(const char*, const char*) override { return false; }
-    void ShowWarningMessage(const char*, const char*, bool) override {}
-    void ShowErrorMessage(const char*, const char*, bool) override {}
-    int Show3StateQuestionMessage(const char*, const char*) override { return 0; }
-    int ShowOpenFileDialog(const char*, CQDString&) override { return 0; }
-    int ShowSaveFileDialog(const char*, CQDString&) override { return 0; }
-    int ShowOpenFolderDialog(const char*, CQDString&) override { return 0; }
-    int ShowDialog(CQDCfgDUIDialogLogicsBase*) override { return -1; }
-    int ShowPacDialog() override { return 0; }
-    void OnException(EQDException*) override {}
-    void SetTitleText(const char*) override {}
-    void SetMenuEnabled(int, bool, bool) override {}
-    void CheckRadioMenuItem(int, int, int) override {}
-    void CheckToolbarButton(int, bool) override {}
-    void GetColumnListWidth(CQDNIFListColumnList&) override {}
-    void GetColumnSortInfo(int& nColumn, bool& bAscending) override
-    {
-        nColumn = -1;
-        bAscending = true;
-    }
-    void ResetColumnList(CQDNIFListColumnList&, int, bool) override {}
-    void InsertNIFInfo(int, IQDNIFInfoIF*, bool) override {}
-    void RefreshNIFInfo(IQDNIFInfoIF*) override {}
-    void RemoveNIFInfo(IQDNIFInfoIF*) override {}
-    void SetNIFIcon(IQDNIFInfoIF*, int) override {}
-    void SetStatusBarProbeStatus(bool) override {}
-};
-
 // The configuration manager with an options store of its own and no start-up.
 class CBenchConfigManager : public CQDConfigManager
 {
