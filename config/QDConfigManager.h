@@ -183,6 +183,58 @@ protected:
                                     void* pUser);
 
     // ---- device settings, login, device state, details and their end: own helpers ----
+public:
+    // The device records' reports of the commands the device settings start.
+    void OnCommunicationProgress(CQDCMNIFInfo* pNIFInfo, const char* szEvent, size_t nValue) override;
+    void OnLogin(CQDCMNIFInfo* pNIFInfo, bool bOK) override;
+    void OnLoginException(CQDCMNIFInfo* pNIFInfo, EQDException* pException) override;
+    void OnGetDetailMakeProperty(CQDCMNIFInfo* pNIFInfo) override;
+    void OnGetDetail(CQDCMNIFInfo* pNIFInfo) override;
+    void OnGetDetailException(CQDCMNIFInfo* pNIFInfo, EQDException* pException) override;
+    // A command of the record of the device operation ended with an exception its worker did not
+    // handle: the operation's failure (called on the record's own thread).
+    void OnReserved(CQDCMNIFInfo* pNIFInfo, EQDException* pException) override;
+
+protected:
+    // The record of the device operation in progress, or null.
+    CQDCfgNIFInfo* SettingRecord() { return m_pSettingNIFInfo.load(); }
+    // The record is that of the device operation in progress (null never is).
+    bool IsSettingRecord(CQDCMNIFInfo* pNIFInfo);
+    // Runs one step of a device operation's chain: what it throws is reported, and the state
+    // dialog, when it is showing, ends with -1 so that the operation ends.
+    template <class TBody>
+    void RunChainStep(int nLine, TBody body)
+    {
+        bool bFailed = false;
+        RunOperation(nLine, [&] {
+            try
+            {
+                body();
+            }
+            catch (...)
+            {
+                bFailed = true;
+                throw;
+            }
+        });
+        if (bFailed)
+            EndStateDialog(-1);
+    }
+    // Ends the state dialog with the result when it is showing.
+    void EndStateDialog(int nResult);
+    // An error box of the string id titled with the application caption (nothing without a window).
+    void ShowCaptionedError(const char* szID);
+    // The record of the device operation failed, or was stopped by the user: "ERROR_FAILED_SETDETAIL"
+    // and the state dialog ended with -1, or, after a stop, nothing shown and the dialog ended with 0.
+    void FailSettingRecord(CQDCMNIFInfo* pNIFInfo);
+    // The step that follows a successful login, by the execution mode.
+    void ContinueAfterLogin();
+    // The passwords of the operation that ends: the manager's, the dialogs' entries and the record's.
+    void ForgetPasswords(CQDCfgNIFInfo* pNIFInfo);
+    // Waits while the record's get-detail command runs under the state dialog; when the user
+    // stopped it and it ended without a report, ends the state dialog with 0.
+    void WaitStoppedGetDetail(CQDCfgNIFInfo* pRecord);
+
 
     // ---- sending, reboot polling and factory reset: own helpers ----
 

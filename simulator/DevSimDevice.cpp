@@ -61,8 +61,9 @@ public:
     bool AllowsCommunity(const std::string& strCommunity, bool bWrite) override
     {
         const std::string strWrite = m_Device.Read(kPathWriteCommunity);
+        // With SNMPv1/v2 read-write access off the device answers reads only.
         if (bWrite)
-            return !strWrite.empty() && strCommunity == strWrite;
+            return !strWrite.empty() && strCommunity == strWrite && Number(m_Device.Read(kPathSNMPEnable)) == 1;
         return strCommunity == strWrite || strCommunity == m_Device.Read(kPathReadCommunity) ||
                (Number(m_Device.Read(kPathPublicCommunity)) == 1 && strCommunity == kPublicCommunity);
     }
@@ -368,7 +369,7 @@ std::string CDevSimDevice::HandleSNMP(const std::string& strDatagram, const CDev
     std::lock_guard<std::mutex> hold(m_Sync);
     const TClock::time_point now = TClock::now();
     Count("SNMP", now);
-    if (Quiet(now) || m_bAsleep || Number(Read(kPathSNMPEnable)) != 1)
+    if (Quiet(now) || m_bAsleep)
         return std::string();
     CStore store(*this);
     const std::string strReply = agent.Answer(strDatagram, store);

@@ -23,6 +23,21 @@ std::string Flag(bool b) { return b ? "true" : "false"; }
 constexpr auto kWait = std::chrono::seconds(10);
 } // namespace
 
+void AnswerDialogValue(const std::map<std::string, CQDVariant>& values, const char* szName, CQDVariant& value,
+                       int* pStatus)
+{
+    auto it = values.find(szName != nullptr ? szName : "");
+    if (it == values.end())
+    {
+        if (pStatus != nullptr)
+            *pStatus = DUI_IODATA_STATUS_EMPTY;
+        return;
+    }
+    value = it->second;
+    if (pStatus != nullptr)
+        *pStatus = DUI_IODATA_STATUS_VALUE;
+}
+
 // ---- CRecordingConfigManager ------------------------------------------------------------------
 
 CRecordingConfigManager::CRecordingConfigManager(const std::string& logPath) : m_strLogPath(logPath) {}
@@ -57,16 +72,7 @@ CQDString CRecordingConfigManager::GetExtendErrorString(CQDCMNIFInfo*) { return 
 void CRecordingConfigManager::GetData(const char* szName, CQDVariant& value, int* pStatus)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    auto it = m_Values.find(szName != nullptr ? szName : "");
-    if (it == m_Values.end())
-    {
-        if (pStatus != nullptr)
-            *pStatus = DUI_IODATA_STATUS_EMPTY;
-        return;
-    }
-    value = it->second;
-    if (pStatus != nullptr)
-        *pStatus = DUI_IODATA_STATUS_VALUE;
+    AnswerDialogValue(m_Values, szName, value, pStatus);
 }
 
 void CRecordingConfigManager::SetData(const char* szName, const CQDVariant& value, int, bool)

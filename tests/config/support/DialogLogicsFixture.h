@@ -27,6 +27,11 @@
 
 class CDUIInfoSet;
 
+// A dialog value from a table, answered as the manager's value provider does (status "empty" when
+// the name is not there).
+void AnswerDialogValue(const std::map<std::string, CQDVariant>& values, const char* szName, CQDVariant& value,
+                       int* pStatus);
+
 // The configuration operations that the dialog logics call, recorded as "Operation(arguments)"
 // instead of carried out; the options dialog's values come from a table the test fills.
 class CRecordingConfigManager : public CQDConfigManager
