@@ -22,7 +22,7 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 # The threads, locks, timers, trace, the operation log's writers, dialogs driven by scripts and the
 # device commands once more under ThreadSanitizer, in a build of their own.
-tsan_tests=(QDStdShare_ThreadSyncTest QDStdShare_SemaphoreTest QDStdShare_StopWatchTest QDStdShare_ThreadTest
+tsan_tests=(QDStdShare_ThreadSyncTest config_DeviceManagerThreadTest QDStdShare_SemaphoreTest QDStdShare_StopWatchTest QDStdShare_ThreadTest
   QDStdShare_TimerTest QDStdShare_TraceTest QDStdShare_DebugLoggerTest config_OperateLogThreadTest
   config_CfgManagerRoadTest config_CfgManagerShutdownTest config_DialogLogicsEventsTest config_CfgScriptFunctionsTest
   cmapi_InstanceStopTest cmapi_CallbackQueueTest dui_DUIEventThreadTest dui_DUIAutoUpdateTest

@@ -1,7 +1,8 @@
 // fuzz - fuzz targets
 // fuzz_mydevices_files: the bytes as both "MyDevices.xml" and "DeviceCaches.xml", then the My
-// Devices groups start over them. Initialize loads or raises; a file it refused must be left byte
-// for byte, even after the operations and the shut-down that follow.
+// Devices groups start over them, alone and inside the device manager, whose rows show what the
+// caches hold. Initialize loads or raises; a file it refused must be left byte for byte, even after
+// the operations and the shut-down that follow.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -11,7 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "../bench/BenchQuietWindow.h"
 #include "FuzzFiles.h"
+#include "QDConfigManager.h"
+#include "QDConfigOptions.h"
+#include "QDDeviceManager.h"
 #include "QDException.h"
 #include "QDMyDeviceGroup.h"
 #include "QDMyDeviceGroupInfoList.h"
@@ -68,6 +73,66 @@ const std::string& Folder()
     static const std::string folder = FuzzScratchFolder("qd_fuzz_mydevices") + "/settings";
     return folder;
 }
+
+// The configuration operations with an options store of their own and no start-up.
+class CUnstartedConfigManager : public CQDConfigManager
+{
+public:
+    CQDConfigOptions* GetOptions() override { return &m_UnstartedOptions; }
+    CQDConfigOptions m_UnstartedOptions;
+};
+
+// The same bytes as both files: when either was refused, the refused one keeps them, and a
+// refusal of the groups file leaves the caches file unread.
+void CheckRefusedUnchanged(bool bRefused, const std::string& input, const std::string& groups,
+                           const std::string& caches)
+{
+    if (bRefused && FuzzReadFile(groups) != input && FuzzReadFile(caches) != input)
+        __builtin_trap();
+}
+
+// The device manager over the files: the cached devices listed under every filter, their rows and
+// group marks read, then a group action and the shut-down.
+bool RunDeviceManager(CQDMyDeviceGroupInfoList& list)
+{
+    static CUnstartedConfigManager* pConfigManager = new CUnstartedConfigManager();
+    CQuietWindow window;
+    CQDDeviceManager devices;
+    bool bRefused = false;
+    try
+    {
+        devices.Initialize(pConfigManager, &window, Folder().c_str(), &list);
+    }
+    catch (EQDException* pEx)
+    {
+        pEx->Delete();
+        bRefused = true;
+    }
+    try
+    {
+        devices.RebuildFilterMenus(true);
+        for (int filter : {3204, 3200})
+        {
+            devices.SetFilter(filter, false);
+            CQDNIFList* pRows = devices.GetDisplayNIFList();
+            for (int i = 0; i < pRows->GetCount(); ++i)
+            {
+                IQDNIFInfoIF* pRow = pRows->GetAt(i);
+                (void)pRow->GetState();
+                (void)pRow->GetValueString("IPAddress", false);
+                devices.UpdateGroupMarks(pRow);
+            }
+        }
+        devices.RemoveDeviceFromAllGroups("001122334455");
+        devices.ApplyGroupList(&list);
+    }
+    catch (EQDException* pEx)
+    {
+        pEx->Delete();
+    }
+    devices.Clear();
+    return bRefused;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -75,9 +140,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::string groups = Folder() + "/MyDevices.xml";
     const std::string caches = Folder() + "/DeviceCaches.xml";
-    mkdir(Folder().c_str(), 0700);
-    std::ofstream(groups, std::ios::binary | std::ios::trunc) << input;
-    std::ofstream(caches, std::ios::binary | std::ios::trunc) << input;
+    auto write = [&] {
+        mkdir(Folder().c_str(), 0700);
+        std::ofstream(groups, std::ios::binary | std::ios::trunc) << input;
+        std::ofstream(caches, std::ios::binary | std::ios::trunc) << input;
+    };
+    write();
 
     COwner owner;
     CQDMyDeviceGroupInfoList list;
@@ -107,9 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             pEx->Delete();
         }
     }
-    // The same bytes as both files: when either was refused, the refused one keeps them, and a
-    // refusal of the groups file leaves the caches file unread.
-    if (bRefused && FuzzReadFile(groups) != input && FuzzReadFile(caches) != input)
-        __builtin_trap();
+    CheckRefusedUnchanged(bRefused, input, groups, caches);
+
+    write();
+    CheckRefusedUnchanged(RunDeviceManager(list), input, groups, caches);
     return 0;
 }
