@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -303,6 +304,40 @@ TEST_F(ConfigManagerScriptTest, HandOversPostTheirRequests)
     EXPECT_FALSE(m_Manager.DeviceSetting().IsShowing());
     EXPECT_EQ(DialogEnds(kSettingsDialog), (std::vector<std::string>{"1"}));
     EXPECT_EQ(m_Manager.GetEvents(), (std::vector<std::string>{"OnEndDeviceSetting(false)"}));
+}
+
+// The requests come back on the callback road to the steps that show the state dialog in their
+// mode over the settings dialog.
+TEST_F(ConfigManagerScriptTest, RequestsReachTheirStepsOverTheCallbackRoad)
+{
+    CQDCfgNIFInfo* pRecord = SettingRecord(false);
+    m_Manager.SetPostRequests(true);
+    EXPECT_EQ(Run("BuiltinCommand", pRecord).strException, "");
+    EXPECT_EQ(Run("ResetScanFolder", pRecord).strException, "");
+    EXPECT_EQ(Run("Peculiar", pRecord).strException, "");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (m_Manager.GetEvents().size() < 3 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<std::string> events = m_Manager.GetEvents();
+    std::sort(events.begin(), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"ShowShowState(4, settings)", "ShowShowState(7, settings)",
+                                                "ShowShowState(8, settings)"}));
+}
+
+// The scan-folder reset and the peculiar operation first write the dialog's values into the record.
+TEST_F(ConfigManagerScriptTest, HandOversToTheSendCommitTheDialogFirst)
+{
+    for (const char* function : {"ResetScanFolder", "PeculiarTwoArguments"})
+    {
+        CQDCfgNIFInfo* pRecord = SettingRecord(false);
+        pRecord->GetDUIManager()->GetIODatas()->Find("Refreshed")->SetValue(TextValue("typed"));
+        EXPECT_EQ(Run(function, pRecord).strException, "") << function;
+        CQDVariant written;
+        int status = -1;
+        pRecord->GetDetailInfoSet().GetData("Refreshed", written, &status);
+        EXPECT_EQ(status, 0) << function;
+        EXPECT_EQ(NIFText(written.ToString("")), "typed") << function;
+    }
 }
 
 TEST_F(ConfigManagerScriptTest, DevicePropertyIsTheValuesBytes)

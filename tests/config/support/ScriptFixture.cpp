@@ -120,10 +120,14 @@ void CScriptTestManager::MarkShowing(CQDCfgDUIDialogLogics& logics, CQDCfgNIFInf
     logics.SetupInfos(hDialog, info);
 }
 
-void CScriptTestManager::PostRequest(int nRequestCode, QD_CALLBACK_FUNC, void*)
+void CScriptTestManager::PostRequest(int nRequestCode, QD_CALLBACK_FUNC pFunction, void* pData)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Requests.push_back(nRequestCode);
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Requests.push_back(nRequestCode);
+    }
+    if (m_bPostRequests)
+        CQDConfigManager::PostRequest(nRequestCode, pFunction, pData);
 }
 
 void CScriptTestManager::PostStartExtendFactReset(int nCommand)

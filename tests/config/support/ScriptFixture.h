@@ -57,6 +57,8 @@ public:
         return ImportCertificate(strPath, nKind, strPassword, strDevice);
     }
     IQDCMCallbackIF& Callbacks() { return *this; }
+    // Requests go the callback road to DispatchRequest instead of being only recorded.
+    void SetPostRequests(bool bPost) { m_bPostRequests = bPost; }
 
     void PostRequest(int nRequestCode, QD_CALLBACK_FUNC pFunction, void* pData) override;
     void PostStartExtendFactReset(int nCommand) override;
@@ -71,6 +73,7 @@ private:
     std::mutex m_Mutex;
     std::vector<std::string> m_Events;
     std::vector<int> m_Requests;
+    bool m_bPostRequests = false;
 };
 
 inline CQDVariant TextValue(const char* szText)
