@@ -47,6 +47,10 @@ public:
     void SetExtendError(const char* szText) { m_strExtendError = szText; }
     // The dialog logic of the status list, which the manager offers no accessor for.
     CQDCfgDUIDialogLogics* GetDeviceStatusListLogics() { return &m_DeviceStatusListLogics; }
+    // The device operation in progress, as its start steps leave it.
+    void SetSettingRecord(CQDCfgNIFInfo* pRecord) { m_pSettingNIFInfo = pRecord; }
+    void SetExecMode(QDCFG_EXEC_MODE eMode) { m_eExecMode = eMode; }
+    IQDCMCallbackIF& Callbacks() { return *this; }
 
     CQDString GetOperateLogPath() override;
     CQDString GetExtendErrorString(CQDCMNIFInfo* pNIFInfo) override;
