@@ -53,6 +53,8 @@ protected:
     void TearDown() override
     {
         m_Manager.SetSettingRecord(nullptr);
+        // A completion may still be running in a record's dialog.
+        m_Window.JoinCallbackThreads();
         CNIFSimulatorFixture::TearDown();
     }
     // A record whose settings dialog holds the completion scripts; bDevice: the simulated
@@ -150,6 +152,8 @@ protected:
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (Value(pRecord, szName).empty() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The completion's script has ended with its thread.
+        m_Window.JoinCallbackThreads();
         return Value(pRecord, szName);
     }
     void SetProperty(CQDCfgNIFInfo* pRecord, const char* szPath, const CQDVariant& value)
