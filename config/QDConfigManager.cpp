@@ -60,6 +60,7 @@ void CQDConfigManager::InitializeDialogs()
     }
     if (!m_DeviceManager.Initialize(this, m_pMainWindowIF, folder.GetBuffer(), &groups))
         QD_THROW(EQDUnexpectedException, kModule, kFile);
+    m_DummyPropertyNIFInfo.SetConfigManager(this);
     // The cipher library of the core's secure exchanges, bound once for the process.
     vlq::CVLOpenSSLWrapper::Load(nullptr);
     QD_WRAP_END(kModule, kFile)

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "QDCfgDUIDialogLogics.h"
+#include "QDCfgDummyPropertyNIFInfo.h"
 #include "QDCfgDummyPropertyXMLFileLoader.h"
 #include "QDCfgManagerBase.h"
 #include "QDDeviceManager.h"
@@ -17,6 +18,8 @@
 class CQDCfgNIFInfo;
 class CQDDeviceInfo;
 class CQDXmlElement;
+class CDUITable;
+class IDUIControlIF;
 
 // The binding of one value of the options dialog: the option's element (null when there is none),
 // the value used without an element, and the flag set when the dialog changes the value.
@@ -178,9 +181,28 @@ protected:
     CQDString GetSettingsFolder();
 
     // ---- options dialog and template check: own helpers ----
-    // "ExtendOptionSetting": the options dialog's script function.
+    // "ExtendOptionSetting"(command): fills the options dialog's lists and tables from the options.
     static void ExtendOptionSetting(IQDScriptExtendIF* pProvider, const CQDString& strObject, CQDScriptParams& args,
                                     void* pUser);
+    // The commands of "ExtendOptionSetting".
+    void InitProbeUnicastList();
+    void InitProbeIPRangeList();
+    void InitProbeAddressList();
+    void InitMyDeviceList();
+    void InitViewItemList(bool bDefault);
+    // The steps of OutputOptionSetting, each for its table or list.
+    void OutputUnicastList();
+    void OutputIPRangeList();
+    void OutputAddressList();
+    void OutputMyDeviceList();
+    void OutputViewItemList();
+    // A table of the options dialog by name; null when it is not defined.
+    CDUITable* FindOptionTable(const char* szName);
+    // The control of a node of a pane of the options dialog; null when either is missing.
+    IDUIControlIF* FindOptionControl(const char* szPane, const char* szNode);
+
+    // The record of the template check: properties from a dummy-property file, no device.
+    CQDCfgDummyPropertyNIFInfo m_DummyPropertyNIFInfo;
 
     // ---- device settings, login, device state, details and their end: own helpers ----
 public:

@@ -794,12 +794,16 @@ void CQDConfigOptions::GetIPRangeList(CQDUnicastInfoList* pStarts, CQDUnicastInf
         return;
     pStarts->RemoveAll();
     pEnds->RemoveAll();
+    // Ranges may share a start or an end: an address already in its list is kept under its
+    // position instead of its text.
+    auto add = [](CQDUnicastInfoList* pList, const CQDString& address) {
+        const char* szKey = pList->Find(address.GetBuffer()) == nullptr ? address.GetBuffer() : nullptr;
+        pList->AddNew(szKey)->SetAddress(address.GetBuffer());
+    };
     for (CQDXmlElement* pRange : ChildElements(GetOptionElement(QDCFG_KEY_PROBE_IPRANGE_LIST, false), "IPAddrRange"))
     {
-        const CQDString start = NormalizeAddress(pRange->GetAttribute("startAddr"));
-        pStarts->AddNew(start.GetBuffer())->SetAddress(start.GetBuffer());
-        const CQDString end = NormalizeAddress(pRange->GetAttribute("endAddr"));
-        pEnds->AddNew(end.GetBuffer())->SetAddress(end.GetBuffer());
+        add(pStarts, NormalizeAddress(pRange->GetAttribute("startAddr")));
+        add(pEnds, NormalizeAddress(pRange->GetAttribute("endAddr")));
     }
 }
 

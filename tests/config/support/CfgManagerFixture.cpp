@@ -99,10 +99,12 @@ void CCfgManagerFixture::Stop()
     m_Window.JoinCallbackThreads();
 }
 
-void CCfgManagerFixture::WriteOptions(const std::string& strBody)
+void WriteUserOptions(const std::string& folder, const std::string& strBody)
 {
-    mkdir(SettingsFolder().c_str(), 0700);
-    std::ofstream(SettingsFolder() + "/OptionSettings.xml")
+    mkdir(folder.c_str(), 0700);
+    std::ofstream(folder + "/OptionSettings.xml")
         << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Options xmlns=\"QuindaraConfig-4.0.1\">" << strBody
         << "</Options>\n";
 }
+
+void CCfgManagerFixture::WriteOptions(const std::string& strBody) { WriteUserOptions(SettingsFolder(), strBody); }

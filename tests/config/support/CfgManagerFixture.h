@@ -21,6 +21,9 @@ std::string BuiltResourceRoot();
 // marker lies in its "Resources/Default"; the named files of "Resources/Default" are left out.
 std::string LinkedResourceRoot(const std::string& folder, bool bPortable,
                                const std::vector<std::string>& missing = {});
+// The user's options file in the folder with these children of "Options", in the built defaults'
+// version.
+void WriteUserOptions(const std::string& folder, const std::string& strBody);
 // The threads of this process.
 int ThreadCount();
 

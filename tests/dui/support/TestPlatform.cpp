@@ -445,8 +445,17 @@ void CTestPlatform::SetValueString(const char* szControlType, DUI_PLATFORM_CONTR
     std::lock_guard<std::mutex> lock(m_Mutex);
     Control* pControl = Find(hControl);
     Note("SetValueString", QD_TEST_ARGS(Text(szControlType), hControl, Shown(pControl, szValue), nRow, nColumn));
-    if (pControl != nullptr)
-        pControl->strValue = Text(szValue);
+    if (pControl == nullptr)
+        return;
+    pControl->strValue = Text(szValue);
+    // A value for a row of a list goes to that row's cell.
+    if (nRow >= 0 && nRow < static_cast<int>(pControl->entries.size()))
+    {
+        if (nColumn <= 0)
+            pControl->entries[nRow] = Text(szValue);
+        else
+            pControl->cells[{nRow, nColumn}] = Text(szValue);
+    }
 }
 
 void CTestPlatform::GetValueString(const char* szControlType, DUI_PLATFORM_CONTROL hControl, CQDString* pValue,
@@ -455,8 +464,16 @@ void CTestPlatform::GetValueString(const char* szControlType, DUI_PLATFORM_CONTR
     std::lock_guard<std::mutex> lock(m_Mutex);
     Note("GetValueString", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
     Control* pControl = Find(hControl);
-    if (pControl != nullptr && pValue != nullptr)
-        *pValue = pControl->strValue.c_str();
+    if (pControl == nullptr || pValue == nullptr)
+        return;
+    if (nRow >= 0 && nRow < static_cast<int>(pControl->entries.size()))
+    {
+        auto cell = pControl->cells.find({nRow, nColumn});
+        *pValue = nColumn <= 0 ? pControl->entries[nRow].c_str()
+                               : (cell != pControl->cells.end() ? cell->second.c_str() : "");
+        return;
+    }
+    *pValue = pControl->strValue.c_str();
 }
 
 void CTestPlatform::SetValueLong(const char* szControlType, DUI_PLATFORM_CONTROL hControl, long lValue, int nRow,
@@ -752,6 +769,7 @@ void CTestPlatform::RemoveAll(const char* szControlType, DUI_PLATFORM_CONTROL hC
 {
     Change("RemoveAll", QD_TEST_ARGS(Text(szControlType), hControl), hControl, [&](Control& c) {
         c.entries.clear();
+        c.cells.clear();
         c.selected.clear();
     });
 }

@@ -44,6 +44,9 @@ public:
         int nSystemImage = -1;
         std::string strImage;
         std::vector<std::string> entries;
+        // Texts of a list row's further columns by (row, column); column 0 is the entry itself.
+        // They do not move with inserted, removed or swapped rows.
+        std::map<std::pair<int, int>, std::string> cells;
         std::vector<int> selected;
         std::vector<std::pair<std::string, int>> columns;
     };
