@@ -183,8 +183,8 @@ void CQDConfigManager::InitMyDeviceList()
         CQDMyDeviceGroupInfo* pGroup = nRow < groups.GetCount() ? groups.GetAt(nRow) : nullptr;
         pTable->SetCellValue(nRow, 0, Text(pGroup != nullptr ? pGroup->GetName() : CQDString("")));
         pTable->SetCellValue(nRow, 1, Text(pGroup != nullptr ? pGroup->GetID() : CQDString("")));
-        // The group's own flag is the device manager's; this manager keeps none of its own.
-        pTable->SetCellValue(nRow, 2, Flag(false));
+        pTable->SetCellValue(nRow, 2,
+                             Flag(pGroup != nullptr && m_DeviceManager.GetGroupFlag(pGroup->GetID().GetBuffer())));
     }
     pTable->SetModify(false);
 }
