@@ -7,6 +7,8 @@
 #include "QDCMWrapper.h"
 #include "QDCfgDummyPropertyXMLFileLoader.h"
 #include "QDException.h"
+#include "QDProperty.h"
+#include "QDTargetLock.h"
 #include "QDTrace.h"
 
 namespace
@@ -25,6 +27,17 @@ CQDCfgDummyPropertyNIFInfo::~CQDCfgDummyPropertyNIFInfo()
     QD_TRACE_SCOPE(kModule, kFile, "CQDCfgDummyPropertyNIFInfo::~CQDCfgDummyPropertyNIFInfo()");
     if (GetApi() != nullptr)
         m_pRootProperty = nullptr;
+}
+
+void CQDCfgDummyPropertyNIFInfo::ReleaseProperties()
+{
+    QD_WRAP_BEGIN
+        CQDTargetLock lock(this);
+        CQDProperty* pRoot = m_pRootProperty;
+        m_pRootProperty = nullptr;
+        if (pRoot != nullptr)
+            pRoot->Release();
+    QD_WRAP_END(kModule, kFile)
 }
 
 void CQDCfgDummyPropertyNIFInfo::SetDummyProperty(const char* templateSetName)

@@ -25,6 +25,9 @@ public:
     // Merges the loader's "default" set and the hardware type's set into the record's tree; false
     // when the loader has loaded nothing or the merge fails.
     bool MergeByHardwareType(CQDCfgDummyPropertyXMLFileLoader& loader, const char* hardwareType);
+    // Lets the property tree go while the engine that made it still runs (before it terminates);
+    // the next use makes a new one.
+    virtual void ReleaseProperties();
 
 protected:
     int m_nMyDeviceNumber;

@@ -32,6 +32,8 @@ void CQDConfigManager::TerminateDevices()
 {
     QD_WRAP_BEGIN
     m_DeviceManager.Terminate();
+    // The template check's record has its tree from the engine, which ends after this.
+    m_DummyPropertyNIFInfo.ReleaseProperties();
     QD_WRAP_END(kModule, kFile)
 }
 

@@ -64,6 +64,18 @@ void COptionSettingFixture::Start(const std::string& strOptions)
                            nullptr);
 }
 
+std::string COptionSettingFixture::PaneText(CQDCfgDUIDialogLogics& logics, const char* szPane, const char* szNode)
+{
+    CDUIManager* pDialogs = logics.GetUseDUIManager();
+    CDUIPane* pPane = pDialogs != nullptr ? pDialogs->GetPane(szPane) : nullptr;
+    CDUINode* pNode = pPane != nullptr ? pPane->GetNode(szNode) : nullptr;
+    CTestPlatform::Control control;
+    if (pNode == nullptr || pNode->GetControl() == nullptr ||
+        !m_Platform.GetControl(pNode->GetControl()->GetPlatformControl(), control))
+        return "<no control>";
+    return control.strValue;
+}
+
 void COptionSettingFixture::RunOperation(std::function<void()> operation)
 {
     if (m_Operation.joinable())
@@ -115,12 +127,15 @@ void COptionSettingFixture::OpenOptions()
     ASSERT_TRUE(WaitOpen(Options())) << "the options dialog did not open";
 }
 
-void COptionSettingFixture::SelectPane(const char* szPane)
+void COptionSettingFixture::SelectPane(const char* szPane) { SelectPaneOf(Options(), szPane); }
+
+void COptionSettingFixture::SelectPaneOf(CQDCfgDUIDialogLogics& logics, const char* szPane)
 {
-    CDUIPane* pPane = m_pManager->GetDUIManager()->GetPane(szPane);
+    ASSERT_NE(nullptr, logics.GetUseDUIManager());
+    CDUIPane* pPane = logics.GetUseDUIManager()->GetPane(szPane);
     ASSERT_NE(nullptr, pPane) << szPane;
-    ASSERT_TRUE(Options().SelectPane(pPane)) << szPane;
-    WaitEvents(Options());
+    ASSERT_TRUE(logics.SelectPane(pPane)) << szPane;
+    WaitEvents(logics);
     if (pPane->GetEventThread() != nullptr)
         ASSERT_TRUE(pPane->GetEventThread()->WaitEventLeave(10000));
 }

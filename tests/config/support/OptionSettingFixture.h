@@ -44,9 +44,20 @@ public:
     CQDCfgDummyPropertyNIFInfo& DummyRecord() { return m_DummyPropertyNIFInfo; }
     // Stands for the end of the device settings operation, or for another operation holding it.
     void SetSettingRecord(CQDCfgNIFInfo* pRecord) { m_pSettingNIFInfo = pRecord; }
+    // The window the operations talk to (null: none).
+    void SetWindow(IQDCfgWindowIF* pWindow) { m_pMainWindowIF = pWindow; }
+    // The reload of the dialog definitions fails (EQDUnexpectedException) while this is set.
+    void SetReloadFails(bool bFails) { m_bReloadFails = bFails; }
+    void ReloadInfoSet() override
+    {
+        if (m_bReloadFails)
+            throw new EQDUnexpectedException("QDConfig", "Test", __LINE__);
+        CQDConfigManager::ReloadInfoSet();
+    }
 
 private:
     std::string m_strLogPath;
+    std::atomic<bool> m_bReloadFails{false};
 };
 
 class COptionSettingFixture : public ::testing::Test
@@ -68,6 +79,9 @@ protected:
     void OpenOptions();
     // Shows the pane of the options dialog (its controls made, its start-up script run).
     void SelectPane(const char* szPane);
+    void SelectPaneOf(CQDCfgDUIDialogLogics& logics, const char* szPane);
+    // The text the platform shows in the control of a node of a pane of the logic's dialog.
+    std::string PaneText(CQDCfgDUIDialogLogics& logics, const char* szPane, const char* szNode);
     // A click on a button of a pane of the options dialog, its script run.
     void Click(const char* szPane, const char* szNode);
     // The dialog's event threads have nothing left to do.
