@@ -350,6 +350,8 @@ TEST_F(OptionSettingTest, SearchNetworksAreWrittenOnlyWhenTheyDiffer)
     EXPECT_EQ("255.255.255.128", Str(mask.ToString("")));
     PressOK();
     EXPECT_FALSE(m_pManager->IsProbeChanged());
+    m_Window.JoinCallbackThreads();
+    EXPECT_EQ(0, m_Window.CountOf("ShowQuestionMessage"));
 
     // The same networks in another order are a change.
     OpenOptions();
@@ -501,5 +503,12 @@ TEST_F(OptionSettingTest, OKSavesTheFileAndTheTimeoutsReachTheCore)
     EXPECT_EQ("7500", Option("Options/Timeout/GetDetailPacket"));
     EXPECT_EQ(7500, m_pWrapper->GetTimeout(4));
     EXPECT_NE(std::string::npos, ReadFileText(OptionsFile()).find("7500"));
+    // A changed search option offers a new search.
+    ASSERT_TRUE(m_Window.WaitForCount("ShowQuestionMessage", 1, 10000));
+    bool bAsked = false;
+    for (const std::string& call : m_Window.GetCallTexts())
+        bAsked = bAsked || (call.find("ShowQuestionMessage") == 0 &&
+                            call.find(Str(m_pManager->GetString("QUESTION_VIEW_REFRESH"))) != std::string::npos);
+    EXPECT_TRUE(bAsked);
 }
 } // namespace

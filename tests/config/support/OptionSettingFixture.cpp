@@ -62,6 +62,8 @@ void COptionSettingFixture::Start(const std::string& strOptions)
     m_bStarted = true;
     m_pManager->Initialize(BuiltResourceRoot().c_str(), m_pWrapper.get(), m_pOptions.get(), &m_Platform, &m_Window,
                            nullptr);
+    // The requests the operations post come back through the manager thread.
+    m_pManager->StartThread();
 }
 
 std::string COptionSettingFixture::PaneText(CQDCfgDUIDialogLogics& logics, const char* szPane, const char* szNode)
