@@ -15,6 +15,9 @@
 
 #include "FuzzFiles.h"
 #include "QDConfigOptions.h"
+#include "QDMyDeviceGroupInfoList.h"
+#include "QDSubnetInfoList.h"
+#include "QDUnicastInfoList.h"
 #include "QDException.h"
 #include "QDStringStream.h"
 #include "QDXmlDocument.h"
@@ -82,6 +85,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (options.IsRecoveredFromBrokenFile() && FuzzReadFile(broken) != input)
         __builtin_trap();
+    // The lists the options dialog shows read whatever the file holds.
+    try
+    {
+        CQDUnicastInfoList unicast, starts, ends;
+        options.GetUnicastList(&unicast);
+        options.GetIPRangeList(&starts, &ends);
+        CQDSubnetInfoList subnets;
+        options.GetAddressList(&subnets);
+        CQDMyDeviceGroupInfoList groups;
+        options.GetMyDeviceGroups(&groups);
+    }
+    catch (EQDException* pEx)
+    {
+        pEx->Delete();
+        __builtin_trap();
+    }
     CQDXmlDocument saved;
     CQDStringStream text;
     text.GetString() = FuzzReadFile(path).c_str();
