@@ -1,6 +1,8 @@
 // fuzz - fuzz targets
 // fuzz_xml_document: bytes to CQDXmlDocument::Parse; what loads must save (plain and formatted) into
-// text that loads again, and a plain save must give back the same tree.
+// text that loads again, and a plain save must give back the same tree. The same bytes from a stream
+// that ends with a read error after the end mark (read by the PXP parser alone, never in place) must
+// give the very same tree or the very same error.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,7 +11,9 @@
 #include "QDMemoryStream.h"
 #include "QDStringStream.h"
 #include "QDXmlDocument.h"
+#include "QDXmlException.h"
 #include "QDXmlNamedNodeMap.h"
+#include "XmlTreeDump.h"
 
 namespace
 {
@@ -31,64 +35,12 @@ bool Load(CQDXmlDocument& doc, IQDStream* stream)
     }
 }
 
-// A canonical dump of a tree in which adjacent texts count as one (a dropped CDATA section or
-// processing instruction leaves two texts that the saved form joins).
-void Dump(IQDXmlNode* node, std::string& out)
-{
-    auto field = [&out](const CQDString& s) {
-        out += std::to_string(s.GetLength());
-        out += ':';
-        out.append(s.GetBuffer(), s.GetLength());
-    };
-    out += std::to_string(node->GetNodeType());
-    field(node->GetNodeName());
-    if (node->GetNodeType() != QD_XML_TEXT_NODE)
-        field(node->GetNodeValue());
-    if (CQDXmlNamedNodeMap* attributes = node->GetAttributes())
-    {
-        for (CQDXmlNodeIterator it = attributes->Begin(); !it.IsEnd(); it.Next())
-        {
-            field(it.Get()->GetNodeName());
-            field(it.Get()->GetNodeValue());
-        }
-    }
-    out += '(';
-    if (CQDXmlNodeList* children = node->GetChildNodes())
-    {
-        CQDString text;
-        bool inText = false;
-        for (CQDXmlNodeIterator it = children->Begin(); !it.IsEnd(); it.Next())
-        {
-            if (it.Get()->GetNodeType() == QD_XML_TEXT_NODE)
-            {
-                text += it.Get()->GetNodeValue();
-                inText = true;
-                continue;
-            }
-            if (inText)
-            {
-                out += "T";
-                field(text);
-                text.Empty();
-                inText = false;
-            }
-            Dump(it.Get(), out);
-        }
-        if (inText)
-        {
-            out += "T";
-            field(text);
-        }
-    }
-    out += ')';
-}
-
 bool SameTree(IQDXmlNode* a, IQDXmlNode* b)
 {
     std::string da;
     std::string db;
-    Dump(a, da);
-    Dump(b, db);
+    DumpXmlTree(a, da, true);
+    DumpXmlTree(b, db, true);
     return da == db;
 }
 
@@ -105,6 +57,43 @@ bool ShortValues(IQDXmlNode* node)
             return false;
     }
     return true;
+}
+
+// What a load gives: the declaration's texts and the tree node for node, or the error in full.
+std::string Outcome(IQDStream* stream)
+{
+    CQDXmlDocument doc;
+    std::string out;
+    try
+    {
+        doc.Parse(stream);
+        out = "loaded " + std::string(doc.GetVersion().GetBuffer()) + " " + doc.GetEncoding().GetBuffer() + " ";
+        DumpXmlTree(&doc, out, false);
+    }
+    catch (EQDException* pEx)
+    {
+        out = "failed " + std::string(pEx->GetMessage().GetBuffer());
+        if (auto* xml = dynamic_cast<EQDXmlException*>(pEx))
+            out += " " + std::to_string(xml->GetParserErrorCode()) + " " + xml->GetNodeText().GetBuffer();
+        pEx->Delete();
+    }
+    return out;
+}
+
+void CompareWithParserAlone(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return;  // nothing at all: the read error itself is the failure
+    CQDMemoryStream plain;
+    plain.Open(QD_STREAM_MODE_CREATERW);
+    plain.Write(data, static_cast<int>(size));
+    plain.Seek(0);
+    CXmlErrorEndStream errorEnd;
+    errorEnd.Open(QD_STREAM_MODE_CREATERW);
+    errorEnd.Write(data, static_cast<int>(size));
+    errorEnd.Seek(0);
+    if (Outcome(&plain) != Outcome(&errorEnd))
+        __builtin_trap();  // the in-place reader built another tree, or failed otherwise
 }
 
 void SaveAndReload(CQDXmlDocument& doc, bool formatted)
@@ -131,6 +120,7 @@ void SaveAndReload(CQDXmlDocument& doc, bool formatted)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    CompareWithParserAlone(data, size);
     CQDMemoryStream stream;
     stream.Open(QD_STREAM_MODE_CREATERW);
     stream.Write(data, static_cast<int>(size));

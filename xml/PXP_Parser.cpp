@@ -341,9 +341,11 @@ void PXP_Parser::SetEndMark()
     m_pEnd = m_EndMark + 1;
 }
 
-int PXP_Parser::ValidUtf8Prefix(const unsigned char* p, int length)
+int PXP_Parser::ValidUtf8Prefix(const unsigned char* p, int length) { return ValidUtf8Length(p, length, &m_ucPrevByte); }
+
+int PXP_Parser::ValidUtf8Length(const unsigned char* p, int length, unsigned char* pPrev)
 {
-    unsigned char prev = m_ucPrevByte;
+    unsigned char prev = *pPrev;
     constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
     constexpr uint64_t LOW_BITS = 0x0101010101010101ull;
     for (int i = 0; i < length; ++i)
@@ -381,7 +383,7 @@ int PXP_Parser::ValidUtf8Prefix(const unsigned char* p, int length)
             return i;
         prev = b;
     }
-    m_ucPrevByte = prev;
+    *pPrev = prev;
     return length;
 }
 
@@ -1143,7 +1145,15 @@ int PXP_Parser::ReadReference(unsigned char forbidden, unsigned char* out)
         Step();
     }
     Step();  // ";"
-    name[n] = 0;
+    const int count = DecodeReference(name, n, out);
+    if (count < 0)
+        return Fail(PXP_SYNTAX_ERROR), -1;
+    return count;
+}
+
+int PXP_Parser::DecodeReference(const unsigned char* name, int length, unsigned char* out)
+{
+    const int n = length;
     if (n > 0 && name[0] == '#')
     {
         bool hex = n > 1 && name[1] == 'x';
@@ -1152,24 +1162,25 @@ int PXP_Parser::ReadReference(unsigned char forbidden, unsigned char* out)
         {
             int digit = hex ? QDHexDigitValue(name[i]) : (name[i] >= '0' && name[i] <= '9' ? name[i] - '0' : -1);
             if (digit < 0)
-                return Fail(PXP_SYNTAX_ERROR), -1;
+                return -1;
             value = value * (hex ? 16 : 10) + static_cast<unsigned int>(digit);
             if (value > UNICODE_MAX)
-                return Fail(PXP_SYNTAX_ERROR), -1;
+                return -1;
         }
         if (!IsXmlChar(value))
-            return Fail(PXP_SYNTAX_ERROR), -1;
+            return -1;
         return EncodeUtf8(value, out);
     }
     struct Predefined
     {
         const char* name;
+        int length;
         char ch;
     };
-    static const Predefined kPredefined[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
+    static const Predefined kPredefined[] = {{"lt", 2, '<'}, {"gt", 2, '>'}, {"amp", 3, '&'}, {"apos", 4, '\''}, {"quot", 4, '"'}};
     for (const Predefined& p : kPredefined)
     {
-        if (std::strcmp(reinterpret_cast<const char*>(name), p.name) == 0)
+        if (p.length == n && std::memcmp(name, p.name, static_cast<size_t>(n)) == 0)
         {
             out[0] = static_cast<unsigned char>(p.ch);
             return 1;
@@ -1177,7 +1188,7 @@ int PXP_Parser::ReadReference(unsigned char forbidden, unsigned char* out)
     }
     // An undeclared entity stays as it was written.
     out[0] = '&';
-    std::memcpy(out + 1, name, n);
+    std::memcpy(out + 1, name, static_cast<size_t>(n));
     out[n + 1] = ';';
     return n + 2;
 }

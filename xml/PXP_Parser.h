@@ -106,6 +106,13 @@ public:
     bool IsWhitespace() const;
     bool IsContinued() const;
 
+    // The bytes a reference stands for, from its name (between "&" and ";"), into out (at most
+    // length + 2 bytes, 4 for a character reference); -1 when the reference is malformed.
+    static int DecodeReference(const unsigned char* name, int length, unsigned char* out);
+    // Bytes of p[0..length) that form UTF-8 as the parser takes it (no zero byte), after the byte
+    // *pPrev; *pPrev becomes the last byte when all of them do.
+    static int ValidUtf8Length(const unsigned char* p, int length, unsigned char* pPrev);
+
 private:
     // Input.
     void Step()

@@ -11,6 +11,8 @@
 #include "QDStream.h"
 #include "QDXmlArena.h"
 #include "QDXmlAttribute.h"
+#include "QDXmlBufferReader.h"
+#include "QDXmlBufferedInput.h"
 #include "QDXmlComment.h"
 #include "QDXmlElement.h"
 #include "QDXmlException.h"
@@ -367,12 +369,35 @@ void CQDXmlDocument::Parse(IQDStream* stream)
         CStreamOpener opener(stream, QD_STREAM_MODE_READ);
         Clear();
 
+        CQDXmlStream source(stream);
+        const CQDString streamName = stream->GetName();
+        const PXP_Limits limits = PXP_DEFAULT_LIMITS;
+
+        // The whole document in place when it is plain UTF-8; otherwise, or on anything the
+        // in-place reader leaves aside, the PXP parser reads the same bytes again from the start.
+        CQDXmlBufferedInput input(&source);
+        input.Fill();
+        if (input.IsComplete())
+        {
+            bool done = false;
+            {
+                CQDXmlTreeBuilder builder(this);
+                CQDXmlBufferReader reader(builder, limits);
+                done = reader.Read(input.GetData(), input.GetLength());
+                if (done && reader.HasDeclaration())
+                {
+                    SetVersion(reader.GetVersion().c_str());
+                    SetEncoding(reader.HasEncoding() ? reader.GetEncoding().c_str() : "");
+                }
+            }
+            if (done)
+                return;
+            Clear();
+        }
+
         std::unique_ptr<PXP_Parser> parser(new PXP_Parser);
         if (parser == nullptr)
             QD_THROW(EQDMemoryAllocException, kModule, kFile);
-        CQDXmlStream input(stream);
-        const CQDString streamName = stream->GetName();
-        const PXP_Limits limits = PXP_DEFAULT_LIMITS;
         CQDXmlTreeBuilder builder(this);
         auto fail = [&](PXP_Parser& p) {
             builder.Finish();  // the node text of the error shows the last element with its content

@@ -15,13 +15,6 @@
 #include "QDXmlText.h"
 #include "TQDXmlArenaNode.h"
 
-namespace
-{
-// Texts up to this length are looked up among the ones made before (values, layout, short texts).
-constexpr int SHARED_TEXT_BYTES = 32;
-
-}  // namespace
-
 CQDXmlTreeBuilder::CQDXmlTreeBuilder(CQDXmlDocument* document)
     : m_pDocument(document), m_pArena(document->m_pArena.get())
 {
@@ -191,10 +184,12 @@ void CQDXmlTreeBuilder::Text(const Block* value)
     AddChild(node);
 }
 
-void CQDXmlTreeBuilder::Comment(const char* text, int length)
+void CQDXmlTreeBuilder::Comment(const char* text, int length) { Comment(Value(text, length)); }
+
+void CQDXmlTreeBuilder::Comment(const Block* value)
 {
     CQDXmlComment* node = TQDXmlArenaNode<CQDXmlComment>::Create(*m_pArena, m_pDocument, GetOpenElement());
-    node->m_strValue.Share(Value(text, length));
+    node->m_strValue.Share(value);
     AddChild(node);
 }
 

@@ -42,6 +42,8 @@ public:
     }
     // The copy made before for the same bytes when it is still at hand (names, layout text).
     const Block* Share(const char* text, int length);
+    // Texts up to this length are looked up among the ones made before (values, layout, short texts).
+    static constexpr int SHARED_TEXT_BYTES = 32;
     // Short texts shared, long ones copied.
     const Block* Value(const char* text, int length);
     // A block of length bytes (not 0) for the caller to fill at the returned pointer (MakeBlock).
@@ -66,12 +68,28 @@ public:
         }
         AddAttribute(name, value);
     }
+    // While the start tag is incomplete: a new name goes last; false (nothing changes) when the
+    // element has that name already.
+    bool AddNewAttribute(const Block* name, const Block* value)
+    {
+        if (name == nullptr || !m_bStartTagOpen || FindAttribute(name->Text(), name->nLength) != nullptr)
+            return false;
+        AddAttribute(name, value);
+        return true;
+    }
+    // The start tag is complete: its attributes are stored.
+    void EndStartTag()
+    {
+        if (m_bStartTagOpen)
+            StoreAttributes();
+    }
     bool IsStartTagOpen() const { return m_bStartTagOpen; }
     void EndElement();
     // Layout text (bWhitespace) is shared, other text as Value does.
     void Text(const char* text, int length, bool bWhitespace);
     void Text(const Block* value);
     void Comment(const char* text, int length);
+    void Comment(const Block* value);
     void Finish();
     // The element created last (NULL before the first).
     CQDXmlElement* GetLastElement() const { return m_pLastElement; }

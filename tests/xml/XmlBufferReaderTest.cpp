@@ -1,0 +1,194 @@
+// xml tests
+// XmlBufferReaderTest: the loader reads a whole plain UTF-8 document in place and leaves everything
+// else to the PXP parser; either way the same bytes give the same tree or the same error, and a
+// stream's error or exception keeps its place among the bytes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "QDException.h"
+#include "QDMemoryStream.h"
+#include "QDXmlDocument.h"
+#include "QDXmlElement.h"
+#include "QDXmlException.h"
+#include "QDXmlNamedNodeMap.h"
+#include "support/XmlTestSupport.h"
+#include "support/XmlTreeDump.h"
+
+namespace
+{
+// The declaration's texts and the tree, or the whole error with the tree kept; the document's
+// version and encoding always.
+std::string Outcome(CQDMemoryStream& stream, const std::string& bytes)
+{
+    stream.Open(QD_STREAM_MODE_CREATERW);
+    stream.Write(bytes.data(), static_cast<int>(bytes.size()));
+    stream.Seek(0);
+    CQDXmlDocument doc;
+    std::string out;
+    try
+    {
+        doc.Parse(&stream);
+        out = "loaded ";
+    }
+    catch (EQDException* pEx)
+    {
+        out = "failed " + std::string(pEx->GetMessage().GetBuffer()) + " ";
+        if (auto* xml = dynamic_cast<EQDXmlException*>(pEx))
+            out += xml->GetNodeText().GetBuffer();
+        pEx->Delete();
+    }
+    out += std::string(" ") + doc.GetVersion().GetBuffer() + " " + doc.GetEncoding().GetBuffer() + " ";
+    DumpXmlTree(&doc, out, false);
+    return out;
+}
+
+struct SameCase
+{
+    const char* name;
+    std::string input;
+};
+
+std::ostream& operator<<(std::ostream& os, const SameCase& c) { return os << c.name; }
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+class XmlBufferReaderSameTreeTest : public ::testing::TestWithParam<SameCase>
+{
+};
+
+TEST_P(XmlBufferReaderSameTreeTest, AsThePXPParserAlone)
+{
+    CQDMemoryStream plain;
+    CXmlErrorEndStream errorEnd;
+    const std::string bytes = GetParam().input;
+    EXPECT_EQ(Outcome(plain, bytes), Outcome(errorEnd, bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, XmlBufferReaderSameTreeTest,
+    ::testing::Values(
+        // Read in place.
+        SameCase{"Layout", kDecl + "\n<r a=\"1\" b='x\"y'>\n\t<c/>\n\t<d e=\"\"> t </d>\n</r>\n"},
+        SameCase{"NoDeclaration", "<r><c>x</c></r>"},
+        SameCase{"DeclarationForms", "<?xml version='1.0'encoding='utf-8' standalone=\"yes\" ?><r/>"},
+        SameCase{"DeclarationWithoutEncoding", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<r/>"},
+        SameCase{"References", "<r v=\"&lt;&amp;&#x41;&#66;&quot;&apos;&gt;&unknown;\">&lt;&#x3042;&#32;&amp;&nbsp;</r>"},
+        SameCase{"ReferenceOfSpace", "<r>&#32;&#x9;</r>"},
+        SameCase{"TabsAndLineFeedsInValues", "<r v=\"a\tb\nc\" w='\t'/>"},
+        SameCase{"CarriageReturnsInText", "<r>a\r\nb\rc\r\n</r>"},
+        SameCase{"CommentsPIsAndCData",
+                 "<!--a--><?pi x?><r><!-- b --- c --><![CDATA[<x>]]>t<?p?>u<!---->v</r><!--z--><?q?>\n"},
+        SameCase{"ManyAndLongNames",
+                 "<r " + std::string(30, 'a') + "=\"1\" " + std::string(31, 'b') + "='" + std::string(40, 'v') +
+                     "'><" + std::string(32, 'n') + "/></r>"},
+        SameCase{"SharedShortTexts", "<r><a>same</a><a>same</a><a>sam</a><a>same text of more than sixteen</a></r>"},
+        SameCase{"Utf8", "<r n=\"\xE3\x81\x82\">\xE3\x81\x82\xC3\xA9</r>"},
+        SameCase{"NameBytesTheParserTakes", "<r a>=\"1\" b\"='2'></r>"},
+        SameCase{"EndTagWithSpace", "<r><c></c  ></r \n>"},
+        // Left to the PXP parser.
+        SameCase{"Namespaces", "<p:r xmlns:p=\"u\" xmlns=\"d\" p:a=\"1\" xml:lang=\"en\"><c/></p:r>"},
+        SameCase{"DocumentType", "<!DOCTYPE r [<!ENTITY e \"x\">]><r/>"},
+        SameCase{"CarriageReturnInValue", "<r v=\"a\r\nb\rc\"/>"},
+        SameCase{"UnterminatedReference", "<r>&abcdefghijklmnopq</r>"},
+        SameCase{"LongText", "<r>" + std::string(40000, 'x') + "&amp;</r>"},
+        SameCase{"LongComment", "<r><!--" + std::string(40000, '-') + "--></r>"},
+        SameCase{"ShiftJis", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a n=\"\x82\xA0\">\x82\xA0</a>"},
+        SameCase{"Utf16", std::string("\xFF\xFE<\0r\0/\0>\0", 10)},
+        SameCase{"EndMarkInside", std::string("<r/>\x1A<junk")},
+        SameCase{"BrokenUtf8AfterRoot", "<r/>\xFF<junk"},
+        SameCase{"DeepNesting",
+                 [] {
+                     std::string s;
+                     for (int i = 0; i < 120; ++i)
+                         s += "<a>";
+                     return s;
+                 }()},
+        SameCase{"TooManyAttributes",
+                 [] {
+                     std::string s = "<r";
+                     for (int i = 0; i < 33; ++i)
+                         s += " a" + std::to_string(i) + "=\"1\"";
+                     return s + "/>";
+                 }()},
+        SameCase{"LongValues", "<r a=\"" + std::string(3000, 'v') + "\" b=\"" + std::string(1100, 'w') + "\"/>"},
+        SameCase{"LongAttributeNames", "<r " + std::string(300, 'a') + "=\"1\" " + std::string(300, 'b') + "=\"2\"/>"},
+        // Errors: the same code, the same last element, the same tree kept.
+        SameCase{"Version11", "<?xml version=\"1.1\"?><a/>"},
+        SameCase{"Mismatch", "<a><b x=\"1\">t</b><c>&#0;</c></a>"},
+        SameCase{"DuplicateAttribute", "<a><b x=\"1\" x=\"2\"/></a>"},
+        SameCase{"LessThanInValue", "<a><b x=\"<\"/></a>"},
+        SameCase{"TextAfterRoot", "<a/>x"},
+        SameCase{"SecondRoot", "<a/><b/>"},
+        SameCase{"Unclosed", "<a><b>"},
+        SameCase{"UnclosedComment", "<a><!-- x"},
+        SameCase{"NoSpaceAfterDeclaration", "<?xml?><a/>"},
+        SameCase{"EncodingLatin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>"},
+        SameCase{"EmptyName", "<a>< b/></a>"},
+        SameCase{"SlashWithoutGreater", "<a/ >"},
+        SameCase{"OnlySpaces", "  \n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A stream that hands out its bytes and then raises an exception instead of reporting the end.
+class CFailingStream : public CQDMemoryStream
+{
+public:
+    int Read(void* buffer, int length) override
+    {
+        const int n = CQDMemoryStream::Read(buffer, length);
+        if (n == 0)
+            throw new EQDUnexpectedException("QDTest", "XmlBufferReaderTest", __LINE__);
+        return n;
+    }
+};
+
+TEST(XmlBufferReaderTest, StreamExceptionComesAfterTheBytesReadBeforeIt)
+{
+    CFailingStream stream;
+    stream.Open(QD_STREAM_MODE_CREATERW);
+    const std::string bytes = "<a><b>t</b><c x=\"1\">";
+    stream.Write(bytes.data(), static_cast<int>(bytes.size()));
+    stream.Seek(0);
+    CQDXmlDocument doc;
+    bool raised = false;
+    try
+    {
+        doc.Parse(&stream);
+    }
+    catch (EQDUnexpectedException* pEx)
+    {
+        raised = true;
+        pEx->Delete();
+    }
+    EXPECT_TRUE(raised);
+    // What was read before the exception is kept, as a streamed reading keeps it.
+    ASSERT_NE(doc.GetElementByPath("a/b", false), nullptr);
+    EXPECT_EQ(doc.GetElementByPath("a/b", false)->GetText(), "t");
+    ASSERT_NE(doc.GetElementByPath("a/c", false), nullptr);
+    EXPECT_EQ(doc.GetElementByPath("a/c", false)->GetAttribute("x"), "1");
+}
+
+TEST(XmlBufferReaderTest, StreamExceptionAfterAnErrorIsDropped)
+{
+    // The syntax error comes before the parser asks for more bytes; the exception further on is
+    // never raised (nor leaked).
+    CFailingStream stream;
+    stream.Open(QD_STREAM_MODE_CREATERW);
+    const std::string bytes = "<a></b>" + std::string(40, ' ');
+    stream.Write(bytes.data(), static_cast<int>(bytes.size()));
+    stream.Seek(0);
+    CQDXmlDocument doc;
+    int code = 0;
+    try
+    {
+        doc.Parse(&stream);
+    }
+    catch (EQDXmlException* pEx)
+    {
+        code = pEx->GetXmlErrorCode();
+        pEx->Delete();
+    }
+    EXPECT_EQ(code, QD_XML_ERROR_PARSER);
+}
+}  // namespace

@@ -1,0 +1,527 @@
+// xml - XML documents
+// QDXmlBufferReader: CQDXmlBufferReader, the loader's reader of a whole UTF-8 document held in one buffer.
+#include "QDXmlBufferReader.h"
+
+#include <cstring>
+
+#include "QDXmlTreeBuilder.h"
+
+namespace
+{
+constexpr unsigned char END_MARK = 0x1A;
+constexpr int REFERENCE_MAX = 15;  // bytes between "&" and ";" the PXP parser looks at
+constexpr int LOCAL_NAME_MAX = PXP_MAX_LOCAL_NAME;
+constexpr int VERSION_MAX = 9;
+constexpr int ENCODING_MAX = 13;
+
+enum : unsigned char
+{
+    SPACE = 1,         // space, tab, CR, LF
+    ELEMENT_STOP = 2,  // ends an element name: space, ">", "/", ":", the end mark
+    ATTRIBUTE_STOP = 4,  // ends an attribute name: space, "=", the end mark
+    TEXT_STOP = 8,     // a text byte that is not taken as it is: "<", "&", CR, the end mark
+    // A value byte that is not taken as it is: "<", tab, LF, CR, "&", the end mark and the quote
+    // (double, single).
+    DOUBLE_QUOTED_STOP = 16,
+    SINGLE_QUOTED_STOP = 32,
+};
+
+struct ByteClasses
+{
+    unsigned char c[256] = {};
+    constexpr ByteClasses()
+    {
+        for (unsigned char b : {' ', '\t', '\r', '\n'})
+            c[b] |= SPACE | ELEMENT_STOP | ATTRIBUTE_STOP;
+        for (unsigned char b : {'>', '/', ':'})
+            c[b] |= ELEMENT_STOP;
+        c[static_cast<unsigned char>('=')] |= ATTRIBUTE_STOP;
+        for (unsigned char b : {'<', '\t', '\n', '\r', '&'})
+            c[b] |= DOUBLE_QUOTED_STOP | SINGLE_QUOTED_STOP;
+        c[static_cast<unsigned char>('"')] |= DOUBLE_QUOTED_STOP;
+        c[static_cast<unsigned char>('\'')] |= SINGLE_QUOTED_STOP;
+        for (unsigned char b : {'<', '&', '\r'})
+            c[b] |= TEXT_STOP;
+        c[END_MARK] |= ELEMENT_STOP | ATTRIBUTE_STOP | TEXT_STOP | DOUBLE_QUOTED_STOP | SINGLE_QUOTED_STOP;
+    }
+};
+constexpr ByteClasses g_Classes;
+
+inline unsigned char ClassOf(char b) { return g_Classes.c[static_cast<unsigned char>(b)]; }
+inline bool IsSpace(char b) { return (ClassOf(b) & SPACE) != 0; }
+
+// The first "pattern" in [p, end), or NULL.
+const char* Find(const char* p, const char* end, const char* pattern, size_t length)
+{
+    while (p + length <= end)
+    {
+        const char* hit = static_cast<const char*>(std::memchr(p, pattern[0], static_cast<size_t>(end - p)));
+        if (hit == nullptr || hit + length > end)
+            return nullptr;
+        if (std::memcmp(hit, pattern, length) == 0)
+            return hit;
+        p = hit + 1;
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool CQDXmlBufferReader::Read(const char* data, size_t length)
+{
+    // The whole input as the PXP parser takes it: UTF-8 throughout, the mark only at the end.
+    if (length == 0 || static_cast<unsigned char>(data[length - 1]) != END_MARK ||
+        std::memchr(data, END_MARK, length - 1) != nullptr)
+        return false;
+    for (size_t done = 0; done < length - 1;)
+    {
+        const size_t rest = length - 1 - done;
+        const int step = rest > (1u << 30) ? (1 << 30) : static_cast<int>(rest);
+        unsigned char prev = done == 0 ? 0 : static_cast<unsigned char>(data[done - 1]);
+        if (PXP_Parser::ValidUtf8Length(reinterpret_cast<const unsigned char*>(data) + done, step, &prev) != step)
+            return false;
+        done += static_cast<size_t>(step);
+    }
+
+    m_pCur = data;
+    m_pEnd = data + length - 1;
+    m_pBegin = data;
+    m_pBufferEnd = data + length;
+    m_nState = 0;
+    m_Open.clear();
+    m_bDeclaration = m_bEncoding = false;
+    if (m_pEnd - m_pCur >= 3 && std::memcmp(m_pCur, "\xEF\xBB\xBF", 3) == 0)
+        m_pCur += 3;
+    if (m_pEnd - m_pCur >= 5 && std::memcmp(m_pCur, "<?xml", 5) == 0 && !ReadDeclaration())
+        return false;
+
+    for (;;)
+    {
+        if (m_nState == 1)
+        {
+            if (*m_pCur != '<' && !ReadText())
+                return false;
+        }
+        else
+        {
+            SkipWhitespace();
+            if (*m_pCur != '<')
+                return m_nState == 2 && m_pCur == m_pEnd;
+        }
+        // Markup at the cursor.
+        const char c = m_pCur[1];
+        if (c == '/')
+        {
+            if (m_nState != 1)
+                return false;
+            m_pCur += 2;
+            if (!ReadEndTag())
+                return false;
+        }
+        else if (c == '?')
+        {
+            m_pCur += 2;
+            if (!SkipPast("?>", 2, nullptr))
+                return false;
+        }
+        else if (c == '!')
+        {
+            if (m_pCur[2] == '-')
+            {
+                if (m_pCur[3] != '-')
+                    return false;
+                m_pCur += 4;
+                if (!ReadComment())
+                    return false;
+            }
+            else if (m_pCur[2] == '[' && m_nState == 1)
+            {
+                if (m_pEnd - m_pCur < 9 || std::memcmp(m_pCur + 3, "CDATA[", 6) != 0)
+                    return false;
+                m_pCur += 9;
+                if (!SkipPast("]]>", 3, nullptr))  // the loader keeps no CDATA sections
+                    return false;
+            }
+            else
+                return false;  // a document type, or an error
+        }
+        else
+        {
+            if (m_nState == 2)
+                return false;
+            m_nState = 1;
+            ++m_pCur;
+            if (!ReadStartTag())
+                return false;
+        }
+    }
+}
+
+const CQDXmlChars::Block* CQDXmlBufferReader::Share(const char* text, int length)
+{
+    if (length <= 0 || length > RECENT_BYTES)
+        return m_Builder.Share(text, length);
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    const auto at = reinterpret_cast<uintptr_t>(text);
+    if (at >= reinterpret_cast<uintptr_t>(m_pBegin) && at + RECENT_BYTES <= reinterpret_cast<uintptr_t>(m_pBufferEnd))
+    {
+        // Whole words, the bytes past the length masked off.
+        std::memcpy(&head, text, 8);
+        std::memcpy(&tail, text + 8, 8);
+        if (length < 8)
+        {
+            head &= ~uint64_t{0} >> (64 - 8 * length);
+            tail = 0;
+        }
+        else if (length < 16)
+            tail &= length == 8 ? 0 : ~uint64_t{0} >> (128 - 8 * length);
+    }
+    else
+    {
+        char bytes[RECENT_BYTES] = {};
+        std::memcpy(bytes, text, static_cast<size_t>(length));
+        std::memcpy(&head, bytes, 8);
+        std::memcpy(&tail, bytes + 8, 8);
+    }
+    uint64_t hash = (head ^ (tail * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+    hash ^= static_cast<uint64_t>(length) << 59;
+    TRecent& slot = m_Recent[(hash >> 40) & (RECENT_SLOTS - 1)];
+    if (slot.nLength == length && slot.uHead == head && slot.uTail == tail)
+        return slot.pBlock;
+    slot.nLength = length;
+    slot.uHead = head;
+    slot.uTail = tail;
+    slot.pBlock = m_Builder.Share(text, length);
+    return slot.pBlock;
+}
+
+const CQDXmlChars::Block* CQDXmlBufferReader::Value(const char* text, int length)
+{
+    return length <= CQDXmlTreeBuilder::SHARED_TEXT_BYTES ? Share(text, length) : m_Builder.Copy(text, length);
+}
+
+void CQDXmlBufferReader::SkipWhitespace()
+{
+    while (IsSpace(*m_pCur))
+        ++m_pCur;
+}
+
+char CQDXmlBufferReader::ReadEquals()
+{
+    SkipWhitespace();
+    if (*m_pCur != '=')
+        return 0;
+    ++m_pCur;
+    SkipWhitespace();
+    const char quote = *m_pCur;
+    if (quote != '"' && quote != '\'')
+        return 0;
+    ++m_pCur;
+    return quote;
+}
+
+bool CQDXmlBufferReader::SkipPast(const char* close, size_t closeLength, const char** pStart)
+{
+    const char* hit = Find(m_pCur, m_pEnd, close, closeLength);
+    if (hit == nullptr)
+        return false;
+    if (pStart != nullptr)
+        *pStart = hit;
+    m_pCur = hit + closeLength;
+    return true;
+}
+
+bool CQDXmlBufferReader::ReadDeclaration()
+{
+    m_pCur += 5;  // "<?xml"
+    if (!IsSpace(*m_pCur))
+        return false;
+    bool version = false;
+    for (;;)
+    {
+        SkipWhitespace();
+        const char c = *m_pCur;
+        if (c == '?')
+        {
+            if (m_pCur[1] != '>' || !version)
+                return false;
+            m_pCur += 2;
+            break;
+        }
+        std::string* value = nullptr;
+        int max = 0;
+        if (c == 'v')
+        {
+            if (version || std::strncmp(m_pCur, "version", 7) != 0)
+                return false;
+            m_pCur += 7;
+            value = &m_strVersion;
+            max = VERSION_MAX;
+            version = true;
+        }
+        else if (c == 'e')
+        {
+            if (!version || m_bEncoding || std::strncmp(m_pCur, "encoding", 8) != 0)
+                return false;
+            m_pCur += 8;
+            value = &m_strEncoding;
+            max = ENCODING_MAX;
+            m_bEncoding = true;
+        }
+        else if (c == 's')
+        {
+            const char* mark = static_cast<const char*>(std::memchr(m_pCur, '?', static_cast<size_t>(m_pEnd - m_pCur)));
+            if (mark == nullptr)
+                return false;
+            m_pCur = mark;
+            continue;
+        }
+        else
+            return false;
+
+        const char quote = ReadEquals();
+        if (quote == 0)
+            return false;
+        const char* start = m_pCur;
+        while (*m_pCur != quote)
+        {
+            const unsigned char b = static_cast<unsigned char>(*m_pCur);
+            if (b < '!' || b > '~' || b == '>' || m_pCur - start == max)
+                return false;
+            ++m_pCur;
+        }
+        if (m_pCur == start)
+            return false;
+        value->assign(start, static_cast<size_t>(m_pCur - start));
+        ++m_pCur;  // the closing quote
+        if (value == &m_strEncoding)
+        {
+            // UTF-8 in any case of letters, compared as the PXP parser compares it.
+            static const char kUtf8[] = "UTF-8";
+            if (value->size() != 5)
+                return false;
+            for (size_t i = 0; i < 5; ++i)
+            {
+                const unsigned char b = static_cast<unsigned char>((*value)[i]);
+                if ((b >= 'a' ? b - 0x20 : b) != static_cast<unsigned char>(kUtf8[i]))
+                    return false;
+            }
+        }
+    }
+    m_bDeclaration = true;
+    // The loader refuses other versions; the PXP parser's reading gives that error.
+    return m_strVersion == "1.0";
+}
+
+bool CQDXmlBufferReader::ReadStartTag()
+{
+    const char first = *m_pCur;
+    if (first == '>' || first == '<' || first == ':' || first == '/' ||
+        static_cast<int>(m_Open.size()) >= m_Limits.nMaxDepth)
+        return false;
+    const char* name = m_pCur;
+    while ((ClassOf(*m_pCur) & ELEMENT_STOP) == 0)
+        ++m_pCur;
+    const int length = static_cast<int>(m_pCur - name);
+    if (*m_pCur == ':' || length == 0 || length > LOCAL_NAME_MAX)
+        return false;
+    const Block* block = Share(name, length);
+    m_Builder.OpenElement(block);
+    m_Open.push_back(block);
+
+    int attributes = 0;
+    int nameUsed = 0;
+    int valueUsed = 0;
+    for (;;)
+    {
+        SkipWhitespace();
+        const char c = *m_pCur;
+        if (c == '>')
+        {
+            ++m_pCur;
+            m_Builder.EndStartTag();
+            return true;
+        }
+        if (c == '/')
+        {
+            if (m_pCur[1] != '>')
+                return false;
+            m_pCur += 2;
+            m_Builder.EndStartTag();
+            m_Builder.EndElement();
+            m_Open.pop_back();
+            if (m_Open.empty())
+                m_nState = 2;
+            return true;
+        }
+        if (c == '<' || ++attributes > m_Limits.nMaxAttributes || !ReadAttribute(&nameUsed, &valueUsed))
+            return false;
+    }
+}
+
+bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
+{
+    const char* name = m_pCur;
+    while ((ClassOf(*m_pCur) & ATTRIBUTE_STOP) == 0)
+        ++m_pCur;
+    const int length = static_cast<int>(m_pCur - name);
+    if (length == 0 || *pNameUsed + length >= m_Limits.nNameSize ||
+        std::memchr(name, ':', static_cast<size_t>(length)) != nullptr ||
+        (length == 5 && std::memcmp(name, "xmlns", 5) == 0))
+        return false;
+    const char quote = ReadEquals();
+    if (quote == 0)
+        return false;
+    const unsigned char stops = quote == '"' ? DOUBLE_QUOTED_STOP : SINGLE_QUOTED_STOP;
+    const char* value = m_pCur;
+    while ((ClassOf(*m_pCur) & stops) == 0)
+        ++m_pCur;
+    int valueLength = static_cast<int>(m_pCur - value);
+    if (*m_pCur != quote)
+    {
+        // Normalised: tab and LF become spaces, references their characters.
+        m_Scratch.assign(value, static_cast<size_t>(valueLength));
+        for (;;)
+        {
+            const char c = *m_pCur;
+            if (c == quote)
+                break;
+            if (c == '\t' || c == '\n')
+            {
+                m_Scratch += ' ';
+                ++m_pCur;
+            }
+            else if (c == '&')
+            {
+                if (!DecodeReference(quote))
+                    return false;
+            }
+            else if ((ClassOf(c) & stops) != 0)
+                return false;  // "<" is an error; CR and the end mark are left to the PXP parser
+            else
+            {
+                const char* run = m_pCur;
+                while ((ClassOf(*m_pCur) & stops) == 0)
+                    ++m_pCur;
+                m_Scratch.append(run, static_cast<size_t>(m_pCur - run));
+            }
+        }
+        value = m_Scratch.data();
+        valueLength = static_cast<int>(m_Scratch.size());
+    }
+    ++m_pCur;  // the closing quote
+    if (valueLength > m_Limits.nValueSize - *pValueUsed - 1)
+        return false;
+    *pNameUsed += length + 1;
+    *pValueUsed += valueLength + 1;
+    return m_Builder.AddNewAttribute(Share(name, length), Value(value, valueLength));
+}
+
+bool CQDXmlBufferReader::ReadEndTag()
+{
+    const char c = *m_pCur;
+    if (m_Open.empty() || c == ':' || c == '<' || c == '>')
+        return false;
+    const Block* name = m_Open.back();
+    const size_t length = static_cast<size_t>(name->nLength);
+    if (static_cast<size_t>(m_pEnd - m_pCur) <= length || std::memcmp(m_pCur, name->Text(), length) != 0)
+        return false;
+    m_pCur += length;
+    SkipWhitespace();
+    if (*m_pCur != '>')
+        return false;
+    ++m_pCur;
+    m_Builder.EndElement();
+    m_Open.pop_back();
+    if (m_Open.empty())
+        m_nState = 2;
+    return true;
+}
+
+bool CQDXmlBufferReader::ReadText()
+{
+    const char* text = m_pCur;
+    bool whitespace = true;
+    unsigned char cls;
+    while (((cls = ClassOf(*m_pCur)) & TEXT_STOP) == 0)
+    {
+        whitespace = whitespace && (cls & SPACE) != 0;
+        ++m_pCur;
+    }
+    int length = static_cast<int>(m_pCur - text);
+    if (*m_pCur != '<')
+    {
+        // Rewritten: CR and CR LF become LF, references their characters.
+        m_Scratch.assign(text, static_cast<size_t>(length));
+        for (;;)
+        {
+            const char c = *m_pCur;
+            if (c == '<')
+                break;
+            if (c == '\r')
+            {
+                m_Scratch += '\n';
+                m_pCur += m_pCur[1] == '\n' ? 2 : 1;
+            }
+            else if (c == '&')
+            {
+                const size_t before = m_Scratch.size();
+                if (!DecodeReference('<'))
+                    return false;
+                for (size_t i = before; i < m_Scratch.size(); ++i)
+                    whitespace = whitespace && IsSpace(m_Scratch[i]);
+            }
+            else if (static_cast<unsigned char>(c) == END_MARK)
+                return false;
+            else
+            {
+                const char* run = m_pCur;
+                while (((cls = ClassOf(*m_pCur)) & TEXT_STOP) == 0)
+                {
+                    whitespace = whitespace && (cls & SPACE) != 0;
+                    ++m_pCur;
+                }
+                m_Scratch.append(run, static_cast<size_t>(m_pCur - run));
+            }
+        }
+        text = m_Scratch.data();
+        length = static_cast<int>(m_Scratch.size());
+    }
+    // A longer text comes from the PXP parser in chunks, each a node of its own.
+    if (length >= m_Limits.nTextSize)
+        return false;
+    m_Builder.Text(whitespace ? Share(text, length) : Value(text, length));
+    return true;
+}
+
+bool CQDXmlBufferReader::ReadComment()
+{
+    const char* start = m_pCur;
+    const char* close = nullptr;
+    if (!SkipPast("-->", 3, &close))
+        return false;
+    const int length = static_cast<int>(close - start);
+    if (length >= m_Limits.nTextSize)
+        return false;
+    m_Builder.Comment(Value(start, length));
+    return true;
+}
+
+bool CQDXmlBufferReader::DecodeReference(char forbidden)
+{
+    const char* name = m_pCur + 1;
+    const char* p = name;
+    while (*p != ';')
+    {
+        if (*p == forbidden || static_cast<unsigned char>(*p) == END_MARK || p - name == REFERENCE_MAX)
+            return false;
+        ++p;
+    }
+    unsigned char out[REFERENCE_MAX + 2];
+    const int n = PXP_Parser::DecodeReference(reinterpret_cast<const unsigned char*>(name), static_cast<int>(p - name), out);
+    if (n < 0)
+        return false;
+    m_Scratch.append(reinterpret_cast<const char*>(out), static_cast<size_t>(n));
+    m_pCur = p + 1;
+    return true;
+}

@@ -1,0 +1,88 @@
+// xml - XML documents
+// QDXmlBufferReader: CQDXmlBufferReader, the loader's reader of a whole UTF-8 document held in one buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PXP_Parser.h"
+#include "QDXmlChars.h"
+
+class CQDXmlTreeBuilder;
+
+// Scans the buffer in place and builds the tree as it goes: names and plain texts go to the builder
+// straight from the buffer, and only a text or value holding a reference, a CR or a tab/LF is
+// rewritten (into a buffer of the reader's own; the document's bytes stay as they were).
+//
+// It takes the documents that the PXP parser, given the same bytes and limits, reads without an
+// error into the very same tree, and of those it leaves aside what is rare: namespaces and other
+// names with ":", a document type, encodings other than UTF-8, texts long enough to be cut into
+// chunks, CR in attribute values, an unterminated reference. Read then returns false, the builder
+// holds part of a tree, and the caller reads the document again with the PXP parser, which gives
+// every error and every special case its exact result.
+class CQDXmlBufferReader
+{
+public:
+    CQDXmlBufferReader(CQDXmlTreeBuilder& builder, const PXP_Limits& limits) : m_Builder(builder), m_Limits(limits) {}
+    CQDXmlBufferReader(const CQDXmlBufferReader&) = delete;
+    CQDXmlBufferReader& operator=(const CQDXmlBufferReader&) = delete;
+
+    // data[0..length) is the whole input, its last byte the end-of-input mark 0x1A, and data[length]
+    // a zero byte. True: the whole tree is built (Finish is left to the caller).
+    bool Read(const char* data, size_t length);
+
+    // After a true Read: whether the document began with a declaration, and its texts as written
+    // (the encoding empty when absent).
+    bool HasDeclaration() const { return m_bDeclaration; }
+    const std::string& GetVersion() const { return m_strVersion; }
+    const std::string& GetEncoding() const { return m_strEncoding; }
+    bool HasEncoding() const { return m_bEncoding; }
+
+private:
+    using Block = CQDXmlChars::Block;
+
+    bool ReadDeclaration();
+    bool ReadStartTag();
+    bool ReadAttribute(int* pNameUsed, int* pValueUsed);
+    bool ReadEndTag();
+    bool ReadText();
+    bool ReadComment();
+    // Moves past the first "close" (of length 2 or 3) from the cursor on; false when there is none.
+    bool SkipPast(const char* close, size_t closeLength, const char** pStart);
+    // A reference at the cursor ("&") decoded onto the end of m_Scratch; false when declined.
+    bool DecodeReference(char forbidden);
+    void SkipWhitespace();
+    // "=" and the opening quote, spaces around the "=" allowed: the quote, or 0 when they are not there.
+    char ReadEquals();
+    // The builder's shared block for the bytes; short ones are looked up first among those met
+    // lately (names, layout text and common values repeat all through a document).
+    const Block* Share(const char* text, int length);
+    // Short texts shared, long ones copied (the builder's Value).
+    const Block* Value(const char* text, int length);
+
+    CQDXmlTreeBuilder& m_Builder;
+    const PXP_Limits m_Limits;
+    const char* m_pCur = nullptr;
+    const char* m_pEnd = nullptr;  // the end-of-input mark
+    int m_nState = 0;              // 0 before the root element, 1 inside it, 2 after it
+    std::vector<const Block*> m_Open;  // names of the open elements
+    std::string m_Scratch;
+    const char* m_pBegin = nullptr;
+    const char* m_pBufferEnd = nullptr;  // the zero byte after the input
+    struct TRecent
+    {
+        uint64_t uHead;  // the first 8 bytes, zero past the length
+        uint64_t uTail;  // bytes 8 to 15, zero past the length
+        const Block* pBlock;
+        int nLength;
+    };
+    static constexpr int RECENT_BYTES = 16;
+    static constexpr int RECENT_SLOTS = 256;  // a power of two
+    TRecent m_Recent[RECENT_SLOTS] = {};
+    bool m_bDeclaration = false;
+    bool m_bEncoding = false;
+    std::string m_strVersion;
+    std::string m_strEncoding;
+};
