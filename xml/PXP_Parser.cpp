@@ -6,6 +6,9 @@
 
 #include <cstring>
 #include <initializer_list>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -350,7 +353,18 @@ int PXP_Parser::ValidUtf8Length(const unsigned char* p, int length, unsigned cha
     constexpr uint64_t LOW_BITS = 0x0101010101010101ull;
     for (int i = 0; i < length; ++i)
     {
-        // Eight ASCII bytes, none of them zero, after a byte that starts no sequence: all valid.
+        // Sixteen, then eight ASCII bytes, none of them zero, after a byte that starts no
+        // sequence: all valid.
+#ifdef __SSE2__
+        while (prev < 0x80 && i + 16 <= length)
+        {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if ((_mm_movemask_epi8(block) | _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128()))) != 0)
+                break;
+            prev = p[i + 15];
+            i += 16;
+        }
+#endif
         while (prev < 0x80 && i + 8 <= length)
         {
             uint64_t word;

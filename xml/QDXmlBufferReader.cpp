@@ -156,38 +156,25 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
     }
 }
 
-const CQDXmlChars::Block* CQDXmlBufferReader::Share(const char* text, int length)
+const CQDXmlChars::Block* CQDXmlBufferReader::ShareOther(const char* text, int length)
 {
     if (length <= 0 || length > RECENT_BYTES)
         return m_Builder.Share(text, length);
+    char bytes[RECENT_BYTES] = {};
+    std::memcpy(bytes, text, static_cast<size_t>(length));
     uint64_t head = 0;
     uint64_t tail = 0;
-    const auto at = reinterpret_cast<uintptr_t>(text);
-    if (at >= reinterpret_cast<uintptr_t>(m_pBegin) && at + RECENT_BYTES <= reinterpret_cast<uintptr_t>(m_pBufferEnd))
-    {
-        // Whole words, the bytes past the length masked off.
-        std::memcpy(&head, text, 8);
-        std::memcpy(&tail, text + 8, 8);
-        if (length < 8)
-        {
-            head &= ~uint64_t{0} >> (64 - 8 * length);
-            tail = 0;
-        }
-        else if (length < 16)
-            tail &= length == 8 ? 0 : ~uint64_t{0} >> (128 - 8 * length);
-    }
-    else
-    {
-        char bytes[RECENT_BYTES] = {};
-        std::memcpy(bytes, text, static_cast<size_t>(length));
-        std::memcpy(&head, bytes, 8);
-        std::memcpy(&tail, bytes + 8, 8);
-    }
-    uint64_t hash = (head ^ (tail * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
-    hash ^= static_cast<uint64_t>(length) << 59;
-    TRecent& slot = m_Recent[(hash >> 40) & (RECENT_SLOTS - 1)];
+    std::memcpy(&head, bytes, 8);
+    std::memcpy(&tail, bytes + 8, 8);
+    TRecent& slot = RecentSlot(head, tail, length);
     if (slot.nLength == length && slot.uHead == head && slot.uTail == tail)
         return slot.pBlock;
+    return Remember(slot, head, tail, text, length);
+}
+
+const CQDXmlChars::Block* CQDXmlBufferReader::Remember(TRecent& slot, uint64_t head, uint64_t tail, const char* text,
+                                                       int length)
+{
     slot.nLength = length;
     slot.uHead = head;
     slot.uTail = tail;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,31 @@ private:
     char ReadEquals();
     // The builder's shared block for the bytes; short ones are looked up first among those met
     // lately (names, layout text and common values repeat all through a document).
-    const Block* Share(const char* text, int length);
+    const Block* Share(const char* text, int length)
+    {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        const auto at = reinterpret_cast<uintptr_t>(text);
+        if (length <= 0 || length > RECENT_BYTES || at < reinterpret_cast<uintptr_t>(m_pBegin) ||
+            at + RECENT_BYTES > reinterpret_cast<uintptr_t>(m_pBufferEnd))
+            return ShareOther(text, length);
+        // Whole words from the buffer, the bytes past the length masked off.
+        std::memcpy(&head, text, 8);
+        std::memcpy(&tail, text + 8, 8);
+        if (length < 8)
+        {
+            head &= ~uint64_t{0} >> (64 - 8 * length);
+            tail = 0;
+        }
+        else if (length < 16)
+            tail &= length == 8 ? 0 : ~uint64_t{0} >> (128 - 8 * length);
+        TRecent& slot = RecentSlot(head, tail, length);
+        if (slot.nLength == length && slot.uHead == head && slot.uTail == tail)
+            return slot.pBlock;
+        return Remember(slot, head, tail, text, length);
+    }
+    // Share for bytes outside the buffer (or near its end), and of other lengths.
+    const Block* ShareOther(const char* text, int length);
     // Short texts shared, long ones copied (the builder's Value).
     const Block* Value(const char* text, int length);
 
@@ -80,6 +105,14 @@ private:
     };
     static constexpr int RECENT_BYTES = 16;
     static constexpr int RECENT_SLOTS = 256;  // a power of two
+    TRecent& RecentSlot(uint64_t head, uint64_t tail, int length)
+    {
+        uint64_t hash = (head ^ (tail * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+        hash ^= static_cast<uint64_t>(length) << 59;
+        return m_Recent[(hash >> 40) & (RECENT_SLOTS - 1)];
+    }
+    // The builder's block, kept in the slot.
+    const Block* Remember(TRecent& slot, uint64_t head, uint64_t tail, const char* text, int length);
     TRecent m_Recent[RECENT_SLOTS] = {};
     bool m_bDeclaration = false;
     bool m_bEncoding = false;
