@@ -366,21 +366,25 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
     int valueLength = static_cast<int>(m_pCur - value);
     if (*m_pCur != quote)
     {
-        // Normalised: tab and LF become spaces, references their characters.
-        m_Scratch.assign(value, static_cast<size_t>(valueLength));
-        for (;;)
+        // Normalised: tab and LF become spaces, references their characters (never more bytes
+        // than they are written with).
+        const char* close = static_cast<const char*>(std::memchr(m_pCur, quote, static_cast<size_t>(m_pEnd - m_pCur)));
+        if (close == nullptr)
+            return false;
+        char* const out = Scratch(static_cast<size_t>(valueLength) + static_cast<size_t>(close - m_pCur));
+        std::memcpy(out, value, static_cast<size_t>(valueLength));
+        char* w = out + valueLength;
+        while (m_pCur != close)
         {
             const char c = *m_pCur;
-            if (c == quote)
-                break;
             if (c == '\t' || c == '\n')
             {
-                m_Scratch += ' ';
+                *w++ = ' ';
                 ++m_pCur;
             }
             else if (c == '&')
             {
-                if (!DecodeReference(quote))
+                if (!DecodeReference(quote, &w))
                     return false;
             }
             else if ((ClassOf(c) & stops) != 0)
@@ -390,11 +394,12 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
                 const char* run = m_pCur;
                 while ((ClassOf(*m_pCur) & stops) == 0)
                     ++m_pCur;
-                m_Scratch.append(run, static_cast<size_t>(m_pCur - run));
+                std::memcpy(w, run, static_cast<size_t>(m_pCur - run));
+                w += m_pCur - run;
             }
         }
-        value = m_Scratch.data();
-        valueLength = static_cast<int>(m_Scratch.size());
+        value = out;
+        valueLength = static_cast<int>(w - out);
     }
     ++m_pCur;  // the closing quote
     if (valueLength > m_Limits.nValueSize - *pValueUsed - 1)
@@ -438,28 +443,32 @@ bool CQDXmlBufferReader::ReadText()
     int length = static_cast<int>(m_pCur - text);
     if (*m_pCur != '<')
     {
-        // Rewritten: CR and CR LF become LF, references their characters.
-        m_Scratch.assign(text, static_cast<size_t>(length));
-        for (;;)
+        // Rewritten: CR and CR LF become LF, references their characters (never more bytes than
+        // they are written with).
+        const char* close = static_cast<const char*>(std::memchr(m_pCur, '<', static_cast<size_t>(m_pEnd - m_pCur)));
+        if (close == nullptr)
+            return false;
+        char* const out = Scratch(static_cast<size_t>(length) + static_cast<size_t>(close - m_pCur));
+        std::memcpy(out, text, static_cast<size_t>(length));
+        char* w = out + length;
+        while (m_pCur != close)
         {
             const char c = *m_pCur;
-            if (c == '<')
-                break;
             if (c == '\r')
             {
-                m_Scratch += '\n';
+                *w++ = '\n';
                 m_pCur += m_pCur[1] == '\n' ? 2 : 1;
             }
             else if (c == '&')
             {
-                const size_t before = m_Scratch.size();
-                if (!DecodeReference('<'))
+                char* const before = w;
+                if (!DecodeReference('<', &w))
                     return false;
-                for (size_t i = before; i < m_Scratch.size(); ++i)
-                    whitespace = whitespace && IsSpace(m_Scratch[i]);
+                for (const char* b = before; b != w; ++b)
+                    whitespace = whitespace && IsSpace(*b);
             }
-            else if (static_cast<unsigned char>(c) == END_MARK)
-                return false;
+            else if ((ClassOf(c) & TEXT_STOP) != 0)
+                return false;  // the end mark
             else
             {
                 const char* run = m_pCur;
@@ -468,11 +477,12 @@ bool CQDXmlBufferReader::ReadText()
                     whitespace = whitespace && (cls & SPACE) != 0;
                     ++m_pCur;
                 }
-                m_Scratch.append(run, static_cast<size_t>(m_pCur - run));
+                std::memcpy(w, run, static_cast<size_t>(m_pCur - run));
+                w += m_pCur - run;
             }
         }
-        text = m_Scratch.data();
-        length = static_cast<int>(m_Scratch.size());
+        text = out;
+        length = static_cast<int>(w - out);
     }
     // A longer text comes from the PXP parser in chunks, each a node of its own.
     if (length >= m_Limits.nTextSize)
@@ -494,7 +504,7 @@ bool CQDXmlBufferReader::ReadComment()
     return true;
 }
 
-bool CQDXmlBufferReader::DecodeReference(char forbidden)
+bool CQDXmlBufferReader::DecodeReference(char forbidden, char** pOut)
 {
     const char* name = m_pCur + 1;
     const char* p = name;
@@ -504,11 +514,18 @@ bool CQDXmlBufferReader::DecodeReference(char forbidden)
             return false;
         ++p;
     }
-    unsigned char out[REFERENCE_MAX + 2];
-    const int n = PXP_Parser::DecodeReference(reinterpret_cast<const unsigned char*>(name), static_cast<int>(p - name), out);
+    const int n = PXP_Parser::DecodeReference(reinterpret_cast<const unsigned char*>(name), static_cast<int>(p - name),
+                                              reinterpret_cast<unsigned char*>(*pOut));
     if (n < 0)
         return false;
-    m_Scratch.append(reinterpret_cast<const char*>(out), static_cast<size_t>(n));
+    *pOut += n;
     m_pCur = p + 1;
     return true;
+}
+
+char* CQDXmlBufferReader::Scratch(size_t bytes)
+{
+    if (m_Scratch.size() < bytes)
+        m_Scratch.resize(bytes);
+    return m_Scratch.data();
 }

@@ -52,8 +52,11 @@ private:
     bool ReadComment();
     // Moves past the first "close" (of length 2 or 3) from the cursor on; false when there is none.
     bool SkipPast(const char* close, size_t closeLength, const char** pStart);
-    // A reference at the cursor ("&") decoded onto the end of m_Scratch; false when declined.
-    bool DecodeReference(char forbidden);
+    // A reference at the cursor ("&") decoded at *pOut, which moves past the bytes written (no
+    // more than the reference's own); false when declined.
+    bool DecodeReference(char forbidden, char** pOut);
+    // Room of at least that many bytes for a rewritten text or value.
+    char* Scratch(size_t bytes);
     void SkipWhitespace();
     // "=" and the opening quote, spaces around the "=" allowed: the quote, or 0 when they are not there.
     char ReadEquals();
@@ -93,7 +96,7 @@ private:
     const char* m_pEnd = nullptr;  // the end-of-input mark
     int m_nState = 0;              // 0 before the root element, 1 inside it, 2 after it
     std::vector<const Block*> m_Open;  // names of the open elements
-    std::string m_Scratch;
+    std::vector<char> m_Scratch;
     const char* m_pBegin = nullptr;
     const char* m_pBufferEnd = nullptr;  // the zero byte after the input
     struct TRecent

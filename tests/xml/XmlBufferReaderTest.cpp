@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"DeclarationWithoutEncoding", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<r/>"},
         SameCase{"References", "<r v=\"&lt;&amp;&#x41;&#66;&quot;&apos;&gt;&unknown;\">&lt;&#x3042;&#32;&amp;&nbsp;</r>"},
         SameCase{"ReferenceOfSpace", "<r>&#32;&#x9;</r>"},
+        SameCase{"ReferenceNamesWithMarkup", "<r v=\"&x<y;&a'b;\" w='&q\"t;'>&a>b;&c\"d;</r>"},
         SameCase{"TabsAndLineFeedsInValues", "<r v=\"a\tb\nc\" w='\t'/>"},
         SameCase{"CarriageReturnsInText", "<r>a\r\nb\rc\r\n</r>"},
         SameCase{"CommentsPIsAndCData",
