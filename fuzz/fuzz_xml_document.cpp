@@ -59,40 +59,11 @@ bool ShortValues(IQDXmlNode* node)
     return true;
 }
 
-// What a load gives: the declaration's texts and the tree node for node, or the error in full.
-std::string Outcome(IQDStream* stream)
-{
-    CQDXmlDocument doc;
-    std::string out;
-    try
-    {
-        doc.Parse(stream);
-        out = "loaded " + std::string(doc.GetVersion().GetBuffer()) + " " + doc.GetEncoding().GetBuffer() + " ";
-        DumpXmlTree(&doc, out, false);
-    }
-    catch (EQDException* pEx)
-    {
-        out = "failed " + std::string(pEx->GetMessage().GetBuffer());
-        if (auto* xml = dynamic_cast<EQDXmlException*>(pEx))
-            out += " " + std::to_string(xml->GetParserErrorCode()) + " " + xml->GetNodeText().GetBuffer();
-        pEx->Delete();
-    }
-    return out;
-}
-
 void CompareWithParserAlone(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return;  // nothing at all: the read error itself is the failure
     CQDMemoryStream plain;
-    plain.Open(QD_STREAM_MODE_CREATERW);
-    plain.Write(data, static_cast<int>(size));
-    plain.Seek(0);
     CXmlErrorEndStream errorEnd;
-    errorEnd.Open(QD_STREAM_MODE_CREATERW);
-    errorEnd.Write(data, static_cast<int>(size));
-    errorEnd.Seek(0);
-    if (Outcome(&plain) != Outcome(&errorEnd))
+    if (XmlLoadOutcome(plain, data, size) != XmlLoadOutcome(errorEnd, data, size))
         __builtin_trap();  // the in-place reader built another tree, or failed otherwise
 }
 

@@ -3,6 +3,9 @@
 #include "QDXmlBufferReader.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "QDXmlTreeBuilder.h"
 
@@ -49,6 +52,66 @@ constexpr ByteClasses g_Classes;
 
 inline unsigned char ClassOf(char b) { return g_Classes.c[static_cast<unsigned char>(b)]; }
 inline bool IsSpace(char b) { return (ClassOf(b) & SPACE) != 0; }
+
+#ifdef __SSE2__
+inline __m128i Equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
+
+inline __m128i Spaces(__m128i v)
+{
+    return _mm_or_si128(_mm_or_si128(Equal(v, ' '), Equal(v, '\t')), _mm_or_si128(Equal(v, '\r'), Equal(v, '\n')));
+}
+
+// The bytes of v of class kStops (the quote standing for the quoted classes), one bit each.
+template <unsigned char kStops>
+inline unsigned StopBits(__m128i v, char quote)
+{
+    __m128i m = Equal(v, static_cast<char>(END_MARK));
+    if (kStops == ELEMENT_STOP || kStops == ATTRIBUTE_STOP)
+        m = _mm_or_si128(m, Spaces(v));
+    if (kStops == ELEMENT_STOP)
+        m = _mm_or_si128(m, _mm_or_si128(Equal(v, '>'), _mm_or_si128(Equal(v, '/'), Equal(v, ':'))));
+    if (kStops == ATTRIBUTE_STOP)
+        m = _mm_or_si128(m, Equal(v, '='));
+    if (kStops == TEXT_STOP || kStops == DOUBLE_QUOTED_STOP)
+        m = _mm_or_si128(m, _mm_or_si128(Equal(v, '<'), _mm_or_si128(Equal(v, '&'), Equal(v, '\r'))));
+    if (kStops == DOUBLE_QUOTED_STOP)
+        m = _mm_or_si128(m, _mm_or_si128(Equal(v, quote), _mm_or_si128(Equal(v, '\t'), Equal(v, '\n'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
+#endif
+
+// The first byte of class kStops from p on (DOUBLE_QUOTED_STOP standing for both quoted classes,
+// with the quote given); sixteen bytes a step while they lie before limit. With pWhitespace, it
+// turns false when a byte passed over is no space.
+template <unsigned char kStops>
+const char* SkipTo(const char* p, const char* limit, char quote = 0, bool* pWhitespace = nullptr)
+{
+    const unsigned char stops = kStops != DOUBLE_QUOTED_STOP ? kStops : quote == '"' ? DOUBLE_QUOTED_STOP : SINGLE_QUOTED_STOP;
+#ifdef __SSE2__
+    while (limit - p >= 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned bits = StopBits<kStops>(v, quote);
+        if (pWhitespace != nullptr && *pWhitespace)
+        {
+            const unsigned before = bits == 0 ? 0xFFFFu : (bits & (0u - bits)) - 1;
+            if ((~static_cast<unsigned>(_mm_movemask_epi8(Spaces(v))) & before) != 0)
+                *pWhitespace = false;
+        }
+        if (bits != 0)
+            return p + __builtin_ctz(bits);
+        p += 16;
+    }
+#endif
+    unsigned char cls;
+    while (((cls = ClassOf(*p)) & stops) == 0)
+    {
+        if (pWhitespace != nullptr)
+            *pWhitespace = *pWhitespace && (cls & SPACE) != 0;
+        ++p;
+    }
+    return p;
+}
 
 // The first "pattern" in [p, end), or NULL.
 const char* Find(const char* p, const char* end, const char* pattern, size_t length)
@@ -307,8 +370,7 @@ bool CQDXmlBufferReader::ReadStartTag()
         static_cast<int>(m_Open.size()) >= m_Limits.nMaxDepth)
         return false;
     const char* name = m_pCur;
-    while ((ClassOf(*m_pCur) & ELEMENT_STOP) == 0)
-        ++m_pCur;
+    m_pCur = SkipTo<ELEMENT_STOP>(m_pCur, m_pBufferEnd);
     const int length = static_cast<int>(m_pCur - name);
     if (*m_pCur == ':' || length == 0 || length > LOCAL_NAME_MAX)
         return false;
@@ -349,8 +411,7 @@ bool CQDXmlBufferReader::ReadStartTag()
 bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
 {
     const char* name = m_pCur;
-    while ((ClassOf(*m_pCur) & ATTRIBUTE_STOP) == 0)
-        ++m_pCur;
+    m_pCur = SkipTo<ATTRIBUTE_STOP>(m_pCur, m_pBufferEnd);
     const int length = static_cast<int>(m_pCur - name);
     if (length == 0 || *pNameUsed + length >= m_Limits.nNameSize ||
         std::memchr(name, ':', static_cast<size_t>(length)) != nullptr ||
@@ -361,8 +422,7 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
         return false;
     const unsigned char stops = quote == '"' ? DOUBLE_QUOTED_STOP : SINGLE_QUOTED_STOP;
     const char* value = m_pCur;
-    while ((ClassOf(*m_pCur) & stops) == 0)
-        ++m_pCur;
+    m_pCur = SkipTo<DOUBLE_QUOTED_STOP>(m_pCur, m_pBufferEnd, quote);
     int valueLength = static_cast<int>(m_pCur - value);
     if (*m_pCur != quote)
     {
@@ -392,8 +452,7 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
             else
             {
                 const char* run = m_pCur;
-                while ((ClassOf(*m_pCur) & stops) == 0)
-                    ++m_pCur;
+                m_pCur = SkipTo<DOUBLE_QUOTED_STOP>(m_pCur, m_pBufferEnd, quote);
                 std::memcpy(w, run, static_cast<size_t>(m_pCur - run));
                 w += m_pCur - run;
             }
@@ -434,12 +493,7 @@ bool CQDXmlBufferReader::ReadText()
 {
     const char* text = m_pCur;
     bool whitespace = true;
-    unsigned char cls;
-    while (((cls = ClassOf(*m_pCur)) & TEXT_STOP) == 0)
-    {
-        whitespace = whitespace && (cls & SPACE) != 0;
-        ++m_pCur;
-    }
+    m_pCur = SkipTo<TEXT_STOP>(m_pCur, m_pBufferEnd, 0, &whitespace);
     int length = static_cast<int>(m_pCur - text);
     if (*m_pCur != '<')
     {
@@ -472,11 +526,7 @@ bool CQDXmlBufferReader::ReadText()
             else
             {
                 const char* run = m_pCur;
-                while (((cls = ClassOf(*m_pCur)) & TEXT_STOP) == 0)
-                {
-                    whitespace = whitespace && (cls & SPACE) != 0;
-                    ++m_pCur;
-                }
+                m_pCur = SkipTo<TEXT_STOP>(m_pCur, m_pBufferEnd, 0, &whitespace);
                 std::memcpy(w, run, static_cast<size_t>(m_pCur - run));
                 w += m_pCur - run;
             }

@@ -90,9 +90,11 @@ int CQDXmlBufferedInput::Read(void* buffer, int size)
     case END_EXCEPTION: {
         std::exception_ptr pending = m_pException;
         m_pException = nullptr;
-        m_nEnd = END_REACHED;
+        m_nEnd = END_RAISED;
         std::rethrow_exception(pending);
     }
+    case END_RAISED:
+        return 0;
     default:
         return m_pSource->Read(buffer, size);
     }

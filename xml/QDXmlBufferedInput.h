@@ -26,6 +26,8 @@ public:
     size_t GetLength() const { return m_nLength; }
     // The source gave all of its bytes and then its end (no error, no exception).
     bool IsComplete() const { return m_nEnd == END_REACHED; }
+    // Bytes Read has handed out again so far.
+    size_t GetReplayed() const { return m_nPos; }
 
     int Read(void* buffer, int size) override;
 
@@ -35,7 +37,8 @@ private:
         END_OPEN = 0,       // not reached: the source has more to give
         END_REACHED = 1,
         END_ERROR = 2,
-        END_EXCEPTION = 3,
+        END_EXCEPTION = 3,  // raised by Read next
+        END_RAISED = 4,     // raised by Read: nothing more
     };
     static constexpr size_t MAX_BUFFERED = size_t{1} << 30;
 

@@ -4,11 +4,15 @@
 
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "PXP_Parser.h"
 #include "QDException.h"
+#include "QDFileStream.h"
+#include "QDMemoryStream.h"
 #include "QDStream.h"
+#include "QDStringStream.h"
 #include "QDXmlArena.h"
 #include "QDXmlAttribute.h"
 #include "QDXmlBufferReader.h"
@@ -53,6 +57,39 @@ const char* EscapeOf(char c)
     }
     return nullptr;
 }
+
+// The stream classes of the base library whose reads have no effect but moving the read position.
+bool IsPlainStream(IQDStream* stream)
+{
+    const std::type_info& type = typeid(*stream);
+    return type == typeid(CQDFileStream) || type == typeid(CQDMemoryStream) || type == typeid(CQDStringStream);
+}
+
+// A stream read to its end ahead of the PXP parser is put back where the parser would have left it,
+// after the bytes it took, when the reading ends with an exception (Keep: it ended well, at the end).
+class CReadPosition
+{
+public:
+    CReadPosition(IQDStream* stream, const CQDXmlBufferedInput& input) : m_pStream(stream), m_Input(input) {}
+    CReadPosition(const CReadPosition&) = delete;
+    CReadPosition& operator=(const CReadPosition&) = delete;
+    ~CReadPosition()
+    {
+        // Only a stream given to its end is known to stand at its size.
+        if (m_pStream == nullptr || !m_Input.IsComplete())
+            return;
+        QD_SILENT_BEGIN
+            const size_t bytes = m_Input.GetLength() - 1;  // the last one is the adapter's end mark
+            const size_t taken = m_Input.GetReplayed() < bytes ? m_Input.GetReplayed() : bytes;
+            m_pStream->Seek(m_pStream->GetSize() - static_cast<int>(bytes - taken));
+        QD_SILENT_END
+    }
+    void Keep() { m_pStream = nullptr; }
+
+private:
+    IQDStream* m_pStream;
+    const CQDXmlBufferedInput& m_Input;
+};
 
 // Opens a closed stream for the duration of a scope and closes it again, also on an exception.
 class CStreamOpener
@@ -373,27 +410,36 @@ void CQDXmlDocument::Parse(IQDStream* stream)
         const CQDString streamName = stream->GetName();
         const PXP_Limits limits = PXP_DEFAULT_LIMITS;
 
-        // The whole document in place when it is plain UTF-8; otherwise, or on anything the
-        // in-place reader leaves aside, the PXP parser reads the same bytes again from the start.
-        CQDXmlBufferedInput input(&source);
-        input.Fill();
-        if (input.IsComplete())
+        // A stream of the library's own plain kinds gives its bytes with no effect but its read
+        // position, so it is read to its end at once and a plain UTF-8 document is read in place.
+        // Otherwise, or on anything the in-place reader leaves aside, the PXP parser reads the
+        // bytes (again from the start), as far as it needs them.
+        const bool plain = IsPlainStream(stream);
+        CQDXmlBufferedInput buffered(&source);
+        PXP_InputStream* input = &source;
+        if (plain)
         {
-            bool done = false;
+            buffered.Fill();
+            if (buffered.IsComplete())
             {
-                CQDXmlTreeBuilder builder(this);
-                CQDXmlBufferReader reader(builder, limits);
-                done = reader.Read(input.GetData(), input.GetLength());
-                if (done && reader.HasDeclaration())
+                bool done = false;
                 {
-                    SetVersion(reader.GetVersion().c_str());
-                    SetEncoding(reader.HasEncoding() ? reader.GetEncoding().c_str() : "");
+                    CQDXmlTreeBuilder builder(this);
+                    CQDXmlBufferReader reader(builder, limits);
+                    done = reader.Read(buffered.GetData(), buffered.GetLength());
+                    if (done && reader.HasDeclaration())
+                    {
+                        SetVersion(reader.GetVersion().c_str());
+                        SetEncoding(reader.HasEncoding() ? reader.GetEncoding().c_str() : "");
+                    }
                 }
+                if (done)
+                    return;
+                Clear();
             }
-            if (done)
-                return;
-            Clear();
+            input = &buffered;
         }
+        CReadPosition position(plain ? stream : nullptr, buffered);
 
         std::unique_ptr<PXP_Parser> parser(new PXP_Parser);
         if (parser == nullptr)
@@ -404,7 +450,7 @@ void CQDXmlDocument::Parse(IQDStream* stream)
             QD_THROW_XML(kFile, QD_XML_ERROR_PARSER, p.GetErrorCode(), streamName.GetBuffer(),
                          builder.GetLastElement());
         };
-        if (!parser->Initialize(&limits) || !parser->SetInputStream(&input))
+        if (!parser->Initialize(&limits) || !parser->SetInputStream(input))
             fail(*parser);
 
         for (;;)
@@ -433,6 +479,7 @@ void CQDXmlDocument::Parse(IQDStream* stream)
                 break;
             case PXP_EVENT_END_DOCUMENT:
                 builder.Finish();
+                position.Keep();
                 return;
             case PXP_EVENT_ERROR:
                 fail(*parser);

@@ -4,11 +4,15 @@
 // stream's error or exception keeps its place among the bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "PXP_InputStream.h"
 #include "QDException.h"
 #include "QDMemoryStream.h"
+#include "QDXmlBufferedInput.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 #include "QDXmlException.h"
@@ -18,32 +22,6 @@
 
 namespace
 {
-// The declaration's texts and the tree, or the whole error with the tree kept; the document's
-// version and encoding always.
-std::string Outcome(CQDMemoryStream& stream, const std::string& bytes)
-{
-    stream.Open(QD_STREAM_MODE_CREATERW);
-    stream.Write(bytes.data(), static_cast<int>(bytes.size()));
-    stream.Seek(0);
-    CQDXmlDocument doc;
-    std::string out;
-    try
-    {
-        doc.Parse(&stream);
-        out = "loaded ";
-    }
-    catch (EQDException* pEx)
-    {
-        out = "failed " + std::string(pEx->GetMessage().GetBuffer()) + " ";
-        if (auto* xml = dynamic_cast<EQDXmlException*>(pEx))
-            out += xml->GetNodeText().GetBuffer();
-        pEx->Delete();
-    }
-    out += std::string(" ") + doc.GetVersion().GetBuffer() + " " + doc.GetEncoding().GetBuffer() + " ";
-    DumpXmlTree(&doc, out, false);
-    return out;
-}
-
 struct SameCase
 {
     const char* name;
@@ -62,8 +40,8 @@ TEST_P(XmlBufferReaderSameTreeTest, AsThePXPParserAlone)
 {
     CQDMemoryStream plain;
     CXmlErrorEndStream errorEnd;
-    const std::string bytes = GetParam().input;
-    EXPECT_EQ(Outcome(plain, bytes), Outcome(errorEnd, bytes));
+    const std::string& bytes = GetParam().input;
+    EXPECT_EQ(XmlLoadOutcome(plain, bytes.data(), bytes.size()), XmlLoadOutcome(errorEnd, bytes.data(), bytes.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"EncodingLatin1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>"},
         SameCase{"EmptyName", "<a>< b/></a>"},
         SameCase{"SlashWithoutGreater", "<a/ >"},
-        SameCase{"OnlySpaces", "  \n"}),
+        SameCase{"OnlySpaces", "  \n"},
+        SameCase{"ErrorEarlyInALargeDocument", "<a><b></c>" + std::string(20000, ' ') + "<d/></a>"},
+        SameCase{"VersionErrorBeforeMore", "<?xml version=\"2.0\"?>" + std::string(9000, '\n') + "<a/>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A stream that hands out its bytes and then raises an exception instead of reporting the end.
@@ -191,5 +171,56 @@ TEST(XmlBufferReaderTest, StreamExceptionAfterAnErrorIsDropped)
         pEx->Delete();
     }
     EXPECT_EQ(code, QD_XML_ERROR_PARSER);
+}
+// A source that gives its bytes in small reads, then raises an exception.
+class CThrowingSource : public PXP_InputStream
+{
+public:
+    explicit CThrowingSource(std::string data) : m_Data(std::move(data)) {}
+    int Read(void* buffer, int size) override
+    {
+        if (m_nPos == m_Data.size())
+            throw new EQDUnexpectedException("QDTest", "XmlBufferReaderTest", __LINE__);
+        const size_t n = std::min(m_Data.size() - m_nPos, std::min(static_cast<size_t>(size), size_t{3}));
+        std::memcpy(buffer, m_Data.data() + m_nPos, n);
+        m_nPos += n;
+        return static_cast<int>(n);
+    }
+
+private:
+    std::string m_Data;
+    size_t m_nPos = 0;
+};
+
+TEST(XmlBufferReaderTest, BufferedInputGivesTheBytesAgainThenTheSourcesEnd)
+{
+    CThrowingSource source("<a>text</a>");
+    CQDXmlBufferedInput input(&source);
+    input.Fill();
+    EXPECT_FALSE(input.IsComplete());
+    ASSERT_EQ(input.GetLength(), 11u);
+    EXPECT_EQ(std::string(input.GetData()), "<a>text</a>");
+    char buffer[8];
+    EXPECT_EQ(input.Read(buffer, 8), 8);
+    EXPECT_EQ(input.Read(buffer, 8), 3);
+    EXPECT_EQ(input.GetReplayed(), 11u);
+    bool raised = false;
+    try
+    {
+        input.Read(buffer, 8);
+    }
+    catch (EQDUnexpectedException* pEx)
+    {
+        raised = true;
+        pEx->Delete();
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(input.Read(buffer, 8), 0);
+
+    // Never read that far: the exception goes with the input (the leak check would see it).
+    CThrowingSource other("<b/>");
+    CQDXmlBufferedInput unread(&other);
+    unread.Fill();
+    EXPECT_EQ(unread.Read(buffer, 2), 2);
 }
 }  // namespace

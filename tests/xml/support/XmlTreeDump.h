@@ -1,11 +1,14 @@
 // xml tests - support
-// XmlTreeDump: a tree as comparable text, and a memory stream that the document reads through the
-// PXP parser alone (shared by the tests and the document fuzz target).
+// XmlTreeDump: a tree and a whole load as comparable text, and a memory stream that the document
+// reads through the PXP parser alone (shared by the tests and the document fuzz target).
 #pragma once
 
 #include <string>
 
+#include "QDException.h"
 #include "QDMemoryStream.h"
+#include "QDXmlDocument.h"
+#include "QDXmlException.h"
 #include "QDXmlNamedNodeMap.h"
 #include "QDXmlNode.h"
 #include "QDXmlNodeList.h"
@@ -84,3 +87,34 @@ public:
 private:
     bool m_bMarked = false;
 };
+
+// The bytes go into the stream, which is then loaded: the declaration's texts and the tree node for
+// node, or the whole error with the tree kept; and what is left to read in the stream (a failed
+// reading stops where the parser stopped).
+inline std::string XmlLoadOutcome(CQDMemoryStream& stream, const void* bytes, size_t size)
+{
+    stream.Open(QD_STREAM_MODE_CREATERW);
+    stream.Write(bytes, static_cast<int>(size));
+    stream.Seek(0);
+    CQDXmlDocument doc;
+    std::string out;
+    try
+    {
+        doc.Parse(&stream);
+        out = "loaded ";
+    }
+    catch (EQDException* pEx)
+    {
+        out = "failed " + std::string(pEx->GetMessage().GetBuffer()) + " ";
+        if (auto* xml = dynamic_cast<EQDXmlException*>(pEx))
+            out += xml->GetNodeText().GetBuffer();
+        pEx->Delete();
+    }
+    out += std::string(" ") + doc.GetVersion().GetBuffer() + " " + doc.GetEncoding().GetBuffer() + " ";
+    DumpXmlTree(&doc, out, false);
+    out += " rest ";
+    char rest[4096];
+    for (int n; (n = stream.CQDMemoryStream::Read(rest, sizeof rest)) > 0;)
+        out.append(rest, static_cast<size_t>(n));
+    return out;
+}
