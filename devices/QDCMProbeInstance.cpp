@@ -230,6 +230,7 @@ void CQDCMProbeInstance::StopAllNIFInfo()
         {
             CQDThreadLock lock(&m_ThreadSync);
             lock.Lock();
+            ++m_nStoppingAll;
             if (m_pTargetList != nullptr)
             {
                 m_pTargetList->Lock();
@@ -241,11 +242,53 @@ void CQDCMProbeInstance::StopAllNIFInfo()
                 m_pTargetList->Unlock();
             }
         }
-        // Stopping joins the records' threads, which may ask for the lock on their way out.
-        for (CQDCMNIFInfo* pRecord : records)
-            pRecord->Stop();
+        // Stopping joins the records' threads, which may ask for the lock on their way out. A
+        // record that a reply merged away or that left the search meanwhile is destroyed after
+        // the walk.
+        try
+        {
+            for (CQDCMNIFInfo* pRecord : records)
+                pRecord->Stop();
+        }
+        catch (...)
+        {
+            FinishStoppingAll();
+            throw;
+        }
+        FinishStoppingAll();
         Trace("CQDCMProbeInstance::StopAllNIFInfo() : Done.", nullptr);
     QD_WRAP_END(kModule, kFile)
+}
+
+void CQDCMProbeInstance::FinishStoppingAll()
+{
+    std::vector<CQDCMNIFInfo*> deferred;
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        lock.Lock();
+        if (--m_nStoppingAll == 0)
+            deferred.swap(m_DeferredDestroys);
+    }
+    for (CQDCMNIFInfo* pRecord : deferred)
+    {
+        QD_SILENT_BEGIN
+            pRecord->Destroy(false);
+        QD_SILENT_END
+    }
+}
+
+void CQDCMProbeInstance::DestroyRecord(CQDCMNIFInfo* pRecord)
+{
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        lock.Lock();
+        if (m_nStoppingAll > 0)
+        {
+            m_DeferredDestroys.push_back(pRecord);
+            return;
+        }
+    }
+    pRecord->Destroy(false);
 }
 
 void CQDCMProbeInstance::ClearNIFList()
@@ -306,7 +349,7 @@ void CQDCMProbeInstance::RemoveNIFInfo(CQDCMNIFInfo* pRecord)
         if (pRecord == nullptr)
             return;
         ForgetNIFInfo(pRecord);
-        pRecord->Destroy(false);
+        DestroyRecord(pRecord);
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -566,7 +609,7 @@ void CQDCMProbeInstance::OnProbe(CQDCMApi* /*pApi*/, CQDModuleInstance* pInstanc
             if (pResult == nullptr)
             {
                 Trace("CQDCMWrapper::OnProbe : Destroy NIFInfo", pReply);
-                pReply->Destroy(false);
+                DestroyRecord(pReply);
                 return;
             }
             bool bUSB = false;
@@ -583,7 +626,7 @@ void CQDCMProbeInstance::OnProbe(CQDCMApi* /*pApi*/, CQDModuleInstance* pInstanc
             }
             // The reply's properties now live in the listed record.
             if (bMerged && pResult != pReply)
-                pReply->Destroy(false);
+                DestroyRecord(pReply);
             if (m_pCallbackIF == nullptr)
                 return;
             if (bUSB)

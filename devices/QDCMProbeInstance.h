@@ -101,6 +101,11 @@ protected:
     void StartGetListInfo(const std::vector<CQDCMNIFInfo*>& starts);
     // Takes the record out of the map and its index (the caller holds the lock).
     void EraseFromMap(CQDCMNIFInfo* pRecord);
+    // Destroys a record of the search; while StopAllNIFInfo walks the records it stopped, the
+    // record is destroyed when that walk ends instead, so the walk never stops a deleted record.
+    void DestroyRecord(CQDCMNIFInfo* pRecord);
+    // Ends one StopAllNIFInfo walk; the last one destroys the records that waited for it.
+    void FinishStoppingAll();
     void ReportException(CQDCMNIFInfo* pRecord, EQDException* pException, CQDModuleInstance* pInstance,
                          CQDCallbackInfo* pInfo);
 
@@ -118,4 +123,7 @@ protected:
     std::unordered_map<CQDCMNIFInfo*, int> m_InGetListInfo;
     int m_nInGetListInfo;
     std::deque<CQDCMNIFInfo*> m_getListInfoQueue;
+    // StopAllNIFInfo calls under way, and the records whose destruction waits for them.
+    int m_nStoppingAll = 0;
+    std::vector<CQDCMNIFInfo*> m_DeferredDestroys;
 };

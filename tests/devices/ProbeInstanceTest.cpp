@@ -7,10 +7,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "QDCallbackInfo.h"
@@ -44,11 +46,20 @@ struct SGate
 };
 SGate g_Gate;
 
+// Run once by the next record that is stopped, before it stops.
+std::function<void()> g_OnStop;
+
 class CGateRecord : public CQDCMNIFInfo
 {
 public:
     CGateRecord() { ++g_Gate.nLive; }
     ~CGateRecord() override { --g_Gate.nLive; }
+    void Stop() override
+    {
+        if (std::function<void()> onStop = std::exchange(g_OnStop, nullptr))
+            onStop();
+        CQDCMNIFInfo::Stop();
+    }
     bool GetListInfo(IQDCMCallbackIF* pCallback) override
     {
         {
@@ -468,6 +479,26 @@ TEST_F(ProbeInstance, ConcurrentRepliesKeepOneRecordPerInterface)
     EXPECT_EQ(m_Probe.GetRecordCount(), kDevices);
     EXPECT_EQ(m_Probe.GetTargetList()->GetCount(), kDevices);
     EXPECT_EQ(g_Gate.nLive, live + kDevices);
+}
+
+TEST_F(ProbeInstance, AReplyMergedAwayWhileTheRecordsStopIsDestroyedAfterTheStop)
+{
+    m_Probe.SetProbeWithGetListInfo(false);
+    Deliver(NewReply("02:00:00:00:00:60"), "Probe.QDPC_for_UDP");
+    // A second reply of the same interface is already in the search's list when the stop begins
+    // and is merged away while the first record stops.
+    CQDCMNIFInfo* pLate = NewReply("02:00:00:00:00:60");
+    const int live = g_Gate.nLive;
+    bool bMergedDuringStop = false;
+    g_OnStop = [&] {
+        Deliver(pLate, "Probe.QDPC_for_UDP");
+        bMergedDuringStop = g_Gate.nLive == live;
+    };
+    m_Probe.StopAllNIFInfo();
+    EXPECT_TRUE(bMergedDuringStop);
+    EXPECT_EQ(g_Gate.nLive, live - 1);
+    EXPECT_EQ(m_Probe.GetTargetList()->GetCount(), 1);
+    EXPECT_EQ(m_Probe.GetRecordCount(), 1);
 }
 
 namespace
