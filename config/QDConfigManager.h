@@ -259,6 +259,28 @@ protected:
 
 
     // ---- sending, reboot polling and factory reset: own helpers ----
+    // The device's completions of the send, the reset and the polling.
+    void OnSetDetail(CQDCMNIFInfo* pNIFInfo) override;
+    void OnSetDetailException(CQDCMNIFInfo* pNIFInfo, EQDException* pException) override;
+    void OnFactReset(CQDCMNIFInfo* pNIFInfo) override;
+    void OnFactResetException(CQDCMNIFInfo* pNIFInfo, EQDException* pException) override;
+    void OnRebootPolling(CQDCMNIFInfo* pNIFInfo, bool bOK) override;
+    void OnRebootPollingException(CQDCMNIFInfo* pNIFInfo, EQDException* pException) override;
+    // Stores the mode of the send and posts the send step.
+    virtual void PostStartSendDetailSequence(QDCFG_EXEC_MODE eMode);
+    // Starts the record's command of the mode with this manager as its callback; true when it
+    // started.
+    virtual bool StartSendCommand(CQDCfgNIFInfo* pRecord, int nMode);
+    // A completion of the send or the reset: on success the reboot stopwatch starts; the dialog
+    // shows the outcome; the recovery point closes as done or failed.
+    virtual void EndSendCommand(CQDCMNIFInfo* pNIFInfo, bool bDone,
+                                void (CQDCfgDUIDialogLogics::*pfnShow)(CQDCfgNIFInfo*));
+    // The device's MAC address as the recovery point names it.
+    virtual CQDString RecoveryPointInfo(CQDCfgNIFInfo* pRecord);
+    // Shows in the send-progress dialog that the command of the mode did not start.
+    virtual void ShowSendFailure(CQDCfgNIFInfo* pRecord, int nMode);
+    // The stopwatch from the device taking a command to the start of the polling.
+    virtual CQDStopWatch& GetRebootStopWatch();
 
     // ---- status list and password change: own helpers ----
     void OnGetStatusListInfoMakeProperty(CQDCMNIFInfo* pNIFInfo) override;

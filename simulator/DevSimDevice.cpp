@@ -227,6 +227,7 @@ uint16_t CDevSimDevice::Exclusive(const std::map<std::string, std::string>& mapF
         return it != mapFields.end() ? Number(it->second) : 0;
     };
     const long nMode = field(kPathLockMode);
+    m_vecLockModes.push_back(static_cast<int>(nMode));
     const uint16_t nCipherType = static_cast<uint16_t>(Number(Read(kPathCipherType)));
     if (nMode == kLockTake)
     {
@@ -526,11 +527,18 @@ std::vector<std::string> CDevSimDevice::RequestLog()
     return m_vecRequestLog;
 }
 
+std::vector<int> CDevSimDevice::LockModes()
+{
+    std::lock_guard<std::mutex> hold(m_Sync);
+    return m_vecLockModes;
+}
+
 void CDevSimDevice::ClearRequests()
 {
     std::lock_guard<std::mutex> hold(m_Sync);
     m_mapRequests.clear();
     m_vecRequestLog.clear();
+    m_vecLockModes.clear();
     m_nDropped = 0;
 }
 

@@ -85,6 +85,8 @@ public:
     int RequestCount(const std::string& strKey);
     TClock::time_point LastRequest(const std::string& strKey);
     std::vector<std::string> RequestLog();
+    // The LockMode of every exclusive request, in arrival order (emptied with the requests).
+    std::vector<int> LockModes();
     void ClearRequests();
     // Datagrams dropped as truncated, oversized or unknown.
     int DroppedCount();
@@ -155,5 +157,6 @@ private:
 
     std::map<std::string, std::pair<int, TClock::time_point>> m_mapRequests;
     std::vector<std::string> m_vecRequestLog;
+    std::vector<int> m_vecLockModes;
     int m_nDropped = 0;
 };

@@ -56,7 +56,8 @@ protected:
         m_Model.LoadFile(std::string(QD_TEST_SOURCE_DIR) + "/resources/model/GenericNIF.xml");
         const std::string config = "<DeviceSimulator block=\"" + SimulatorBlock() +
                                    "0/24\" qdpcPort=\"0\" snmpPort=\"0\" slpPort=\"0\"><Device address=\"" + SimulatorBlock() +
-                                   "1\" mac=\"02:00:00:61:00:01\" name=\"one.quindara.invalid\"/></DeviceSimulator>";
+                                   "1\" mac=\"02:00:00:61:00:01\" name=\"one.quindara.invalid\" " + m_strDeviceAttributes +
+                                   "/></DeviceSimulator>";
         m_pSimulator = std::make_unique<CDevSimulator>(m_Model, CDevSimConfig::Parse(config));
         m_pSimulator->Bind(false);
         QDRegisterBuiltInModules();
@@ -84,12 +85,13 @@ protected:
     CDevSimDevice& Device() { return m_pSimulator->Device(0); }
     // A record of the manager's target function as the search leaves it, with its list
     // information read.
-    CQDCfgNIFInfo* Record()
+    CQDCfgNIFInfo* Record() { return Record(dynamic_cast<CQDCfgNIFInfo*>(m_pWrapper->GetApi()->NewTarget())); }
+    // The same for a record the test made (the fixture destroys it).
+    CQDCfgNIFInfo* Record(CQDCfgNIFInfo* pRecord)
     {
-        CQDTarget* pTarget = m_pWrapper->GetApi()->NewTarget();
-        auto* pRecord = dynamic_cast<CQDCfgNIFInfo*>(pTarget);
         EXPECT_NE(pRecord, nullptr);
         m_Records.push_back(pRecord);
+        pRecord->SetApi(m_pWrapper->GetApi());
         pRecord->SetQDCMWrapper(m_pWrapper.get());
         pRecord->SetConfigManager(StartedManager());
         pRecord->SetProbeType(QD_PROBE_TYPE_QDPC);
@@ -115,6 +117,8 @@ protected:
     CDevSimModel m_Model;
     std::unique_ptr<CDevSimulator> m_pSimulator;
     std::vector<CQDCfgNIFInfo*> m_Records;
+    // More attributes of the device's element of the simulator's device file.
+    std::string m_strDeviceAttributes;
     // The one search or polling route created ("Probe.QDPC_for_UDP_Unicast"); none when empty.
     std::string m_strSearchRoute;
 };

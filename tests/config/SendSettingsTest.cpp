@@ -1,0 +1,280 @@
+// Tests of sending the settings, the reboot polling after it and the factory reset against the
+// loopback device simulator: the edited value reaches the device inside a recovery point of the
+// operation log, the send-progress dialog shows the outcome (with the explanation of a refused
+// value), closing it polls the device after a first wait shortened by the time the user took, and
+// a device that never comes back ends in the reboot-error state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QDConfigOptionKeys.h"
+#include "support/SendFixture.h"
+
+namespace
+{
+using SendSettingsTest = CSendFixture;
+using VS = std::vector<std::string>;
+
+std::string Str(const CQDString& text) { return NIFText(text); }
+
+void SetText(CQDCfgNIFInfo* pRecord, const char* szPath, const std::string& strText)
+{
+    CQDVariant value;
+    value.SetString(CQDString(strText.c_str()));
+    pRecord->SetPropertyValue(szPath, value, true);
+}
+
+bool WaitNotRebooting(CQDCMNIFInfo* pRecord)
+{
+    for (int i = 0; i < 1500 && pRecord->IsRebooting(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !pRecord->IsRebooting();
+}
+
+TEST_F(SendSettingsTest, TheEditedValueReachesTheDeviceAndPollingFindsItAtItsNewAddress)
+{
+    m_pOptions->SetInt(QDCFG_KEY_TIMEOUT_REBOOT_START, 3000);
+    CPollingRecord* pRecord = SettingRecord(QDCFG_EXEC_SEND_SETTING);
+    Change(pRecord, "General_SysLocation", "Room 67");
+    m_Send.SetNewPassword("n3w-pass");
+    m_Send.SetNewPasswordFlag(true);
+
+    ShowSendProgress();
+    ASSERT_TRUE(WaitOutcome());
+    EXPECT_EQ(Caption(), Text("DLG_SEND_PROGRESS.Caption.End"));
+    EXPECT_EQ(Message(), Text("DLG_SEND_PROGRESS.lbl_Message.Text.End"));
+    EXPECT_EQ(Device().GetValue("QDPC.01_0020.SysLocation"), "Room 67");
+    EXPECT_EQ(Device().LockModes(), (std::vector<int>{240, 1})) << "lock, then commit";
+    // The password went with this one send and no copy of it stays in the manager.
+    EXPECT_EQ(Str(pRecord->GetPassword()), "n3w-pass");
+    EXPECT_FALSE(m_Send.IsNewPassword());
+    EXPECT_EQ(Str(m_Send.GetNewPassword()), "");
+    EXPECT_EQ(LogLines(), (VS{"RECOVERYPOINT Start \tInfo=" + Device().MAC(),
+                              "SET Start \tQDPC.01_0020.SysLocation,Lab,Room 67", "SET Done", "RECOVERYPOINT Done"}));
+
+    // The device comes back from its restart with another address; the user closes the dialog
+    // 2.5 s after the device took the settings.
+    const std::string strNewAddress = SimulatorBlock() + "7";
+    Device().SetValue("IPAddress", strNewAddress);
+    m_Send.Clock().SetNow(1002.5);
+    PressOK();
+    EXPECT_EQ(pRecord->m_lHandedFirstWait.load(), 3000 - 2500);
+    EXPECT_TRUE(pRecord->IsRebooting()) << "the row's rebooting state";
+    ASSERT_EQ(WaitPollingEnd(), 1);
+    EXPECT_FALSE(pRecord->IsRebooting());
+    EXPECT_FALSE(pRecord->IsRebootingError());
+    EXPECT_EQ(Str(pRecord->GetPropertyValue("IPAddress").ToString("")), strNewAddress);
+}
+
+TEST_F(SendSettingsTest, ADeviceThatNeverComesBackEndsInTheRebootErrorStateAfterTheLimit)
+{
+    CPollingRecord* pRecord = SettingRecord(QDCFG_EXEC_SEND_SETTING);
+    Change(pRecord, "General_SysContact", "nobody");
+    Device().SetNeverReturns(true);
+    ShowSendProgress();
+    ASSERT_TRUE(WaitOutcome());
+    EXPECT_EQ(Caption(), Text("DLG_SEND_PROGRESS.Caption.End"));
+    PressOK();
+    // RebootMax is 20 s in this profile.
+    EXPECT_EQ(WaitPollingEnd(), 100);
+    EXPECT_FALSE(pRecord->IsRebooting());
+    EXPECT_TRUE(pRecord->IsRebootingError());
+}
+
+// A device that stays silent, and one that refuses the SNMP part of the set: the dialog shows the
+// failure, the recovery point is closed as failed and closing the dialog polls nothing.
+TEST_F(SendSettingsTest, AFailedSendEndsTheRecoveryPointAsFailedAndStartsNoPolling)
+{
+    struct SCase
+    {
+        const char* szName;
+        const char* szItem;
+        bool bSilent;
+    };
+    for (const SCase& c : {SCase{"silent", "General_SysLocation", true}, SCase{"refused", "TrapDest_Address_1", false}})
+    {
+        SCOPED_TRACE(c.szName);
+        MarkLog();
+        CPollingRecord* pRecord = SettingRecord(QDCFG_EXEC_SEND_SETTING);
+        Change(pRecord, c.szItem, "127.0.0.9");
+        Device().SetSilent(c.bSilent);
+        Device().RefuseSets(c.bSilent ? 0 : 5, 1);
+        ShowSendProgress();
+        ASSERT_TRUE(WaitOutcome());
+        EXPECT_EQ(Caption(), Text("DLG_SEND_PROGRESS.Caption.Error"));
+        // The refused object is none of the explained ones: no second line.
+        EXPECT_EQ(Message(), Text("DLG_SEND_PROGRESS.lbl_Message.Text.Error"));
+        const VS lines = LogLines();
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines.front(), "RECOVERYPOINT Start \tInfo=" + Device().MAC());
+        EXPECT_EQ(lines.back(), "RECOVERYPOINT Failed");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "RECOVERYPOINT Done"), 0);
+        PressOK();
+        EXPECT_EQ(pRecord->m_nPollings.load(), 0);
+        EXPECT_FALSE(pRecord->IsRebooting());
+        Device().SetSilent(false);
+        Device().RefuseSets(0, 0);
+        // The refused set left the device locked by the record; its lock runs out.
+        m_Send.SendProgress().EndDialog(0);
+    }
+}
+
+TEST_F(SendSettingsTest, ARefusedValueIsExplainedOnlyForTheTablesExactPaths)
+{
+    struct SCase
+    {
+        const char* szPath;
+        const char* szMessageID;
+    };
+    const SCase cases[] = {
+        {"MIB.kvPrtPclFontSource", "DLG_SEND_PROGRESS_EXTEND_ERROR_FONTSOURE.lbl_Message.Text"},
+        {"MIB.kvPrtPclFontNumber", "DLG_SEND_PROGRESS_EXTEND_ERROR_FONTNUMBER.lbl_Message.Text"},
+        {"MIB.kvPrtEscp2TextLines", "DLG_SEND_PROGRESS_EXTEND_ERROR_TEXTLINES_ESCP2.lbl_Message.Text"},
+        {"MIB.kvPrtFxTextLines", "DLG_SEND_PROGRESS_EXTEND_ERROR_TEXTLINES_FX.lbl_Message.Text"},
+        {"MIB.kvPrtI239xTextLines", "DLG_SEND_PROGRESS_EXTEND_ERROR_TEXTLINES_I239X.lbl_Message.Text"},
+        {"MIB.kvPrtStandbyTimeout", "DLG_SEND_PROGRESS_EXTEND_ERROR_STANDBYTIMEOUT.lbl_Message.Text"},
+        {"MIB.kvPrtAutoShutdownTimeoutData", "DLG_SEND_PROGRESS_EXTEND_ERROR_SHUTDOWNTIMEOUT.lbl_Message.Text"},
+        {"MIB.kvPrtLocalDate", "DLG_SEND_PROGRESS_EXTEND_ERROR_LOCALDATE.lbl_Message.Text"},
+        {"Lang", "DLG_SEND_PROGRESS_EXTEND_ERROR_CHANNELLANG.lbl_Message.Text"},
+        {"Size", "DLG_SEND_PROGRESS_EXTEND_ERROR_INPUTPAPERSIZE.lbl_Message.Text"},
+        {"mib.kvprtlocaldate", nullptr},
+        {"MIB.kvPrtLocalDate.0", nullptr},
+        {"MIB.kvPrtLocalDat", nullptr},
+        {"Size ", nullptr},
+        {"MIB.kvsTrapDest.1.Address", nullptr},
+        {"", nullptr},
+    };
+    CQDCfgNIFInfo* pRecord = Record();
+    EXPECT_EQ(Str(m_Send.GetExtendErrorString(pRecord)), "") << "before any exchange";
+    EXPECT_EQ(Str(m_Send.GetExtendErrorString(nullptr)), "");
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.szPath);
+        SetText(pRecord, "MIB.ErrorPropertyPath", c.szPath);
+        const std::string expected = c.szMessageID != nullptr ? "\n" + Text(c.szMessageID) : "";
+        EXPECT_EQ(Str(m_Send.GetExtendErrorString(pRecord)), expected);
+        if (c.szMessageID != nullptr)
+            EXPECT_NE(Text(c.szMessageID), c.szMessageID) << "the string tables hold the explanation";
+    }
+
+    // In the dialog the explanation follows the failure text on a line of its own.
+    m_Send.Begin(pRecord, QDCFG_EXEC_NONE);
+    ShowSendProgress();
+    SetText(pRecord, "MIB.ErrorPropertyPath", "MIB.kvPrtStandbyTimeout");
+    m_Send.OnSetDetailException(pRecord, nullptr);
+    EXPECT_EQ(Message(), Text("DLG_SEND_PROGRESS.lbl_Message.Text.Error") + "\n" +
+                             Text("DLG_SEND_PROGRESS_EXTEND_ERROR_STANDBYTIMEOUT.lbl_Message.Text"));
+    EXPECT_TRUE(ButtonEnabled());
+    PressOK();
+}
+
+// Reset commands 1 and 2 reach the device as lock modes 254 and 253 through the requests that end
+// the settings dialog and show the send-progress dialog; the recovery point closes once and the
+// device is polled after OK.
+TEST_F(SendSettingsTest, FactoryResetsReachTheDeviceAsTheirLockModesAndArePolled)
+{
+    struct SCase
+    {
+        QDCFG_EXEC_MODE eMode;
+        int nLockMode;
+    };
+    for (const SCase& c : {SCase{QDCFG_EXEC_FACT_RESET_1, 254}, SCase{QDCFG_EXEC_FACT_RESET_2, 253}})
+    {
+        SCOPED_TRACE(c.nLockMode);
+        MarkLog();
+        CPollingRecord* pRecord = SettingRecord(c.eMode);
+        Device().SetValue("QDPC.01_0020.SysLocation", "Moved");
+        Device().ClearRequests();
+        const int nSendSteps = m_Send.Requests(0);
+        // As after the login of the reset.
+        m_Send.PostEndDialogDeviceSetting();
+        ASSERT_TRUE(WaitSendProgressActive());
+        ASSERT_TRUE(WaitOutcome());
+        EXPECT_EQ(m_Send.Requests(0), nSendSteps + 1);
+        EXPECT_EQ(m_Send.GetExecMode(), c.eMode);
+        EXPECT_EQ(Caption(), Text("DLG_SEND_PROGRESS.Caption.End"));
+        EXPECT_EQ(Message(), Text("DLG_SEND_PROGRESS.lbl_Message.Text.End"));
+        EXPECT_EQ(Device().LockModes(), (std::vector<int>{240, c.nLockMode}));
+        EXPECT_EQ(Device().GetValue("QDPC.01_0020.SysLocation"), "Lab");
+        const VS lines = LogLines();
+        EXPECT_EQ(lines.front(), "RECOVERYPOINT Start \tInfo=" + Device().MAC());
+        EXPECT_EQ(lines.back(), "RECOVERYPOINT Done");
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.rfind("RECOVERYPOINT", 0) == 0; }),
+                  2);
+        PressOK();
+        EXPECT_EQ(pRecord->m_nPollings.load(), 1);
+        EXPECT_TRUE(WaitNotRebooting(pRecord));
+        EXPECT_FALSE(pRecord->IsRebootingError());
+    }
+}
+
+TEST_F(SendSettingsTest, AResetRequestPostsItsCodeByTheCommand)
+{
+    struct SCase
+    {
+        int nCommand;
+        int nCode;
+    };
+    for (const SCase& c : {SCase{1, 9}, SCase{2, 13}, SCase{0, 13}, SCase{7, 13}})
+    {
+        SCOPED_TRACE(c.nCommand);
+        const int nBefore = m_Send.Requests(c.nCode);
+        m_Send.PostStartExtendFactReset(c.nCommand);
+        for (int i = 0; i < 500 && m_Send.Requests(c.nCode) == nBefore; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(m_Send.Requests(c.nCode), nBefore + 1);
+    }
+}
+
+TEST_F(SendSettingsTest, APeculiarOperationWithoutANameIsRefusedBeforeTheRecoveryPoint)
+{
+    CPollingRecord* pRecord = SettingRecord(QDCFG_EXEC_PECULIAR_OPERATION);
+    m_Send.SetPeculiarOperation("");
+    Device().ClearRequests();
+    ShowSendProgress();
+    ASSERT_TRUE(WaitOutcome());
+    EXPECT_EQ(Caption(), Text("DLG_SEND_PROGRESS.Caption.Error"));
+    EXPECT_EQ(Message(), Text("DLG_SEND_PROGRESS.lbl_Message.Text.Error"));
+    EXPECT_EQ(LogLines(), VS{});
+    EXPECT_EQ(Device().RequestLog(), VS{});
+    PressOK();
+    EXPECT_EQ(pRecord->m_nPollings.load(), 0);
+}
+
+// The first wait handed to the polling is RebootStart less the time the stopwatch measured since
+// the device took the command (the record adds RebootFirstwait); it may be negative.
+TEST_F(SendSettingsTest, TheFirstWaitIsRebootStartLessTheTimeSinceTheDeviceTookTheCommand)
+{
+    struct SCase
+    {
+        int nRebootStart;
+        int nElapsedMs;
+        long lHanded;
+    };
+    for (const SCase& c : {SCase{0, 2500, -2500}, SCase{0, 7000, -7000}, SCase{20000, 5000, 15000}, SCase{800, 0, 800}})
+    {
+        SCOPED_TRACE(c.nRebootStart);
+        auto* pRecord = new CPollingRecord();
+        Record(pRecord);
+        m_Send.Begin(pRecord, QDCFG_EXEC_SEND_SETTING);
+        m_pOptions->SetInt(QDCFG_KEY_TIMEOUT_REBOOT_START, c.nRebootStart);
+        m_Send.Clock().SetNow(2000.0);
+        m_Send.GetRebootStopWatch().Start();
+        m_Send.Clock().SetNow(2000.0 + c.nElapsedMs / 1000.0);
+        m_Send.StartRebootPolingForSettingNIF();
+        EXPECT_EQ(pRecord->m_lHandedFirstWait.load(), c.lHanded);
+        EXPECT_TRUE(pRecord->IsRebooting());
+        pRecord->Stop();
+        EXPECT_TRUE(WaitNotRebooting(pRecord));
+    }
+    // Without a record being set nothing is polled.
+    m_Send.Begin(nullptr, QDCFG_EXEC_SEND_SETTING);
+    m_Send.StartRebootPolingForSettingNIF();
+    EXPECT_EQ(m_Window.CountOf("OnException"), 0);
+}
+} // namespace
