@@ -39,6 +39,9 @@ TEST_F(SendSettingsTest, TheEditedValueReachesTheDeviceAndPollingFindsItAtItsNew
 {
     m_pOptions->SetInt(QDCFG_KEY_TIMEOUT_REBOOT_START, 3000);
     CPollingRecord* pRecord = SettingRecord(QDCFG_EXEC_SEND_SETTING);
+    CQDDeviceInfo* pRow = ListRow(pRecord);
+    ASSERT_NE(pRow, nullptr);
+    m_Send.Begin(pRecord, QDCFG_EXEC_SEND_SETTING, pRow);
     Change(pRecord, "General_SysLocation", "Room 67");
     m_Send.SetNewPassword("n3w-pass");
     m_Send.SetNewPasswordFlag(true);
@@ -61,18 +64,28 @@ TEST_F(SendSettingsTest, TheEditedValueReachesTheDeviceAndPollingFindsItAtItsNew
     const std::string strNewAddress = SimulatorBlock() + "7";
     Device().SetValue("IPAddress", strNewAddress);
     m_Send.Clock().SetNow(1002.5);
+    m_Window.ClearCalls();
     PressOK();
     EXPECT_EQ(pRecord->m_lHandedFirstWait.load(), 3000 - 2500);
-    EXPECT_TRUE(pRecord->IsRebooting()) << "the row's rebooting state";
+    EXPECT_TRUE(pRecord->IsRebooting());
+    const VS calls = m_Window.GetCallTexts();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetNIFIcon(3)"), calls.end()) << "the row shows the rebooting state";
     ASSERT_EQ(WaitPollingEnd(), 1);
     EXPECT_FALSE(pRecord->IsRebooting());
     EXPECT_FALSE(pRecord->IsRebootingError());
     EXPECT_EQ(Str(pRecord->GetPropertyValue("IPAddress").ToString("")), strNewAddress);
+    // The row follows with the device's new address.
+    EXPECT_GE(m_Window.CountOf("RefreshNIFInfo"), 1);
+    EXPECT_EQ(Str(pRow->GetValueString("TCPIP_IPAddress", false)), strNewAddress);
+    EXPECT_EQ(pRow->GetState(), 0);
 }
 
 TEST_F(SendSettingsTest, ADeviceThatNeverComesBackEndsInTheRebootErrorStateAfterTheLimit)
 {
     CPollingRecord* pRecord = SettingRecord(QDCFG_EXEC_SEND_SETTING);
+    CQDDeviceInfo* pRow = ListRow(pRecord);
+    ASSERT_NE(pRow, nullptr);
+    m_Send.Begin(pRecord, QDCFG_EXEC_SEND_SETTING, pRow);
     Change(pRecord, "General_SysContact", "nobody");
     Device().SetNeverReturns(true);
     ShowSendProgress();
@@ -83,6 +96,7 @@ TEST_F(SendSettingsTest, ADeviceThatNeverComesBackEndsInTheRebootErrorStateAfter
     EXPECT_EQ(WaitPollingEnd(), 100);
     EXPECT_FALSE(pRecord->IsRebooting());
     EXPECT_TRUE(pRecord->IsRebootingError());
+    EXPECT_EQ(pRow->GetState(), 4) << "the row shows the reboot error";
 }
 
 // A device that stays silent, and one that refuses the SNMP part of the set: the dialog shows the

@@ -22,6 +22,7 @@
 #include "NIFSimulatorFixture.h"
 #include "OperateLogTestSupport.h"
 #include "QDConfigManager.h"
+#include "QDDeviceInfo.h"
 #include "QDOperateLog.h"
 #include "QDStopWatch.h"
 
@@ -57,11 +58,13 @@ class CSendManager : public CQDConfigManager
 {
 public:
     // What the chain up to the settings dialog leaves: the record being set and the mode.
-    void Begin(CQDCfgNIFInfo* pRecord, QDCFG_EXEC_MODE eMode)
+    void Begin(CQDCfgNIFInfo* pRecord, QDCFG_EXEC_MODE eMode, CQDDeviceInfo* pEntry = nullptr)
     {
         m_pSettingNIFInfo = pRecord;
+        m_pSettingDeviceInfo = pEntry;
         m_eExecMode = eMode;
     }
+    CQDDeviceManager& Devices() { return m_DeviceManager; }
     int GetExecMode() const { return m_eExecMode; }
     using CQDConfigManager::OnSetDetailException;
     void SetPeculiarOperation(const char* szName) { m_strPeculiarOperation = szName; }
@@ -151,6 +154,15 @@ protected:
         pRecord->RebuildDetail();
         m_Send.Begin(pRecord, eMode);
         return pRecord;
+    }
+    // The record's row in the device list, as the search leaves it.
+    CQDDeviceInfo* ListRow(CQDCfgNIFInfo* pRecord)
+    {
+        CQDVariant done;
+        done.SetBool(true);
+        pRecord->SetPropertyValue("DoneGetListInfo", done, true);
+        m_Send.OnProbe(pRecord, false);
+        return m_Send.Devices().FindDeviceInfo(Device().MAC().c_str(), false);
     }
     // The settings dialog's value changed as the user does it, then written into the record.
     void Change(CQDCfgNIFInfo* pRecord, const char* szName, const char* szText)
