@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "DUIManager.h"
@@ -32,7 +33,7 @@ struct QDCFG_GET_DETAIL_NIF_INFO
 // it is deleted.
 // Threads: the log hooks run on the record's command thread; RebuildDetail and ResetDUIManager on
 // the operation that read the details; GetValueString wherever the list needs a text. The snapshot
-// and the listener list have no lock of their own.
+// has no lock of its own; the listener list has one (listeners come and go from several threads).
 class CQDCfgNIFInfo : public CQDCMNIFInfo, public IQDNIFInfoIF
 {
 public:
@@ -116,4 +117,5 @@ protected:
     CDUIManager m_DUIManager;
     std::map<CQDString, QDCFG_GET_DETAIL_NIF_INFO> m_GetDetailNIFInfoMap;
     std::vector<IDeleteListener*> m_pListeners;
+    std::mutex m_ListenerSync;
 };

@@ -2,6 +2,7 @@
 // QDCfgNIFInfoRow: the record as a row of the device list (values, column texts, state, release),
 // its duplicate-address flag and the listeners told when it is deleted.
 #include <algorithm>
+#include <mutex>
 
 #include "QDCMVersionInfoCategory.h"
 #include "QDCfgManagerBase.h"
@@ -79,24 +80,31 @@ void CQDCfgNIFInfo::SetDoubling(bool bDoubling) { m_bDoubling = bDoubling; }
 
 void CQDCfgNIFInfo::AddListener(IDeleteListener* pListener)
 {
-    if (pListener != nullptr)
-        m_pListeners.push_back(pListener);
+    if (pListener == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(m_ListenerSync);
+    m_pListeners.push_back(pListener);
 }
 
 void CQDCfgNIFInfo::RemoveListener(IDeleteListener* pListener)
 {
+    std::lock_guard<std::mutex> lock(m_ListenerSync);
     m_pListeners.erase(std::remove(m_pListeners.begin(), m_pListeners.end(), pListener), m_pListeners.end());
 }
 
 void CQDCfgNIFInfo::NotifyDeleteListeners()
 {
-    // A listener may remove itself while it is told.
-    const std::vector<IDeleteListener*> listeners = m_pListeners;
+    // The listeners are told without the list's lock: a listener may remove itself while it is
+    // told, and listeners take their own locks around adding and removing themselves.
+    std::vector<IDeleteListener*> listeners;
+    {
+        std::lock_guard<std::mutex> lock(m_ListenerSync);
+        listeners.swap(m_pListeners);
+    }
     for (IDeleteListener* pListener : listeners)
     {
         QD_SILENT_BEGIN
             pListener->OnDeleteNIFInfo(this);
         QD_SILENT_END
     }
-    m_pListeners.clear();
 }
