@@ -13,6 +13,28 @@
 
 class CQDXmlTreeBuilder;
 
+// For each length up to 16: the bits of the first and of the second 8 bytes that belong to a text
+// of that length.
+struct TQDXmlRecentMasks
+{
+    uint64_t uHead[17] = {};
+    uint64_t uTail[17] = {};
+    constexpr TQDXmlRecentMasks()
+    {
+        for (int length = 0; length <= 16; ++length)
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                if (i < 8)
+                    uHead[length] |= uint64_t{0xFF} << (8 * i);
+                else
+                    uTail[length] |= uint64_t{0xFF} << (8 * (i - 8));
+            }
+        }
+    }
+};
+inline constexpr TQDXmlRecentMasks g_RecentMasks;
+
 // Scans the buffer in place and builds the tree as it goes: names and plain texts go to the builder
 // straight from the buffer, and only a text or value holding a reference, a CR or a tab/LF is
 // rewritten (into a buffer of the reader's own; the document's bytes stay as they were).
@@ -70,16 +92,12 @@ private:
         if (length <= 0 || length > RECENT_BYTES || at < reinterpret_cast<uintptr_t>(m_pBegin) ||
             at + RECENT_BYTES > reinterpret_cast<uintptr_t>(m_pBufferEnd))
             return ShareOther(text, length);
-        // Whole words from the buffer, the bytes past the length masked off.
+        // Whole words from the buffer, the bytes past the length masked off (without a branch:
+        // lengths vary from one call to the next).
         std::memcpy(&head, text, 8);
         std::memcpy(&tail, text + 8, 8);
-        if (length < 8)
-        {
-            head &= ~uint64_t{0} >> (64 - 8 * length);
-            tail = 0;
-        }
-        else if (length < 16)
-            tail &= length == 8 ? 0 : ~uint64_t{0} >> (128 - 8 * length);
+        head &= g_RecentMasks.uHead[length];
+        tail &= g_RecentMasks.uTail[length];
         TRecent& slot = RecentSlot(head, tail, length);
         if (slot.nLength == length && slot.uHead == head && slot.uTail == tail)
             return slot.pBlock;

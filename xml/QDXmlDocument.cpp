@@ -66,7 +66,8 @@ bool IsPlainStream(IQDStream* stream)
 }
 
 // A stream read to its end ahead of the PXP parser is put back where the parser would have left it,
-// after the bytes it took, when the reading ends with an exception (Keep: it ended well, at the end).
+// after the bytes it took: an error, or an end mark or a byte that breaks UTF-8 ending the document
+// early, stops it before the end.
 class CReadPosition
 {
 public:
@@ -81,10 +82,10 @@ public:
         QD_SILENT_BEGIN
             const size_t bytes = m_Input.GetLength() - 1;  // the last one is the adapter's end mark
             const size_t taken = m_Input.GetReplayed() < bytes ? m_Input.GetReplayed() : bytes;
-            m_pStream->Seek(m_pStream->GetSize() - static_cast<int>(bytes - taken));
+            if (taken < bytes)
+                m_pStream->Seek(m_pStream->GetSize() - static_cast<int>(bytes - taken));
         QD_SILENT_END
     }
-    void Keep() { m_pStream = nullptr; }
 
 private:
     IQDStream* m_pStream;
@@ -479,7 +480,6 @@ void CQDXmlDocument::Parse(IQDStream* stream)
                 break;
             case PXP_EVENT_END_DOCUMENT:
                 builder.Finish();
-                position.Keep();
                 return;
             case PXP_EVENT_ERROR:
                 fail(*parser);

@@ -72,8 +72,27 @@ public:
     // element has that name already.
     bool AddNewAttribute(const Block* name, const Block* value)
     {
-        if (name == nullptr || !m_bStartTagOpen || FindAttribute(name->Text(), name->nLength) != nullptr)
+        if (name == nullptr || !m_bStartTagOpen)
             return false;
+        if (m_nAttributes > INDEXED_FROM)
+        {
+            if (FindIndexed(name->Text(), name->nLength) != nullptr)
+                return false;
+        }
+        else
+        {
+            // Length and first byte told apart in one test: names mostly differ there.
+            const char* const bytes = name->Text();
+            const int key = name->nLength | (static_cast<unsigned char>(bytes[0]) << 24);
+            for (size_t i = 0; i < m_nAttributes; ++i)
+            {
+                const Block* other = m_Attributes[i].pName;
+                const int otherKey = other->nLength | (static_cast<unsigned char>(other->Text()[0]) << 24);
+                if (otherKey == key &&
+                    (other == name || std::memcmp(other->Text(), bytes, static_cast<size_t>(name->nLength)) == 0))
+                    return false;
+            }
+        }
         AddAttribute(name, value);
         return true;
     }

@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"Utf16", std::string("\xFF\xFE<\0r\0/\0>\0", 10)},
         SameCase{"EndMarkInside", std::string("<r/>\x1A<junk")},
         SameCase{"BrokenUtf8AfterRoot", "<r/>\xFF<junk"},
+        SameCase{"ZeroByteAfterRoot", std::string("<e/>\0\0\0Cue \0p", 13)},
+        SameCase{"EndMarkAfterRootInALargeDocument", "<r/>\x1A" + std::string(20000, 'x')},
         SameCase{"DeepNesting",
                  [] {
                      std::string s;
