@@ -1,0 +1,135 @@
+// config tests - support
+// EndToEndHarness: CEndToEndHarness, the configuration core over three simulated devices.
+#include "EndToEndHarness.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+#include "DialogLogicsFixture.h"
+
+namespace
+{
+// Every exchange of the fast profile: the time-out names of the options file.
+const char* const kTimeoutNames[] = {
+    "UnlockBase",       "UnlockPacket",     "GePeculiar",    "GetListInfo",   "GetDetailPacket",
+    "SetDetailPacket",  "LockPacket",       "FactResetUnlock", "FactResetPacket", "OperationPacket",
+    "RebootFirstwait",  "RebootSecondwait", "RebootUnder15", "RebootUnder30", "RebootUnder60",
+    "RebootOver60",     "GetPowerMgmtPacket"};
+// The columns a row shows by default, in order.
+const char* const kDefaultColumns[] = {"Info_ModelName", "Info_NICName", "TCPIP_IPAddress", "Info_MACAddress",
+                                       "General_DeviceName"};
+
+std::string Address(CQDDeviceInfo* pRow)
+{
+    CQDCfgNIFInfo* pRecord = pRow->GetNIFInfo();
+    return pRecord == nullptr ? std::string() : NIFText(pRecord->GetPropertyValue("IPAddress").ToString(""));
+}
+} // namespace
+
+CEndToEndHarness::CEndToEndHarness()
+{
+    m_Window.SetDialogPlatform(
+        &m_Platform,
+        [this](CQDCfgDUIDialogLogicsBase* pLogics, DUI_PLATFORM_CONTROL hDialog) {
+            BuildDialogOnPlatform(m_Platform, pLogics, hDialog, true);
+        },
+        [](CQDCfgDUIDialogLogicsBase* pLogics) { pLogics->OnActive(); });
+}
+
+std::string CEndToEndHarness::FastProfile() const
+{
+    const std::string block = SimulatorBlock();
+    std::string timeouts;
+    std::string retries;
+    for (const char* szName : kTimeoutNames)
+    {
+        timeouts += "<" + std::string(szName) + " value=\"" + std::to_string(kFastTimeoutMs) + "\"/>";
+        retries += "<" + std::string(szName) + " value=\"0\"/>";
+    }
+    return "<Probe><IPRangeSearch value=\"true\"/><IPRangeList><IPAddrRange startAddr=\"" + block +
+           "1\" endAddr=\"" + block + std::to_string(kDevices) + "\"/></IPRangeList></Probe><Timeout>" + timeouts +
+           "<RecoveryPowerSavingInterval value=\"1000\"/><RecoveryPowerSavingMax value=\"4000\"/>"
+           "<RebootMax value=\"10\"/></Timeout><Retry>" +
+           retries + "</Retry><Log><Enable value=\"1\"/></Log>";
+}
+
+void CEndToEndHarness::StartCore(const std::string& root)
+{
+    const std::string block = SimulatorBlock();
+    StartRequests("<Device address=\"" + block + "1\" mac=\"02:00:00:70:00:01\" name=\"a.quindara.invalid\""
+                  " adminPassword=\"alpha-1\" rebootDelayMs=\"3000\"/>"
+                  "<Device address=\"" + block + "2\" mac=\"02:00:00:70:00:02\" name=\"b.quindara.invalid\""
+                  " adminPassword=\"bravo-2\" rebootDelayMs=\"3000\"/>"
+                  "<Device address=\"" + block + "3\" mac=\"02:00:00:70:00:03\" name=\"c.quindara.invalid\""
+                  " rebootDelayMs=\"3000\"/>",
+                  root);
+}
+
+bool CEndToEndHarness::SearchThree()
+{
+    m_Rows.clear();
+    m_Window.ClearCalls();
+    m_pRequests->Reprobe();
+    // A watchdog only.
+    if (!m_Window.WaitForCount("InsertNIFInfo", kDevices, 30000))
+        return false;
+    EndSearch();
+    CQDNIFList* pList = m_pRequests->GetNIFList();
+    for (int i = 0; pList != nullptr && i < pList->GetCount(); ++i)
+        if (auto* pRow = dynamic_cast<CQDDeviceInfo*>(pList->GetAt(i)))
+            m_Rows.push_back(pRow);
+    std::sort(m_Rows.begin(), m_Rows.end(),
+              [](CQDDeviceInfo* pLeft, CQDDeviceInfo* pRight) { return Address(pLeft) < Address(pRight); });
+    return static_cast<int>(m_Rows.size()) == kDevices;
+}
+
+void CEndToEndHarness::StopCore()
+{
+    m_Window.SetSelectedNIFInfo(nullptr);
+    m_Rows.clear();
+    StopRequests();
+    if (m_pSimulator != nullptr)
+        m_pSimulator->Stop();
+}
+
+std::vector<std::string> CEndToEndHarness::RowTexts(CQDDeviceInfo* pRow)
+{
+    std::vector<std::string> texts;
+    for (const char* szColumn : kDefaultColumns)
+        texts.push_back(NIFText(pRow->GetValueString(szColumn, false)));
+    return texts;
+}
+
+int CEndToEndHarness::WaitThreadCount(int nCount)
+{
+    // A watchdog only: ended threads leave the process list soon after they were joined.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ThreadCount() != nCount && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return ThreadCount();
+}
+
+void CEndToEndHarness::CPhaseClock::Begin(const std::string& strPhase)
+{
+    End();
+    m_strPhase = strPhase;
+    m_PhaseStart = std::chrono::steady_clock::now();
+}
+
+void CEndToEndHarness::CPhaseClock::End()
+{
+    if (m_strPhase.empty())
+        return;
+    m_Phases.emplace_back(m_strPhase, std::chrono::duration<double>(std::chrono::steady_clock::now() - m_PhaseStart).count());
+    m_strPhase.clear();
+}
+
+CEndToEndHarness::CPhaseClock::~CPhaseClock()
+{
+    End();
+    for (const auto& phase : m_Phases)
+        std::printf("[ phase    ] %-40s %6.2f s\n", phase.first.c_str(), phase.second);
+    std::printf("[ scenario ] %-40s %6.2f s\n", "total",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - m_Start).count());
+}

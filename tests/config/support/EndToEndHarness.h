@@ -1,0 +1,62 @@
+// config tests - support
+// EndToEndHarness: CEndToEndHarness, the configuration core owned as the shell owns it (options,
+// CM wrapper, the real configuration operations, the window-less dialog platform and a recording
+// main window with a selection), over the real lower layers and three simulated devices of the
+// test's own loopback block, found by the IP-range search of a seeded options file.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "QDDeviceInfo.h"
+#include "RequestsFixture.h"
+
+class CEndToEndHarness : public CRequestsFixture
+{
+protected:
+    // The three devices, in the order of their addresses.
+    static constexpr int kDeviceA = 0;
+    static constexpr int kDeviceB = 1;
+    static constexpr int kDeviceC = 2;
+    static constexpr int kDevices = 3;
+    // The fast time-out profile of the seeded options file: every exchange waits this long, once.
+    static constexpr int kFastTimeoutMs = 1000;
+
+    CEndToEndHarness();
+
+    // The options file of the fast profile: the IP range over the three devices, the fast
+    // time-outs without retries, and the operation log on.
+    std::string FastProfile() const;
+    // The three devices and the manager over the root (the built one when empty) with the thread
+    // running, dialogs shown on the window-less platform.
+    void StartCore(const std::string& root = std::string());
+    // A new search; waits until the three devices are listed, then ends the search and keeps the
+    // rows in the order of their addresses. False when they are not all listed in time.
+    bool SearchThree();
+    // CloseAll then Terminate, the window's callback threads joined and the simulator stopped.
+    void StopCore();
+
+    CDevSimDevice& Device(int nIndex) { return m_pSimulator->Device(static_cast<size_t>(nIndex)); }
+    // The texts a row shows in the default columns.
+    std::vector<std::string> RowTexts(CQDDeviceInfo* pRow);
+    // Waits until the process has nCount threads again; its thread count then.
+    int WaitThreadCount(int nCount);
+
+    // Times the phases of a scenario and prints them with the total at the end.
+    class CPhaseClock
+    {
+    public:
+        void Begin(const std::string& strPhase);
+        void End();
+        ~CPhaseClock();
+
+    private:
+        std::string m_strPhase;
+        std::chrono::steady_clock::time_point m_Start = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point m_PhaseStart;
+        std::vector<std::pair<std::string, double>> m_Phases;
+    };
+
+    std::vector<CQDDeviceInfo*> m_Rows;
+};
