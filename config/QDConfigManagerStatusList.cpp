@@ -10,6 +10,7 @@
 #include "QDDeviceInfo.h"
 #include "QDException.h"
 #include "QDScriptCompiler.h"
+#include "QDTargetLock.h"
 #include "QDThread.h"
 #include "QDTrace.h"
 
@@ -215,6 +216,12 @@ void CQDConfigManager::OnEndDeviceStatusList(bool bRemoveDetailInfo)
                 pDialogs->Terminate();
             if (bRemoveDetailInfo)
                 pRecord->RefreshDetailInfoSet();
+            {
+                // A password given during the operation (a change) is not kept beyond it.
+                CQDTargetLock lock(pRecord);
+                pRecord->SetPassword("");
+                pRecord->SetNewPassword("");
+            }
             m_pSettingDeviceInfo = nullptr;
             // Released last: from here on another device operation may claim a record.
             m_pSettingNIFInfo = nullptr;

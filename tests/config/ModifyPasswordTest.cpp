@@ -122,6 +122,8 @@ TEST_F(ModifyPasswordTest, RefusedChangeStaysOpenThenACorrectedOKChangesThePassw
 
     EXPECT_TRUE(m_pConfig->StatusListLogics().OnCancel());
     ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(pRecord->GetPassword().GetLength(), 0) << "the record keeps the password after the operation";
+    EXPECT_EQ(pRecord->GetNewPassword().GetLength(), 0);
     // The device now refuses the old password as a wrong one and takes the new one.
     EXPECT_FALSE(pRecord->Login("", "s3cret", nullptr));
     int nCode = 0;
