@@ -284,6 +284,16 @@ uint16_t CDevSimDevice::Exclusive(const std::map<std::string, std::string>& mapF
 
 std::string CDevSimDevice::HandleQDPC(const std::string& strDatagram, const std::string& strFrom, const CDevSimQDPCCoder& coder)
 {
+    std::string strReply = AnswerQDPC(strDatagram, strFrom, coder);
+    std::lock_guard<std::mutex> hold(m_Sync);
+    // A malformed reply: it ends inside its header.
+    if (m_bMalformedReplies && strReply.size() > CDevSimQDPCCoder::kHeaderSize / 2)
+        strReply.resize(CDevSimQDPCCoder::kHeaderSize / 2);
+    return strReply;
+}
+
+std::string CDevSimDevice::AnswerQDPC(const std::string& strDatagram, const std::string& strFrom, const CDevSimQDPCCoder& coder)
+{
     std::lock_guard<std::mutex> hold(m_Sync);
     const TClock::time_point now = TClock::now();
     ExpireLock(now);
@@ -552,6 +562,12 @@ void CDevSimDevice::SetSilent(bool bSilent)
 {
     std::lock_guard<std::mutex> hold(m_Sync);
     m_bSilent = bSilent;
+}
+
+void CDevSimDevice::SetMalformedReplies(bool bMalformed)
+{
+    std::lock_guard<std::mutex> hold(m_Sync);
+    m_bMalformedReplies = bMalformed;
 }
 
 void CDevSimDevice::SetNeverReturns(bool bNeverReturns)

@@ -94,6 +94,8 @@ public:
     // Faults: no answer at all; silent for good from the next reboot on; answers from another
     // address of the block (empty: its own); SNMP sets refused with that status and index.
     void SetSilent(bool bSilent);
+    // QDPC replies that end inside their header.
+    void SetMalformedReplies(bool bMalformed);
     void SetNeverReturns(bool bNeverReturns);
     void SetAnswerAddress(const std::string& strAddress);
     std::string AnswerAddress();
@@ -105,6 +107,7 @@ private:
     class CStore;
     friend class CStore;
 
+    std::string AnswerQDPC(const std::string& strDatagram, const std::string& strFrom, const CDevSimQDPCCoder& coder);
     bool Quiet(TClock::time_point now) const;
     void Count(const std::string& strKey, TClock::time_point now);
     std::string Read(const std::string& strPath) const;
@@ -147,6 +150,7 @@ private:
     int m_nReboots = 0;
 
     bool m_bSilent = false;
+    bool m_bMalformedReplies = false;
     std::string m_strAnswerAddress;
     int m_nRefuseStatus = 0;
     int m_nRefuseIndex = 0;

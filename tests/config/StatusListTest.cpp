@@ -170,8 +170,9 @@ TEST_F(StatusListTest, StopDuringTheFetchEndsQuietly)
     EXPECT_EQ(m_pConfig->SettingEntry(), nullptr);
 }
 
-// A fetch that fails (the device does not answer), and one whose command never starts, each show
-// exactly one error box titled with the application's caption and end the operation.
+// A fetch that fails (the device does not answer, or answers with replies that end inside their header), and one
+// whose command never starts, each show exactly one error box titled with the application's
+// caption and end the operation.
 class StatusListFailureTest : public CStatusListFixture
 {
 protected:
@@ -187,10 +188,22 @@ TEST_F(StatusListFailureTest, FailedOrUnstartedFetchShowsOneErrorBoxThenEnds)
     CQDCfgNIFInfo* pSimulated = Record();
     CNotStartingRecord notStarting;
     notStarting.SetConfigManager(m_pConfig.get());
-    for (CQDCfgNIFInfo* pRecord : {pSimulated, static_cast<CQDCfgNIFInfo*>(&notStarting)})
+    struct SCase
     {
-        SCOPED_TRACE(pRecord == pSimulated ? "silent device" : "command not started");
-        Device().SetSilent(true);
+        const char* szName;
+        CQDCfgNIFInfo* pRecord;
+        bool bSilent;
+        bool bMalformed;
+    };
+    const SCase cases[] = {{"silent device", pSimulated, true, false},
+                           {"malformed replies", pSimulated, false, true},
+                           {"command not started", &notStarting, false, false}};
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.szName);
+        CQDCfgNIFInfo* pRecord = test.pRecord;
+        Device().SetSilent(test.bSilent);
+        Device().SetMalformedReplies(test.bMalformed);
         Select(pRecord);
         m_Window.ClearCalls();
         StartStatusList();
