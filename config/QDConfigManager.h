@@ -291,19 +291,6 @@ protected:
     // The entry selected in the main window and its live record (null for an entry known only
     // from the device cache); both null without a window or a selection.
     void GetSelectedEntry(CQDDeviceInfo*& pEntry, CQDCfgNIFInfo*& pRecord);
-    // The record of a completion when it is the one the status list holds; null for a completion
-    // that arrives after the operation has ended.
-    CQDCfgNIFInfo* StatusListRecordOf(CQDCMNIFInfo* pNIFInfo);
-    // The state dialog's end after a failed fetch: "ERROR_FAILED_SETDETAIL", then result -1.
-    void EndStatusListFetchFailed();
-    // True for the one caller that ends the fetch in progress (a completion, or the wait for a
-    // stopped command); false once it has been ended.
-    bool TakeStatusListFetch();
-    // Waits for the end of the record's command while the state dialog shows; a command that the
-    // user stopped ends without a completion, so the wait ends the state dialog with 0 for it.
-    void WaitStatusListFetch(CQDCfgNIFInfo* pRecord);
-    // Set while a fetch started and waits for its end.
-    std::atomic<bool> m_bStatusListFetching{false};
 
     // ---- dialog-script operations: own helpers ----
     // The completions of the commands that dialog scripts started: each runs the script its command
@@ -372,6 +359,21 @@ protected:
     void EndPeculiarOperation(CQDCfgNIFInfo* pNIFInfo, long lResult);
 
     // ---- shared by the operations ----
+    // The end of a device operation that opened a record's details (the device settings, the
+    // status list): edit mark cleared, the record's dialog manager terminated, with
+    // bRemoveDetailInfo its details and the template cache dropped, the passwords forgotten, the
+    // record released and the menus updated.
+    void EndDeviceOperation(bool bRemoveDetailInfo);
+    // The start of a device operation on the selected entry's live record (the device settings,
+    // mode 5; the status list, mode 6): nothing while another operation holds a record; the
+    // pending passwords cleared; the record claimed and marked, then the state dialog in the mode.
+    void StartDeviceOperation(QDCFG_EXEC_MODE eMode);
+    // The end operation of the mode: OnEndDeviceStatusList(true) for the status list, else
+    // OnEndDeviceSetting(true).
+    void EndDeviceOperationOf(QDCFG_EXEC_MODE eMode);
+    // Shows the record's dialog of the operation (settings or status list) until it ends; a dialog
+    // the window could not show ends the operation.
+    void ShowDeviceDialog(CQDCfgDUIDialogLogics& logics, QDCFG_EXEC_MODE eMode);
     // Ends every dialog still showing with result 0.
     void EndShowingDialogs() override;
     // Binds each logic to its dialog name, this manager and the platform; the password dialogs

@@ -56,7 +56,9 @@ void CQDConfigManager::ForgetPasswords(CQDCfgNIFInfo* pNIFInfo)
 
 // ---- start and state dialog -------------------------------------------------------------------
 
-void CQDConfigManager::StartDeviceSetting()
+void CQDConfigManager::StartDeviceSetting() { StartDeviceOperation(QDCFG_EXEC_DEVICE_SETTING); }
+
+void CQDConfigManager::StartDeviceOperation(QDCFG_EXEC_MODE eMode)
 {
     CQDCfgNIFInfo* pClaimed = nullptr;
     bool bShown = false;
@@ -84,7 +86,7 @@ void CQDConfigManager::StartDeviceSetting()
         UpdateMenus();
         m_pMainWindowIF->SetCursorWait();
         bShown = true;
-        ShowShowState(QDCFG_EXEC_DEVICE_SETTING, nullptr);
+        ShowShowState(eMode, nullptr);
     });
     // A failure between the claim and the state dialog would keep the record claimed for good.
     if (pClaimed != nullptr && !bShown)
@@ -92,7 +94,7 @@ void CQDConfigManager::StartDeviceSetting()
         RunOperation(__LINE__, [&] {
             if (m_pMainWindowIF != nullptr)
                 m_pMainWindowIF->SetCursorNormal();
-            OnEndDeviceSetting(true);
+            EndDeviceOperationOf(eMode);
         });
     }
 }
@@ -118,24 +120,26 @@ void CQDConfigManager::ShowShowState(QDCFG_EXEC_MODE eMode, CQDCfgDUIDialogLogic
         if (m_InputPasswordLogics.IsShowing())
             m_InputPasswordLogics.EndDialog(0);
         m_pMainWindowIF->SetCursorNormal();
-        switch (eMode)
-        {
-        case QDCFG_EXEC_DEVICE_SETTING:
-            OnEndDeviceSetting(true);
-            break;
-        case QDCFG_EXEC_STATUS_LIST:
-            OnEndDeviceStatusList(true);
-            break;
-        default:
+        if (eMode == QDCFG_EXEC_DEVICE_SETTING || eMode == QDCFG_EXEC_STATUS_LIST)
+            EndDeviceOperationOf(eMode);
+        else
             m_DeviceSettingLogics.UnlockDialog();
-            break;
-        }
     });
 }
 
 // ---- end --------------------------------------------------------------------------------------
 
-void CQDConfigManager::OnEndDeviceSetting(bool bRemoveDetailInfo)
+void CQDConfigManager::OnEndDeviceSetting(bool bRemoveDetailInfo) { EndDeviceOperation(bRemoveDetailInfo); }
+
+void CQDConfigManager::EndDeviceOperationOf(QDCFG_EXEC_MODE eMode)
+{
+    if (eMode == QDCFG_EXEC_STATUS_LIST)
+        OnEndDeviceStatusList(true);
+    else
+        OnEndDeviceSetting(true);
+}
+
+void CQDConfigManager::EndDeviceOperation(bool bRemoveDetailInfo)
 {
     CQDCfgNIFInfo* pRecord = SettingRecord();
     RunOperation(__LINE__, [&] {

@@ -144,15 +144,17 @@ void CQDConfigManager::OnReserved(CQDCMNIFInfo* pNIFInfo, EQDException* pExcepti
 
 void CQDConfigManager::PostShowDeviceSetting() { PostRequest(kRequestShowDeviceSetting, RequestDispatcher, this); }
 
-void CQDConfigManager::ShowDeviceSetting()
+void CQDConfigManager::ShowDeviceSetting() { ShowDeviceDialog(m_DeviceSettingLogics, QDCFG_EXEC_DEVICE_SETTING); }
+
+void CQDConfigManager::ShowDeviceDialog(CQDCfgDUIDialogLogics& logics, QDCFG_EXEC_MODE eMode)
 {
     RunOperation(__LINE__, [&] {
         if (m_pMainWindowIF == nullptr)
             return;
-        CQDCfgNIFInfo* pRecord = m_DeviceSettingLogics.GetNIFInfo();
-        const int nResult = m_pMainWindowIF->ShowDialog(&m_DeviceSettingLogics);
-        // A settings dialog the window could not show leaves the operation to end here.
-        if (nResult == -1 && pRecord != nullptr && pRecord == SettingRecord() && !m_DeviceSettingLogics.IsShowing())
-            OnEndDeviceSetting(true);
+        CQDCfgNIFInfo* pRecord = logics.GetNIFInfo();
+        const int nResult = m_pMainWindowIF->ShowDialog(&logics);
+        // A dialog the window could not show leaves the operation to end here.
+        if (nResult == -1 && pRecord != nullptr && pRecord == SettingRecord() && !logics.IsShowing())
+            EndDeviceOperationOf(eMode);
     });
 }

@@ -2,16 +2,11 @@
 // QDConfigManagerStatusList: the device status list (the state dialog while the record fetches the
 // list and builds its definitions, then the status-list dialog) and the administrator password
 // change of the record a device operation holds.
-#include "DUIManager.h"
-#include "QDCMWrapper.h"
 #include "QDCfgNIFInfo.h"
 #include "QDCfgWindowIF.h"
 #include "QDConfigManager.h"
 #include "QDDeviceInfo.h"
 #include "QDException.h"
-#include "QDScriptCompiler.h"
-#include "QDTargetLock.h"
-#include "QDThread.h"
 #include "QDTrace.h"
 
 namespace
@@ -22,8 +17,6 @@ const char* const kFile = "QDConfigManager";
 // Request codes of the status list's steps.
 constexpr int kRequestGetStatusListInfo = 11;
 constexpr int kRequestShowDeviceStatusList = 12;
-// How often the wait for a fetch's end looks at the record's command.
-constexpr int kFetchPollMs = 50;
 } // namespace
 
 // ---- the status list --------------------------------------------------------------------------
@@ -42,36 +35,7 @@ void CQDConfigManager::GetSelectedEntry(CQDDeviceInfo*& pEntry, CQDCfgNIFInfo*& 
 void CQDConfigManager::StartDeviceStatusList()
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDConfigManager::StartDeviceStatusList()");
-    RunOperation(__LINE__, [&] {
-        if (m_pSettingNIFInfo.load() != nullptr)
-            return;
-        ReloadInfoSet();
-        if (CQDScriptCompiler::IsDebugInfoEnabled())
-            CQDCMWrapper::ReloadTemplateFileCache();
-        SetNewPasswordFlag(false);
-        SetNewPassword("");
-        SetLoginPassword("");
-        CQDDeviceInfo* pEntry = nullptr;
-        CQDCfgNIFInfo* pRecord = nullptr;
-        GetSelectedEntry(pEntry, pRecord);
-        if (pRecord == nullptr || !ClaimSettingNIFInfo(pRecord))
-            return;
-        m_pSettingDeviceInfo = pEntry;
-        try
-        {
-            pRecord->SetEditMode(true);
-            UpdateMenus();
-            m_pMainWindowIF->SetCursorWait();
-            ShowShowState(QDCFG_EXEC_STATUS_LIST, nullptr);
-        }
-        catch (...)
-        {
-            // The record is not left held by an operation that never got going.
-            if (m_pSettingNIFInfo.load() == pRecord && !m_ShowStateLogics.IsShowing())
-                OnEndDeviceStatusList(true);
-            throw;
-        }
-    });
+    StartDeviceOperation(QDCFG_EXEC_STATUS_LIST);
 }
 
 void CQDConfigManager::PostStartGetStatusListInfoSequence()
@@ -84,90 +48,57 @@ void CQDConfigManager::PostStartGetStatusListInfoSequence()
     QD_WRAP_END(kModule, kFile)
 }
 
-void CQDConfigManager::EndStatusListFetchFailed()
-{
-    if (m_pMainWindowIF != nullptr)
-        m_pMainWindowIF->ShowErrorMessage(m_strAppCaption.GetBuffer(), GetString("ERROR_FAILED_SETDETAIL").GetBuffer(),
-                                          false);
-    m_ShowStateLogics.EndDialog(-1);
-}
-
 void CQDConfigManager::StartGetStatusListInfoSequence()
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDConfigManager::StartGetStatusListInfoSequence()");
-    QD_WRAP_BEGIN
+    RunChainStep(__LINE__, [&] {
         m_ShowStateLogics.ShowRecvProgressMessage();
-        CQDCfgNIFInfo* pRecord = m_pSettingNIFInfo.load();
+        CQDCfgNIFInfo* pRecord = SettingRecord();
         if (pRecord == nullptr)
             return;
-        m_bStatusListFetching = true;
         // A command that did not start sends no completion: the state dialog would wait for good.
-        bool bStarted = false;
-        try
+        if (!pRecord->GetStatusListInfo(this))
         {
-            bStarted = pRecord->GetStatusListInfo(this);
-        }
-        catch (...)
-        {
-            if (TakeStatusListFetch())
-                m_ShowStateLogics.EndDialog(-1);
-            throw;
-        }
-        if (!bStarted)
-        {
-            if (TakeStatusListFetch())
-                EndStatusListFetchFailed();
+            FailSettingRecord(pRecord);
             return;
         }
-        WaitStatusListFetch(pRecord);
-    QD_WRAP_END(kModule, kFile)
-}
-
-bool CQDConfigManager::TakeStatusListFetch() { return m_bStatusListFetching.exchange(false); }
-
-void CQDConfigManager::WaitStatusListFetch(CQDCfgNIFInfo* pRecord)
-{
-    CQDThread* pCommand = pRecord;
-    while (pCommand->IsRunning() && m_ShowStateLogics.IsShowing())
-        CQDThread::Sleep(kFetchPollMs);
-    if (!pCommand->IsRunning() && pRecord->IsStop() && TakeStatusListFetch())
-        m_ShowStateLogics.EndDialog(0);
-}
-
-CQDCfgNIFInfo* CQDConfigManager::StatusListRecordOf(CQDCMNIFInfo* pNIFInfo)
-{
-    if (pNIFInfo == nullptr)
-        return nullptr;
-    CQDCfgNIFInfo* pRecord = m_pSettingNIFInfo.load();
-    return static_cast<CQDCMNIFInfo*>(pRecord) == pNIFInfo ? pRecord : nullptr;
+        WaitStoppedGetDetail(pRecord);
+    });
 }
 
 void CQDConfigManager::OnGetStatusListInfoMakeProperty(CQDCMNIFInfo* pNIFInfo)
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDConfigManager::OnGetStatusListInfoMakeProperty(CQDCMNIFInfo* pNIFInfo)");
     QD_WRAP_BEGIN
-        m_ShowStateLogics.ShowMakeStatusListMessage(pNIFInfo != nullptr);
+        m_ShowStateLogics.ShowMakeStatusListMessage(IsSettingRecord(pNIFInfo));
     QD_WRAP_END(kModule, kFile)
 }
 
 void CQDConfigManager::OnGetStatusListInfo(CQDCMNIFInfo* pNIFInfo)
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDConfigManager::OnGetStatusListInfo(CQDCMNIFInfo* pNIFInfo)");
+    bool bStateEnded = false;
+    bool bPosted = false;
     RunOperation(__LINE__, [&] {
-        // A list that arrives after the operation ended (stopped, closed) opens nothing.
-        CQDCfgNIFInfo* pRecord = StatusListRecordOf(pNIFInfo);
-        if (pRecord == nullptr || !TakeStatusListFetch())
+        // A list that arrives after the operation ended (stopped, failed, closed) opens nothing.
+        if (!IsSettingRecord(pNIFInfo) || !m_ShowStateLogics.IsShowing())
             return;
+        CQDCfgNIFInfo* pRecord = SettingRecord();
         m_ShowStateLogics.EnableButton(false);
         pRecord->ResetDUIManager();
         pRecord->RebuildDetail();
         if (m_pMainWindowIF == nullptr)
             return;
         m_pMainWindowIF->SetCursorNormal();
-        m_ShowStateLogics.EndDialog(1);
+        bStateEnded = true;
+        EndStateDialog(1);
         m_DeviceStatusListLogics.SetOwner(pRecord, QDCFG_EXEC_STATUS_LIST);
         PostShowDeviceStatusList();
+        bPosted = true;
     });
+    // Once the state dialog has ended nothing else would end the operation.
+    if (bStateEnded && !bPosted)
+        OnEndDeviceStatusList(true);
 }
 
 void CQDConfigManager::OnGetStatusListInfoException(CQDCMNIFInfo* pNIFInfo, EQDException*)
@@ -175,16 +106,9 @@ void CQDConfigManager::OnGetStatusListInfoException(CQDCMNIFInfo* pNIFInfo, EQDE
     QD_TRACE_SCOPE(kModule, kFile,
                    "void CQDConfigManager::OnGetStatusListInfoException(CQDCMNIFInfo* pNIFInfo, EQDException* pException)");
     QD_WRAP_BEGIN
-        CQDCfgNIFInfo* pRecord = StatusListRecordOf(pNIFInfo);
-        if (pRecord == nullptr || !TakeStatusListFetch())
-            return;
-        // The user pressed the state dialog's button: no message.
-        if (pRecord->IsStop())
-        {
-            m_ShowStateLogics.EndDialog(0);
-            return;
-        }
-        EndStatusListFetchFailed();
+        // After a stop: no message, the state dialog ends with 0; otherwise one error box and -1.
+        if (IsSettingRecord(pNIFInfo))
+            FailSettingRecord(pNIFInfo);
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -199,37 +123,13 @@ void CQDConfigManager::PostShowDeviceStatusList()
 void CQDConfigManager::ShowDeviceStatusList()
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDConfigManager::ShowDeviceStatusList()");
-    RunOperation(__LINE__, [&] {
-        if (m_pMainWindowIF != nullptr)
-            m_pMainWindowIF->ShowDialog(&m_DeviceStatusListLogics);
-    });
+    ShowDeviceDialog(m_DeviceStatusListLogics, QDCFG_EXEC_STATUS_LIST);
 }
 
 void CQDConfigManager::OnEndDeviceStatusList(bool bRemoveDetailInfo)
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDConfigManager::OnEndDeviceStatusList(bool bRemoveDetailInfo)");
-    RunOperation(__LINE__, [&] {
-        if (CQDCfgNIFInfo* pRecord = m_pSettingNIFInfo.load())
-        {
-            pRecord->SetEditMode(false);
-            if (CDUIManager* pDialogs = pRecord->GetDUIManager())
-                pDialogs->Terminate();
-            if (bRemoveDetailInfo)
-                pRecord->RefreshDetailInfoSet();
-            {
-                // A password given during the operation (a change) is not kept beyond it.
-                CQDTargetLock lock(pRecord);
-                pRecord->SetPassword("");
-                pRecord->SetNewPassword("");
-            }
-            m_pSettingDeviceInfo = nullptr;
-            // Released last: from here on another device operation may claim a record.
-            m_pSettingNIFInfo = nullptr;
-        }
-        if (bRemoveDetailInfo)
-            CQDCMWrapper::RemoveTemplateFileCache();
-        UpdateMenus();
-    });
+    EndDeviceOperation(bRemoveDetailInfo);
 }
 
 // ---- the administrator password change --------------------------------------------------------

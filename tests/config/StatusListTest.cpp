@@ -148,6 +148,8 @@ TEST_F(StatusListTest, RequestWhileBusyOrWithoutALiveRecordStartsNothing)
 // details removed.
 TEST_F(StatusListTest, StopDuringTheFetchEndsQuietly)
 {
+    // Without power management the device-state check asks nothing: the fetch is the first exchange.
+    Device().SetValue("QDPC.00_0100.SupportPowerMgmtFunction", "0");
     CQDCfgNIFInfo* pRecord = SelectRecord();
     Device().SetSilent(true);
     Device().ClearRequests();
@@ -185,7 +187,10 @@ protected:
 
 TEST_F(StatusListFailureTest, FailedOrUnstartedFetchShowsOneErrorBoxThenEnds)
 {
+    // Without power management the device-state check asks nothing: the fetch is the first exchange.
+    Device().SetValue("QDPC.00_0100.SupportPowerMgmtFunction", "0");
     CQDCfgNIFInfo* pSimulated = Record();
+    ASSERT_FALSE(pSimulated->IsSupportRecoveryPowerSavingCommand());
     CNotStartingRecord notStarting;
     notStarting.SetConfigManager(m_pConfig.get());
     struct SCase

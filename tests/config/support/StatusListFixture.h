@@ -24,10 +24,8 @@
 #include "QDConfigManager.h"
 #include "QDDeviceInfo.h"
 
-// The configuration operations with access to the device operation's state. The steps of other
-// areas that the status list passes through (the state dialog, the device-state check, the
-// options dialog's password entries) are stood in for here, as those areas describe them, until
-// they are built.
+// The configuration operations with access to the device operation's state. The options dialog's
+// value bindings, which hold the password entries, are stood in for here by a table.
 class CStatusListManager : public CQDConfigManager
 {
 public:
@@ -37,37 +35,10 @@ public:
     CQDCfgDUIDialogLogics& StateLogics() { return m_ShowStateLogics; }
     CQDCfgDUIDialogLogics& StatusListLogics() { return m_DeviceStatusListLogics; }
     CQDCfgDUIDialogLogics& ModifyPasswordLogics() { return m_ModifyPasswordLogics; }
-    void SetExecMode(QDCFG_EXEC_MODE eMode) { m_eExecMode = eMode; }
     using CQDConfigManager::OnGetStatusListInfo;
     using CQDConfigManager::OnGetStatusListInfoException;
 
     // ---- stand-ins
-    void PostCheckDeviceState() override { PostRequest(6, &CQDCfgManagerBase::RequestDispatcher, this); }
-    void CheckDeviceState() override
-    {
-        RunOperation(__LINE__, [&] {
-            if (m_pSettingNIFInfo.load() != nullptr && m_eExecMode == QDCFG_EXEC_STATUS_LIST)
-                PostStartGetStatusListInfoSequence();
-        });
-    }
-    void ShowShowState(QDCFG_EXEC_MODE eMode, CQDCfgDUIDialogLogics* pParentPane) override
-    {
-        RunOperation(__LINE__, [&] {
-            CQDCfgNIFInfo* pRecord = m_pSettingNIFInfo.load();
-            if (m_pMainWindowIF == nullptr || pRecord == nullptr)
-                return;
-            m_eExecMode = eMode;
-            m_ShowStateLogics.SetOwner(pRecord, eMode);
-            m_ShowStateLogics.SetParentPane(pParentPane);
-            pRecord->SetStop(false);
-            const int nResult = m_pMainWindowIF->ShowDialog(&m_ShowStateLogics);
-            if (nResult != 0 && nResult != -1)
-                return;
-            m_pMainWindowIF->SetCursorNormal();
-            if (eMode == QDCFG_EXEC_STATUS_LIST)
-                OnEndDeviceStatusList(true);
-        });
-    }
     void GetData(const char* szName, CQDVariant& value, int* pStatus) override
     {
         std::lock_guard<std::mutex> lock(m_EntriesMutex);
