@@ -33,6 +33,35 @@ protected:
             EXPECT_FALSE(texts[0].empty()) << "the model name";
         }
     }
+    // Opens the settings of the device through the password dialog with these passwords typed in
+    // turn, each wrong one refused with its message; waits until the settings dialog is up.
+    void OpenSettings(int nDevice, const std::vector<std::string>& passwords)
+    {
+        const int nOpenings = Openings(Settings());
+        const size_t nBoxes = Boxes("ShowErrorMessageBox").size();
+        Select(nDevice);
+        RunAsUser([this] { m_pRequests->StartDeviceSetting(); });
+        for (size_t i = 0; i < passwords.size(); ++i)
+        {
+            ASSERT_TRUE(TypePassword(passwords[i])) << "the password dialog for " << passwords[i];
+            if (i + 1 < passwords.size())
+                ASSERT_TRUE(WaitFor([&] { return Boxes("ShowErrorMessageBox").size() > nBoxes + i; }));
+        }
+        ASSERT_TRUE(WaitOpened(Settings(), nOpenings + 1));
+        const std::string refused =
+            NIFText(m_pRequests->GetString("ERROR_INCORRECT_PASSWORD")) + "|" + Password().GetDialogCaption().GetBuffer();
+        const std::vector<std::string> boxes = Boxes("ShowErrorMessageBox");
+        EXPECT_EQ(std::vector<std::string>(boxes.begin() + static_cast<long>(nBoxes), boxes.end()),
+                  std::vector<std::string>(passwords.empty() ? 0 : passwords.size() - 1, refused));
+        EXPECT_EQ(m_pRequests->GetSettingNIFInfo(), m_Rows[static_cast<size_t>(nDevice)]->GetNIFInfo());
+    }
+    // Cancels the settings dialog; the operation ends and forgets the password.
+    void CancelAndExpectIdle()
+    {
+        CancelSettings();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(NIFText(m_pRequests->GetLoginPassword()), "");
+    }
     // CloseAll and Terminate return within the watchdog and leave the threads there were before.
     void ExpectStopsClean(int nThreadsBefore)
     {
@@ -60,6 +89,16 @@ TEST_F(EndToEnd, TheCoreFindsOperatesAndStopsOverThreeDevices)
     }
     ASSERT_TRUE(SearchThree()) << "the IP-range search lists the three devices";
     ExpectThreeRows();
+
+    clock.Begin("device A: wrong then right password");
+    OpenSettings(kDeviceA, {"wrong", "alpha-1"});
+    CancelAndExpectIdle();
+
+    clock.Begin("device A asleep: woken, then its settings");
+    Device(kDeviceA).SetAsleep(true);
+    OpenSettings(kDeviceA, {"alpha-1"});
+    EXPECT_FALSE(Device(kDeviceA).IsAsleep());
+    CancelAndExpectIdle();
 
     clock.Begin("close and terminate");
     ExpectStopsClean(nThreadsBefore);

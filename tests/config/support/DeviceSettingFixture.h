@@ -358,16 +358,7 @@ inline void CDeviceSettingFixture::TypeLoop()
     }
 }
 
-inline void CDeviceSettingFixture::CancelSettings()
-{
-    // As a user would: once the events of the dialog's opening have been handled.
-    CDUIPaneGroup* pGroup = Settings().GetRootPaneGroup();
-    CDUIEventThread* pThread = pGroup != nullptr ? pGroup->GetEventThread() : nullptr;
-    if (pThread != nullptr)
-        EXPECT_TRUE(pThread->WaitEventLeave(10000));
-    m_Platform.QueueConfirmAnswer(true);
-    EXPECT_TRUE(Settings().OnCancel());
-}
+inline void CDeviceSettingFixture::CancelSettings() { CancelOnceOpened(m_Platform, Settings()); }
 
 inline bool CDeviceSettingFixture::InOrder(const std::vector<std::string>& entries)
 {

@@ -152,6 +152,16 @@ void CBlockingDUIManager::Release()
 
 // ---- CDialogLogicsFixture ---------------------------------------------------------------------
 
+void CancelOnceOpened(CTestPlatform& platform, CQDCfgDUIDialogLogicsBase& logics)
+{
+    CDUIPaneGroup* pGroup = logics.GetRootPaneGroup();
+    CDUIEventThread* pThread = pGroup != nullptr ? pGroup->GetEventThread() : nullptr;
+    if (pThread != nullptr)
+        EXPECT_TRUE(pThread->WaitEventLeave(10000));
+    platform.QueueConfirmAnswer(true);
+    EXPECT_TRUE(logics.OnCancel());
+}
+
 void BuildDialogOnPlatform(CTestPlatform& platform, CQDCfgDUIDialogLogicsBase* pLogics, DUI_PLATFORM_CONTROL hDialog,
                            bool bGenerateControls)
 {

@@ -116,6 +116,10 @@ private:
     CDUIManager* m_pManager;
 };
 
+// Cancels a showing dialog as a user would, once the events of its opening have been handled:
+// the question its cancel asks is answered yes.
+void CancelOnceOpened(CTestPlatform& platform, CQDCfgDUIDialogLogicsBase& logics);
+
 // The window side of a showing: the dialog's two buttons and its panel, then the logic's set-up
 // and, with bGenerateControls, its controls.
 void BuildDialogOnPlatform(CTestPlatform& platform, CQDCfgDUIDialogLogicsBase* pLogics, DUI_PLATFORM_CONTROL hDialog,

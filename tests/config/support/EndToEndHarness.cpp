@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <thread>
 
+#include "DUIControlIF.h"
+#include "DUIEventThread.h"
+#include "DUINode.h"
+#include "DUIPane.h"
+#include "DUIPaneGroup.h"
 #include "DialogLogicsFixture.h"
 
 namespace
@@ -25,16 +30,50 @@ std::string Address(CQDDeviceInfo* pRow)
     CQDCfgNIFInfo* pRecord = pRow->GetNIFInfo();
     return pRecord == nullptr ? std::string() : NIFText(pRecord->GetPropertyValue("IPAddress").ToString(""));
 }
+
+// Waits for the condition; false after the watchdog.
+template <class TCondition>
+bool WaitUntil(TCondition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 } // namespace
 
 CEndToEndHarness::CEndToEndHarness()
 {
+    // The window side as the shell builds it: the progress and state dialogs start with their
+    // button disabled.
     m_Window.SetDialogPlatform(
         &m_Platform,
         [this](CQDCfgDUIDialogLogicsBase* pLogics, DUI_PLATFORM_CONTROL hDialog) {
-            BuildDialogOnPlatform(m_Platform, pLogics, hDialog, true);
+            BuildDialogOnPlatform(m_Platform, pLogics, hDialog, false);
+            const std::string name = pLogics->GetPaneName().GetBuffer();
+            if (name == QDCFG_DLG_SHOW_STATE || name == QDCFG_DLG_SEND_PROGRESS)
+                pLogics->EnableButton(false);
+            pLogics->GenerateDUI();
         },
-        [](CQDCfgDUIDialogLogicsBase* pLogics) { pLogics->OnActive(); });
+        [this](CQDCfgDUIDialogLogicsBase* pLogics) {
+            pLogics->OnActive();
+            std::lock_guard<std::mutex> lock(m_OpeningsMutex);
+            ++m_Openings[pLogics];
+        });
+}
+
+CEndToEndHarness::~CEndToEndHarness()
+{
+    // What a failed test left open is closed as at shut-down.
+    if (m_User.joinable())
+    {
+        m_pRequests->CloseAll();
+        m_User.join();
+    }
 }
 
 std::string CEndToEndHarness::FastProfile() const
@@ -58,7 +97,7 @@ void CEndToEndHarness::StartCore(const std::string& root)
 {
     const std::string block = SimulatorBlock();
     StartRequests("<Device address=\"" + block + "1\" mac=\"02:00:00:70:00:01\" name=\"a.quindara.invalid\""
-                  " adminPassword=\"alpha-1\" rebootDelayMs=\"3000\"/>"
+                  " adminPassword=\"alpha-1\" rebootDelayMs=\"3000\" wakeDelayMs=\"1500\"/>"
                   "<Device address=\"" + block + "2\" mac=\"02:00:00:70:00:02\" name=\"b.quindara.invalid\""
                   " adminPassword=\"bravo-2\" rebootDelayMs=\"3000\"/>"
                   "<Device address=\"" + block + "3\" mac=\"02:00:00:70:00:03\" name=\"c.quindara.invalid\""
@@ -86,11 +125,88 @@ bool CEndToEndHarness::SearchThree()
 
 void CEndToEndHarness::StopCore()
 {
+    m_pRequests->CloseAll();
+    if (m_User.joinable())
+        m_User.join();
     m_Window.SetSelectedNIFInfo(nullptr);
     m_Rows.clear();
     StopRequests();
     if (m_pSimulator != nullptr)
         m_pSimulator->Stop();
+}
+
+bool CEndToEndHarness::WaitFor(const std::function<bool()>& condition) { return WaitUntil(condition); }
+
+void CEndToEndHarness::RunAsUser(std::function<void()> fnOperation)
+{
+    JoinUser();
+    m_bUserReturned = false;
+    m_User = std::thread([this, fnOperation] {
+        fnOperation();
+        m_bUserReturned = true;
+    });
+}
+
+bool CEndToEndHarness::JoinUser()
+{
+    if (!m_User.joinable())
+        return true;
+    if (!WaitUntil([this] { return m_bUserReturned.load(); }))
+        return false;
+    m_User.join();
+    return true;
+}
+
+void CEndToEndHarness::Select(int nDevice) { m_Window.SetSelectedNIFInfo(m_Rows.at(static_cast<size_t>(nDevice))); }
+
+int CEndToEndHarness::Openings(CQDCfgDUIDialogLogics& logics)
+{
+    std::lock_guard<std::mutex> lock(m_OpeningsMutex);
+    return m_Openings[&logics];
+}
+
+bool CEndToEndHarness::WaitOpened(CQDCfgDUIDialogLogics& logics, int nTimes)
+{
+    return WaitUntil([&] { return Openings(logics) >= nTimes && logics.IsShowing(); });
+}
+
+bool CEndToEndHarness::TypePassword(const std::string& strPassword)
+{
+    CDUINode* pNode = nullptr;
+    const bool bReady = WaitUntil([&] {
+        CTestPlatform::Control ok;
+        if (!Password().IsShowing() || !m_Platform.GetControl(Password().GetOKButtonHandle(), ok) || !ok.bEnabled)
+            return false;
+        CDUIPane* pPane = Password().GetPane();
+        pNode = pPane != nullptr ? pPane->GetNode("txt_Password") : nullptr;
+        return pNode != nullptr && pNode->GetControl() != nullptr;
+    });
+    if (!bReady)
+        return false;
+    CQDVariant value;
+    value.SetString(CQDString(strPassword.c_str()));
+    pNode->GetControl()->SetValue(&value, 0, 0);
+    Password().OnOK();
+    return true;
+}
+
+void CEndToEndHarness::CancelSettings() { CancelOnceOpened(m_Platform, Settings()); }
+
+bool CEndToEndHarness::WaitIdle()
+{
+    return WaitUntil([this] {
+        return m_pRequests->GetSettingNIFInfo() == nullptr && !State().IsShowing() && !Password().IsShowing() &&
+               !Settings().IsShowing();
+    }) && JoinUser();
+}
+
+std::vector<std::string> CEndToEndHarness::Boxes(const std::string& strKind)
+{
+    std::vector<std::string> out;
+    for (const CTestPlatform::MessageBox& box : m_Platform.GetMessageBoxes())
+        if (box.strKind == strKind)
+            out.push_back(box.strMessage + "|" + box.strTitle);
+    return out;
 }
 
 std::vector<std::string> CEndToEndHarness::RowTexts(CQDDeviceInfo* pRow)

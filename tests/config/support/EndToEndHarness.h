@@ -5,8 +5,13 @@
 // test's own loopback block, found by the IP-range search of a seeded options file.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QDDeviceInfo.h"
@@ -24,6 +29,7 @@ protected:
     static constexpr int kFastTimeoutMs = 1000;
 
     CEndToEndHarness();
+    ~CEndToEndHarness() override;
 
     // The options file of the fast profile: the IP range over the three devices, the fast
     // time-outs without retries, and the operation log on.
@@ -36,6 +42,31 @@ protected:
     bool SearchThree();
     // CloseAll then Terminate, the window's callback threads joined and the simulator stopped.
     void StopCore();
+
+    // Runs a user operation on a thread of its own, as the shell's notification task does; the
+    // previous one is joined first.
+    void RunAsUser(std::function<void()> fnOperation);
+    // Waits for the last user operation to return; false when it still runs after the watchdog.
+    bool JoinUser();
+    // Waits until the condition holds; false after the watchdog.
+    static bool WaitFor(const std::function<bool()>& condition);
+    // Selects the device's row in the main window.
+    void Select(int nDevice);
+    // Waits until the dialog has opened nTimes in all and is showing; false after the watchdog.
+    bool WaitOpened(CQDCfgDUIDialogLogics& logics, int nTimes);
+    int Openings(CQDCfgDUIDialogLogics& logics);
+    // Types the password into the showing password dialog once its OK is enabled, and presses OK.
+    bool TypePassword(const std::string& strPassword);
+    // Cancels the open settings dialog once the events of its opening were handled (the question
+    // answered yes).
+    void CancelSettings();
+    // Waits until no device operation runs and no dialog of one shows, and the user thread has returned.
+    bool WaitIdle();
+    // The message boxes of a kind ("ShowErrorMessageBox" ...), as "message|title".
+    std::vector<std::string> Boxes(const std::string& strKind);
+    CQDCfgDUIDialogLogics& State() { return *m_pRequests->GetShowStateLogics(); }
+    CQDCfgDUIDialogLogics& Password() { return *m_pRequests->GetInputPasswordLogics(); }
+    CQDCfgDUIDialogLogics& Settings() { return *m_pRequests->GetDeviceSettingLogics(); }
 
     CDevSimDevice& Device(int nIndex) { return m_pSimulator->Device(static_cast<size_t>(nIndex)); }
     // The texts a row shows in the default columns.
@@ -59,4 +90,10 @@ protected:
     };
 
     std::vector<CQDDeviceInfo*> m_Rows;
+
+private:
+    std::thread m_User;
+    std::atomic<bool> m_bUserReturned{true};
+    std::mutex m_OpeningsMutex;
+    std::map<const CQDCfgDUIDialogLogicsBase*, int> m_Openings;
 };
