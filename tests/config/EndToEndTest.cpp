@@ -7,12 +7,49 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 
-#include "support/EndToEndHarness.h"
+#include "support/OperateLogTestSupport.h"
+#include "QDCMCallbackIF.h"
+#include "QDOperateLog.h"
 #include "QDUnicastInfoList.h"
+#include "support/EndToEndHarness.h"
 
 namespace
 {
+// The ends of the batch records' commands: "GetDetail", "SetDetail" or "<command>Exception", by record.
+class CBatchCallback : public IQDCMCallbackIF
+{
+public:
+    void OnGetDetail(CQDCMNIFInfo* pNIFInfo) override { Add(pNIFInfo, "GetDetail"); }
+    void OnGetDetailException(CQDCMNIFInfo* pNIFInfo, EQDException*) override { Add(pNIFInfo, "GetDetailException"); }
+    void OnSetDetail(CQDCMNIFInfo* pNIFInfo) override { Add(pNIFInfo, "SetDetail"); }
+    void OnSetDetailException(CQDCMNIFInfo* pNIFInfo, EQDException*) override { Add(pNIFInfo, "SetDetailException"); }
+    // Waits until every record has ended nEnds commands; each one's ends then.
+    std::map<CQDCMNIFInfo*, std::vector<std::string>> WaitEnds(const std::vector<CQDCfgNIFInfo*>& records, size_t nEnds)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait_for(lock, std::chrono::seconds(30), [&] {
+            return std::all_of(records.begin(), records.end(),
+                               [&](CQDCfgNIFInfo* pRecord) { return m_Ends[pRecord].size() >= nEnds; });
+        });
+        return m_Ends;
+    }
+
+private:
+    void Add(CQDCMNIFInfo* pNIFInfo, const char* szEnd)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Ends[pNIFInfo].push_back(szEnd);
+        m_Changed.notify_all();
+    }
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::map<CQDCMNIFInfo*, std::vector<std::string>> m_Ends;
+};
+
 class EndToEnd : public CEndToEndHarness
 {
 protected:
@@ -62,6 +99,84 @@ protected:
         ASSERT_TRUE(WaitIdle());
         EXPECT_EQ(NIFText(m_pRequests->GetLoginPassword()), "");
     }
+    // The operation log's records so far as "operation state" (the log stays open for more).
+    std::vector<std::string> LogRecords()
+    {
+        CQDOperateLog& log = CQDOperateLog::GetInstance();
+        log.Close();
+        const std::string file = ReadFileText(NIFText(m_pRequests->GetOperateLogPath()));
+        log.Open(false);
+        std::vector<std::string> records;
+        if (file.size() < CQDOperateLog::kHeaderSize)
+            return records;
+        bool bOK = false;
+        for (const SLogRecord& record : ParseRecords(file, CQDOperateLog::kHeaderSize, HeaderWritePos(file), &bOK))
+            records.push_back(record.fields.size() > 3 ? record.fields[2] + " " + record.fields[3] : "?");
+        EXPECT_TRUE(bOK);
+        return records;
+    }
+    static int Count(const std::vector<std::string>& texts, const std::string& text)
+    {
+        return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+    }
+    // The batch over the three devices: for each a batch record set up from its found one reads
+    // the settings, then writes a new location, all three at once, each inside a recovery point.
+    void RunBatch(const std::vector<std::string>& passwords, const std::string& strLocation)
+    {
+        CBatchCallback callback;
+        std::vector<CQDCfgNIFInfo*> batch;
+        for (int i = 0; i < kDevices; ++i)
+        {
+            CQDCfgNIFInfo* pFound = m_Rows[static_cast<size_t>(i)]->GetNIFInfo();
+            ASSERT_NE(pFound, nullptr);
+            auto* pRecord = new CQDCfgNIFInfo(1);
+            EXPECT_EQ(pRecord->GetNIFInfoType(), 1);
+            m_Batch.push_back(pRecord);
+            batch.push_back(pRecord);
+            pRecord->SetApi(m_pWrapper->GetApi());
+            pRecord->SetConfigManager(m_pRequests.get());
+            pRecord->CopyCommandSettings(pFound);
+            for (const char* szPath : {"IPAddress", "MACAddress"})
+                pRecord->SetPropertyValue(szPath, pFound->GetPropertyValue(szPath), true);
+            pRecord->SetPassword(passwords[static_cast<size_t>(i)].c_str());
+        }
+        for (CQDCfgNIFInfo* pRecord : batch)
+            ASSERT_TRUE(pRecord->BatchSettingGetDetail(&callback));
+        auto ends = callback.WaitEnds(batch, 1);
+        std::vector<unsigned long> ids;
+        for (size_t i = 0; i < batch.size(); ++i)
+        {
+            SCOPED_TRACE("device " + std::to_string(i));
+            ASSERT_EQ(ends[batch[i]], std::vector<std::string>{"GetDetail"});
+            EXPECT_EQ(NIFText(batch[i]->GetPropertyValue("QDPC.01_0020.SysLocation").ToString("")),
+                      Device(static_cast<int>(i)).GetValue("QDPC.01_0020.SysLocation"));
+            CQDVariant location;
+            location.SetString(CQDString(strLocation.c_str()));
+            batch[i]->SetPropertyValue("QDPC.01_0020.SysLocation", location, true);
+            ids.push_back(CQDOperateLog::GetInstance().NextID());
+            m_pRequests->RecordRecoveryPoint(0, ("batch " + Device(static_cast<int>(i)).Address()).c_str(), ids.back());
+        }
+        for (size_t i = 0; i < batch.size(); ++i)
+            ASSERT_TRUE(batch[i]->BatchSettingSetDetail(&callback, nullptr, ids[i]));
+        ends = callback.WaitEnds(batch, 2);
+        for (size_t i = 0; i < batch.size(); ++i)
+        {
+            SCOPED_TRACE("device " + std::to_string(i));
+            EXPECT_EQ(ends[batch[i]], (std::vector<std::string>{"GetDetail", "SetDetail"}));
+            m_pRequests->EndRecoveryPoint(ends[batch[i]].back() == "SetDetail", ids[i]);
+            EXPECT_TRUE(WaitFor([&] {
+                return Device(static_cast<int>(i)).GetValue("QDPC.01_0020.SysLocation") == strLocation;
+            })) << "the simulator holds the value";
+        }
+    }
+    void TearDown() override
+    {
+        for (CQDCfgNIFInfo* pRecord : m_Batch)
+            pRecord->Destroy(false);
+        m_Batch.clear();
+    }
+    std::vector<CQDCfgNIFInfo*> m_Batch;
+
     // CloseAll and Terminate return within the watchdog and leave the threads there were before.
     void ExpectStopsClean(int nThreadsBefore)
     {
@@ -99,6 +214,12 @@ TEST_F(EndToEnd, TheCoreFindsOperatesAndStopsOverThreeDevices)
     OpenSettings(kDeviceA, {"alpha-1"});
     EXPECT_FALSE(Device(kDeviceA).IsAsleep());
     CancelAndExpectIdle();
+
+    clock.Begin("batch over the three devices");
+    RunBatch({"alpha-1", "bravo-2", ""}, "Batch room");
+    const std::vector<std::string> records = LogRecords();
+    EXPECT_EQ(Count(records, "RECOVERYPOINT Start"), kDevices);
+    EXPECT_EQ(Count(records, "RECOVERYPOINT Done"), kDevices);
 
     clock.Begin("close and terminate");
     ExpectStopsClean(nThreadsBefore);
