@@ -15,6 +15,8 @@
 #include "DUIIODataCollection.h"
 #include "DUIInfoSet.h"
 #include "DUIManager.h"
+#include "DUINode.h"
+#include "DUIPane.h"
 #include "DUIXmlGenerator.h"
 #include "QDCMNIFInfo.h"
 #include "QDCMWrapper.h"
@@ -174,6 +176,11 @@ TEST_F(ResourceTemplateTest, GenerationComposesSevenDocumentsWithTheDeviceValues
     // The peculiar information's data type replaced the template's.
     CDUIManager manager;
     manager.Analyzes(&set, nullptr);
+    // The SNMP switch runs its script when it changes.
+    CDUIPane* pSNMP = manager.GetPane("SNMP");
+    ASSERT_NE(nullptr, pSNMP);
+    ASSERT_NE(nullptr, pSNMP->GetNode("ddl_Enable"));
+    EXPECT_STREQ("OnSNMPEnableChanged", pSNMP->GetNode("ddl_Enable")->GetActionName("Change").GetBuffer());
     ASSERT_NE(nullptr, manager.GetDataTypes()->Find("GNIF_Name"));
     EXPECT_EQ(127, manager.GetDataTypes()->Find("GNIF_Name")->GetMaxSize());
     manager.Terminate();
