@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "DUIEventThread.h"
+#include "DUIPaneGroup.h"
 #include "QDConfigOptionKeys.h"
 #include "support/SendFixture.h"
 
@@ -290,5 +292,94 @@ TEST_F(SendSettingsTest, TheFirstWaitIsRebootStartLessTheTimeSinceTheDeviceTookT
     m_Send.Begin(nullptr, QDCFG_EXEC_SEND_SETTING);
     m_Send.StartRebootPolingForSettingNIF();
     EXPECT_EQ(m_Window.CountOf("OnException"), 0);
+}
+} // namespace
+
+namespace
+{
+// The whole chain from the settings dialog's OK: the state dialog checks the device and logs in
+// (silently, the device has no password), the login posts the end of the two dialogs, which posts
+// the send, and the send-progress dialog carries the value to the device.
+TEST_F(SendSettingsTest, TheSendFromTheSettingsDialogRunsTheStateDialogAndTheLoginFirst)
+{
+    CPollingRecord* pRecord = SettingRecord(QDCFG_EXEC_DEVICE_SETTING);
+    Change(pRecord, "General_SysLocation", "Via the chain");
+    std::thread ok([this] { m_Send.StartSendSettingData(); });
+    const bool bShown = WaitSendProgressActive();
+    ok.join();
+    ASSERT_TRUE(bShown);
+    ASSERT_TRUE(WaitOutcome());
+    EXPECT_EQ(m_Send.Requests(1), 1);
+    EXPECT_EQ(m_Send.Requests(0), 1);
+    EXPECT_EQ(m_Send.GetExecMode(), QDCFG_EXEC_SEND_SETTING);
+    EXPECT_FALSE(m_Send.ShowState().IsShowing());
+    EXPECT_EQ(Caption(), Text("DLG_SEND_PROGRESS.Caption.End"));
+    EXPECT_EQ(Device().GetValue("QDPC.01_0020.SysLocation"), "Via the chain");
+    PressOK();
+    EXPECT_EQ(pRecord->m_nPollings.load(), 1);
+    EXPECT_EQ(m_Send.GetSettingNIFInfo(), nullptr) << "closing the dialog ended the operation";
+}
+
+// A device with a password the record does not hold: the reset's login asks for it, the user
+// cancels, and the settings dialog stays open and is unlocked; nothing reached the device.
+class SendSettingsPasswordTest : public CSendFixture
+{
+protected:
+    SendSettingsPasswordTest() { m_strDeviceAttributes += " adminPassword=\"s3cret\""; }
+};
+
+TEST_F(SendSettingsPasswordTest, AFailedLoginDuringAResetLeavesTheSettingsDialogUsable)
+{
+    CPollingRecord* pRecord = SettingRecord(QDCFG_EXEC_DEVICE_SETTING);
+    CQDCfgDUIDialogLogics& settings = m_Send.DeviceSetting();
+    settings.SetOwner(pRecord, QDCFG_EXEC_DEVICE_SETTING);
+    std::thread dialog([&] { m_Window.ShowDialog(&settings); });
+    // As a user would: once the dialog is open and the events of its opening have been handled.
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        ASSERT_TRUE(m_Changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_Active[&settings]; }));
+    }
+    CDUIPaneGroup* pGroup = settings.GetRootPaneGroup();
+    CDUIEventThread* pEvents = pGroup != nullptr ? pGroup->GetEventThread() : nullptr;
+    if (pEvents != nullptr)
+        ASSERT_TRUE(pEvents->WaitEventLeave(10000));
+    ASSERT_TRUE(settings.IsShowing());
+    settings.LockDialog();
+    MarkLog();
+    Device().ClearRequests();
+    const int nUnlocks = m_Platform.CountOf("UnlockDialog");
+
+    m_Send.PostStartExtendFactReset(1);
+    CQDCfgDUIDialogLogics& password = *m_Send.GetInputPasswordLogics();
+    // The user cancels the password dialog once it is open.
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        ASSERT_TRUE(m_Changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_Active[&password]; }))
+            << "the login asks for the password";
+    }
+    ASSERT_TRUE(password.IsShowing());
+    EXPECT_EQ(m_Send.GetExecMode(), QDCFG_EXEC_FACT_RESET_1);
+    bool bCancelled = false;
+    for (int i = 0; i < 1000 && !bCancelled; ++i)
+    {
+        bCancelled = password.OnCancel();
+        if (!bCancelled)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(bCancelled);
+    for (int i = 0; i < 1000 && m_Send.ShowState().IsShowing(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && m_Platform.CountOf("UnlockDialog") == nUnlocks; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(m_Send.ShowState().IsShowing());
+    EXPECT_TRUE(settings.IsShowing());
+    EXPECT_GT(m_Platform.CountOf("UnlockDialog"), nUnlocks);
+    EXPECT_EQ(m_Send.Requests(1), 0);
+    EXPECT_EQ(m_Send.Requests(0), 0);
+    const std::vector<int> modes = Device().LockModes();
+    EXPECT_EQ(std::count(modes.begin(), modes.end(), 254), 0) << "no reset reached the device";
+    EXPECT_EQ(LogLines(), VS{}) << "no recovery point";
+    settings.EndDialog(0);
+    dialog.join();
 }
 } // namespace
