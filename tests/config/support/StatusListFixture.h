@@ -24,12 +24,11 @@
 #include "QDConfigManager.h"
 #include "QDDeviceInfo.h"
 
-// The configuration operations with access to the device operation's state. The options dialog's
-// value bindings, which hold the password entries, are stood in for here by a table.
+// The configuration operations with access to the device operation's state.
 class CStatusListManager : public CQDConfigManager
 {
 public:
-    CQDCfgNIFInfo* SettingRecord() { return m_pSettingNIFInfo.load(); }
+    using CQDConfigManager::SettingRecord;
     CQDDeviceInfo* SettingEntry() { return m_pSettingDeviceInfo; }
     bool Claim(CQDCfgNIFInfo* pRecord) { return ClaimSettingNIFInfo(pRecord); }
     CQDCfgDUIDialogLogics& StateLogics() { return m_ShowStateLogics; }
@@ -37,39 +36,6 @@ public:
     CQDCfgDUIDialogLogics& ModifyPasswordLogics() { return m_ModifyPasswordLogics; }
     using CQDConfigManager::OnGetStatusListInfo;
     using CQDConfigManager::OnGetStatusListInfoException;
-
-    // ---- stand-ins
-    void GetData(const char* szName, CQDVariant& value, int* pStatus) override
-    {
-        std::lock_guard<std::mutex> lock(m_EntriesMutex);
-        auto it = m_Entries.find(szName != nullptr ? szName : "");
-        if (pStatus != nullptr)
-            *pStatus = it == m_Entries.end() ? DUI_IODATA_STATUS_EMPTY : DUI_IODATA_STATUS_VALUE;
-        if (it != m_Entries.end())
-            value.SetString(CQDString(it->second.c_str()));
-    }
-    void SetData(const char* szName, const CQDVariant& value, int, bool) override
-    {
-        std::lock_guard<std::mutex> lock(m_EntriesMutex);
-        m_Entries[szName != nullptr ? szName : ""] = value.ToString("").GetBuffer();
-    }
-    bool IsInDataSet(const char*, const char*) override { return true; }
-    CQDString GetOptionText(const char* szName) override
-    {
-        std::lock_guard<std::mutex> lock(m_EntriesMutex);
-        auto it = m_Entries.find(szName != nullptr ? szName : "");
-        return CQDString(it == m_Entries.end() ? "" : it->second.c_str());
-    }
-    void ClearPasswordEntries() override
-    {
-        std::lock_guard<std::mutex> lock(m_EntriesMutex);
-        for (const char* szName : {"Password", "OldPassword", "NewPassword", "ConfirmPassword"})
-            m_Entries[szName].clear();
-    }
-
-private:
-    std::mutex m_EntriesMutex;
-    std::map<std::string, std::string> m_Entries;
 };
 
 class CStatusListFixture : public CNIFSimulatorFixture
