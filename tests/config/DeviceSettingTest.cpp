@@ -3,6 +3,8 @@
 // details and the settings dialog, and the end of the operation on every way out.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -237,6 +239,256 @@ TEST_F(DeviceSetting, ASilentDeviceTimesOutWithNoResponse)
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ((Strings{Text("ERROR_NO_RESPONSE") + "|" + m_pManager->GetAppCaption().GetBuffer()}), DialogBoxes());
     ExpectIdle(pRecord);
+}
+
+} // namespace
+
+namespace
+{
+// A record whose commands answer as a test scripts them, without a device: the silent login's
+// result or the class and code of its failure, a typed login, the start of the get-detail command
+// (which then reports nothing by itself).
+class CScriptedRecord : public CQDCfgNIFInfo
+{
+public:
+    bool bLogin = true;
+    std::string strFailure;
+    int nCode = 0;
+    bool bStopOnLogin = false;
+    bool bThrowOnLogin = false;
+    bool bDetailStarts = true;
+    std::atomic<int> nLogins{0};
+
+    bool Login(const char* szUser, const char* szPassword, IQDCMCallbackIF* pCallback) override
+    {
+        (void)pCallback;
+        ++nLogins;
+        SetUserName(szUser);
+        SetPassword(szPassword);
+        if (bThrowOnLogin)
+            QD_THROW(EQDUnexpectedException, "QDConfigTest", "DeviceSettingTest");
+        if (bStopOnLogin)
+            SetStop(true);
+        return bLogin;
+    }
+    CQDString GetLastSyncException(int* pCode) override
+    {
+        if (pCode != nullptr)
+            *pCode = nCode;
+        return CQDString(strFailure.c_str());
+    }
+    bool GetDetail(IQDCMCallbackIF*) override { return bDetailStarts; }
+};
+
+class DeviceSettingSteps : public DeviceSetting
+{
+protected:
+    std::string Caption() { return m_pManager->GetAppCaption().GetBuffer(); }
+    std::string ErrorCall(const char* szID) { return "ShowErrorMessage(" + Caption() + ", " + Text(szID) + ", false)"; }
+    // Starts the settings of the record and waits until its state dialog reads the details.
+    void StartToDetails(CScriptedRecord& record)
+    {
+        const std::string reading = StateText("DLG_SHOW_STATE.RecvProgressMessage");
+        const int nBefore = Count(m_Platform.Journal(), reading);
+        Start(&record);
+        ASSERT_TRUE(DeviceSettingFixtureDetail::WaitFor([&] { return Count(m_Platform.Journal(), reading) > nBefore; }));
+    }
+    bool WaitEvent(const std::string& strEvent)
+    {
+        return DeviceSettingFixtureDetail::WaitFor([&] { return m_pManager->CountOf(strEvent) > 0; });
+    }
+};
+
+// ---- the silent login's failures ----------------------------------------------------------------
+
+TEST_F(DeviceSettingSteps, EachSilentLoginFailureHasItsMessageAndEndsTheOperation)
+{
+    struct SCase
+    {
+        const char* szFailure;
+        int nCode;
+        bool bStopped;
+        const char* szMessage; // null: none
+    } cases[] = {
+        {"EQDErrorResultException", 0xF001, false, "ERROR_NO_RESPONSE"},
+        {"EQDLoginException", 0, false, "ERROR_TEMPORARY"},
+        {"EQDTimeoutException", 0, false, "ERROR_NO_RESPONSE"},
+        {"EQDErrorResultException", 0xF001, true, nullptr},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.szFailure) + (c.bStopped ? " stopped" : ""));
+        m_Platform.ClearCalls();
+        CScriptedRecord record;
+        record.bLogin = false;
+        record.strFailure = c.szFailure;
+        record.nCode = c.nCode;
+        record.bStopOnLogin = c.bStopped;
+        Start(&record);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(c.szMessage != nullptr ? Strings{Text(c.szMessage) + "|" + Caption()} : Strings{}, DialogBoxes());
+        EXPECT_TRUE(WindowCalls("ShowErrorMessage").empty());
+        EXPECT_EQ(0, Count(m_Platform.Journal(), "open:DLG_INPUT_PASSWORD"));
+        ExpectIdle(&record);
+    }
+}
+
+TEST_F(DeviceSettingSteps, AnExceptionInAStepIsReportedAndEndsTheOperation)
+{
+    CScriptedRecord record;
+    record.bThrowOnLogin = true;
+    Start(&record);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(1u, WindowCalls("OnException").size());
+    ExpectIdle(&record);
+}
+
+// ---- what follows the check and the login, by mode -----------------------------------------------
+
+TEST_F(DeviceSettingSteps, TheCheckAndTheLoginGoOnByMode)
+{
+    struct SCase
+    {
+        QDCFG_EXEC_MODE eMode;
+        bool bBuiltinFlag;
+        const char* szNext; // null: nothing
+        int nLogins;
+    } cases[] = {
+        {QDCFG_EXEC_SEND_SETTING, false, "PostEndDialogDeviceSetting()", 1},
+        {QDCFG_EXEC_FACT_RESET_1, false, "PostEndDialogDeviceSetting()", 1},
+        {QDCFG_EXEC_FACT_RESET_2, false, "PostEndDialogDeviceSetting()", 1},
+        {QDCFG_EXEC_RESET_SCAN_FOLDER, false, "PostEndDialogDeviceSetting()", 1},
+        {QDCFG_EXEC_PECULIAR_OPERATION, false, "PostEndDialogDeviceSetting()", 1},
+        {QDCFG_EXEC_BUILTIN_COMMAND, true, "PostChoiceExecCommand()", 1},
+        {QDCFG_EXEC_BUILTIN_COMMAND, false, "ChoiceExecCommand()", 0},
+        {QDCFG_EXEC_STATUS_LIST, false, "PostStartGetStatusListInfoSequence()", 0},
+        {QDCFG_EXEC_DEVICE_SETTING, false, "request 7", 1},
+        {QDCFG_EXEC_NONE, false, nullptr, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.eMode) + (c.bBuiltinFlag ? " with login" : ""));
+        CScriptedRecord record;
+        ASSERT_TRUE(m_pManager->Claim(&record));
+        m_pManager->SetExecMode(c.eMode);
+        m_pManager->SetBuiltinCommandFlag(c.bBuiltinFlag);
+        const std::vector<std::string> before = m_pManager->GetEvents();
+        m_pManager->CheckDeviceState();
+        if (c.szNext != nullptr)
+            EXPECT_TRUE(WaitEvent(c.szNext));
+        m_Window.JoinCallbackThreads();
+        std::vector<std::string> events = m_pManager->GetEvents();
+        events.erase(events.begin(), events.begin() + static_cast<long>(before.size()));
+        EXPECT_EQ(c.szNext != nullptr ? Strings{c.szNext} : Strings{}, events);
+        EXPECT_EQ(c.nLogins, record.nLogins.load());
+        m_pManager->Unclaim();
+        m_pManager->ClearEvents();
+    }
+}
+
+TEST_F(DeviceSettingSteps, RequestThreeLogsInForTheModeItWasPostedWith)
+{
+    CScriptedRecord record;
+    ASSERT_TRUE(m_pManager->Claim(&record));
+    m_pManager->PostLoginForSettingNIF(QDCFG_EXEC_FACT_RESET_2);
+    ASSERT_TRUE(WaitEvent("PostEndDialogDeviceSetting()"));
+    EXPECT_EQ((Strings{"request 3", "PostEndDialogDeviceSetting()"}), m_pManager->GetEvents());
+    EXPECT_EQ(QDCFG_EXEC_FACT_RESET_2, m_pManager->GetExecMode());
+    EXPECT_EQ(1, record.nLogins.load());
+    m_pManager->Unclaim();
+}
+
+// ---- the details' failure reports ----------------------------------------------------------------
+
+TEST_F(DeviceSettingSteps, AGetDetailThatDoesNotStartEndsTheOperation)
+{
+    CScriptedRecord record;
+    record.bDetailStarts = false;
+    Start(&record);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ((Strings{ErrorCall("ERROR_FAILED_SETDETAIL")}), WindowCalls("ShowErrorMessage"));
+    ExpectIdle(&record);
+}
+
+TEST_F(DeviceSettingSteps, FailureReportsOfTheRecordEndTheOperationOthersAreDropped)
+{
+    struct SCase
+    {
+        const char* szName;
+        bool bStopped;
+        // Reports the failure; pOther is a record that is not being worked on.
+        std::function<void(CDeviceSettingManager&, CScriptedRecord&, CScriptedRecord&)> report;
+    } cases[] = {
+        {"failure", false, [](CDeviceSettingManager& m, CScriptedRecord& r, CScriptedRecord& o) {
+             m.OnGetDetailException(&o, nullptr);
+             m.OnGetDetailException(&r, nullptr);
+         }},
+        {"no record", false, [](CDeviceSettingManager& m, CScriptedRecord&, CScriptedRecord&) {
+             m.OnGetDetailException(nullptr, nullptr);
+         }},
+        {"worker exception", false, [](CDeviceSettingManager& m, CScriptedRecord& r, CScriptedRecord& o) {
+             EQDUnexpectedException exception("QDConfigTest", "DeviceSettingTest", __LINE__);
+             m.OnReserved(&o, &exception);
+             m.OnReserved(&r, &exception);
+         }},
+        {"stopped", true, [](CDeviceSettingManager& m, CScriptedRecord& r, CScriptedRecord&) {
+             r.SetStop(true);
+             m.OnGetDetailException(&r, nullptr);
+         }},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        m_Window.ClearCalls();
+        CScriptedRecord record;
+        CScriptedRecord other;
+        StartToDetails(record);
+        c.report(*m_pManager, record, other);
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(c.bStopped ? Strings{} : Strings{ErrorCall("ERROR_FAILED_SETDETAIL")}, WindowCalls("ShowErrorMessage"));
+        ExpectIdle(&record);
+    }
+}
+
+TEST_F(DeviceSettingSteps, ProgressGoesToTheStateDialogUntilTheUserStops)
+{
+    CScriptedRecord record;
+    StartToDetails(record);
+    m_pManager->OnCommunicationProgress(&record, "EVENT_SETRANGE", 10);
+    m_pManager->OnCommunicationProgress(&record, "EVENT_DONE_ONE_PACKET", 4);
+    // The send-progress dialog of the other modes is not showing: nothing there.
+    m_pManager->SetExecMode(QDCFG_EXEC_SEND_SETTING);
+    m_pManager->OnCommunicationProgress(&record, "EVENT_DONE_ONE_PACKET", 6);
+    m_pManager->SetExecMode(QDCFG_EXEC_DEVICE_SETTING);
+    record.SetStop(true);
+    m_pManager->OnCommunicationProgress(&record, "EVENT_DONE_ONE_PACKET", 8);
+    m_pManager->OnGetDetailException(&record, nullptr);
+    ASSERT_TRUE(WaitIdle());
+    const Strings journal = m_Platform.Journal();
+    EXPECT_EQ(1, Count(journal, "range:10"));
+    EXPECT_EQ(1, Count(journal, "position:4"));
+    EXPECT_EQ(0, Count(journal, "position:6"));
+    EXPECT_EQ(0, Count(journal, "position:8"));
+    EXPECT_TRUE(WindowCalls("ShowErrorMessage").empty());
+    ExpectIdle(&record);
+}
+
+// ---- the end -------------------------------------------------------------------------------------
+
+TEST_F(DeviceSetting, AnEndThatKeepsTheDetailsStillEndsTheRun)
+{
+    CQDCfgNIFInfo* pRecord = Record(kOpen);
+    OpenSettings(pRecord);
+    Settings().EndDialog(1);
+    m_pManager->OnEndDeviceSetting(false);
+    EXPECT_LT(0, pRecord->GetDetailInfoSet().GetLength());
+    EXPECT_EQ("Lab", Property(pRecord, "QDPC.01_0020.SysLocation"));
+    EXPECT_EQ(nullptr, m_pManager->GetSettingNIFInfo());
+    EXPECT_FALSE(pRecord->IsEditMode());
+    // With no run open the end only empties the caches and updates the menus.
+    const int nMenus = m_pManager->CountOf("UpdateMenus()");
+    m_pManager->OnEndDeviceSetting(true);
+    EXPECT_EQ(nMenus + 1, m_pManager->CountOf("UpdateMenus()"));
 }
 
 } // namespace

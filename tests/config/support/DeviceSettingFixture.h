@@ -273,10 +273,10 @@ inline void CDeviceSettingFixture::Select(CQDCfgNIFInfo* pRecord)
 {
     std::unique_ptr<CQDDeviceInfo>& pEntry = m_Entries[pRecord];
     if (pEntry == nullptr)
-    {
         pEntry = std::make_unique<CQDDeviceInfo>(nullptr, pRecord->GetValueString("MACAddress", false).GetBuffer());
+    // A test's own record may take the place of one that has gone.
+    if (pEntry->GetNIFInfo() != pRecord)
         pEntry->SetNIFInfo(pRecord);
-    }
     m_Window.SetSelectedNIFInfo(pEntry.get());
 }
 

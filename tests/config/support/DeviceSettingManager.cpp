@@ -19,6 +19,12 @@ std::vector<std::string> CDeviceSettingManager::GetEvents()
     return m_Events;
 }
 
+void CDeviceSettingManager::ClearEvents()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Events.clear();
+}
+
 int CDeviceSettingManager::CountOf(const std::string& strEvent)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

@@ -19,6 +19,7 @@ public:
     explicit CDeviceSettingManager(const std::string& logPath) : m_strLogPath(logPath) {}
 
     std::vector<std::string> GetEvents();
+    void ClearEvents();
     int CountOf(const std::string& strEvent);
     // The value a dialog wrote ("" when none).
     std::string Value(const char* szName);
@@ -26,6 +27,7 @@ public:
     void SetExecMode(QDCFG_EXEC_MODE eMode) { m_eExecMode = eMode; }
     // A record as the device operation's, without the start.
     bool Claim(CQDCfgNIFInfo* pRecord) { return ClaimSettingNIFInfo(pRecord); }
+    void Unclaim() { m_pSettingNIFInfo.store(nullptr); }
 
     CQDString GetOperateLogPath() override;
     void DispatchRequest(int nRequestCode) override;
