@@ -10,6 +10,8 @@
 // (buttons, dialog manager, button handlers) belong to a subclass.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 
 #include "DUILayoutIF.h"
@@ -257,7 +259,8 @@ protected:
     unsigned long m_dwCreateButtonFlag;
     bool m_bUseCaption;
     CDUIPane* m_pNowPane;
-    bool m_bShow;
+    // Read by the operations' threads while the window side shows and ends the dialog.
+    std::atomic<bool> m_bShow;
     CQDString m_strErrorControlName;
     CQDString m_strErrorMessage;
     CQDThreadSync m_ProgressUpdageSync;

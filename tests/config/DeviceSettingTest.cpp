@@ -395,6 +395,7 @@ TEST_F(DeviceSettingSteps, RequestThreeLogsInForTheModeItWasPostedWith)
     EXPECT_EQ((Strings{"request 3", "PostEndDialogDeviceSetting()"}), m_pManager->GetEvents());
     EXPECT_EQ(QDCFG_EXEC_FACT_RESET_2, m_pManager->GetExecMode());
     EXPECT_EQ(1, record.nLogins.load());
+    m_Window.JoinCallbackThreads();
     m_pManager->Unclaim();
 }
 

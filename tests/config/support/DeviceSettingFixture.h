@@ -74,7 +74,8 @@ protected:
     bool WaitShowing(CQDCfgDUIDialogLogics& logics, int nTimes = 1);
     // How often the dialog of the logic has opened so far.
     int Openings(CQDCfgDUIDialogLogics& logics);
-    // Waits until the device operation is over (no setting record) and no dialog is showing.
+    // Waits until the device operation is over (no setting record), no dialog is showing and the
+    // threads of its steps have returned.
     bool WaitIdle();
     // Passwords the window types into the password dialog, one per showing of its OK.
     void QueuePassword(const std::string& strPassword);
@@ -317,10 +318,15 @@ inline bool CDeviceSettingFixture::WaitShowing(CQDCfgDUIDialogLogics& logics, in
 
 inline bool CDeviceSettingFixture::WaitIdle()
 {
-    return DeviceSettingFixtureDetail::WaitFor([this] {
+    const bool bIdle = DeviceSettingFixtureDetail::WaitFor([this] {
         return m_pManager->GetSettingNIFInfo() == nullptr && !State().IsShowing() && !Password().IsShowing() &&
                !Settings().IsShowing();
-    }) && WaitStartReturned();
+    });
+    if (!bIdle || !WaitStartReturned())
+        return false;
+    // The steps' threads have returned too, so a test's record may go.
+    m_Window.JoinCallbackThreads();
+    return true;
 }
 
 inline void CDeviceSettingFixture::QueuePassword(const std::string& strPassword)
