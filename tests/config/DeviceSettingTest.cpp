@@ -216,6 +216,28 @@ TEST_F(DeviceSetting, CancelOfThePasswordDialogEndsTheOperationWithoutAMessage)
     EXPECT_EQ(0, Count(m_Platform.Journal(), "open:DLG_DEVICE_SETTING"));
 }
 
+TEST_F(DeviceSetting, TheStateDialogsButtonStopsTheDetailsWithoutAMessage)
+{
+    CQDCfgNIFInfo* pRecord = Record(kOpen);
+    Start(pRecord);
+    ASSERT_TRUE(DeviceSettingFixtureDetail::WaitFor(
+        [&] { return Count(m_Platform.Journal(), StateText("DLG_SHOW_STATE.RecvProgressMessage")) == 1; }));
+    // The device stops answering while its details are read; the user presses the button.
+    Device(kOpen).SetSilent(true);
+    State().OnOK();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(1, Count(m_Platform.Journal(), StateText("DLG_SHOW_STATE.CancelMessage")));
+    EXPECT_EQ(0, Openings(Settings()));
+    EXPECT_TRUE(WindowCalls("ShowErrorMessage").empty());
+    EXPECT_TRUE(DialogBoxes().empty());
+    ExpectIdle(pRecord);
+
+    // The next opening starts with the flag cleared.
+    Device(kOpen).SetSilent(false);
+    OpenSettings(pRecord);
+    EXPECT_FALSE(pRecord->IsStop());
+}
+
 TEST_F(DeviceSetting, ADeviceThatNeverWakesFailsAfterTheLimit)
 {
     // Without its own wake-up time the limit is the option's 1.5 s; the device needs 2 s.

@@ -345,7 +345,8 @@ inline void CDeviceSettingFixture::TypeLoop()
             if (m_bStopTyping)
                 return;
             CTestPlatform::Control ok;
-            const bool bReady = !m_Passwords.empty() && Password().IsShowing() &&
+            // Once the dialog has opened (its controls built), while its OK can be pressed.
+            const bool bReady = !m_Passwords.empty() && Openings(Password()) > 0 && Password().IsShowing() &&
                                 m_Platform.GetControl(Password().GetOKButtonHandle(), ok) && ok.bEnabled;
             CDUIPane* pPane = bReady ? Password().GetPane() : nullptr;
             CDUINode* pNode = pPane != nullptr ? pPane->GetNode("txt_Password") : nullptr;
