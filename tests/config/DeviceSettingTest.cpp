@@ -219,11 +219,15 @@ TEST_F(DeviceSetting, CancelOfThePasswordDialogEndsTheOperationWithoutAMessage)
 TEST_F(DeviceSetting, TheStateDialogsButtonStopsTheDetailsWithoutAMessage)
 {
     CQDCfgNIFInfo* pRecord = Record(kOpen);
+    // The device stops answering as the reading of its details begins; the user presses the button.
+    const std::string reading = Text("DLG_SHOW_STATE.RecvProgressMessage");
+    m_Platform.SetStateHook([&](const std::string& text) {
+        if (text == reading)
+            Device(kOpen).SetSilent(true);
+    });
     Start(pRecord);
     ASSERT_TRUE(DeviceSettingFixtureDetail::WaitFor(
         [&] { return Count(m_Platform.Journal(), StateText("DLG_SHOW_STATE.RecvProgressMessage")) == 1; }));
-    // The device stops answering while its details are read; the user presses the button.
-    Device(kOpen).SetSilent(true);
     State().OnOK();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(1, Count(m_Platform.Journal(), StateText("DLG_SHOW_STATE.CancelMessage")));
@@ -233,6 +237,7 @@ TEST_F(DeviceSetting, TheStateDialogsButtonStopsTheDetailsWithoutAMessage)
     ExpectIdle(pRecord);
 
     // The next opening starts with the flag cleared.
+    m_Platform.SetStateHook(nullptr);
     Device(kOpen).SetSilent(false);
     OpenSettings(pRecord);
     EXPECT_FALSE(pRecord->IsStop());

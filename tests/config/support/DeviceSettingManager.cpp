@@ -115,12 +115,17 @@ std::vector<std::string> CJournalPlatform::Journal()
 void CJournalPlatform::SetValueString(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szValue,
                                       int nRow, int nColumn)
 {
+    const std::string text = szValue != nullptr ? szValue : "";
+    bool bState = false;
     {
         std::lock_guard<std::mutex> lock(m_JournalMutex);
         auto it = m_Watched.find(hControl);
-        if (it != m_Watched.end() && it->second == "state")
-            m_Journal.push_back("state:" + std::string(szValue != nullptr ? szValue : ""));
+        bState = it != m_Watched.end() && it->second == "state";
     }
+    if (bState && m_StateHook)
+        m_StateHook(text);
+    if (bState)
+        Add("state:" + text);
     CTestPlatform::SetValueString(szControlType, hControl, szValue, nRow, nColumn);
 }
 

@@ -3,6 +3,7 @@
 // platform that keeps in order what the state dialog shows.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -59,6 +60,9 @@ class CJournalPlatform : public CTestPlatform
 {
 public:
     void Watch(DUI_PLATFORM_CONTROL hControl, const std::string& strKind);
+    // Runs on the thread that shows each new state text, before the text is kept (set before the
+    // dialogs are shown).
+    void SetStateHook(std::function<void(const std::string&)> hook) { m_StateHook = std::move(hook); }
     void Add(const std::string& strEntry);
     std::vector<std::string> Journal();
 
@@ -73,4 +77,5 @@ private:
     std::mutex m_JournalMutex;
     std::map<DUI_PLATFORM_CONTROL, std::string> m_Watched;
     std::vector<std::string> m_Journal;
+    std::function<void(const std::string&)> m_StateHook;
 };
