@@ -27,6 +27,18 @@ function(qd_tests)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${QT_FOLDER}/support/*.cpp)
   # The folder's support sources are compiled once, into an object library that every test program
   # of the folder links (each program still gets every support object, as if it listed them).
+  # The test framework and the standard headers are precompiled once for the folder.
+  set(pch)
+  if(tests)
+    set(pch ${QT_FOLDER}_test_pch)
+    set(pch_unit ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
+    file(CONFIGURE OUTPUT ${pch_unit} CONTENT "// The precompiled header's own unit.\n")
+    # A program like the tests (same code model), with no test of its own.
+    add_executable(${pch} ${pch_unit})
+    target_link_libraries(${pch} PRIVATE ${QT_DEPS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${pch} PRIVATE QD_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QD_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    target_precompile_headers(${pch} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/QDTestPrecompiled.h)
+  endif()
   set(support)
   if(tests AND helpers)
     set(support ${QT_FOLDER}_test_support)
@@ -41,6 +53,7 @@ function(qd_tests)
     # A *RegistrationTest links the library alone: it checks what the library registers for a
     # program that names nothing of it.
     add_executable(${exe} ${t})
+    target_precompile_headers(${exe} REUSE_FROM ${pch})
     if(support AND NOT base MATCHES "RegistrationTest$")
       target_link_libraries(${exe} PRIVATE ${support})
     endif()
