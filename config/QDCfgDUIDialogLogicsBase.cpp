@@ -107,6 +107,10 @@ void CQDCfgDUIDialogLogicsBase::SetupInfos(DUI_PLATFORM_CONTROL hDialog, const D
     if (bOwnManager)
         m_pUseDUIManager->RefreshIOData(nullptr);
 
+    {
+        std::lock_guard<std::mutex> lock(m_EndMutex);
+        m_bEnded = false;
+    }
     m_bShow = true;
     m_hDialogHandle = hDialog;
     m_pRootPaneGroup = nullptr;
@@ -215,14 +219,47 @@ void CQDCfgDUIDialogLogicsBase::GenerateDUI()
     QD_WRAP_BEGIN
     if (m_pUseDUIManager == nullptr)
         return;
-    if (m_pRootPaneGroup != nullptr)
-        m_pUseDUIManager->GeneratePaneGroup(this, m_pRootPaneGroup->GetName().GetBuffer());
-    else if (m_pPane != nullptr)
     {
-        m_pUseDUIManager->GeneratePane(this, m_pPane->GetName().GetBuffer(), false);
-        m_pUseDUIManager->SetPaneVisible(m_pPane->GetName().GetBuffer(), true);
+        std::lock_guard<std::mutex> lock(m_EndMutex);
+        if (m_bEnded)
+            return;
+        m_bGenerating = true;
     }
+    try
+    {
+        if (m_pRootPaneGroup != nullptr)
+            m_pUseDUIManager->GeneratePaneGroup(this, m_pRootPaneGroup->GetName().GetBuffer());
+        else if (m_pPane != nullptr)
+        {
+            m_pUseDUIManager->GeneratePane(this, m_pPane->GetName().GetBuffer(), false);
+            m_pUseDUIManager->SetPaneVisible(m_pPane->GetName().GetBuffer(), true);
+        }
+    }
+    catch (...)
+    {
+        // The generation's own failure is the one reported; an end that came meanwhile still ends.
+        QD_SILENT_BEGIN
+        FinishGeneration();
+        QD_SILENT_END
+        throw;
+    }
+    FinishGeneration();
     QD_WRAP_END(kModule, kFile)
+}
+
+void CQDCfgDUIDialogLogicsBase::FinishGeneration()
+{
+    bool bPending = false;
+    int nResult = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_EndMutex);
+        m_bGenerating = false;
+        bPending = m_bEndPending;
+        nResult = m_nPendingResult;
+        m_bEndPending = false;
+    }
+    if (bPending)
+        CarryOutEnd(nResult);
 }
 
 void CQDCfgDUIDialogLogicsBase::DestroyDUI()
@@ -238,7 +275,26 @@ void CQDCfgDUIDialogLogicsBase::DestroyDUI()
 void CQDCfgDUIDialogLogicsBase::EndDialog(int nResult)
 {
     QD_WRAP_BEGIN
-    m_bShow = false;
+    {
+        std::lock_guard<std::mutex> lock(m_EndMutex);
+        m_bShow = false;
+        m_bEnded = true;
+        if (m_bGenerating)
+        {
+            // The first end of the showing counts, as on the platform.
+            if (!m_bEndPending)
+                m_nPendingResult = nResult;
+            m_bEndPending = true;
+            return;
+        }
+    }
+    CarryOutEnd(nResult);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CQDCfgDUIDialogLogicsBase::CarryOutEnd(int nResult)
+{
+    QD_WRAP_BEGIN
     if (m_pPlatformIF != nullptr)
         m_pPlatformIF->EndDialog(m_hDialogHandle, nResult);
     m_pNowPane = nullptr;

@@ -11,8 +11,8 @@
 #pragma once
 
 #include <atomic>
-
 #include <cstdint>
+#include <mutex>
 
 #include "DUILayoutIF.h"
 #include "DUIPlatformIF.h"
@@ -71,7 +71,8 @@ public:
     void GetLayoutInfo(DUI_CTRL_BASIC_LAYOUT_INFO& info) override;
     void ExtendForChild(CQDXmlElement* pNodeElement, CQDXmlElement* pLayoutElement,
                         const DUI_LAYOUT_RECTS& rects) override;
-    // Ends the showing: the platform dialog returns the result, the controls are destroyed.
+    // Ends the showing: the platform dialog returns the result, the controls are destroyed. While
+    // the window side generates the controls, the end waits until they are all there.
     void EndDialog(int nResult) override;
     void SetDialogCaption(const char* szCaption) override;
 
@@ -90,7 +91,8 @@ public:
     // Prepares one showing in the dialog window from the window side's default metrics: dialog
     // manager, caption, panes, metrics, button flags, captions and rectangles, canvas size.
     virtual void SetupInfos(DUI_PLATFORM_CONTROL hDialog, const DUI_CTRL_BASIC_LAYOUT_INFO& layoutInfo);
-    // Builds the controls of the pane group or pane of this showing, with this logic as root.
+    // Builds the controls of the pane group or pane of this showing, with this logic as root;
+    // nothing once the showing has ended. An end that arrives meanwhile is carried out afterwards.
     virtual void GenerateDUI();
     // Destroys the controls of this showing.
     virtual void DestroyDUI();
@@ -264,4 +266,18 @@ protected:
     CQDString m_strErrorControlName;
     CQDString m_strErrorMessage;
     CQDThreadSync m_ProgressUpdageSync;
+
+private:
+    // The platform's end and the destruction of the controls.
+    void CarryOutEnd(int nResult);
+    // Generation is over: an end that arrived meanwhile is carried out now.
+    void FinishGeneration();
+
+    // The end of a showing against its generation: the window side generates on its thread while
+    // operations' threads end the dialog.
+    std::mutex m_EndMutex;
+    bool m_bGenerating = false;
+    bool m_bEnded = false;
+    bool m_bEndPending = false;
+    int m_nPendingResult = 0;
 };

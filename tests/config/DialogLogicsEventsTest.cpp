@@ -2,9 +2,13 @@
 // DialogLogicsEventsTest: the application's dialogs shown over the built definition set with the
 // operations recorded: what OnActive, OnOK and OnCancel call, the login and password outcomes,
 // the log bookkeeping of the options dialog, progress, the send and reset outcomes, the state
-// texts, pane switching and the end of a dialog without controls.
+// texts, pane switching, the end of a dialog without controls and an end that arrives from another
+// thread around the generation of the controls.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -653,6 +657,105 @@ TEST_F(DialogLogicsEvents, SetControlEnabledOfAMissingNodeDoesNothing)
     EXPECT_EQ(0, m_Platform.CountOf("SetEnabled"));
     Password().SetControlEnabled("txt_Password", false);
     EXPECT_FALSE(NodeControl(Password(), "txt_Password").bEnabled);
+}
+
+// ---- an end while the controls are generated --------------------------------------------------
+
+// A device's dialog manager whose control creation, once armed, stops at the given call until the
+// test lets it go on: the window side is then in the middle of generating the dialog's controls.
+class CGenerationGate : public CBlockingDUIManager
+{
+public:
+    using CBlockingDUIManager::CBlockingDUIManager;
+    ~CGenerationGate() override { Open(); }
+    void Arm(int nStopAt)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_nStopAt = nStopAt;
+        m_nCalls = 0;
+    }
+    IDUIControlIF* CreateControl(IDUILayoutIF* pParentIF, CDUINode* pNode, CDUINode* pContainerNode,
+                                 CDUINode* pSubNode) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            if (++m_nCalls == m_nStopAt)
+            {
+                m_bStopped = true;
+                m_Changed.notify_all();
+                m_Changed.wait(lock, [this] { return m_bOpen; });
+            }
+        }
+        return CBlockingDUIManager::CreateControl(pParentIF, pNode, pContainerNode, pSubNode);
+    }
+    bool WaitStopped()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        return m_Changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_bStopped; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_bOpen = true;
+        m_Changed.notify_all();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    int m_nStopAt = 0;
+    int m_nCalls = 0;
+    bool m_bStopped = false;
+    bool m_bOpen = false;
+};
+
+// An operation's thread ends the status list just before, while and just after the window side
+// generates its controls: the generation is never cut short under its feet, the end reaches the
+// showing thread once, and no control of the pane outlives the end.
+TEST_F(DialogLogicsEvents, EndFromAnotherThreadAroundTheGeneration)
+{
+    enum class EMoment { Before, During, After };
+    for (EMoment eMoment : {EMoment::Before, EMoment::During, EMoment::After})
+    {
+        SCOPED_TRACE(static_cast<int>(eMoment));
+        CGenerationGate device(BuiltResourceRoot(), m_pManager.get());
+        CTestRecord record(&device);
+        CQDCfgDUIDialogLogics& list = *m_pManager->GetDeviceStatusListLogics();
+        list.SetOwner(&record, QDCFG_EXEC_STATUS_LIST);
+        m_Platform.SetRecordCalls(true);
+        m_Platform.ClearCalls();
+        // Before: the window side has set the showing up but not yet generated it.
+        m_bGenerateControls = eMoment != EMoment::Before;
+        if (eMoment == EMoment::During)
+            device.Arm(1);
+        int nResult = -100;
+        std::thread showing([&] { nResult = m_Window.ShowDialog(&list); });
+        if (eMoment == EMoment::During)
+            EXPECT_TRUE(device.WaitStopped());
+        else
+            EXPECT_NE(0u, m_Platform.WaitForOpenDialog(10000));
+        std::thread ending([&] { list.EndDialog(0); });
+        ending.join();
+        if (eMoment == EMoment::Before)
+            list.GenerateDUI();
+        device.Open();
+        showing.join();
+        EXPECT_EQ(0, nResult);
+        EXPECT_FALSE(list.IsShowing());
+        ASSERT_NE(nullptr, list.GetPane());
+        EXPECT_EQ(nullptr, list.GetPane()->GetControl());
+        EXPECT_EQ(nullptr, list.GetPane()->GetEventThread());
+        EXPECT_EQ(1, m_Platform.CountOf("EndDialog"));
+        // Only the window side's two buttons and panel are left; nothing is created after the end.
+        EXPECT_EQ(3, m_Platform.CountOf("CreatePlatformControl") - m_Platform.CountOf("DestroyPlatformControl"));
+        const std::vector<std::string> calls = m_Platform.GetCalls();
+        bool bEnded = false;
+        for (const std::string& call : calls)
+        {
+            bEnded = bEnded || call.rfind("EndDialog", 0) == 0;
+            EXPECT_FALSE(bEnded && call.rfind("CreatePlatformControl", 0) == 0) << call;
+        }
+    }
 }
 
 } // namespace
