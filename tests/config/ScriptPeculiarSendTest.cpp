@@ -22,10 +22,12 @@ TEST_F(ScriptPeculiarSend, AnOperationThatDoesNotReportSuccessEndsAsFailedWithou
     MarkLog();
     CPollingRecord* pRecord = SettingRecord(QDCFG_EXEC_PECULIAR_OPERATION);
     m_Send.SetPeculiarOperation("ResetScanFolder");
+    // The device refuses the operation: status 1 in its row, the operation's result -1.
+    Device().SetOperationResult(1);
     ShowSendProgress();
     ASSERT_TRUE(WaitOutcome());
     const long lResult = pRecord->GetPropertyValue("OperationResult").ToLong(-99);
-    ASSERT_NE(lResult, 1) << "the simulated device reports success for this operation now";
+    ASSERT_EQ(lResult, -1);
     EXPECT_EQ(Caption(), Text("DLG_SEND_PROGRESS.Caption.Error"));
     EXPECT_EQ(Message(), Text(lResult == -99 ? "DLG_SEND_PROGRESS.lbl_Message.Text.Error"
                                              : "DLG_SEND_PROGRESS_CLEAR_FAX_ADDRESS.lbl_Message.Text.Error"));

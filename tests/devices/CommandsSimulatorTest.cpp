@@ -2,11 +2,12 @@
 // CommandsSimulatorTest: a record's commands end to end through the shipped definitions, the
 // protocol modules and the CM wrapper against the loopback device simulator on the test's own
 // 127.x block: login (lock 240, release 0), password change, both factory resets, a setting
-// inside the lock, and reboot polling that finds the device by its MAC address after its
-// silence and reads its list information again; the instance names a record forms exist in the
-// shipped definitions.
+// inside the lock, reboot polling that finds the device by its MAC address after its silence and
+// reads its list information again, and an SNMP operation that ends with the device's result;
+// the instance names a record forms exist in the shipped definitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -210,5 +211,59 @@ TEST_F(SimulatedDevice, EveryRouteNameOfARecordIsAShippedInstance)
             for (const char* delivery : {"_Unicast", "_DirectedBroadcast", "_Broadcast"})
                 EXPECT_NE(pController->FindInstanceInfo((name + delivery).c_str()), nullptr) << name << delivery;
         }
+    }
+}
+
+// "ResetScanFolder" over SNMP, as an operation with its callback and as a built-in command: the
+// type walk finds the operation's row, its setting is written, and the status the device leaves
+// in that row is the result.
+TEST_F(SimulatedDevice, AnOperationReachesTheDevicesResult)
+{
+    struct SCase
+    {
+        const char* szName;
+        bool bBuiltIn;
+        int nDeviceStatus;
+        long lResult;
+    };
+    const SCase cases[] = {
+        {"done", false, 0, 1}, {"refused", false, 1, -1}, {"status -2", false, -2, -2},
+        {"a failure code of the device", false, -7, -7}, {"built in, done", true, 0, 1},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        Device().SetValue("MIB.kvsOperation.1.Status", "0");
+        Device().SetOperationResult(c.nDeviceStatus);
+        const std::vector<std::string> eventsBefore = Device().Events();
+        Functions();
+        CQDCMNIFInfo* pRecord = Record();
+        CRecordingCallback builtIn;
+        if (c.bBuiltIn)
+            pRecord->ExecBuiltInCommand("ResetScanFolder", &builtIn);
+        else
+            EXPECT_TRUE(pRecord->ExecOperation("ResetScanFolder", &m_Callback, false, 1));
+        const std::string result = std::string(c.bBuiltIn ? "OnExecBuiltInCommand:" : "OnExecOperation:") +
+                                   std::to_string(c.lResult);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        auto lines = [&] { return c.bBuiltIn ? builtIn.Lines() : m_Callback.Lines(); };
+        auto ended = [&] {
+            const VS seen = lines();
+            return std::find(seen.begin(), seen.end(), result) != seen.end();
+        };
+        while (std::chrono::steady_clock::now() < end && !ended())
+            m_Wrapper.ProcessCallback(20);
+        m_Wrapper.ProcessCallback(30);
+        // Accepted first (the operation's own callback only), then the device's result.
+        EXPECT_EQ(lines(), c.bBuiltIn ? VS{result} : (VS{"OnExecOperation:0", result}));
+        m_Callback.Clear();
+        EXPECT_EQ(pRecord->GetPropertyValue("OperationResult").ToLong(0), c.lResult);
+        // The device carried the operation out once: the type walk, the status before the write,
+        // the write and one status read.
+        VS events = eventsBefore;
+        events.insert(events.end(), {"ResetScanFolder", "EVENT_OPERATION_ACCEPTED"});
+        EXPECT_EQ(Device().Events(), events);
+        EXPECT_EQ(Functions(), (VS{"SNMP", "SNMP", "SNMP", "SNMP"}));
+        EXPECT_EQ(Device().GetValue("MIB.kvsOperation.1.Status"), std::to_string(c.nDeviceStatus));
     }
 }

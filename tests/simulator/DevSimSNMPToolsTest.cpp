@@ -54,7 +54,7 @@ TEST_F(DevSimSNMPToolsTest, WalkShowsTheModel)
         ".1.3.6.1.4.1.32473.99.2.1.1.2.4 = IpAddress: 0.0.0.0",
         ".1.3.6.1.4.1.32473.99.4.1.1.2.1 = STRING: \"quindara-lab\"",
         ".1.3.6.1.4.1.32473.99.4.1.1.2.3 = \"\"",
-        ".1.3.6.1.4.1.32473.99.5.1.1.4 = INTEGER: 0",
+        ".1.3.6.1.4.1.32473.99.5.1.1.4.1 = INTEGER: 0",
     };
     for (const char* szLine : kLines)
         EXPECT_NE(std::string::npos, strWalk.find(szLine)) << szLine << "\n" << strWalk;
