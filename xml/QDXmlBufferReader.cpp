@@ -21,7 +21,7 @@ enum : unsigned char
 {
     SPACE = 1,         // space, tab, CR, LF
     ELEMENT_STOP = 2,  // ends an element name: space, ">", "/", ":", the end mark
-    ATTRIBUTE_STOP = 4,  // ends an attribute name: space, "=", the end mark
+    ATTRIBUTE_STOP = 4,  // ends an attribute name: space, "=", ":", the end mark
     TEXT_STOP = 8,     // a text byte that is not taken as it is: "<", "&", CR, the end mark
     // A value byte that is not taken as it is: "<", tab, LF, CR, "&", the end mark and the quote
     // (double, single).
@@ -38,7 +38,8 @@ struct ByteClasses
             c[b] |= SPACE | ELEMENT_STOP | ATTRIBUTE_STOP;
         for (unsigned char b : {'>', '/', ':'})
             c[b] |= ELEMENT_STOP;
-        c[static_cast<unsigned char>('=')] |= ATTRIBUTE_STOP;
+        for (unsigned char b : {'=', ':'})
+            c[b] |= ATTRIBUTE_STOP;
         for (unsigned char b : {'<', '\t', '\n', '\r', '&'})
             c[b] |= DOUBLE_QUOTED_STOP | SINGLE_QUOTED_STOP;
         c[static_cast<unsigned char>('"')] |= DOUBLE_QUOTED_STOP;
@@ -71,7 +72,7 @@ inline unsigned StopBits(__m128i v, char quote)
     if (kStops == ELEMENT_STOP)
         m = _mm_or_si128(m, _mm_or_si128(Equal(v, '>'), _mm_or_si128(Equal(v, '/'), Equal(v, ':'))));
     if (kStops == ATTRIBUTE_STOP)
-        m = _mm_or_si128(m, Equal(v, '='));
+        m = _mm_or_si128(m, _mm_or_si128(Equal(v, '='), Equal(v, ':')));
     if (kStops == TEXT_STOP || kStops == DOUBLE_QUOTED_STOP)
         m = _mm_or_si128(m, _mm_or_si128(Equal(v, '<'), _mm_or_si128(Equal(v, '&'), Equal(v, '\r'))));
     if (kStops == DOUBLE_QUOTED_STOP)
@@ -219,7 +220,7 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
     }
 }
 
-const CQDXmlChars::Block* CQDXmlBufferReader::ShareOther(const char* text, int length)
+const CQDXmlChars::Block* CQDXmlBufferReader::ShareOther(const char* text, int length, bool bValue)
 {
     if (length <= 0 || length > RECENT_BYTES)
         return m_Builder.Share(text, length);
@@ -232,22 +233,24 @@ const CQDXmlChars::Block* CQDXmlBufferReader::ShareOther(const char* text, int l
     TRecent& slot = RecentSlot(head, tail, length);
     if (slot.nLength == length && slot.uHead == head && slot.uTail == tail)
         return slot.pBlock;
-    return Remember(slot, head, tail, text, length);
+    return Remember(slot, head, tail, text, length, bValue);
 }
 
 const CQDXmlChars::Block* CQDXmlBufferReader::Remember(TRecent& slot, uint64_t head, uint64_t tail, const char* text,
-                                                       int length)
+                                                       int length, bool bValue)
 {
     slot.nLength = length;
     slot.uHead = head;
     slot.uTail = tail;
-    slot.pBlock = m_Builder.Share(text, length);
+    slot.pBlock = bValue ? m_Builder.Copy(text, length) : m_Builder.Share(text, length);
     return slot.pBlock;
 }
 
 const CQDXmlChars::Block* CQDXmlBufferReader::Value(const char* text, int length)
 {
-    return length <= CQDXmlTreeBuilder::SHARED_TEXT_BYTES ? Share(text, length) : m_Builder.Copy(text, length);
+    if (length <= RECENT_BYTES)
+        return Share(text, length, true);
+    return length <= CQDXmlTreeBuilder::SHARED_TEXT_BYTES ? m_Builder.Share(text, length) : m_Builder.Copy(text, length);
 }
 
 void CQDXmlBufferReader::SkipWhitespace()
@@ -376,7 +379,10 @@ bool CQDXmlBufferReader::ReadStartTag()
         return false;
     const Block* block = Share(name, length);
     m_Builder.OpenElement(block);
-    m_Open.push_back(block);
+    TOpenName open{block, 0, 0};
+    if (length <= RECENT_BYTES)
+        LoadWords(name, length, &open.uHead, &open.uTail);
+    m_Open.push_back(open);
 
     int attributes = 0;
     int nameUsed = 0;
@@ -413,8 +419,8 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
     const char* name = m_pCur;
     m_pCur = SkipTo<ATTRIBUTE_STOP>(m_pCur, m_pBufferEnd);
     const int length = static_cast<int>(m_pCur - name);
-    if (length == 0 || *pNameUsed + length >= m_Limits.nNameSize ||
-        std::memchr(name, ':', static_cast<size_t>(length)) != nullptr ||
+    // The scan stops at a ":" too: a name with one is declined.
+    if (length == 0 || *m_pCur == ':' || *pNameUsed + length >= m_Limits.nNameSize ||
         (length == 5 && std::memcmp(name, "xmlns", 5) == 0))
         return false;
     const char quote = ReadEquals();
@@ -473,9 +479,19 @@ bool CQDXmlBufferReader::ReadEndTag()
     const char c = *m_pCur;
     if (m_Open.empty() || c == ':' || c == '<' || c == '>')
         return false;
-    const Block* name = m_Open.back();
-    const size_t length = static_cast<size_t>(name->nLength);
-    if (static_cast<size_t>(m_pEnd - m_pCur) <= length || std::memcmp(m_pCur, name->Text(), length) != 0)
+    const TOpenName& open = m_Open.back();
+    const int length = open.pName->nLength;
+    if (m_pEnd - m_pCur <= length)
+        return false;
+    if (length <= RECENT_BYTES)
+    {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        LoadWords(m_pCur, length, &head, &tail);
+        if (head != open.uHead || tail != open.uTail)
+            return false;
+    }
+    else if (std::memcmp(m_pCur, open.pName->Text(), static_cast<size_t>(length)) != 0)
         return false;
     m_pCur += length;
     SkipWhitespace();

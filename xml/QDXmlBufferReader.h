@@ -83,15 +83,17 @@ private:
     // "=" and the opening quote, spaces around the "=" allowed: the quote, or 0 when they are not there.
     char ReadEquals();
     // The builder's shared block for the bytes; short ones are looked up first among those met
-    // lately (names, layout text and common values repeat all through a document).
-    const Block* Share(const char* text, int length)
+    // lately (names, layout text and common values repeat all through a document). With bValue, a
+    // short text not met lately is copied without a look among all the document's shared texts:
+    // values are mostly unique where they are not recent (addresses, serial numbers).
+    const Block* Share(const char* text, int length, bool bValue = false)
     {
         uint64_t head = 0;
         uint64_t tail = 0;
         const auto at = reinterpret_cast<uintptr_t>(text);
         if (length <= 0 || length > RECENT_BYTES || at < reinterpret_cast<uintptr_t>(m_pBegin) ||
             at + RECENT_BYTES > reinterpret_cast<uintptr_t>(m_pBufferEnd))
-            return ShareOther(text, length);
+            return ShareOther(text, length, bValue);
         // Whole words from the buffer, the bytes past the length masked off (without a branch:
         // lengths vary from one call to the next).
         std::memcpy(&head, text, 8);
@@ -101,10 +103,29 @@ private:
         TRecent& slot = RecentSlot(head, tail, length);
         if (slot.nLength == length && slot.uHead == head && slot.uTail == tail)
             return slot.pBlock;
-        return Remember(slot, head, tail, text, length);
+        return Remember(slot, head, tail, text, length, bValue);
+    }
+    // The first RECENT_BYTES bytes from text on, zero past the length (which is at most RECENT_BYTES).
+    void LoadWords(const char* text, int length, uint64_t* pHead, uint64_t* pTail) const
+    {
+        const auto at = reinterpret_cast<uintptr_t>(text);
+        if (at >= reinterpret_cast<uintptr_t>(m_pBegin) && at + RECENT_BYTES <= reinterpret_cast<uintptr_t>(m_pBufferEnd))
+        {
+            std::memcpy(pHead, text, 8);
+            std::memcpy(pTail, text + 8, 8);
+        }
+        else
+        {
+            char bytes[RECENT_BYTES] = {};
+            std::memcpy(bytes, text, static_cast<size_t>(length));
+            std::memcpy(pHead, bytes, 8);
+            std::memcpy(pTail, bytes + 8, 8);
+        }
+        *pHead &= g_RecentMasks.uHead[length];
+        *pTail &= g_RecentMasks.uTail[length];
     }
     // Share for bytes outside the buffer (or near its end), and of other lengths.
-    const Block* ShareOther(const char* text, int length);
+    const Block* ShareOther(const char* text, int length, bool bValue);
     // Short texts shared, long ones copied (the builder's Value).
     const Block* Value(const char* text, int length);
 
@@ -113,7 +134,15 @@ private:
     const char* m_pCur = nullptr;
     const char* m_pEnd = nullptr;  // the end-of-input mark
     int m_nState = 0;              // 0 before the root element, 1 inside it, 2 after it
-    std::vector<const Block*> m_Open;  // names of the open elements
+    // The names of the open elements; one of up to RECENT_BYTES also as the words Share compares,
+    // which the end tag is compared with.
+    struct TOpenName
+    {
+        const Block* pName;
+        uint64_t uHead;
+        uint64_t uTail;
+    };
+    std::vector<TOpenName> m_Open;
     std::vector<char> m_Scratch;
     const char* m_pBegin = nullptr;
     const char* m_pBufferEnd = nullptr;  // the zero byte after the input
@@ -132,8 +161,8 @@ private:
         hash ^= static_cast<uint64_t>(length) << 59;
         return m_Recent[(hash >> 40) & (RECENT_SLOTS - 1)];
     }
-    // The builder's block, kept in the slot.
-    const Block* Remember(TRecent& slot, uint64_t head, uint64_t tail, const char* text, int length);
+    // The builder's block (a copy with bValue), kept in the slot.
+    const Block* Remember(TRecent& slot, uint64_t head, uint64_t tail, const char* text, int length, bool bValue);
     TRecent m_Recent[RECENT_SLOTS] = {};
     bool m_bDeclaration = false;
     bool m_bEncoding = false;
