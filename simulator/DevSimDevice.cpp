@@ -16,6 +16,9 @@ namespace
 const char* const kPathMAC = "MACAddress";
 const char* const kPathIfMAC = "MIB.ifPhysAddress";
 const char* const kPathIP = "IPAddress";
+// The address setting of the TCP/IP group: a device answers it with its own address, and a
+// committed one becomes its address when it restarts.
+const char* const kPathIPSetting = "QDPC.01_0010.IPAddress";
 const char* const kPathDeviceName = "QDPC.01_0020.DeviceName";
 const char* const kPathEncryptionMode = "EncryptionMode";
 const char* const kPathEncryptionType = "EncryptionType";
@@ -44,6 +47,9 @@ constexpr int kModeMode0 = 1;
 constexpr int kSecureLogout = 2;
 
 long Number(const std::string& strText) { return std::strtol(strText.c_str(), nullptr, 0); }
+
+// Where the device keeps the value of a path.
+std::string StoredPath(const std::string& strPath) { return strPath == kPathIPSetting ? std::string(kPathIP) : strPath; }
 
 std::string FunctionKey(const SDevSimQDPCMessage& message)
 {
@@ -142,7 +148,7 @@ std::string CDevSimDevice::Read(const std::string& strPath) const
         return m_bAsleep ? "1" : "0";
     if (strPath == kPathUpTime)
         return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - m_tBoot).count() / 10);
-    auto it = m_mapValues.find(strPath);
+    auto it = m_mapValues.find(StoredPath(strPath));
     return it != m_mapValues.end() ? it->second.m_strValue : std::string();
 }
 
@@ -259,7 +265,7 @@ uint16_t CDevSimDevice::Exclusive(const std::map<std::string, std::string>& mapF
     case kLockCommit:
     case kLockCommitAlso:
         for (const auto& staged : m_mapStaged)
-            m_mapValues[staged.first].m_strValue = staged.second;
+            m_mapValues[StoredPath(staged.first)].m_strValue = staged.second;
         bReboot = true;
         return kResultOK;
     case kLockRelease:
@@ -333,7 +339,7 @@ std::string CDevSimDevice::AnswerQDPC(const std::string& strDatagram, const std:
     {
         if (!m_bLocked || m_strHolder != strFrom)
             return reply(kResultNotLocked, false);
-        auto ip = fields.m_mapValues.find(kPathIP);
+        auto ip = fields.m_mapValues.find(kPathIPSetting);
         if (ip != fields.m_mapValues.end() && !IsInBlock(ip->second))
             return reply(kResultOutsideBlock, false);
         for (const auto& value : fields.m_mapValues)
@@ -437,7 +443,7 @@ std::string CDevSimDevice::GetValue(const std::string& strPath)
 void CDevSimDevice::SetValue(const std::string& strPath, const std::string& strValue)
 {
     std::lock_guard<std::mutex> hold(m_Sync);
-    m_mapValues[strPath].m_strValue = strValue;
+    m_mapValues[StoredPath(strPath)].m_strValue = strValue;
 }
 
 std::string CDevSimDevice::GetStagedValue(const std::string& strPath)

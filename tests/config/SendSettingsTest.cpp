@@ -44,7 +44,12 @@ TEST_F(SendSettingsTest, TheEditedValueReachesTheDeviceAndPollingFindsItAtItsNew
     CQDDeviceInfo* pRow = ListRow(pRecord);
     ASSERT_NE(pRow, nullptr);
     m_Send.Begin(pRecord, QDCFG_EXEC_SEND_SETTING, pRow);
+    // The administrator moves the device to another address in the dialog.
+    const std::string strOldAddress = Device().Address();
+    const std::string strNewAddress = SimulatorBlock() + "7";
     Change(pRecord, "General_SysLocation", "Room 67");
+    Change(pRecord, "TCPIP_IPAddress", strNewAddress.c_str());
+    EXPECT_EQ(Str(pRecord->GetPropertyValue("IPAddress").ToString("")), strOldAddress) << "the exchange keeps the old address";
     m_Send.SetNewPassword("n3w-pass");
     m_Send.SetNewPasswordFlag(true);
 
@@ -53,18 +58,22 @@ TEST_F(SendSettingsTest, TheEditedValueReachesTheDeviceAndPollingFindsItAtItsNew
     EXPECT_EQ(Caption(), Text("DLG_SEND_PROGRESS.Caption.End"));
     EXPECT_EQ(Message(), Text("DLG_SEND_PROGRESS.lbl_Message.Text.End"));
     EXPECT_EQ(Device().GetValue("QDPC.01_0020.SysLocation"), "Room 67");
+    // The device, reached at its old address, took the new one as its setting.
+    EXPECT_GE(Device().RequestCount("QDPC 01/0010 S"), 1);
+    EXPECT_EQ(Device().Address(), strNewAddress);
+    EXPECT_EQ(Str(pRecord->GetPropertyValue("IPAddress").ToString("")), strOldAddress);
     EXPECT_EQ(Device().LockModes(), (std::vector<int>{240, 1})) << "lock, then commit";
     // The password went with this one send and no copy of it stays in the manager.
     EXPECT_EQ(Str(pRecord->GetPassword()), "n3w-pass");
     EXPECT_FALSE(m_Send.IsNewPassword());
     EXPECT_EQ(Str(m_Send.GetNewPassword()), "");
     EXPECT_EQ(LogLines(), (VS{"RECOVERYPOINT Start \tInfo=" + Device().MAC(),
-                              "SET Start \tQDPC.01_0020.SysLocation,Lab,Room 67", "SET Done", "RECOVERYPOINT Done"}));
+                              "SET Start \tQDPC.01_0010.IPAddress," + strOldAddress + "," + strNewAddress +
+                                  "\n\tQDPC.01_0020.SysLocation,Lab,Room 67",
+                              "SET Done", "RECOVERYPOINT Done"}));
 
-    // The device comes back from its restart with another address; the user closes the dialog
-    // 2.5 s after the device took the settings.
-    const std::string strNewAddress = SimulatorBlock() + "7";
-    Device().SetValue("IPAddress", strNewAddress);
+    // The device comes back from its restart at its new address; the user closes the dialog 2.5 s
+    // after the device took the settings.
     m_Send.Clock().SetNow(1002.5);
     m_Window.ClearCalls();
     PressOK();

@@ -111,10 +111,14 @@ TEST(DevSimScenarioTest, RebootPollingFindsTheDeviceUnderItsNewAddress)
     CQDTarget* pTarget = engine.TargetOf(0);
     ASSERT_EQ("", engine.Command(pTarget, kUnicast, "GetDetail_Unicast"));
     ASSERT_EQ("", Exclusive(engine, pTarget, 240));
-    engine.SetValue(pTarget, "IPAddress", Address(77));
-    ASSERT_EQ("", engine.Command(pTarget, kUnicast, "SetDetail_Unicast", 15000, Address(1)));
-    engine.SetValue(pTarget, "IPAddress", Address(1));
+    // The new address is the device's setting; the exchange stays with the old one.
+    EXPECT_EQ(Address(1), engine.Value(pTarget, "QDPC.01_0010.IPAddress"));
+    engine.SetValue(pTarget, "QDPC.01_0010.IPAddress", Address(77));
+    ASSERT_EQ("", engine.Command(pTarget, kUnicast, "SetDetail_Unicast"));
+    EXPECT_EQ(Address(77), engine.Device(0).GetStagedValue("QDPC.01_0010.IPAddress"));
+    EXPECT_EQ(Address(1), engine.Value(pTarget, "IPAddress"));
     ASSERT_EQ("", Exclusive(engine, pTarget, 1));
+    // Polling starts from the address the record knew.
     CQDTarget* pPolled = engine.TargetOf(0);
     engine.SetValue(pPolled, "IPAddress", Address(1));
     EXPECT_EQ(std::vector<std::string>{"020000381001"}, engine.Search("RebootPolling", 8000, pPolled));
@@ -128,8 +132,8 @@ TEST(DevSimScenarioTest, AnAddressOutsideTheBlockIsRefused)
     CQDTarget* pTarget = engine.TargetOf(0);
     ASSERT_EQ("", engine.Command(pTarget, kUnicast, "GetDetail_Unicast"));
     ASSERT_EQ("", Exclusive(engine, pTarget, 240));
-    engine.SetValue(pTarget, "IPAddress", "127.250.250.250");
-    const std::string strSet = engine.Command(pTarget, kUnicast, "SetDetail_Unicast", 15000, Address(1));
+    engine.SetValue(pTarget, "QDPC.01_0010.IPAddress", "127.250.250.250");
+    const std::string strSet = engine.Command(pTarget, kUnicast, "SetDetail_Unicast");
     EXPECT_NE(std::string::npos, strSet.find("61442")) << strSet;
 }
 
