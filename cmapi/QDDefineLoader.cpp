@@ -39,13 +39,15 @@ constexpr int kCoreLogSizeKB = 1000;
 // Elements open at once, as the house XML parser allows them in a text document.
 constexpr int kMaxDepth = PXP_DEFAULT_LIMITS.nMaxDepth;
 
-// A text of at most size bytes, ended early by a zero byte (texts are C strings in the DOM).
-CQDString TextOf(const unsigned char* data, int size)
+// The length of a text of at most size bytes, ended early by a zero byte (texts are C strings in
+// the DOM).
+int TextLength(const unsigned char* data, int size)
 {
     const void* zero = std::memchr(data, 0, static_cast<size_t>(size));
-    const int length = zero == nullptr ? size : static_cast<int>(static_cast<const unsigned char*>(zero) - data);
-    return CQDString(data, length);
+    return zero == nullptr ? size : static_cast<int>(static_cast<const unsigned char*>(zero) - data);
 }
+
+CQDString TextOf(const unsigned char* data, int size) { return CQDString(data, TextLength(data, size)); }
 
 } // namespace
 
@@ -185,46 +187,63 @@ const unsigned char* CQDDefineLoader::analyzesHeader(const unsigned char* data)
 const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload, unsigned length)
 {
     QD_WRAP_BEGIN
-        CQDDefineCursor in(this, payload, payload + length, true);
+        const unsigned char* const end = payload + length;
         CQDDefineStringTable table(this, payload);
-        // The entries are counted first, so that the table is made at its size.
-        size_t at = 0;
-        int count = 0;
-        while (at < length && payload[at] != 0 && count <= kMaxTableEntries)
+        // Room for as many entries as the payload can hold (each takes two bytes at least), made
+        // once: the room not filled is never touched.
+        table.Reserve(static_cast<int>(length / 2 < static_cast<unsigned>(kMaxTableEntries) ? length / 2 + 1 : kMaxTableEntries));
+        // The token stream: a number or text leaves at least one byte before the end, where the
+        // next token or the end code stands.
+        const unsigned char* p = payload;
+        const auto take = [&](size_t n) {
+            if (n >= static_cast<size_t>(end - p))
+                ThrowFormatError(__LINE__);
+            const unsigned char* bytes = p;
+            p += n;
+            return bytes;
+        };
+        const auto uint16 = [&]() {
+            const unsigned char* bytes = take(2);
+            return static_cast<unsigned short>((bytes[0] << 8) | bytes[1]);
+        };
+        for (;;)
         {
-            at += 1 + static_cast<size_t>(payload[at]);
-            ++count;
+            if (p >= end)
+                ThrowFormatError(__LINE__);
+            const unsigned char size = *p++;
+            if (size == 0)
+                break;
+            table.Add(take(size), size);
         }
-        table.Reserve(count);
-        for (unsigned char size = in.Byte(); size != 0; size = in.Byte())
-            table.Add(in.Take(size), size);
 
         CQDXmlDocument* document = nullptr;
         // Builds the document's tree; what it holds of an unfinished record is stored when it goes.
         std::unique_ptr<CQDXmlTreeBuilder> builder;
+        // The names of the open elements, outermost first: none before the root and after it.
+        const CQDXmlChars::Block* open[kMaxDepth];
         int depth = 0;
         CQDString pending[3];  // document name, version, encoding
-        while (!in.AtEnd())
+        while (p < end)
         {
-            const unsigned char code = in.Byte();
-            // The element that is open; null before the root and after it has ended.
-            CQDXmlElement* current = builder == nullptr ? nullptr : builder->GetOpenElement();
+            const unsigned char code = *p++;
             switch (code)
             {
             case kTokenEnd:
-                return in.Position();
+                return p;
             case kTokenDocumentName:
             case kTokenVersion:
             case kTokenEncoding: {
+                CQDDefineCursor in(this, p, end, true);
                 CQDString text = in.InlineText();
+                p = in.Position();
                 if (document == nullptr)
                     pending[code - kTokenDocumentName] = text;
-                else if (current == nullptr)
+                else if (depth == 0)
                     ThrowFormatError(__LINE__);
                 break;
             }
             case kTokenElementStart: {
-                const unsigned short id = in.UInt16();
+                const unsigned short id = uint16();
                 if (document == nullptr)
                 {
                     int nameLength = 0;
@@ -241,7 +260,7 @@ const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload
                                   created.release());
                     builder = std::make_unique<CQDXmlTreeBuilder>(document);
                 }
-                else if (current == nullptr || depth >= kMaxDepth)
+                else if (depth == 0 || depth >= kMaxDepth)
                 {
                     ThrowFormatError(__LINE__);
                 }
@@ -249,19 +268,18 @@ const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload
                 if (name == nullptr)
                     ThrowFormatError(__LINE__);
                 builder->OpenElement(name);
-                ++depth;
+                open[depth++] = name;
                 break;
             }
             case kTokenElementEnd: {
-                const unsigned short id = in.UInt16();
-                if (current == nullptr)
+                const unsigned short id = uint16();
+                if (depth == 0)
                     ThrowFormatError(__LINE__);
                 // The start tag's own entry is its name; another one matches when equal but for case.
-                const CQDXmlChars& tag = current->GetTagChars();
+                const CQDXmlChars::Block* tag = open[depth - 1];
                 const CQDXmlChars::Block* name = table.GetName(id, *builder);
-                if (name == nullptr || (tag.GetText() != name->Text() &&
-                                        (tag.GetLength() != name->nLength ||
-                                         strncasecmp(tag.GetText(), name->Text(), static_cast<size_t>(name->nLength)) != 0)))
+                if (name == nullptr || (name != tag && (tag->nLength != name->nLength ||
+                                                        strncasecmp(tag->Text(), name->Text(), static_cast<size_t>(name->nLength)) != 0)))
                     ThrowFormatError(__LINE__);
                 --depth;
                 builder->EndElement();
@@ -269,33 +287,30 @@ const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload
             }
             case kTokenAttribute:
             case kTokenAttributeInline:
-            case kTokenAttributeEmpty: {
-                if (current == nullptr)
+            case kTokenAttributeEmpty:
+                if (depth == 0)
                     ThrowFormatError(__LINE__);
-                const unsigned char* after = ReadAttribute(in.Position(), payload + length, code, builder.get(), &table);
-                in = CQDDefineCursor(this, after, payload + length, true);
+                p = ReadAttribute(p, end, code, builder.get(), &table);
                 break;
-            }
             case kTokenText: {
-                const unsigned short size = in.UInt16();
-                const unsigned char* text = in.Take(size);
-                if (current == nullptr)
+                const unsigned short size = uint16();
+                const unsigned char* text = take(size);
+                if (depth == 0)
                     ThrowFormatError(__LINE__);
                 // A text ends at a zero byte; an empty text node is never written, so none is made.
-                const void* zero = std::memchr(text, 0, size);
-                const int textLength = zero == nullptr ? size : static_cast<int>(static_cast<const unsigned char*>(zero) - text);
+                const int textLength = TextLength(text, size);
                 if (textLength > 0)
                     builder->Text(builder->Copy(reinterpret_cast<const char*>(text), textLength));
                 break;
             }
             default:
                 // Codes without a meaning are passed over inside the root element only.
-                if (current == nullptr)
+                if (depth == 0)
                     ThrowFormatError(__LINE__);
                 break;
             }
         }
-        return in.Position();
+        return p;
     QD_WRAP_END(kModule, kFile)
 }
 
