@@ -6,8 +6,6 @@
 
 #include "QDXmlTreeBuilder.h"
 
-const CQDXmlChars::Block CQDDefineLoader::CQDDefineStringTable::s_Unmade = {0};
-
 CQDDefineLoader::CQDDefineStringTable::CQDDefineStringTable(const CQDDefineLoader* owner, const unsigned char* base)
     : m_pOwner(owner), m_pBase(base)
 {
@@ -32,6 +30,22 @@ void CQDDefineLoader::CQDDefineStringTable::Grow()
     Reserve(static_cast<int>(m_nRoom == 0 ? 64 : m_nRoom * 2));
 }
 
+template <class TMake>
+const CQDXmlChars::Block* CQDDefineLoader::CQDDefineStringTable::Made(TEntry& entry, uint8_t use, TMake make)
+{
+    if (entry.nMade == kUnmade)
+    {
+        entry.pMade = make();
+        entry.nMade = use;
+        return entry.pMade;
+    }
+    // An empty text has no block: making it again costs nothing.
+    const Block*& other = m_OtherUse[static_cast<size_t>(&entry - m_pEntries.get())];
+    if (other == nullptr)
+        other = make();
+    return other;
+}
+
 int CQDDefineLoader::CQDDefineStringTable::Length(TEntry& entry)
 {
     const char* text = Text(entry);
@@ -42,14 +56,11 @@ int CQDDefineLoader::CQDDefineStringTable::Length(TEntry& entry)
 
 const CQDXmlChars::Block* CQDDefineLoader::CQDDefineStringTable::MakeName(TEntry& entry, CQDXmlTreeBuilder& builder)
 {
-    const int length = entry.nLength >= 0 ? entry.nLength : Length(entry);
-    entry.pName = builder.Copy(Text(entry), length);
-    return entry.pName;
+    return Made(entry, kName, [&] { return builder.Copy(Text(entry), entry.nLength >= 0 ? entry.nLength : Length(entry)); });
 }
 
 const CQDXmlChars::Block* CQDDefineLoader::CQDDefineStringTable::MakeValue(TEntry& entry, CQDXmlTreeBuilder& builder)
 {
     // The plain text ends where the entry's text does, at a zero byte, or before.
-    entry.pValue = PlainValue(reinterpret_cast<const unsigned char*>(Text(entry)), entry.nSize, builder);
-    return entry.pValue;
+    return Made(entry, kValue, [&] { return PlainValue(reinterpret_cast<const unsigned char*>(Text(entry)), entry.nSize, builder); });
 }

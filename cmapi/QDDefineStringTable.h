@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "QDDefineLoader.h"
 #include "QDXmlChars.h"
@@ -12,8 +13,8 @@ class CQDXmlTreeBuilder;
 
 // CQDDefineStringTable: the texts of one XML record's string table, by id (0, 1, 2 ... in table
 // order), while the record is read. An entry refers to its bytes in the image; what a document
-// keeps of it is a copy in that document's memory, made once per entry: as a name, and as an
-// attribute value (the plain text of the stored one).
+// keeps of it is a copy in that document's memory, made once per entry and use: as a name, and as
+// an attribute value (the plain text of the stored one).
 class CQDDefineLoader::CQDDefineStringTable
 {
 public:
@@ -28,7 +29,7 @@ public:
     {
         if (m_nCount >= m_nRoom)
             Grow();
-        m_pEntries[m_nCount++] = {static_cast<uint32_t>(text - m_pBase), static_cast<uint8_t>(size), -1, Unmade(), Unmade()};
+        m_pEntries[m_nCount++] = {static_cast<uint32_t>(text - m_pBase), static_cast<uint8_t>(size), kUnmade, -1, nullptr};
     }
     // The bytes and length of the id's text; an id not below the number of entries is a format
     // error.
@@ -42,28 +43,38 @@ public:
     const Block* GetName(unsigned short id, CQDXmlTreeBuilder& builder)
     {
         TEntry& entry = Entry(id);
-        return entry.pName != Unmade() ? entry.pName : MakeName(entry, builder);
+        return entry.nMade == kName ? entry.pMade : MakeName(entry, builder);
     }
     // The plain value of the id's stored attribute value in the builder's document; NULL for empty.
     const Block* GetValue(unsigned short id, CQDXmlTreeBuilder& builder)
     {
         TEntry& entry = Entry(id);
-        return entry.pValue != Unmade() ? entry.pValue : MakeValue(entry, builder);
+        return entry.nMade == kValue ? entry.pMade : MakeValue(entry, builder);
     }
     int GetCount() const { return static_cast<int>(m_nCount); }
     // Room for count entries (no more than kMaxTableEntries).
     void Reserve(int count);
 
 private:
+    // What an entry's block is made for.
+    enum : uint8_t
+    {
+        kUnmade,
+        kName,
+        kValue,
+    };
     struct TEntry
     {
-        uint32_t uOffset;      // of the text in the payload
-        uint8_t nSize;         // the entry's bytes
-        int16_t nLength;       // up to a zero byte; -1 until first needed
-        const Block* pName;    // Unmade() until first needed
-        const Block* pValue;   // Unmade() until first needed
+        uint32_t uOffset;     // of the text in the payload
+        uint8_t nSize;        // the entry's bytes
+        uint8_t nMade;        // what pMade is
+        int16_t nLength;      // up to a zero byte; -1 until first needed
+        const Block* pMade;   // the block made for the entry's first use
     };
-    static const Block* Unmade() { return &s_Unmade; }
+    // The entry's block for the use, made by make(): kept in the entry for its first use, beside
+    // the entries for the other one (writers never put one entry to both).
+    template <class TMake>
+    const Block* Made(TEntry& entry, uint8_t use, TMake make);
     TEntry& Entry(unsigned short id)
     {
         if (id >= m_nCount)
@@ -77,10 +88,10 @@ private:
     const Block* MakeName(TEntry& entry, CQDXmlTreeBuilder& builder);
     const Block* MakeValue(TEntry& entry, CQDXmlTreeBuilder& builder);
 
-    static const Block s_Unmade;
     const CQDDefineLoader* m_pOwner;
     const unsigned char* m_pBase;
     std::unique_ptr<TEntry[]> m_pEntries;  // the entries are the first m_nCount, the rest is room
     size_t m_nCount = 0;
     size_t m_nRoom = 0;
+    std::unordered_map<size_t, const Block*> m_OtherUse;  // by entry index
 };

@@ -258,6 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "R", "<R a=\"w\" b=\"\"/>", "1.0", "utf-8"},
         ReadCase{"OneEntryAsNameAndAsValue", CXmlRecordBuilder({"R", Inverted("a")}).Start(0).Attr(1, 1).End(0).Code(0).Payload(),
                  "R", "<R \x9E=\"a\"/>", "1.0", "utf-8"},
+        ReadCase{"OneEntryAsValueThenAsNamesAndValueAgain",
+                 CXmlRecordBuilder({"R", "n", Inverted("a")}).Start(0).Attr(1, 2).Start(2).Attr(2, 2).End(2).Start(2).End(2)
+                     .End(0).Code(0).Payload(),
+                 "R", "<R n=\"a\"><\x9E \x9E=\"a\"/><\x9E/></R>", "1.0", "utf-8"},
         ReadCase{"NoElementNoDocument", CXmlRecordBuilder({"R"}).Inline(2, "1.0").Code(0).Payload(), nullptr, nullptr,
                  nullptr, nullptr},
         ReadCase{"StreamMayEndWithoutEndCode", CXmlRecordBuilder({"R"}).Start(0).Code(5).Payload(), "R", "<R/>", "1.0",
