@@ -45,6 +45,28 @@ public:
         std::memcpy(MakeBlock(length, &block), text, static_cast<size_t>(length));
         return block;
     }
+    // A block holding the bytes of a text of up to 16 given as two words (its first 8 bytes and the
+    // next 8, zero past the length): written whole when the chunk has the room past the block.
+    const CQDXmlChars::Block* CopyWords(uint64_t head, uint64_t tail, int length)
+    {
+        const CQDXmlChars::Block* block = nullptr;
+        char* out = MakeBlock(length, &block);
+        if (m_pEnd - out >= 16)
+        {
+            // Bytes past the block's zero byte lie in room not handed out yet.
+            std::memcpy(out, &head, 8);
+            std::memcpy(out + 8, &tail, 8);
+            out[length] = 0;
+        }
+        else
+        {
+            char bytes[16];
+            std::memcpy(bytes, &head, 8);
+            std::memcpy(bytes + 8, &tail, 8);
+            std::memcpy(out, bytes, static_cast<size_t>(length));
+        }
+        return block;
+    }
     // A block of length bytes (and the zero byte after them, already written) for the caller to
     // fill; the text starts at the returned pointer.
     char* MakeBlock(int length, const CQDXmlChars::Block** pBlock)

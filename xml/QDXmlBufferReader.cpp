@@ -242,7 +242,7 @@ const CQDXmlChars::Block* CQDXmlBufferReader::Remember(TRecent& slot, uint64_t h
     slot.nLength = length;
     slot.uHead = head;
     slot.uTail = tail;
-    slot.pBlock = bValue ? m_Builder.Copy(text, length) : m_Builder.Share(text, length);
+    slot.pBlock = bValue ? m_Builder.CopyWords(head, tail, length) : m_Builder.Share(text, length);
     return slot.pBlock;
 }
 

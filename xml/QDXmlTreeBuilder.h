@@ -40,6 +40,8 @@ public:
     {
         return length <= 0 ? nullptr : m_pArena->Copy(text, length);
     }
+    // Copy of a text of 1 to 16 bytes given as words (CQDXmlArena::CopyWords).
+    const Block* CopyWords(uint64_t head, uint64_t tail, int length) { return m_pArena->CopyWords(head, tail, length); }
     // The copy made before for the same bytes when it is still at hand (names, layout text).
     const Block* Share(const char* text, int length);
     // Texts up to this length are looked up among the ones made before (values, layout, short texts).
