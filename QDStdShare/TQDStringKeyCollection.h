@@ -6,7 +6,9 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "QDException.h"
@@ -21,6 +23,8 @@
 // TQDStringKeyCollectionBase: an ordered list of element pointers plus an index from a
 // case-sensitive name (a UTF-8 TKey; a null name is the empty name) to an element of the list.
 // A list element can lack a name (after Add under a name already in use, which re-points the name).
+// A large collection of CQDString keys also hashes the names of one-byte units (views of the
+// index's own keys), so Find on it takes one hash and one compare.
 // The collection owns its elements and destroys them through DeleteObject.
 // Locking: Add, GetAt, GetNodeAt, Remove, RemoveAll, RemoveByIterator, CopyFrom, Assign and
 // operator= hold the recursive lock for their whole run; when the lock cannot be taken they do
@@ -44,7 +48,16 @@ public:
     struct TKeyLess
     {
         using is_transparent = void;
-        bool operator()(const TKey& a, const TKey& b) const { return a < b; }
+        bool operator()(const TKey& a, const TKey& b) const
+        {
+            if constexpr (std::is_same_v<TKey, CQDString>)
+            {
+                // Keys of one-byte units: the same order as the generic compare, without its steps.
+                if (a.GetCharSize() == 1 && b.GetCharSize() == 1)
+                    return Compare(a, TLookup{b.GetBuffer(), b.GetLength()}) < 0;
+            }
+            return a < b;
+        }
         bool operator()(const TKey& a, const TLookup& b) const { return Compare(a, b) < 0; }
         bool operator()(const TLookup& a, const TKey& b) const { return Compare(b, a) > 0; }
         static int Compare(const TKey& key, const TLookup& name)
@@ -69,6 +82,20 @@ public:
     // The element stored under the name, or null.
     virtual T* Find(TKeyArg name) const
     {
+        if constexpr (kHashed)
+        {
+            if (m_bHashed)
+            {
+                const TLookup lookup = LookupKey(name);
+                auto hit = m_Hash.find(std::string_view(lookup.pText, static_cast<size_t>(lookup.nLength)));
+                if (hit != m_Hash.end())
+                    return hit->second;
+                if (m_nWideKeys == 0)
+                    return nullptr;
+                auto entry = m_Map.find(lookup);
+                return entry == m_Map.end() ? nullptr : entry->second;
+            }
+        }
         auto entry = m_Map.find(LookupKey(name));
         return entry == m_Map.end() ? nullptr : entry->second;
     }
@@ -92,7 +119,7 @@ public:
         m_List.push_back(object);
         try
         {
-            m_Map[key] = object;
+            Store(std::move(key), object);
         }
         catch (...)
         {
@@ -113,7 +140,7 @@ public:
         if (entry == m_Map.end())
             return;
         T* object = entry->second;
-        m_Map.erase(entry);
+        Erase(entry);
         m_List.remove(object);
         DeleteObject(object);
     }
@@ -124,6 +151,7 @@ public:
         if (!lock.Lock())
             return;
         m_Map.clear();
+        ClearHash();
         QDDeleteEachCell(m_List, [this](T* object) { DeleteObject(object); });
     }
     virtual Iterator Begin() { return Iterator(&m_List, m_List.begin()); }
@@ -179,7 +207,7 @@ public:
                     continue;
                 T* clone = clones[name->second];
                 m_List.push_back(clone);
-                m_Map[name->second] = clone;
+                Store(name->second, clone);
                 ForgetFresh(fresh, clone);
             }
         }
@@ -208,7 +236,7 @@ public:
         {
             if (entry->second == object)
             {
-                m_Map.erase(entry);
+                Erase(entry);
                 break;
             }
         }
@@ -254,6 +282,86 @@ protected:
     TMap m_Map;
 
 private:
+    // The hash index serves CQDString keys, from this many names on.
+    static constexpr bool kHashed = std::is_same_v<TKey, CQDString> && std::is_same_v<TKeyArg, const char*>;
+    static constexpr size_t kHashFrom = 24;
+    using THash = std::unordered_map<std::string_view, T*>;
+
+    static std::string_view View(const TKey& key)
+    {
+        return std::string_view(key.GetBuffer(), static_cast<size_t>(key.GetLength()));
+    }
+    // m_Map[key] = object, with the hash index kept in step (and made once the map is large).
+    template <class TK>
+    void Store(TK&& key, T* object)
+    {
+        auto stored = m_Map.insert_or_assign(std::forward<TK>(key), object);
+        if constexpr (kHashed)
+        {
+            if (m_bHashed)
+            {
+                try
+                {
+                    HashKey(stored.first->first, object, stored.second);
+                }
+                catch (...)
+                {
+                    // Without memory for the index the map alone answers.
+                    ClearHash();
+                }
+            }
+            else if (m_Map.size() >= kHashFrom)
+                MakeHash();
+        }
+    }
+    void Erase(typename TMap::iterator entry)
+    {
+        if constexpr (kHashed)
+        {
+            if (m_bHashed)
+            {
+                if (entry->first.GetCharSize() == 1)
+                    m_Hash.erase(View(entry->first));
+                else
+                    --m_nWideKeys;
+            }
+        }
+        m_Map.erase(entry);
+    }
+    void HashKey(const TKey& key, T* object, bool bNew)
+    {
+        if (key.GetCharSize() == 1)
+            m_Hash[View(key)] = object;
+        else if (bNew)
+            ++m_nWideKeys;
+    }
+    void MakeHash()
+    {
+        try
+        {
+            m_Hash.reserve(m_Map.size() * 2);
+            for (const auto& entry : m_Map)
+                HashKey(entry.first, entry.second, true);
+            m_bHashed = true;
+        }
+        catch (...)
+        {
+            // Without memory for the index the map alone answers.
+            ClearHash();
+        }
+    }
+    void ClearHash()
+    {
+        m_Hash.clear();
+        m_nWideKeys = 0;
+        m_bHashed = false;
+    }
+
+    THash m_Hash;
+    // Keys of wider units, found through the map only.
+    int m_nWideKeys = 0;
+    bool m_bHashed = false;
+
     static void ForgetFresh(std::vector<T*>& fresh, T* clone)
     {
         for (auto it = fresh.begin(); it != fresh.end(); ++it)

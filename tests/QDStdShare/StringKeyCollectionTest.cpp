@@ -313,3 +313,52 @@ TEST_F(StringKeyCollectionTest, ChangingOperationsWaitForTheLockHolder)
     EXPECT_EQ(copy.GetCount(), 2);
 }
 } // namespace
+
+// Small and large collections (a large one also hashes its names) find, re-point, remove and copy alike.
+TEST_F(StringKeyCollectionTest, LargeCollectionsFindAsSmallOnes)
+{
+    for (int count : {3, 23, 24, 25, 200})
+    {
+        SCOPED_TRACE(count);
+        CNamedCollection c;
+        std::vector<CNamed*> added;
+        for (int i = 0; i < count; ++i)
+            added.push_back(AddValue(c, ("n" + std::to_string(i)).c_str(), i));
+        CNamed* unnamed = AddValue(c, nullptr, -1);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(c.Find(("n" + std::to_string(i)).c_str()), added[i]) << i;
+        EXPECT_EQ(c.Find(""), unnamed);
+        EXPECT_EQ(c.Find(nullptr), unnamed);
+        for (const char* missing : {"n", "N0", "n0 ", "n00", "x"})
+            EXPECT_EQ(c.Find(missing), nullptr) << missing;
+
+        // A name added again stands for the new element; removing it drops both.
+        CNamed* again = AddValue(c, "n1", 100);
+        EXPECT_EQ(c.Find("n1"), again);
+        c.Remove("n1");
+        EXPECT_EQ(c.Find("n1"), nullptr);
+        // The first element of the name stays in the list without a name.
+        EXPECT_EQ(c.GetCount(), count + 1);
+        EXPECT_EQ(c.GetAt(1), added[1]);
+        EXPECT_EQ(c.Find("n0"), added[0]);
+
+        CNamedIterator it = c.Begin();
+        c.RemoveByIterator(it);
+        EXPECT_EQ(c.Find("n0"), nullptr);
+        EXPECT_EQ(c.Find("n2"), added[2]);
+
+        CNamedCollection copy;
+        copy = c;
+        // The unnamed element is not copied.
+        EXPECT_EQ(copy.GetCount(), c.GetCount() - 1);
+        EXPECT_EQ(copy.Find("n2")->nValue, 2);
+        EXPECT_EQ(copy.Find("n0"), nullptr);
+        EXPECT_NE(copy.Find("n2"), c.Find("n2"));
+
+        c.RemoveAll();
+        EXPECT_EQ(c.Find("n2"), nullptr);
+        EXPECT_EQ(c.Find(""), nullptr);
+        CNamed* fresh = AddValue(c, "n2", 7);
+        EXPECT_EQ(c.Find("n2"), fresh);
+    }
+}
