@@ -76,7 +76,14 @@ char* CQDString::Text() const
 
 void CQDString::SetLengthRaw(int length) { m_pBuffer->nLength = length; }
 
-void CQDString::WriteTerminator(int at) { std::memset(Text() + at, 0, static_cast<size_t>(m_nCharSize)); }
+void CQDString::WriteTerminator(int at)
+{
+    // One-byte units, nearly every string: a store in place of a call.
+    if (m_nCharSize == 1)
+        Text()[at] = 0;
+    else
+        std::memset(Text() + at, 0, static_cast<size_t>(m_nCharSize));
+}
 
 int CQDString::GetCapacity() const { return m_pBuffer == nullptr ? 0 : m_pBuffer->nCapacity; }
 
@@ -97,7 +104,7 @@ void CQDString::Allocate(int bytes)
     m_pBuffer = static_cast<Block*>(p);
     m_pBuffer->nLength = 0;
     m_pBuffer->nCapacity = static_cast<int32_t>(capacity);
-    std::memset(Text(), 0, static_cast<size_t>(m_nCharSize));
+    WriteTerminator(0);
 }
 
 void CQDString::Clear()
@@ -176,8 +183,8 @@ void CQDString::SetData(const void* data, int bytes, int charset)
     }
     else
     {
-        while (length < bytes && Text()[length] != 0)
-            ++length;
+        const void* zero = std::memchr(Text(), 0, static_cast<size_t>(bytes));
+        length = zero == nullptr ? bytes : static_cast<int>(static_cast<const char*>(zero) - Text());
     }
     SetLengthRaw(length);
 }
