@@ -14,6 +14,7 @@
 #include "QDHexDigit.h"
 #include "QDSocketAddress.h"
 #include "QDThreadLock.h"
+#include "DUIXmlTag.h"
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
 #include "TQDXmlNodeIterator.h"
@@ -516,7 +517,7 @@ CDUIEnumList* CDUIIOData::GetEnumList() const
 
 CQDString CDUIIOData::GetActionName(const char* szEvent) const
 {
-    auto it = m_ActionMap.find(CQDString(szEvent == nullptr ? "" : szEvent));
+    auto it = m_ActionMap.find(szEvent == nullptr ? "" : szEvent);
     return it == m_ActionMap.end() ? CQDString() : it->second;
 }
 
@@ -610,7 +611,7 @@ void CDUIIOData::LoadActions(CQDXmlElement* pElement)
     for (CQDXmlNodeIterator it = pElement->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
     {
         IQDXmlNode* pNode = it.Get();
-        if (pNode->GetNodeType() != QD_XML_ELEMENT_NODE || pNode->GetNodeName() != "Action")
+        if (!DUIIsElementTag(pNode, "Action"))
             continue;
         CQDXmlElement* pAction = static_cast<CQDXmlElement*>(pNode);
         m_ActionMap[pAction->GetAttribute("event")] = pAction->GetAttribute("name");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -174,7 +175,7 @@ private:
     int m_nBaseType;
     CDUIDataType* m_pDataType = nullptr;
     int m_nAccess = DUI_ACCESS_READ_WRITE;
-    std::map<CQDString, CQDString> m_ActionMap;
+    std::map<CQDString, CQDString, std::less<>> m_ActionMap;
     CQDString m_strLastError;
     CQDString m_strTimeStump;
     std::unique_ptr<CDUIArrayList> m_pSpareArray;

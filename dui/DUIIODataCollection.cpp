@@ -10,6 +10,7 @@
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
+#include "DUIXmlTag.h"
 #include "TQDXmlNodeIterator.h"
 
 namespace
@@ -22,12 +23,12 @@ template <class TFn>
 void ForEachItemElement(CQDXmlDocument* pDocument, const char* szTag, TFn fn)
 {
     CQDXmlElement* pRoot = pDocument == nullptr ? nullptr : pDocument->GetDocumentElement();
-    if (pRoot == nullptr || pRoot->GetNodeName() != "SettingItemList")
+    if (!DUIIsElementTag(pRoot, "SettingItemList"))
         return;
     for (CQDXmlNodeIterator it = pRoot->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
     {
         IQDXmlNode* pNode = it.Get();
-        if (pNode->GetNodeType() == QD_XML_ELEMENT_NODE && pNode->GetNodeName() == szTag)
+        if (DUIIsElementTag(pNode, szTag))
             fn(static_cast<CQDXmlElement*>(pNode));
     }
 }

@@ -14,6 +14,7 @@
 #include "QDException.h"
 #include "QDScriptParams.h"
 #include "QDVariant.h"
+#include "DUIXmlTag.h"
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
 #include "TQDXmlNodeIterator.h"
@@ -128,14 +129,14 @@ void CDUINode::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
         if (pNode->GetNodeType() != QD_XML_ELEMENT_NODE)
             continue;
         CQDXmlElement* pChild = static_cast<CQDXmlElement*>(pNode);
-        const CQDString strTag = pChild->GetNodeName();
-        if (strTag == "CtrlGroup")
+        const CQDXmlChars& strTag = pChild->GetTagChars();
+        if (strTag.Equals("CtrlGroup"))
             CreateChildNode(pManager, pPane, DUI_NODE_KIND_CTRLGROUP, pChild->GetAttribute("name").GetBuffer(), pChild);
-        else if (strTag == "UICtrl")
+        else if (strTag.Equals("UICtrl"))
             CreateChildNode(pManager, pPane, DUI_NODE_KIND_CTRL, pChild->GetAttribute("name").GetBuffer(), pChild);
-        else if (strTag == "UILayoutInfo")
+        else if (strTag.Equals("UILayoutInfo"))
             SetLayoutInfo(pChild);
-        else if (strTag == "UIActionInfo")
+        else if (strTag.Equals("UIActionInfo"))
             LoadActions(pChild);
     }
 }
@@ -163,7 +164,7 @@ void CDUINode::LoadActions(CQDXmlElement* pElement)
     for (CQDXmlNodeIterator it = pElement->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
     {
         IQDXmlNode* pNode = it.Get();
-        if (pNode->GetNodeType() != QD_XML_ELEMENT_NODE || pNode->GetNodeName() != "UIAction")
+        if (!DUIIsElementTag(pNode, "UIAction"))
             continue;
         CQDXmlElement* pAction = static_cast<CQDXmlElement*>(pNode);
         m_ActionMap[pAction->GetAttribute("event")] = pAction->GetAttribute("name");
@@ -172,7 +173,7 @@ void CDUINode::LoadActions(CQDXmlElement* pElement)
 
 CQDString CDUINode::GetActionName(const char* szEvent) const
 {
-    auto it = m_ActionMap.find(CQDString(szEvent == nullptr ? "" : szEvent));
+    auto it = m_ActionMap.find(szEvent == nullptr ? "" : szEvent);
     return it == m_ActionMap.end() ? CQDString("") : it->second;
 }
 

@@ -3,6 +3,7 @@
 // and CDUINodeCollection, the owning name-keyed list of a node's children.
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include "DUIPlatformIF.h"
@@ -174,7 +175,7 @@ protected:
     CDUINodeCollection* m_pChildren = nullptr;
     CDUINode* m_pParent = nullptr;
     IDUIControlIF* m_pControl = nullptr;
-    std::map<CQDString, CQDString> m_ActionMap;
+    std::map<CQDString, CQDString, std::less<>> m_ActionMap;
     bool m_bForceCheck = false;
     CDUIEventThread* m_pDUIEventThread = nullptr;
 };
