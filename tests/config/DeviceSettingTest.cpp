@@ -208,7 +208,8 @@ TEST_F(DeviceSetting, CancelOfThePasswordDialogEndsTheOperationWithoutAMessage)
     Start(pRecord);
     ASSERT_TRUE(WaitShowing(Password()));
     m_pManager->SetLoginPassword("");
-    EXPECT_TRUE(Password().OnCancel());
+    // The dialog takes Cancel once its page is built and its opening event has run.
+    EXPECT_TRUE(DeviceSettingFixtureDetail::WaitFor([this] { return Password().OnCancel(); }));
     ASSERT_TRUE(WaitIdle());
     ExpectIdle(pRecord);
     EXPECT_TRUE(DialogBoxes().empty());
