@@ -34,9 +34,27 @@ CQDModuleInstance::CQDModuleInstance(CQDCMApi* pApi)
 
 CQDModuleInstance::~CQDModuleInstance()
 {
+    {
+        // A target that took this instance out of its list may still be about to stop it.
+        std::unique_lock<std::mutex> lock(m_StopHoldSync);
+        m_StopHoldsGone.wait(lock, [this] { return m_nStopHolds == 0; });
+    }
     QD_SILENT_BEGIN
         RemoveAll();
     QD_SILENT_END
+}
+
+void CQDModuleInstance::HoldForStop()
+{
+    std::lock_guard<std::mutex> lock(m_StopHoldSync);
+    ++m_nStopHolds;
+}
+
+void CQDModuleInstance::LetGoAfterStop()
+{
+    std::lock_guard<std::mutex> lock(m_StopHoldSync);
+    if (--m_nStopHolds == 0)
+        m_StopHoldsGone.notify_all();
 }
 
 void CQDModuleInstance::Release()

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "QDApiObject.h"
 #include "QDModuleParamCollection.h"
@@ -87,6 +89,11 @@ public:
     CQDTarget* GetTarget();
     void SetTarget(CQDTarget* pTarget);
     CQDModule* GetModule() const;
+    // Keeps the instance from being deleted while a target that took it out of its list stops
+    // it; the destructor waits until every hold is let go. Taken under the target's lock, while
+    // the instance is still listed.
+    void HoldForStop();
+    void LetGoAfterStop();
 
 protected:
     CQDModule* m_pModule;
@@ -103,4 +110,8 @@ private:
     std::vector<CQDModuleInstance*> Children();
     // Held while the driver object's Stop runs and while Detach hands the object back.
     CQDThreadSync m_DriverSync;
+    // The holds of stopping targets, and their end.
+    int m_nStopHolds = 0;
+    std::mutex m_StopHoldSync;
+    std::condition_variable m_StopHoldsGone;
 };

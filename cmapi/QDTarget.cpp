@@ -2,6 +2,8 @@
 // QDTarget: CQDTarget.
 #include "QDTarget.h"
 
+#include <memory>
+
 #include <vector>
 
 #include "QDCMApi.h"
@@ -175,12 +177,20 @@ void CQDTarget::Stop()
             CQDTargetLock lock(this);
             instances.assign(m_ModInsList.begin(), m_ModInsList.end());
             m_ModInsList.clear();
+            // Once out of the list, an instance whose command ends now is released by its own
+            // thread: each is held until it has been stopped here.
             for (CQDModuleInstance* instance : instances)
+            {
+                instance->HoldForStop();
                 instance->SetTarget(nullptr);
+            }
         }
         TQDExceptionHolder failure;
         for (CQDModuleInstance* instance : instances)
         {
+            // Let go whatever the stop does.
+            std::unique_ptr<CQDModuleInstance, void (*)(CQDModuleInstance*)> hold(
+                instance, [](CQDModuleInstance* pHeld) { pHeld->LetGoAfterStop(); });
             try
             {
                 if (instance->GetModInstanceIF() != nullptr)

@@ -99,3 +99,37 @@ TEST(InstanceStop, NoDeadlockWhileTheDriverThreadWritesUnderTheTargetLock)
         target->Destroy(false);
     }
 }
+
+// A target stops its instances one after the other; an instance whose command ends while an
+// earlier one stops is released by its own thread, and is deleted only after the target has
+// stopped it.
+TEST(InstanceStop, AnInstanceReleasedWhileItsTargetStopsAnotherIsDeletedAfterItsStop)
+{
+    CEngineFixture engine({"QDMDSNMP", "QDMDSock"}, {{"ModuleMapping", kMapping}});
+    CQDTarget* target = engine.Api().NewTarget();
+    CQDModuleInstance* second = nullptr;
+    std::thread releaser;
+    std::atomic<bool> released{false};
+    STestAnswer answer;
+    answer.m_OnStop = [&](CQDModuleInstance*) {
+        if (releaser.joinable() || second == nullptr)
+            return;
+        releaser = std::thread([&] {
+            second->Release();
+            released = true;
+        });
+        // Give the release time to get as far as it can before the target reaches the second.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    CTestModule::SetAnswer("QDMDSNMP", "Worker", "*", answer);
+    CQDModuleInstance* first = target->Request("Worker", nullptr, AnyListener(), nullptr, nullptr, nullptr, 0, nullptr);
+    second = target->Request("Worker", nullptr, AnyListener(), nullptr, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    WithWatchdog([&] { target->Stop(); });
+    WithWatchdog([&] { releaser.join(); });
+    EXPECT_TRUE(released);
+    first->Release();
+    EXPECT_EQ(CTestModInstance::LiveCount(), 0);
+    target->Destroy(false);
+}

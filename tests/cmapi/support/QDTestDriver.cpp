@@ -181,6 +181,7 @@ void CTestModInstance::CallMethod(CQDModuleInstance* pInstance, CQDModuleParamCo
         pParams->GetResult()->SetInt(answer.m_nResult);
     if (answer.m_Action)
         answer.m_Action(pInstance, pParams);
+    m_OnStop = answer.m_OnStop;
     if (answer.m_bStartWorker && m_pWorker == nullptr)
     {
         m_pWorker = new SWorker;
@@ -203,6 +204,8 @@ void CTestModInstance::CallMethod(CQDModuleInstance* pInstance, CQDModuleParamCo
 void CTestModInstance::Stop(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams)
 {
     CTestDriverLog::Add(m_strModule + ":Stop:" + Text(pInstance->GetName()));
+    if (m_OnStop)
+        m_OnStop(pInstance);
     if (m_pWorker != nullptr && m_pWorker->m_Thread.joinable())
         m_pWorker->m_Thread.join();
 }

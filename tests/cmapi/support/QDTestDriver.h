@@ -25,6 +25,8 @@ struct STestAnswer
     // Starts a worker thread that, until the instance is stopped, writes the property
     // "Test.Counter" of the request's target under its lock; the driver object's Stop joins it.
     bool m_bStartWorker = false;
+    // Run by the driver object's Stop, before it joins its worker.
+    std::function<void(CQDModuleInstance*)> m_OnStop;
 };
 
 // Every call the test drivers receive, as "<module>:<operation>[:<detail>]", in order.
@@ -79,4 +81,5 @@ private:
     struct SWorker;
     std::string m_strModule;
     SWorker* m_pWorker;
+    std::function<void(CQDModuleInstance*)> m_OnStop;
 };
