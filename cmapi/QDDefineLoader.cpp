@@ -39,13 +39,78 @@ constexpr int kCoreLogSizeKB = 1000;
 // Elements open at once, as the house XML parser allows them in a text document.
 constexpr int kMaxDepth = PXP_DEFAULT_LIMITS.nMaxDepth;
 
+constexpr uint64_t kLowBits = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+uint64_t LoadWord(const unsigned char* p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// The high bit of the lane of each byte that ends a stored value (0 or 0xFF); the lowest one set is
+// exactly the first such byte, higher ones may be false.
+uint64_t StopBytes(uint64_t word)
+{
+    return (((word - kLowBits) & ~word) | ((~word - kLowBits) & word)) & kHighBits;
+}
+
+// The position of the first stop byte of a word read at at (stop not 0).
+int FirstStop(int at, uint64_t stop)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return at + __builtin_ctzll(stop) / 8;
+#else
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&stop);
+    int lane = 0;
+    while (bytes[lane] == 0)
+        ++lane;
+    return at + lane;
+#endif
+}
+
+// The bytes that end a stored attribute value: 0 and 0xFF.
+struct SValueStops
+{
+    static bool IsStop(unsigned char c) { return c == 0xFF || c == 0; }
+    static uint64_t Stops(uint64_t word) { return StopBytes(word); }
+};
+
+// The byte that ends a text: 0 (lowest lane exact, as StopBytes).
+struct STextStops
+{
+    static bool IsStop(unsigned char c) { return c == 0; }
+    static uint64_t Stops(uint64_t word) { return (word - kLowBits) & ~word & kHighBits; }
+};
+
+// The number of bytes before the first stop byte of the first size bytes (size when none).
+template <class TStops>
+int StopLength(const unsigned char* data, int size)
+{
+    if (size < 8)
+    {
+        int n = 0;
+        while (n < size && !TStops::IsStop(data[n]))
+            ++n;
+        return n;
+    }
+    int n = 0;
+    for (; n + 8 <= size; n += 8)
+    {
+        if (const uint64_t stop = TStops::Stops(LoadWord(data + n)))
+            return FirstStop(n, stop);
+    }
+    if (n == size)
+        return size;
+    // The last eight bytes: those before n are known to hold no stop byte.
+    const uint64_t stop = TStops::Stops(LoadWord(data + size - 8));
+    return stop == 0 ? size : FirstStop(size - 8, stop);
+}
+
 // The length of a text of at most size bytes, ended early by a zero byte (texts are C strings in
 // the DOM).
-int TextLength(const unsigned char* data, int size)
-{
-    const void* zero = std::memchr(data, 0, static_cast<size_t>(size));
-    return zero == nullptr ? size : static_cast<int>(static_cast<const unsigned char*>(zero) - data);
-}
+int TextLength(const unsigned char* data, int size) { return StopLength<STextStops>(data, size); }
 
 CQDString TextOf(const unsigned char* data, int size) { return CQDString(data, TextLength(data, size)); }
 
@@ -314,62 +379,11 @@ const unsigned char* CQDDefineLoader::ReadXmlRecord(const unsigned char* payload
     QD_WRAP_END(kModule, kFile)
 }
 
-namespace
-{
-constexpr uint64_t kLowBits = 0x0101010101010101ull;
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-uint64_t LoadWord(const unsigned char* p)
-{
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    return word;
-}
-
-// The high bit of the lane of each byte that ends a stored value (0 or 0xFF); the lowest one set is
-// exactly the first such byte, higher ones may be false.
-uint64_t StopBytes(uint64_t word)
-{
-    return (((word - kLowBits) & ~word) | ((~word - kLowBits) & word)) & kHighBits;
-}
-
-// The position of the first stop byte of a word read at at (stop not 0).
-int FirstStop(int at, uint64_t stop)
-{
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    return at + __builtin_ctzll(stop) / 8;
-#else
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&stop);
-    int lane = 0;
-    while (bytes[lane] == 0)
-        ++lane;
-    return at + lane;
-#endif
-}
-} // namespace
-
 int CQDDefineLoader::PlainLength(const unsigned char* stored, int size)
 {
     // A stored 0xFF byte stands for a zero byte, which ends a DOM text; a stored zero byte ends it
     // too, as it ends a table text (no UTF-8 text holds the byte 0xFF it would stand for).
-    if (size < 8)
-    {
-        int n = 0;
-        while (n < size && stored[n] != 0xFF && stored[n] != 0)
-            ++n;
-        return n;
-    }
-    int n = 0;
-    for (; n + 8 <= size; n += 8)
-    {
-        if (const uint64_t stop = StopBytes(LoadWord(stored + n)))
-            return FirstStop(n, stop);
-    }
-    if (n == size)
-        return size;
-    // The last eight bytes: those before n are known to hold no stop byte.
-    const uint64_t stop = StopBytes(LoadWord(stored + size - 8));
-    return stop == 0 ? size : FirstStop(size - 8, stop);
+    return StopLength<SValueStops>(stored, size);
 }
 
 const CQDXmlChars::Block* CQDDefineLoader::PlainValue(const unsigned char* stored, int size, CQDXmlTreeBuilder& builder)

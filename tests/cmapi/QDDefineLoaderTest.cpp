@@ -59,6 +59,15 @@ CQDXmlDocument* AddXml(CQDDefineLoader& loader, const char* name, const std::str
     return document;
 }
 
+// The root of the document "R" that one XML record gives (the loader holds it).
+CQDXmlElement* LoadedRoot(CQDDefineLoader& loader, const std::string& payload)
+{
+    CDefineArchiveBuilder archive;
+    archive.Record(1, payload);
+    loader.LoadBinary(archive.Data(), archive.Size());
+    return loader.GetDocument("R", false)->GetDocumentElement();
+}
+
 std::string AsXml(CQDXmlDocument* document)
 {
     return document->GetDocumentElement()->ToString(false).GetBuffer();
@@ -304,17 +313,50 @@ TEST(DefineLoaderReadSuite, StoredValueEndsAtItsFirstStopByte)
         record.Start(1).Code(33).Id(2).Id(static_cast<unsigned short>(cases[k].stored.size())).Raw(cases[k].stored);
         record.Attr(3, static_cast<unsigned short>(4 + k)).End(1);
     }
-    CDefineArchiveBuilder archive;
-    archive.Record(1, record.End(0).Code(0).Payload());
     CQDDefineLoader loader;
-    loader.LoadBinary(archive.Data(), archive.Size());
-    CQDXmlElement* root = loader.GetDocument("R", false)->GetDocumentElement();
+    CQDXmlElement* root = LoadedRoot(loader, record.End(0).Code(0).Payload());
     ASSERT_EQ(static_cast<int>(cases.size()), root->GetChildNodes()->GetLength());
     for (size_t k = 0; k < cases.size(); ++k)
     {
         auto* element = static_cast<CQDXmlElement*>(root->GetChildNodes()->Item(static_cast<int>(k)));
         EXPECT_EQ(cases[k].plain, std::string(element->GetAttribute("i").GetBuffer())) << "case " << k;
         EXPECT_EQ(cases[k].plain, std::string(element->GetAttribute("t").GetBuffer())) << "case " << k;
+    }
+}
+
+// A text ends at its first zero byte wherever it stands and whatever the text's length; a 0xFF byte
+// is kept. One element per case, holding the text.
+TEST(DefineLoaderReadSuite, TextEndsAtItsFirstZeroByte)
+{
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+    std::vector<std::pair<std::string, std::string>> cases;  // written, read
+    for (size_t length = 1; length <= 24; ++length)
+    {
+        const std::string text = letters.substr(0, length);
+        cases.emplace_back(text, text);
+        for (size_t stop = 0; stop < length; ++stop)
+        {
+            std::string written = text;
+            written[stop] = '\0';
+            cases.emplace_back(written, text.substr(0, stop));
+            written[stop] = '\xFF';
+            cases.emplace_back(written, written);
+        }
+    }
+    CXmlRecordBuilder record({"R", "E"});
+    record.Start(0);
+    for (const auto& c : cases)
+        record.Start(1).Inline(48, c.first).End(1);
+    CQDDefineLoader loader;
+    CQDXmlElement* root = LoadedRoot(loader, record.End(0).Code(0).Payload());
+    ASSERT_EQ(static_cast<int>(cases.size()), root->GetChildNodes()->GetLength());
+    for (size_t k = 0; k < cases.size(); ++k)
+    {
+        IQDXmlNode* element = root->GetChildNodes()->Item(static_cast<int>(k));
+        const std::string read = element->GetChildNodes()->GetLength() == 0
+                                     ? std::string()
+                                     : std::string(element->GetChildNodes()->Item(0)->GetNodeValue().GetBuffer());
+        EXPECT_EQ(cases[k].second, read) << "case " << k;
     }
 }
 
@@ -335,11 +377,8 @@ TEST(DefineLoaderReadSuite, ManyAttributesOfOneStartTag)
         record.Attr(static_cast<unsigned short>(2 + 2 * i), static_cast<unsigned short>(3 + 2 * i));
     for (const int repeated : {5, 20, 38})
         record.Attr(static_cast<unsigned short>(2 + 2 * repeated), 1);
-    CDefineArchiveBuilder archive;
-    archive.Record(1, record.End(0).Code(0).Payload());
     CQDDefineLoader loader;
-    loader.LoadBinary(archive.Data(), archive.Size());
-    CQDXmlElement* root = loader.GetDocument("R", false)->GetDocumentElement();
+    CQDXmlElement* root = LoadedRoot(loader, record.End(0).Code(0).Payload());
     ASSERT_EQ(count, root->GetAttributes()->GetLength());
     for (int i = 0; i < count; ++i)
     {
