@@ -3,7 +3,9 @@
 // devices of the test's own loopback block found by the IP-range search of a seeded fast profile,
 // the device operations on them, and the shut-down while work is still running; a portable run
 // that leaves nothing of its settings folder.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -99,7 +101,8 @@ protected:
         ASSERT_TRUE(WaitIdle());
         EXPECT_EQ(NIFText(m_pRequests->GetLoginPassword()), "");
     }
-    // The operation log's records so far as "operation state" (the log stays open for more).
+    // The operation log's records so far as "operation state", with " detail" when there is one
+    // (the log stays open for more).
     std::vector<std::string> LogRecords()
     {
         CQDOperateLog& log = CQDOperateLog::GetInstance();
@@ -111,13 +114,68 @@ protected:
             return records;
         bool bOK = false;
         for (const SLogRecord& record : ParseRecords(file, CQDOperateLog::kHeaderSize, HeaderWritePos(file), &bOK))
-            records.push_back(record.fields.size() > 3 ? record.fields[2] + " " + record.fields[3] : "?");
+        {
+            std::string text = record.fields.size() > 3 ? record.fields[2] + " " + record.fields[3] : "?";
+            if (!record.strDetail.empty())
+                text += " " + record.strDetail;
+            records.push_back(text);
+        }
         EXPECT_TRUE(bOK);
         return records;
     }
-    static int Count(const std::vector<std::string>& texts, const std::string& text)
+    // The records written since the log held nBefore.
+    std::vector<std::string> LogRecordsSince(size_t nBefore)
     {
-        return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+        const std::vector<std::string> records = LogRecords();
+        return std::vector<std::string>(records.begin() + static_cast<long>(std::min(nBefore, records.size())),
+                                        records.end());
+    }
+    static int CountPrefix(const std::vector<std::string>& texts, const std::string& prefix)
+    {
+        return static_cast<int>(std::count_if(texts.begin(), texts.end(),
+                                              [&](const std::string& text) { return text.rfind(prefix, 0) == 0; }));
+    }
+    // Every file under the folder, with its contents.
+    static void ReadTree(const std::string& folder, std::map<std::string, std::string>& files)
+    {
+        DIR* pDir = opendir(folder.c_str());
+        if (pDir == nullptr)
+            return;
+        while (dirent* pEntry = readdir(pDir))
+        {
+            const std::string name = pEntry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            const std::string path = folder + "/" + name;
+            struct stat info {};
+            if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+                ReadTree(path, files);
+            else if (S_ISREG(info.st_mode))
+                files[path] = ReadFileText(path);
+        }
+        closedir(pDir);
+    }
+    // Sends the open settings dialog and closes the send-progress dialog once it shows the end;
+    // the device's row is polled until the device is back.
+    void SendAndPoll(int nDevice)
+    {
+        const int nReboots = Device(nDevice).RebootCount();
+        m_Window.ClearCalls();
+        const int nOpening = Openings(SendProgress()) + 1;
+        SendSettings();
+        const std::string outcome = WaitSendOutcome(nOpening);
+        std::string calls;
+        for (const std::string& call : m_Window.GetCallTexts())
+            calls += call + "\n";
+        ASSERT_EQ(outcome, NIFText(m_pRequests->GetString("DLG_SEND_PROGRESS.Caption.End"))) << calls;
+        ASSERT_TRUE(CloseSendProgressAndPoll(nDevice)) << "the row is polled until the device is back";
+        EXPECT_EQ(Device(nDevice).RebootCount(), nReboots + 1);
+        EXPECT_FALSE(m_Rows[static_cast<size_t>(nDevice)]->GetNIFInfo()->IsRebootingError());
+        EXPECT_GE(m_Window.CountOf("SetNIFIcon"), 1) << "the row shows the rebooting state";
+        const std::vector<std::string> texts = m_Window.GetCallTexts();
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "SetNIFIcon(3)"), texts.end());
+        EXPECT_TRUE(m_Window.WaitForCount("RefreshNIFInfo", 1, 10000)) << "then the device's state again";
+        ASSERT_TRUE(WaitIdle());
     }
     // The batch over the three devices: for each a batch record set up from its found one reads
     // the settings, then writes a new location, all three at once, each inside a recovery point.
@@ -205,9 +263,42 @@ TEST_F(EndToEnd, TheCoreFindsOperatesAndStopsOverThreeDevices)
     ASSERT_TRUE(SearchThree()) << "the IP-range search lists the three devices";
     ExpectThreeRows();
 
-    clock.Begin("device A: wrong then right password");
+    clock.Begin("device A: password, change, send, reboot");
+    size_t nLog = LogRecords().size();
     OpenSettings(kDeviceA, {"wrong", "alpha-1"});
-    CancelAndExpectIdle();
+    ChangeSetting("General_SysLocation", "Room A");
+    SendAndPoll(kDeviceA);
+    EXPECT_EQ(Device(kDeviceA).GetValue("QDPC.01_0020.SysLocation"), "Room A");
+    EXPECT_EQ(LogRecordsSince(nLog),
+              (std::vector<std::string>{"RECOVERYPOINT Start \tInfo=" + NIFText(m_Rows[0]->GetMACAddress()),
+                                        "SET Start \tQDPC.01_0020.SysLocation,Lab,Room A", "SET Done",
+                                        "RECOVERYPOINT Done"}));
+    {
+        // The typed password is in no file of the settings folder.
+        std::map<std::string, std::string> files;
+        ReadTree(SettingsFolder(), files);
+        EXPECT_FALSE(files.empty());
+        for (const auto& file : files)
+            EXPECT_EQ(file.second.find("alpha-1"), std::string::npos) << file.first;
+    }
+
+    clock.Begin("device C: factory reset");
+    Device(kDeviceC).SetValue("QDPC.01_0020.SysLocation", "Moved");
+    OpenSettings(kDeviceC, {});
+    const size_t nLocks = Device(kDeviceC).LockModes().size();
+    const int nOpening = Openings(SendProgress()) + 1;
+    RunDialogScript("bool Reset() { ExtendFactReset(1); return true; }", "Reset");
+    ASSERT_EQ(WaitSendOutcome(nOpening), NIFText(m_pRequests->GetString("DLG_SEND_PROGRESS.Caption.End")));
+    {
+        const std::vector<int> locks = Device(kDeviceC).LockModes();
+        // The login's check, then the lock and the reset itself.
+        EXPECT_EQ(std::vector<int>(locks.begin() + static_cast<long>(std::min(nLocks, locks.size())), locks.end()),
+                  (std::vector<int>{240, 0, 240, 254})) << "the reset reaches the device as lock mode 254";
+    }
+    ASSERT_TRUE(CloseSendProgressAndPoll(kDeviceC));
+    EXPECT_EQ(Device(kDeviceC).GetValue("QDPC.01_0020.SysLocation"),
+              Device(kDeviceC).GetFactoryValue("QDPC.01_0020.SysLocation"));
+    ASSERT_TRUE(WaitIdle());
 
     clock.Begin("device A asleep: woken, then its settings");
     Device(kDeviceA).SetAsleep(true);
@@ -216,10 +307,11 @@ TEST_F(EndToEnd, TheCoreFindsOperatesAndStopsOverThreeDevices)
     CancelAndExpectIdle();
 
     clock.Begin("batch over the three devices");
+    nLog = LogRecords().size();
     RunBatch({"alpha-1", "bravo-2", ""}, "Batch room");
-    const std::vector<std::string> records = LogRecords();
-    EXPECT_EQ(Count(records, "RECOVERYPOINT Start"), kDevices);
-    EXPECT_EQ(Count(records, "RECOVERYPOINT Done"), kDevices);
+    const std::vector<std::string> records = LogRecordsSince(nLog);
+    EXPECT_EQ(CountPrefix(records, "RECOVERYPOINT Start"), kDevices);
+    EXPECT_EQ(CountPrefix(records, "RECOVERYPOINT Done"), kDevices);
 
     clock.Begin("close and terminate");
     ExpectStopsClean(nThreadsBefore);

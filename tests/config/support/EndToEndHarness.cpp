@@ -11,7 +11,14 @@
 #include "DUINode.h"
 #include "DUIPane.h"
 #include "DUIPaneGroup.h"
+#include "DUIIOData.h"
+#include "DUIIODataCollection.h"
+#include "DUIManager.h"
+#include "DUIScriptExtend.h"
 #include "DialogLogicsFixture.h"
+#include "QDScriptCollection.h"
+#include "QDScriptParams.h"
+#include "ScriptFixture.h"
 
 namespace
 {
@@ -86,7 +93,9 @@ std::string CEndToEndHarness::FastProfile() const
         timeouts += "<" + std::string(szName) + " value=\"" + std::to_string(kFastTimeoutMs) + "\"/>";
         retries += "<" + std::string(szName) + " value=\"0\"/>";
     }
-    return "<Probe><IPRangeSearch value=\"true\"/><IPRangeList><IPAddrRange startAddr=\"" + block +
+    // The block's subnet is where the reboot polling finds a device again.
+    return "<Probe><ExtendSearch value=\"1\"/><IPRangeSearch value=\"true\"/><AddressList><Address networkAddress=\"" +
+           block + "0\" subnetMask=\"255.255.255.0\"/></AddressList><IPRangeList><IPAddrRange startAddr=\"" + block +
            "1\" endAddr=\"" + block + std::to_string(kDevices) + "\"/></IPRangeList></Probe><Timeout>" + timeouts +
            "<RecoveryPowerSavingInterval value=\"1000\"/><RecoveryPowerSavingMax value=\"4000\"/>"
            "<RebootMax value=\"10\"/></Timeout><Retry>" +
@@ -103,6 +112,8 @@ void CEndToEndHarness::StartCore(const std::string& root)
                   "<Device address=\"" + block + "3\" mac=\"02:00:00:70:00:03\" name=\"c.quindara.invalid\""
                   " rebootDelayMs=\"3000\"/>",
                   root);
+    // Of the reboot polling routes the one over the block's subnet.
+    m_pWrapper->GetApi()->SetNotCreateInstance("RebootPolling.QDPC_for_UDP_Subnet", true);
 }
 
 bool CEndToEndHarness::SearchThree()
@@ -139,7 +150,13 @@ bool CEndToEndHarness::WaitFor(const std::function<bool()>& condition) { return 
 
 void CEndToEndHarness::RunAsUser(std::function<void()> fnOperation)
 {
-    JoinUser();
+    if (!JoinUser())
+    {
+        // The last one hangs: what it waits for is closed as at shut-down.
+        ADD_FAILURE() << "a user operation did not return";
+        m_pRequests->CloseAll();
+        m_User.join();
+    }
     m_bUserReturned = false;
     m_User = std::thread([this, fnOperation] {
         fnOperation();
@@ -198,6 +215,68 @@ bool CEndToEndHarness::WaitIdle()
         return m_pRequests->GetSettingNIFInfo() == nullptr && !State().IsShowing() && !Password().IsShowing() &&
                !Settings().IsShowing();
     }) && JoinUser();
+}
+
+void CEndToEndHarness::ChangeSetting(const char* szItem, const std::string& strValue)
+{
+    CQDCfgNIFInfo* pRecord = m_pRequests->GetSettingNIFInfo();
+    ASSERT_NE(pRecord, nullptr);
+    CDUIIOData* pItem = pRecord->GetDUIManager()->GetIODatas()->Find(szItem);
+    ASSERT_NE(pItem, nullptr) << szItem;
+    CQDVariant value;
+    value.SetString(strValue.c_str(), QD_CHARSET_UTF8);
+    pItem->SetValue(value);
+}
+
+void CEndToEndHarness::RunDialogScript(const std::string& strSource, const char* szFunction)
+{
+    CQDCfgNIFInfo* pRecord = m_pRequests->GetSettingNIFInfo();
+    ASSERT_NE(pRecord, nullptr);
+    CQDScriptCollection scripts;
+    CompileScripts(strSource.c_str(), scripts);
+    CDUIManager* pDialogs = pRecord->GetDUIManager();
+    CDUIScriptExtend form(pDialogs, pDialogs->GetScriptExtendIF(), Settings().GetPane());
+    CQDScriptParams params;
+    try
+    {
+        scripts.FindByName(szFunction)->Run(&params, &scripts, &form, pDialogs->GetExtendScriptParam());
+    }
+    catch (EQDException* pException)
+    {
+        SScriptRun run;
+        CatchScriptRun(pException, run);
+        ADD_FAILURE() << szFunction << ": " << run.strException << " " << run.nCode;
+    }
+}
+
+void CEndToEndHarness::SendSettings()
+{
+    CDUIPaneGroup* pGroup = Settings().GetRootPaneGroup();
+    CDUIEventThread* pThread = pGroup != nullptr ? pGroup->GetEventThread() : nullptr;
+    if (pThread != nullptr)
+        EXPECT_TRUE(pThread->WaitEventLeave(10000));
+    m_Platform.QueueConfirmAnswer(true);
+    // The window side's OK handler; what it starts runs on until the send-progress dialog shows.
+    RunAsUser([this] { Settings().OnOK(); });
+}
+
+std::string CEndToEndHarness::WaitSendOutcome(int nOpening)
+{
+    // Its button is enabled for a moment while the window side builds it.
+    const bool bEnded = WaitOpened(SendProgress(), nOpening) && WaitUntil([this] {
+        CTestPlatform::Control button;
+        return SendProgress().IsShowing() && m_Platform.GetControl(SendProgress().GetOKButtonHandle(), button) &&
+               button.bEnabled;
+    });
+    return bEnded ? m_Platform.GetDialogCaption(SendProgress().GetDialog()) : std::string("<no outcome>");
+}
+
+bool CEndToEndHarness::CloseSendProgressAndPoll(int nDevice)
+{
+    CQDCfgNIFInfo* pRecord = m_Rows.at(static_cast<size_t>(nDevice))->GetNIFInfo();
+    SendProgress().OnOK();
+    EXPECT_TRUE(pRecord != nullptr && pRecord->IsRebooting()) << "polling starts with the closing";
+    return pRecord != nullptr && WaitUntil([pRecord] { return !pRecord->IsRebooting(); }) && JoinUser();
 }
 
 std::vector<std::string> CEndToEndHarness::Boxes(const std::string& strKind)

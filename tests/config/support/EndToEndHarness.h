@@ -67,6 +67,20 @@ protected:
     CQDCfgDUIDialogLogics& State() { return *m_pRequests->GetShowStateLogics(); }
     CQDCfgDUIDialogLogics& Password() { return *m_pRequests->GetInputPasswordLogics(); }
     CQDCfgDUIDialogLogics& Settings() { return *m_pRequests->GetDeviceSettingLogics(); }
+    CQDCfgDUIDialogLogics& SendProgress() { return *m_pRequests->GetSendProgressLogics(); }
+    // The value of a setting item of the open settings dialog changed as the user does it.
+    void ChangeSetting(const char* szItem, const std::string& strValue);
+    // Runs a script in the open settings dialog, as one of its buttons would.
+    void RunDialogScript(const std::string& strSource, const char* szFunction);
+    // Presses OK of the open settings dialog once the events of its opening were handled, and
+    // answers yes to the question whether to send.
+    void SendSettings();
+    // Waits until the send-progress dialog has opened nOpening times in all and shows its outcome
+    // with its button enabled; its caption.
+    std::string WaitSendOutcome(int nOpening);
+    // Presses the send-progress dialog's button and waits until the reboot polling of the device's
+    // record that this starts has ended; false when it did not end in time.
+    bool CloseSendProgressAndPoll(int nDevice);
 
     CDevSimDevice& Device(int nIndex) { return m_pSimulator->Device(static_cast<size_t>(nIndex)); }
     // The texts a row shows in the default columns.
