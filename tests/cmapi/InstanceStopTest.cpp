@@ -109,10 +109,12 @@ TEST(InstanceStop, AnInstanceReleasedWhileItsTargetStopsAnotherIsDeletedAfterIts
     CQDTarget* target = engine.Api().NewTarget();
     CQDModuleInstance* second = nullptr;
     std::thread releaser;
+    std::atomic<bool> bReleaseStarted{false};
     std::atomic<bool> released{false};
     STestAnswer answer;
+    // The first stop starts the release of the second instance (whose own stop comes here too).
     answer.m_OnStop = [&](CQDModuleInstance*) {
-        if (releaser.joinable() || second == nullptr)
+        if (second == nullptr || bReleaseStarted.exchange(true))
             return;
         releaser = std::thread([&] {
             second->Release();
