@@ -29,7 +29,7 @@ tsan_tests=(QDStdShare_ThreadSyncTest config_DeviceManagerThreadTest QDStdShare_
   dui_ScriptDialogEndToEndTest devices_NIFInfoTest devices_ProbeInstanceTest devices_DetailCommandsTest
   devices_RebootPollingCommandTest devices_DeviceOperationsTest devices_SearchSimulatorTest
   devices_MyDevicesThreadTest config_ConfigManagerScriptTest config_ScriptSendProgressTest
-  config_NIFInfoListenerThreadTest config_DeviceSettingTest)
+  config_NIFInfoListenerThreadTest config_DeviceSettingTest config_EndToEndTest)
 tsan_targets=(QDBoost "${tsan_tests[@]}")
 tsan_flags=-fsanitize=thread
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=OFF \

@@ -77,12 +77,14 @@ protected:
     void OpenSettings(int nDevice, const std::vector<std::string>& passwords)
     {
         const int nOpenings = Openings(Settings());
+        const int nPasswordOpening = Openings(Password()) + 1;
         const size_t nBoxes = Boxes("ShowErrorMessageBox").size();
         Select(nDevice);
         RunAsUser([this] { m_pRequests->StartDeviceSetting(); });
         for (size_t i = 0; i < passwords.size(); ++i)
         {
-            ASSERT_TRUE(TypePassword(passwords[i])) << "the password dialog for " << passwords[i];
+            // A wrong password is retried in the same showing.
+            ASSERT_TRUE(TypePassword(passwords[i], nPasswordOpening)) << "the password dialog for " << passwords[i];
             if (i + 1 < passwords.size())
                 ASSERT_TRUE(WaitFor([&] { return Boxes("ShowErrorMessageBox").size() > nBoxes + i; }));
         }
@@ -226,6 +228,9 @@ protected:
                 return Device(static_cast<int>(i)).GetValue("QDPC.01_0020.SysLocation") == strLocation;
             })) << "the simulator holds the value";
         }
+        // Each device restarts after taking its settings.
+        for (int i = 0; i < kDevices; ++i)
+            EXPECT_TRUE(WaitFor([&] { return !Device(i).IsRebooting(); }));
     }
     void TearDown() override
     {
@@ -249,7 +254,7 @@ protected:
 TEST_F(EndToEnd, TheCoreFindsOperatesAndStopsOverThreeDevices)
 {
     CPhaseClock clock;
-    const int nThreadsBefore = ThreadCount();
+    const int nThreadsBefore = ThreadsBefore();
 
     clock.Begin("start and search");
     WriteOptions(FastProfile());
@@ -313,7 +318,22 @@ TEST_F(EndToEnd, TheCoreFindsOperatesAndStopsOverThreeDevices)
     EXPECT_EQ(CountPrefix(records, "RECOVERYPOINT Start"), kDevices);
     EXPECT_EQ(CountPrefix(records, "RECOVERYPOINT Done"), kDevices);
 
-    clock.Begin("close and terminate");
+    clock.Begin("device A: second send");
+    OpenSettings(kDeviceA, {"alpha-1"});
+    ChangeSetting("General_SysLocation", "Room A2");
+    {
+        const int nOpening = Openings(SendProgress()) + 1;
+        SendSettings();
+        ASSERT_EQ(WaitSendOutcome(nOpening), NIFText(m_pRequests->GetString("DLG_SEND_PROGRESS.Caption.End")));
+    }
+    CQDCfgNIFInfo* pPolled = m_Rows[kDeviceA]->GetNIFInfo();
+    SendProgress().OnOK();
+    EXPECT_TRUE(pPolled->IsRebooting()) << "the reboot poll runs";
+    // A new search's replies come in while the core shuts down; the new search empties the list
+    // and so the window's selection.
+    m_Window.SetSelectedNIFInfo(nullptr);
+    m_pRequests->Reprobe();
+    clock.Begin("close and terminate during the poll");
     ExpectStopsClean(nThreadsBefore);
 }
 

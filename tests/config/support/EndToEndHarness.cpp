@@ -120,6 +120,8 @@ bool CEndToEndHarness::SearchThree()
 {
     m_Rows.clear();
     m_Window.ClearCalls();
+    // The new search empties the list and so the window's selection.
+    m_Window.SetSelectedNIFInfo(nullptr);
     m_pRequests->Reprobe();
     // A watchdog only.
     if (!m_Window.WaitForCount("InsertNIFInfo", kDevices, 30000))
@@ -187,10 +189,10 @@ bool CEndToEndHarness::WaitOpened(CQDCfgDUIDialogLogics& logics, int nTimes)
     return WaitUntil([&] { return Openings(logics) >= nTimes && logics.IsShowing(); });
 }
 
-bool CEndToEndHarness::TypePassword(const std::string& strPassword)
+bool CEndToEndHarness::TypePassword(const std::string& strPassword, int nOpening)
 {
     CDUINode* pNode = nullptr;
-    const bool bReady = WaitUntil([&] {
+    const bool bReady = WaitOpened(Password(), nOpening) && WaitUntil([&] {
         CTestPlatform::Control ok;
         if (!Password().IsShowing() || !m_Platform.GetControl(Password().GetOKButtonHandle(), ok) || !ok.bEnabled)
             return false;
@@ -294,6 +296,12 @@ std::vector<std::string> CEndToEndHarness::RowTexts(CQDDeviceInfo* pRow)
     for (const char* szColumn : kDefaultColumns)
         texts.push_back(NIFText(pRow->GetValueString(szColumn, false)));
     return texts;
+}
+
+int CEndToEndHarness::ThreadsBefore()
+{
+    std::thread([] {}).join();
+    return ThreadCount();
 }
 
 int CEndToEndHarness::WaitThreadCount(int nCount)

@@ -55,8 +55,9 @@ protected:
     // Waits until the dialog has opened nTimes in all and is showing; false after the watchdog.
     bool WaitOpened(CQDCfgDUIDialogLogics& logics, int nTimes);
     int Openings(CQDCfgDUIDialogLogics& logics);
-    // Types the password into the showing password dialog once its OK is enabled, and presses OK.
-    bool TypePassword(const std::string& strPassword);
+    // Types the password into the password dialog once it has opened nOpening times in all and
+    // its OK is enabled, and presses OK.
+    bool TypePassword(const std::string& strPassword, int nOpening);
     // Cancels the open settings dialog once the events of its opening were handled (the question
     // answered yes).
     void CancelSettings();
@@ -85,6 +86,9 @@ protected:
     CDevSimDevice& Device(int nIndex) { return m_pSimulator->Device(static_cast<size_t>(nIndex)); }
     // The texts a row shows in the default columns.
     std::vector<std::string> RowTexts(CQDDeviceInfo* pRow);
+    // The threads of the process before the core starts (a sanitizer's own helper thread, which
+    // the first thread made starts, included).
+    static int ThreadsBefore();
     // Waits until the process has nCount threads again; its thread count then.
     int WaitThreadCount(int nCount);
 
