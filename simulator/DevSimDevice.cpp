@@ -225,6 +225,13 @@ const uint16_t* CDevSimDevice::Mode0Mask(uint8_t nDeviceType, uint16_t nFunction
     return &nMask;
 }
 
+void CDevSimDevice::TakeCarriedPassword(const std::string& strPassword, bool bHasPassword, uint16_t nCipherType)
+{
+    std::string strNew;
+    if (bHasPassword && !strPassword.empty() && CDevSimQDPCCoder::CarriedPassword(strPassword, nCipherType, strNew))
+        m_strPassword = strNew;
+}
+
 uint16_t CDevSimDevice::Exclusive(const std::map<std::string, std::string>& mapFields, const std::string& strPassword,
                                   bool bHasPassword, const std::string& strFrom, TClock::time_point now, bool& bReboot)
 {
@@ -264,6 +271,8 @@ uint16_t CDevSimDevice::Exclusive(const std::map<std::string, std::string>& mapF
     {
     case kLockCommit:
     case kLockCommitAlso:
+        // A send that changes the password ends its lock with the new one.
+        TakeCarriedPassword(strPassword, bHasPassword, nCipherType);
         for (const auto& staged : m_mapStaged)
             m_mapValues[StoredPath(staged.first)].m_strValue = staged.second;
         bReboot = true;
@@ -271,9 +280,7 @@ uint16_t CDevSimDevice::Exclusive(const std::map<std::string, std::string>& mapF
     case kLockRelease:
     case kLockReleaseAlso:
     {
-        std::string strNew;
-        if (bHasPassword && !strPassword.empty() && CDevSimQDPCCoder::CarriedPassword(strPassword, nCipherType, strNew))
-            m_strPassword = strNew;
+        TakeCarriedPassword(strPassword, bHasPassword, nCipherType);
         m_bLocked = false;
         m_mapStaged.clear();
         return kResultOK;

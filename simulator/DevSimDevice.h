@@ -117,6 +117,8 @@ private:
     void ResetToFactory(bool bKeepTCPIP);
     void RunOperations(const std::string& strPath, const std::string& strValue);
     const uint16_t* Mode0Mask(uint8_t nDeviceType, uint16_t nFunction, uint16_t& nMask) const;
+    // The password the lock's end carries becomes the device's when its cipher type lets it be read.
+    void TakeCarriedPassword(const std::string& strPassword, bool bHasPassword, uint16_t nCipherType);
     uint16_t Exclusive(const std::map<std::string, std::string>& mapFields, const std::string& strPassword,
                        bool bHasPassword, const std::string& strFrom, TClock::time_point now, bool& bReboot);
 

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "support/OperateLogTestSupport.h"
+#include "DUIIOData.h"
 #include "QDCMCallbackIF.h"
 #include "QDOperateLog.h"
 #include "QDUnicastInfoList.h"
@@ -317,6 +318,41 @@ TEST_F(EndToEnd, TheCoreFindsOperatesAndStopsOverThreeDevices)
     const std::vector<std::string> records = LogRecordsSince(nLog);
     EXPECT_EQ(CountPrefix(records, "RECOVERYPOINT Start"), kDevices);
     EXPECT_EQ(CountPrefix(records, "RECOVERYPOINT Done"), kDevices);
+
+    clock.Begin("device B: new password sent");
+    nLog = LogRecords().size();
+    OpenSettings(kDeviceB, {"bravo-2"});
+    ChangeSetting("General_SysLocation", "Room B");
+    {
+        // The user types a new password; the field is then sent, and the dialog hands it to the send.
+        CDUIIOData* pItem = m_pRequests->GetSettingNIFInfo()->GetDUIManager()->GetIODatas()->Find("Admin_NewPassword");
+        ASSERT_NE(pItem, nullptr);
+        pItem->SetEmptyFlag(false);
+        ChangeSetting("Admin_NewPassword", "bravo-new-3");
+    }
+    RunDialogScript("bool NewPassword() { ExtendSetNewPassword(\"bravo-new-3\"); return true; }", "NewPassword");
+    SendAndPoll(kDeviceB);
+    EXPECT_EQ(Device(kDeviceB).GetValue("QDPC.01_0020.SysLocation"), "Room B");
+    EXPECT_EQ(Device(kDeviceB).GetPassword(), "bravo-new-3") << "the device takes the new password";
+    {
+        const std::vector<std::string> records = LogRecordsSince(nLog);
+        auto start = std::find_if(records.begin(), records.end(),
+                                  [](const std::string& record) { return record.rfind("SET Start \t", 0) == 0; });
+        ASSERT_NE(start, records.end());
+        EXPECT_NE(start->find("\tQDPC.01_0020.SysLocation,"), std::string::npos) << *start;
+        EXPECT_NE(start->find("\tMIB.kvsAdminPassword,#NULL#,#NULL#"), std::string::npos) << *start;
+        for (const std::string& record : records)
+            EXPECT_EQ(record.find("bravo-new-3"), std::string::npos) << record;
+    }
+    // The device now asks for the new password; the old one is refused.
+    OpenSettings(kDeviceB, {"bravo-2", "bravo-new-3"});
+    CancelAndExpectIdle();
+    {
+        std::map<std::string, std::string> files;
+        ReadTree(SettingsFolder(), files);
+        for (const auto& file : files)
+            EXPECT_EQ(file.second.find("bravo-new-3"), std::string::npos) << file.first;
+    }
 
     clock.Begin("device A: second send");
     OpenSettings(kDeviceA, {"alpha-1"});

@@ -181,16 +181,22 @@ TEST(DevSimScenarioTest, RefusedLoginsThenTheLock)
     EXPECT_TRUE(engine.Device(0).IsLocked());
 }
 
-TEST(DevSimScenarioTest, ReleaseStoresTheCarriedPassword)
+TEST(DevSimScenarioTest, ReleaseAndCommitStoreTheCarriedPassword)
 {
-    CDevSimEngine engine(OneDevice("adminPassword=\"old\""), {});
-    CQDTarget* pTarget = engine.TargetOf(0);
-    pTarget->SetPassword("old");
-    ASSERT_EQ("", Exclusive(engine, pTarget, 240));
-    pTarget->SetPassword("new-one");
-    ASSERT_EQ("", Exclusive(engine, pTarget, 0));
-    EXPECT_EQ("new-one", engine.Device(0).GetPassword());
-    EXPECT_FALSE(engine.Device(0).IsLocked());
+    // A release keeps the device running; a commit (a send that changed the password) restarts it.
+    for (int nMode : {0, 1})
+    {
+        CDevSimEngine engine(OneDevice("adminPassword=\"old\""), {});
+        CQDTarget* pTarget = engine.TargetOf(0);
+        pTarget->SetPassword("old");
+        ASSERT_EQ("", Exclusive(engine, pTarget, 240)) << nMode;
+        pTarget->SetPassword("new-one");
+        ASSERT_EQ("", Exclusive(engine, pTarget, nMode)) << nMode;
+        EXPECT_EQ("new-one", engine.Device(0).GetPassword()) << nMode;
+        EXPECT_EQ(nMode == 1, engine.Device(0).IsRebooting()) << nMode;
+        if (nMode == 0)
+            EXPECT_FALSE(engine.Device(0).IsLocked());
+    }
 }
 
 TEST(DevSimScenarioTest, FactoryResetsWithAndWithoutTCPIP)
