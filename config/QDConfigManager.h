@@ -256,6 +256,25 @@ protected:
     // Waits while the record's get-detail command runs under the state dialog; when the user
     // stopped it and it ended without a report, ends the state dialog with 0.
     void WaitStoppedGetDetail(CQDCfgNIFInfo* pRecord);
+    // A step that reads from the setting record under the state dialog: the receiving message,
+    // the record's command started by the callable (a command that does not start sends no
+    // completion, so the record fails at once), then the wait for a command the user stopped.
+    template <class TStart>
+    void RunReadingStep(int nLine, TStart start)
+    {
+        RunChainStep(nLine, [&] {
+            m_ShowStateLogics.ShowRecvProgressMessage();
+            CQDCfgNIFInfo* pRecord = SettingRecord();
+            if (pRecord == nullptr)
+                return;
+            if (!start(pRecord))
+            {
+                FailSettingRecord(pRecord);
+                return;
+            }
+            WaitStoppedGetDetail(pRecord);
+        });
+    }
 
 
     // ---- sending, reboot polling and factory reset: own helpers ----

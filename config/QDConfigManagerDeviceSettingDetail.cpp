@@ -18,20 +18,7 @@ void CQDConfigManager::PostStartGetDetailSequence() { PostRequest(kRequestGetDet
 
 void CQDConfigManager::StartGetDetailSequence()
 {
-    RunChainStep(__LINE__, [&] {
-        m_ShowStateLogics.ShowRecvProgressMessage();
-        CQDCfgNIFInfo* pRecord = SettingRecord();
-        // A command that never starts reports nothing: without this the state dialog would wait
-        // for ever.
-        if (pRecord == nullptr)
-            return;
-        if (!pRecord->GetDetail(this))
-        {
-            FailSettingRecord(pRecord);
-            return;
-        }
-        WaitStoppedGetDetail(pRecord);
-    });
+    RunReadingStep(__LINE__, [this](CQDCfgNIFInfo* pRecord) { return pRecord->GetDetail(this); });
 }
 
 void CQDConfigManager::WaitStoppedGetDetail(CQDCfgNIFInfo* pRecord)

@@ -51,19 +51,7 @@ void CQDConfigManager::PostStartGetStatusListInfoSequence()
 void CQDConfigManager::StartGetStatusListInfoSequence()
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDConfigManager::StartGetStatusListInfoSequence()");
-    RunChainStep(__LINE__, [&] {
-        m_ShowStateLogics.ShowRecvProgressMessage();
-        CQDCfgNIFInfo* pRecord = SettingRecord();
-        if (pRecord == nullptr)
-            return;
-        // A command that did not start sends no completion: the state dialog would wait for good.
-        if (!pRecord->GetStatusListInfo(this))
-        {
-            FailSettingRecord(pRecord);
-            return;
-        }
-        WaitStoppedGetDetail(pRecord);
-    });
+    RunReadingStep(__LINE__, [this](CQDCfgNIFInfo* pRecord) { return pRecord->GetStatusListInfo(this); });
 }
 
 void CQDConfigManager::OnGetStatusListInfoMakeProperty(CQDCMNIFInfo* pNIFInfo)
