@@ -211,9 +211,11 @@ void CQDSNMPOID::OIDTextToBytes(const char* text, CQDByteArray& out)
     {
         const size_t nDot = strText.find('.', nStart);
         const size_t nEnd = nDot == std::string::npos ? strText.size() : nDot;
-        // Arcs are 32-bit: a larger number is held at the largest arc rather than wrapped.
+        // Arcs are 32-bit: a number beyond them is held at the largest arc (of either sign) rather
+        // than wrapped, so the first two arcs' sum cannot overflow either.
+        const int64_t nLimit = static_cast<int64_t>(kLowBits32);
         const int64_t nNumber = CQDString(strText.substr(nStart, nEnd - nStart).c_str()).ToInt64(0);
-        numbers.push_back(static_cast<long>(std::min<int64_t>(nNumber, static_cast<int64_t>(kLowBits32))));
+        numbers.push_back(static_cast<long>(std::clamp<int64_t>(nNumber, -nLimit, nLimit)));
         if (nDot == std::string::npos)
             break;
         nStart = nDot + 1;

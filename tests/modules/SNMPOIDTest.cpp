@@ -126,6 +126,7 @@ TEST(SNMPOIDTest, TextToBytes)
         {"trailing dot", "1.3.", {0x2B, 0x00}},
         {"arc beyond 32 bits held at the largest", "1.3.99999999999", {0x2B, 0x8F, 0xFF, 0xFF, 0xFF, 0x7F}},
         {"negative arc keeps its low 7 bits", "1.3.-1", {0x2B, 0x7F}},
+        {"first arc far below 32 bits held at the smallest", "-2222222222222222222222222222222.3", {0x2B}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, TextToBytes(c.szText)) << c.szName;
