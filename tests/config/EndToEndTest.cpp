@@ -1,8 +1,9 @@
 // config tests
 // EndToEndTest: the configuration core as one whole over the real lower layers: three simulated
 // devices of the test's own loopback block found by the IP-range search of a seeded fast profile,
-// the device operations on them, and the shut-down while work is still running; a portable run
-// that leaves nothing of its settings folder.
+// the device operations on them (a wrong password, a value the device refuses and a device that
+// does not come back after its restart among them), and the shut-down while work is still running;
+// a portable run that leaves nothing of its settings folder.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -158,11 +159,10 @@ protected:
         }
         closedir(pDir);
     }
-    // Sends the open settings dialog and closes the send-progress dialog once it shows the end;
-    // the device's row is polled until the device is back.
-    void SendAndPoll(int nDevice)
+    // Sends the open settings dialog; the send-progress dialog shows its outcome with the caption of
+    // that id (when it does not, the window's calls so far are printed).
+    void SendAndExpect(const char* szCaptionID)
     {
-        const int nReboots = Device(nDevice).RebootCount();
         m_Window.ClearCalls();
         const int nOpening = Openings(SendProgress()) + 1;
         SendSettings();
@@ -170,7 +170,14 @@ protected:
         std::string calls;
         for (const std::string& call : m_Window.GetCallTexts())
             calls += call + "\n";
-        ASSERT_EQ(outcome, NIFText(m_pRequests->GetString("DLG_SEND_PROGRESS.Caption.End"))) << calls;
+        ASSERT_EQ(outcome, NIFText(m_pRequests->GetString(szCaptionID))) << calls;
+    }
+    // Sends the open settings dialog and closes the send-progress dialog once it shows the end;
+    // the device's row is polled until the device is back.
+    void SendAndPoll(int nDevice)
+    {
+        const int nReboots = Device(nDevice).RebootCount();
+        ASSERT_NO_FATAL_FAILURE(SendAndExpect("DLG_SEND_PROGRESS.Caption.End"));
         ASSERT_TRUE(CloseSendProgressAndPoll(nDevice)) << "the row is polled until the device is back";
         EXPECT_EQ(Device(nDevice).RebootCount(), nReboots + 1);
         EXPECT_FALSE(m_Rows[static_cast<size_t>(nDevice)]->GetNIFInfo()->IsRebootingError());
@@ -306,6 +313,38 @@ TEST_F(EndToEnd, TheCoreFindsOperatesAndStopsOverThreeDevices)
               Device(kDeviceC).GetFactoryValue("QDPC.01_0020.SysLocation"));
     ASSERT_TRUE(WaitIdle());
 
+    clock.Begin("device C: a refused SNMP value");
+    nLog = LogRecords().size();
+    OpenSettings(kDeviceC, {});
+    // The trap destination goes over SNMP; the device answers its set with badValue.
+    ChangeSetting("TrapDest_Address_1", "127.0.0.9");
+    Device(kDeviceC).RefuseSets(3, 1);
+    Device(kDeviceC).ClearRequests();
+    {
+        CQDCfgNIFInfo* pRecord = m_Rows[kDeviceC]->GetNIFInfo();
+        ASSERT_NO_FATAL_FAILURE(SendAndExpect("DLG_SEND_PROGRESS.Caption.Error"));
+        // The refused cell is none of the explained ones: the failure text alone.
+        EXPECT_EQ(SendProgressMessage(), NIFText(m_pRequests->GetString("DLG_SEND_PROGRESS.lbl_Message.Text.Error")));
+        EXPECT_EQ(NIFText(pRecord->GetPropertyValue("MIB.ErrorPropertyPath").ToString("")), "Address");
+        EXPECT_EQ(Device(kDeviceC).GetValue("MIB.kvsTrapDest.1.Address"), "0.0.0.0");
+        // The login's check, then the set's lock, and its end after the refusal: the device is not
+        // left locked.
+        EXPECT_EQ(Device(kDeviceC).LockModes(), (std::vector<int>{240, 0, 240, 1}));
+        // The table cell has no property path of its own in the dialog: a set without detail lines.
+        EXPECT_EQ(LogRecordsSince(nLog),
+                  (std::vector<std::string>{"RECOVERYPOINT Start \tInfo=" + NIFText(m_Rows[kDeviceC]->GetMACAddress()),
+                                            "SET Start", "SET Failed", "RECOVERYPOINT Failed"}));
+        // Closing the dialog polls nothing.
+        SendProgress().OnOK();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_FALSE(pRecord->IsRebooting());
+        EXPECT_FALSE(pRecord->IsRebootingError());
+        EXPECT_EQ(m_Rows[kDeviceC]->GetState(), 0);
+        const std::vector<std::string> calls = m_Window.GetCallTexts();
+        EXPECT_EQ(std::find(calls.begin(), calls.end(), "SetNIFIcon(3)"), calls.end());
+    }
+    Device(kDeviceC).RefuseSets(0, 0);
+
     clock.Begin("device A asleep: woken, then its settings");
     Device(kDeviceA).SetAsleep(true);
     OpenSettings(kDeviceA, {"alpha-1"});
@@ -313,6 +352,8 @@ TEST_F(EndToEnd, TheCoreFindsOperatesAndStopsOverThreeDevices)
     CancelAndExpectIdle();
 
     clock.Begin("batch over the three devices");
+    // The lock's end after the refused value restarted device C all the same, unpolled.
+    EXPECT_TRUE(WaitFor([&] { return !Device(kDeviceC).IsRebooting(); }));
     nLog = LogRecords().size();
     RunBatch({"alpha-1", "bravo-2", ""}, "Batch room");
     const std::vector<std::string> records = LogRecordsSince(nLog);
@@ -354,14 +395,26 @@ TEST_F(EndToEnd, TheCoreFindsOperatesAndStopsOverThreeDevices)
             EXPECT_EQ(file.second.find("bravo-new-3"), std::string::npos) << file.first;
     }
 
+    clock.Begin("device B: sent, never back");
+    OpenSettings(kDeviceB, {"bravo-new-3"});
+    ChangeSetting("General_SysLocation", "Room B2");
+    Device(kDeviceB).SetNeverReturns(true);
+    {
+        const std::vector<std::string> texts = RowTexts(m_Rows[kDeviceB]);
+        ASSERT_NO_FATAL_FAILURE(SendAndExpect("DLG_SEND_PROGRESS.Caption.End"));
+        // The polling gives up after the profile's longest reboot.
+        ASSERT_TRUE(CloseSendProgressAndPoll(kDeviceB));
+        EXPECT_TRUE(m_Window.WaitForCount("RefreshNIFInfo", 1, 10000)) << "the row is drawn again";
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_TRUE(m_Rows[kDeviceB]->GetNIFInfo()->IsRebootingError());
+        EXPECT_EQ(m_Rows[kDeviceB]->GetState(), 4) << "the row shows the reboot error";
+        EXPECT_EQ(RowTexts(m_Rows[kDeviceB]), texts) << "the row keeps what it showed";
+    }
+
     clock.Begin("device A: second send");
     OpenSettings(kDeviceA, {"alpha-1"});
     ChangeSetting("General_SysLocation", "Room A2");
-    {
-        const int nOpening = Openings(SendProgress()) + 1;
-        SendSettings();
-        ASSERT_EQ(WaitSendOutcome(nOpening), NIFText(m_pRequests->GetString("DLG_SEND_PROGRESS.Caption.End")));
-    }
+    ASSERT_NO_FATAL_FAILURE(SendAndExpect("DLG_SEND_PROGRESS.Caption.End"));
     CQDCfgNIFInfo* pPolled = m_Rows[kDeviceA]->GetNIFInfo();
     SendProgress().OnOK();
     EXPECT_TRUE(pPolled->IsRebooting()) << "the reboot poll runs";

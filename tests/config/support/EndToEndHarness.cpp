@@ -273,6 +273,16 @@ std::string CEndToEndHarness::WaitSendOutcome(int nOpening)
     return bEnded ? m_Platform.GetDialogCaption(SendProgress().GetDialog()) : std::string("<no outcome>");
 }
 
+std::string CEndToEndHarness::SendProgressMessage()
+{
+    CTestPlatform::Control label;
+    CDUIPane* pPane = SendProgress().GetPane();
+    CDUINode* pNode = pPane != nullptr ? pPane->GetNode("lbl_Message") : nullptr;
+    if (pNode != nullptr && pNode->GetControl() != nullptr)
+        m_Platform.GetControl(pNode->GetControl()->GetPlatformControl(), label);
+    return label.strValue;
+}
+
 bool CEndToEndHarness::CloseSendProgressAndPoll(int nDevice)
 {
     CQDCfgNIFInfo* pRecord = m_Rows.at(static_cast<size_t>(nDevice))->GetNIFInfo();

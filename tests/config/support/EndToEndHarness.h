@@ -79,6 +79,8 @@ protected:
     // Waits until the send-progress dialog has opened nOpening times in all and shows its outcome
     // with its button enabled; its caption.
     std::string WaitSendOutcome(int nOpening);
+    // The message the send-progress dialog shows.
+    std::string SendProgressMessage();
     // Presses the send-progress dialog's button and waits until the reboot polling of the device's
     // record that this starts has ended; false when it did not end in time.
     bool CloseSendProgressAndPoll(int nDevice);
