@@ -13,7 +13,7 @@ if [[ -f $build/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$b
 fi
 # The benchmarks are measured in a release build of their own (see the README), not here.
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=ON \
-  -DQD_BUILD_BENCH=OFF >/dev/null
+  -DQD_BUILD_BENCH=OFF -DQD_SHARED_LIBS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -33,7 +33,7 @@ tsan_tests=(QDStdShare_ThreadSyncTest config_DeviceManagerThreadTest QDStdShare_
 tsan_targets=(QDBoost "${tsan_tests[@]}")
 tsan_flags=-fsanitize=thread
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=OFF \
-  -DQD_BUILD_BENCH=OFF -DCMAKE_C_FLAGS=$tsan_flags -DCMAKE_CXX_FLAGS=$tsan_flags \
+  -DQD_BUILD_BENCH=OFF -DQD_SHARED_LIBS=ON -DCMAKE_C_FLAGS=$tsan_flags -DCMAKE_CXX_FLAGS=$tsan_flags \
   -DCMAKE_EXE_LINKER_FLAGS=$tsan_flags -DCMAKE_SHARED_LINKER_FLAGS=$tsan_flags >/dev/null
 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \

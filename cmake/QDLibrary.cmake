@@ -1,6 +1,7 @@
 # qd_library(NAME <target> [DEPS <targets...>] [SYSTEM <libs...>] [EXCLUDE <subfolders...>])
 # Builds the static library of the calling folder from every .cpp below it, except in the
-# subfolders named by EXCLUDE (which build targets of their own).
+# subfolders named by EXCLUDE (which build targets of their own); with QD_SHARED_LIBS a shared one
+# beside a static one from the same objects.
 function(qd_library)
   cmake_parse_arguments(QL "" "NAME" "DEPS;SYSTEM;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
@@ -14,9 +15,43 @@ function(qd_library)
     target_link_libraries(${QL_NAME} INTERFACE ${QL_DEPS} ${QL_SYSTEM})
     return()
   endif()
-  add_library(${QL_NAME} STATIC ${srcs})
+  if(NOT QD_SHARED_LIBS)
+    add_library(${QL_NAME} STATIC ${srcs})
+    target_include_directories(${QL_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${QL_NAME} PUBLIC ${QL_DEPS} ${QL_SYSTEM})
+    return()
+  endif()
+  # The objects are compiled once and make two libraries: the shared one that the programs of the
+  # build link (each program's link then stays small), and <name>_static, for the programs that check
+  # what a static link keeps of the library.
+  add_library(${QL_NAME}_objects OBJECT ${srcs})
+  target_include_directories(${QL_NAME}_objects PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${QL_NAME}_objects PUBLIC ${QL_DEPS} ${QL_SYSTEM})
+  add_library(${QL_NAME} SHARED $<TARGET_OBJECTS:${QL_NAME}_objects>)
+  set_target_properties(${QL_NAME} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/shlib)
   target_include_directories(${QL_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${QL_NAME} PUBLIC ${QL_DEPS} ${QL_SYSTEM})
+  set(static_deps)
+  foreach(dep ${QL_DEPS})
+    if(TARGET ${dep}_static)
+      list(APPEND static_deps ${dep}_static)
+    else()
+      list(APPEND static_deps ${dep})
+    endif()
+  endforeach()
+  add_library(${QL_NAME}_static STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${QL_NAME}_objects>)
+  target_include_directories(${QL_NAME}_static PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${QL_NAME}_static PUBLIC ${static_deps} ${QL_SYSTEM})
+endfunction()
+
+# qd_static_variant(<target> <out-var>): the library a program links to get <target> as a static
+# link would, in a build of shared libraries too.
+function(qd_static_variant target out)
+  if(TARGET ${target}_static)
+    set(${out} ${target}_static PARENT_SCOPE)
+  else()
+    set(${out} ${target} PARENT_SCOPE)
+  endif()
 endfunction()
 
 # qd_tests(FOLDER <tests subfolder> DEPS <targets...>)
@@ -50,15 +85,23 @@ function(qd_tests)
   foreach(t ${tests})
     get_filename_component(base ${t} NAME_WE)
     set(exe ${QT_FOLDER}_${base})
-    # A *RegistrationTest links the library alone: it checks what the library registers for a
-    # program that names nothing of it.
+    # A *RegistrationTest links the library alone, and statically: it checks what the library
+    # registers for a program that names nothing of it.
+    set(deps ${QT_DEPS})
+    if(base MATCHES "RegistrationTest$")
+      set(deps)
+      foreach(dep ${QT_DEPS})
+        qd_static_variant(${dep} static_dep)
+        list(APPEND deps ${static_dep})
+      endforeach()
+    endif()
     add_executable(${exe} ${t})
     target_precompile_headers(${exe} REUSE_FROM ${pch})
     if(support AND NOT base MATCHES "RegistrationTest$")
       target_link_libraries(${exe} PRIVATE ${support})
     endif()
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${QT_FOLDER} ${CMAKE_CURRENT_SOURCE_DIR}/support)
-    target_link_libraries(${exe} PRIVATE ${QT_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE ${deps} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${exe} PRIVATE QD_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QD_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
     # One CTest entry per program: its cases run in one process, and GoogleTest's output names
     # the failing case.
