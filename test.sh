@@ -6,6 +6,12 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 
 jobs=$(nproc)
 build=build
+# Each stage says how long it took, so a slow machine's log shows where the time went.
+stage_start=$SECONDS
+stage_done() {
+  echo "== $1: $((SECONDS - stage_start)) s (total $SECONDS s on $jobs cores)"
+  stage_start=$SECONDS
+}
 # clang builds the tests and the fuzz targets from one set of instrumented libraries; a build folder
 # configured earlier with another compiler is made anew.
 if [[ -f $build/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$build/CMakeCache.txt"; then
@@ -15,10 +21,12 @@ fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=ON \
   -DQD_BUILD_BENCH=OFF -DQD_SHARED_LIBS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
+stage_done "sanitizer build"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+stage_done "tests"
 
 # The threads, locks, timers, trace, the operation log's writers, dialogs driven by scripts and the
 # device commands once more under ThreadSanitizer, in a build of their own.
@@ -36,8 +44,10 @@ CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Saniti
   -DQD_BUILD_BENCH=OFF -DQD_SHARED_LIBS=ON -DCMAKE_C_FLAGS=$tsan_flags -DCMAKE_CXX_FLAGS=$tsan_flags \
   -DCMAKE_EXE_LINKER_FLAGS=$tsan_flags -DCMAKE_SHARED_LINKER_FLAGS=$tsan_flags >/dev/null
 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
+stage_done "ThreadSanitizer build"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
   -R "^($(IFS='|'; echo "${tsan_tests[*]}"))$"
+stage_done "ThreadSanitizer tests"
 
 # Fuzz targets: a short bounded run of each over its seed corpus (and its dictionary, fuzz/<name>.dict,
 # where there is one). The stage keeps to a budget of QD_FUZZ_BUDGET target-seconds (300 by default) shared
@@ -92,5 +102,6 @@ while (( running > 0 )); do
   wait -n || fuzz_failed=1
   running=$((running - 1))
 done
+stage_done "fuzz targets"
 (( fuzz_failed )) && exit 1
 echo "All tests passed."
