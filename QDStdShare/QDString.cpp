@@ -175,7 +175,9 @@ void CQDString::SetData(const void* data, int bytes, int charset)
         src = alias.data();
     }
     const long long need = static_cast<long long>(bytes) + m_nCharSize;
-    if (need > GetStorageBytes() || need > m_nCapacity)
+    if (m_nCapacity == 0 && need <= kLocalBytes)
+        m_nCapacity = kBlockStep;  // a first block for a short text: the object holds it
+    else if (need > GetStorageBytes() || need > m_nCapacity)
         Allocate(bytes);
     std::memcpy(m_pText, src, static_cast<size_t>(bytes));
     WriteTerminator(bytes);

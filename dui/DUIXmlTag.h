@@ -41,7 +41,9 @@ inline const char* DUIAttributeText(CQDXmlElement* pElement, const char* szName,
 // What GetAttributeBool gives for the attribute, without a string for an absent or empty one.
 inline bool DUIAttributeBool(CQDXmlElement* pElement, const char* szName, bool bDefault)
 {
-    CQDString strHold;
-    const char* szValue = DUIAttributeText(pElement, szName, strHold);
-    return *szValue == '\0' ? bDefault : CQDString(szValue).ToBool(bDefault);
+    const char* szValue = nullptr;
+    int nLength = 0;
+    if (!pElement->FindAttributeValue(szName, &szValue, &nLength))
+        return pElement->GetAttributeBool(szName, bDefault);
+    return szValue == nullptr || *szValue == '\0' ? bDefault : CQDString(szValue).ToBool(bDefault);
 }
