@@ -20,8 +20,7 @@ namespace
 {
 constexpr int kBlockStep = 64;                 // storage grows in steps of this many bytes
 constexpr int kAllocateFailureLine = 1516;     // line value reported by a failed Allocate
-const char g_szEmpty[2] = {0, 0};
-const unsigned short g_wEmpty = 0;
+constexpr long long kBlockHeader = 8;          // the largest capacity leaves room for this much
 
 bool IsSpaceByte(unsigned char c) { return c <= 0x20 || c == 0x7F; }
 
@@ -38,11 +37,6 @@ int32_t ClampToInt32(long long v)
 }  // namespace
 
 // ---- construction -------------------------------------------------------------------------------
-
-CQDString::CQDString(int charset)
-    : m_eCharset(charset), m_nCharSize(CQDIconvWrapper::GetCharSize(charset)), m_pBuffer(nullptr)
-{
-}
 
 CQDString::CQDString(const char* text, int charset) : CQDString(charset)
 {
@@ -65,69 +59,88 @@ CQDString::CQDString(const CQDString& other) : CQDString(QD_CHARSET_UTF8) { *thi
 
 CQDString::CQDString(CQDString&& other) : CQDString(QD_CHARSET_UTF8) { *this = std::move(other); }
 
-CQDString::~CQDString() { Free(); }
-
 // ---- storage ------------------------------------------------------------------------------------
-
-char* CQDString::Text() const
-{
-    return m_pBuffer == nullptr ? nullptr : reinterpret_cast<char*>(m_pBuffer + 1);
-}
-
-void CQDString::SetLengthRaw(int length) { m_pBuffer->nLength = length; }
 
 void CQDString::WriteTerminator(int at)
 {
     // One-byte units, nearly every string: a store in place of a call.
     if (m_nCharSize == 1)
-        Text()[at] = 0;
+        m_pText[at] = 0;
     else
-        std::memset(Text() + at, 0, static_cast<size_t>(m_nCharSize));
+        std::memset(m_pText + at, 0, static_cast<size_t>(m_nCharSize));
 }
 
-int CQDString::GetCapacity() const { return m_pBuffer == nullptr ? 0 : m_pBuffer->nCapacity; }
+void CQDString::ResetToLocal()
+{
+    if (m_pText != m_szLocal)
+        std::free(m_pText);
+    m_pText = m_szLocal;
+    std::memset(m_szLocal, 0, 4);
+    m_nLength = 0;
+    m_nCapacity = 0;
+}
+
+void CQDString::Reserve(long long need, bool keepText)
+{
+    if (m_nCapacity >= need)
+    {
+        if (m_pText != m_szLocal || need <= kLocalBytes)
+            return;
+        // The text outgrows the local buffer within the capacity it has: it moves to a heap block
+        // of that capacity, unchanged.
+        void* p = std::malloc(static_cast<size_t>(m_nCapacity));
+        if (p == nullptr)
+            throw new EQDMemoryAllocException("QDStd", "QDString", kAllocateFailureLine);
+        std::memcpy(p, m_szLocal, static_cast<size_t>(kLocalBytes));
+        m_pText = static_cast<char*>(p);
+        return;
+    }
+    const long long capacity = (need + kBlockStep - 1) / kBlockStep * kBlockStep;
+    if (!keepText)
+        ResetToLocal();
+    if (capacity > INT32_MAX - kBlockHeader)
+        throw new EQDMemoryAllocException("QDStd", "QDString", kAllocateFailureLine);
+    if (m_nCapacity == 0 && need <= kLocalBytes)
+    {
+        // A first block for a short text: the local buffer serves, the text is still empty.
+        m_nCapacity = static_cast<int32_t>(capacity);
+        return;
+    }
+    void* p = std::malloc(static_cast<size_t>(capacity));
+    if (p == nullptr)
+        throw new EQDMemoryAllocException("QDStd", "QDString", kAllocateFailureLine);
+    if (keepText && m_nLength > 0)
+        std::memcpy(p, m_pText, static_cast<size_t>(m_nLength));
+    if (m_pText != m_szLocal)
+        std::free(m_pText);
+    m_pText = static_cast<char*>(p);
+    m_nCapacity = static_cast<int32_t>(capacity);
+    if (!keepText)
+        m_nLength = 0;
+}
 
 void CQDString::Allocate(int bytes)
 {
     if (bytes < 0)
         bytes = 0;
     const long long need = static_cast<long long>(bytes) + m_nCharSize;
-    if (m_pBuffer != nullptr && m_pBuffer->nCapacity >= need)
-        return;
-    Free();
-    const long long capacity = (need + kBlockStep - 1) / kBlockStep * kBlockStep;
-    if (capacity > INT32_MAX - static_cast<long long>(sizeof(Block)))
-        throw new EQDMemoryAllocException("QDStd", "QDString", kAllocateFailureLine);
-    void* p = std::malloc(sizeof(Block) + static_cast<size_t>(capacity));
-    if (p == nullptr)
-        throw new EQDMemoryAllocException("QDStd", "QDString", kAllocateFailureLine);
-    m_pBuffer = static_cast<Block*>(p);
-    m_pBuffer->nLength = 0;
-    m_pBuffer->nCapacity = static_cast<int32_t>(capacity);
-    WriteTerminator(0);
+    const bool fresh = m_nCapacity < need;
+    Reserve(need, false);
+    if (fresh)
+        WriteTerminator(0);
 }
 
 void CQDString::Clear()
 {
-    if (m_pBuffer == nullptr)
+    if (m_nCapacity == 0)
         return;
     SetLengthRaw(0);
     WriteTerminator(0);
 }
 
-void CQDString::Free()
-{
-    std::free(m_pBuffer);
-    m_pBuffer = nullptr;
-}
+void CQDString::Free() { ResetToLocal(); }
 
 void CQDString::Empty() { Clear(); }
-
-int CQDString::GetLength() const { return m_pBuffer == nullptr ? 0 : m_pBuffer->nLength; }
-
-int CQDString::GetCharset() const { return m_eCharset; }
-
-int CQDString::GetCharSize() const { return m_nCharSize; }
 
 void CQDString::SetCharset(int charset)
 {
@@ -135,56 +148,51 @@ void CQDString::SetCharset(int charset)
         return;
     m_eCharset = charset;
     const int oldSize = m_nCharSize;
-    m_nCharSize = CQDIconvWrapper::GetCharSize(charset);
+    m_nCharSize = static_cast<int8_t>(CharSizeOf(charset));
     // A wider terminator must still fit behind the text.
-    if (m_pBuffer != nullptr && m_nCharSize > oldSize)
+    if (m_nCapacity != 0 && m_nCharSize > oldSize)
     {
-        const int length = GetLength();
-        if (length + m_nCharSize > m_pBuffer->nCapacity)
-        {
-            std::vector<char> keep(Text(), Text() + length);
-            Free();
-            Allocate(length);
-            if (length > 0)
-                std::memcpy(Text(), keep.data(), static_cast<size_t>(length));
-            SetLengthRaw(length);
-        }
-        WriteTerminator(length);
+        Reserve(static_cast<long long>(m_nLength) + m_nCharSize, true);
+        WriteTerminator(m_nLength);
     }
 }
 
 void CQDString::SetData(const void* data, int bytes, int charset)
 {
-    if (charset != QD_CHARSET_NONE)
+    if (charset != QD_CHARSET_NONE && charset != m_eCharset)
         SetCharset(charset);
     if (bytes < 1 || data == nullptr)
     {
         Clear();
         return;
     }
-    // The source may lie inside this string's own block: copy it out before the block moves.
+    // The source may lie inside this string's own storage: copy it out before the storage moves.
     const char* src = static_cast<const char*>(data);
     std::vector<char> alias;
-    if (m_pBuffer != nullptr && src >= Text() && src < Text() + m_pBuffer->nCapacity)
+    if (src >= m_pText && src < m_pText + GetStorageBytes())
     {
         alias.assign(src, src + bytes);
         src = alias.data();
     }
-    Allocate(bytes);
-    std::memmove(Text(), src, static_cast<size_t>(bytes));
+    const long long need = static_cast<long long>(bytes) + m_nCharSize;
+    if (m_nCapacity == 0 && need <= kLocalBytes)
+        m_nCapacity = kBlockStep;  // a first block for a short text: the object holds it
+    else if (need > GetStorageBytes() || need > m_nCapacity)
+        Allocate(bytes);
+    std::memcpy(m_pText, src, static_cast<size_t>(bytes));
     WriteTerminator(bytes);
     int length = 0;
     if (m_nCharSize == 2)
     {
         const int units = bytes / 2;
-        while (length < units && (Text()[2 * length] != 0 || Text()[2 * length + 1] != 0))
+        while (length < units && (m_pText[2 * length] != 0 || m_pText[2 * length + 1] != 0))
             ++length;
         length = (length == units) ? bytes : 2 * length;
     }
     else
     {
-        const void* zero = std::memchr(Text(), 0, static_cast<size_t>(bytes));
-        length = zero == nullptr ? bytes : static_cast<int>(static_cast<const char*>(zero) - Text());
+        const void* zero = std::memchr(m_pText, 0, static_cast<size_t>(bytes));
+        length = zero == nullptr ? bytes : static_cast<int>(static_cast<const char*>(zero) - m_pText);
     }
     SetLengthRaw(length);
 }
@@ -203,36 +211,17 @@ void CQDString::Append(const void* data, int bytes)
         return;
     const char* src = static_cast<const char*>(data);
     std::vector<char> alias;
-    if (m_pBuffer != nullptr && src >= Text() && src < Text() + m_pBuffer->nCapacity)
+    if (src >= m_pText && src < m_pText + GetStorageBytes())
     {
         alias.assign(src, src + bytes);
         src = alias.data();
     }
-    if (m_pBuffer == nullptr)
-    {
+    const int length = m_nLength;
+    if (m_nCapacity == 0)
         Allocate(bytes);
-    }
-    else if (static_cast<long long>(m_pBuffer->nCapacity) <
-             static_cast<long long>(GetLength()) + bytes + m_nCharSize)
-    {
-        const int length = GetLength();
-        Block* old = m_pBuffer;
-        m_pBuffer = nullptr;
-        try
-        {
-            Allocate(length + bytes);
-        }
-        catch (...)
-        {
-            m_pBuffer = old;
-            throw;
-        }
-        std::memcpy(Text(), old + 1, static_cast<size_t>(length));
-        SetLengthRaw(length);
-        std::free(old);
-    }
-    const int length = GetLength();
-    std::memcpy(Text() + length, src, static_cast<size_t>(bytes));
+    else
+        Reserve(static_cast<long long>(length) + bytes + m_nCharSize, true);
+    std::memcpy(m_pText + length, src, static_cast<size_t>(bytes));
     SetLengthRaw(length + bytes);
     WriteTerminator(length + bytes);
 }
@@ -243,7 +232,7 @@ CQDString& CQDString::operator=(const CQDString& other)
 {
     if (this == &other)
         return *this;
-    if (other.m_pBuffer != nullptr)
+    if (other.m_nCapacity != 0)
     {
         SetData(other.Text(), other.GetLength(), other.m_eCharset);
     }
@@ -278,14 +267,25 @@ CQDString& CQDString::operator=(CQDString&& other)
         return *this;
     // A copy takes the other's charset and text; where that is exactly the other's block, the
     // block itself moves over.
-    if (other.m_pBuffer == nullptr || other.m_eCharset == QD_CHARSET_NONE || !IsWholeText(other))
+    if (other.m_nCapacity == 0 || other.m_eCharset == QD_CHARSET_NONE || !IsWholeText(other))
         return *this = static_cast<const CQDString&>(other);
-    Free();
     m_eCharset = other.m_eCharset;
     m_nCharSize = other.m_nCharSize;
-    m_pBuffer = other.m_pBuffer;
-    other.m_pBuffer = nullptr;
+    TakeStorage(other);
     return *this;
+}
+
+void CQDString::TakeStorage(CQDString& other)
+{
+    ResetToLocal();
+    if (other.m_pText == other.m_szLocal)
+        std::memcpy(m_szLocal, other.m_szLocal, static_cast<size_t>(kLocalBytes));
+    else
+        m_pText = other.m_pText;
+    m_nLength = other.m_nLength;
+    m_nCapacity = other.m_nCapacity;
+    other.m_pText = other.m_szLocal;
+    other.ResetToLocal();
 }
 
 CQDString& CQDString::operator=(const char* text)
@@ -331,7 +331,7 @@ CQDString& CQDString::operator+=(const unsigned short* text)
 
 CQDString& CQDString::operator+=(const CQDString& other)
 {
-    if (other.m_pBuffer != nullptr)
+    if (other.m_nCapacity != 0)
         Append(other.Text(), other.GetLength());
     return *this;
 }
@@ -344,20 +344,6 @@ CQDString& CQDString::operator+=(char ch)
 }
 
 // ---- access -------------------------------------------------------------------------------------
-
-char CQDString::GetAt(int pos) const
-{
-    if (pos < 0 || pos >= GetLength())
-        return 0;
-    return Text()[pos];
-}
-
-const char* CQDString::GetBuffer() const { return m_pBuffer == nullptr ? g_szEmpty : Text(); }
-
-const unsigned short* CQDString::GetWBuffer() const
-{
-    return m_pBuffer == nullptr ? &g_wEmpty : reinterpret_cast<const unsigned short*>(Text());
-}
 
 // ---- comparison ---------------------------------------------------------------------------------
 
@@ -520,16 +506,24 @@ CQDString CQDString::Convert(const char* charsetName, bool discard) const
 int CQDString::FindBytes(const void* pattern, int bytes, int start) const
 {
     const int length = GetLength();
-    if (m_pBuffer == nullptr || bytes < 1 || pattern == nullptr)
+    if (m_nCapacity == 0 || bytes < 1 || pattern == nullptr)
         return -1;
     if (start < 0)
         start = 0;
-    if (start >= length)
+    if (start >= length || bytes > length - start)
         return -1;
-    for (int p = start; p + bytes <= length; ++p)
+    // Candidates are the places of the pattern's first byte; the rest is compared there only.
+    const char first = *static_cast<const char*>(pattern);
+    const char* text = Text();
+    const char* last = text + (length - bytes);
+    for (const char* p = text + start; p <= last;)
     {
-        if (std::memcmp(Text() + p, pattern, static_cast<size_t>(bytes)) == 0)
-            return p;
+        p = static_cast<const char*>(std::memchr(p, first, static_cast<size_t>(last - p) + 1));
+        if (p == nullptr)
+            return -1;
+        if (bytes == 1 || std::memcmp(p + 1, static_cast<const char*>(pattern) + 1, static_cast<size_t>(bytes) - 1) == 0)
+            return static_cast<int>(p - text);
+        ++p;
     }
     return -1;
 }
@@ -537,7 +531,7 @@ int CQDString::FindBytes(const void* pattern, int bytes, int start) const
 int CQDString::ReverseFindBytes(const void* pattern, int bytes, int start) const
 {
     const int length = GetLength();
-    if (m_pBuffer == nullptr || bytes < 1 || pattern == nullptr)
+    if (m_nCapacity == 0 || bytes < 1 || pattern == nullptr)
         return -1;
     int limit = (start >= 0) ? (start > length ? length : start) : length;
     for (int p = limit - bytes; p >= 0; --p)
@@ -657,7 +651,7 @@ void CQDString::TransformNative(TFn fn)
 
 bool CQDString::IsNumeric() const
 {
-    if (m_pBuffer == nullptr)
+    if (m_nCapacity == 0)
         return false;
     const CQDString text = AsReadable(QD_CHARSET_ASCII);
     const char* p = text.GetBuffer();
@@ -950,33 +944,29 @@ int CQDString::GetTextLength(const void* text, int charset)
 
 // ---- comparison operators -----------------------------------------------------------------------
 
-bool operator==(const CQDString& a, const CQDString& b) { return a.Compare(b) == 0; }
-bool operator!=(const CQDString& a, const CQDString& b) { return a.Compare(b) != 0; }
+namespace
+{
+bool IsSameString(const CQDString& a, const CQDString& b)
+{
+    // One-byte units: equal exactly when the lengths and the bytes are.
+    if (a.GetCharSize() == 1)
+        return a.GetLength() == b.GetLength() &&
+               std::memcmp(a.GetBuffer(), b.GetBuffer(), static_cast<size_t>(a.GetLength())) == 0;
+    return a.Compare(b) == 0;
+}
+}  // namespace
+
+bool operator==(const CQDString& a, const CQDString& b) { return IsSameString(a, b); }
+bool operator!=(const CQDString& a, const CQDString& b) { return !IsSameString(a, b); }
 bool operator<(const CQDString& a, const CQDString& b) { return a.Compare(b) < 0; }
 bool operator<=(const CQDString& a, const CQDString& b) { return a.Compare(b) <= 0; }
 bool operator>(const CQDString& a, const CQDString& b) { return a.Compare(b) > 0; }
 bool operator>=(const CQDString& a, const CQDString& b) { return a.Compare(b) >= 0; }
 
-namespace
-{
-// Whether the string holds exactly the bytes of the text, as Compare finds (a NULL text is empty).
-bool IsSameText(const CQDString& a, const char* b)
-{
-    if (a.GetCharSize() != 1)
-        return a.Compare(b) == 0;
-    const size_t length = b == nullptr ? 0 : std::strlen(b);
-    return static_cast<size_t>(a.GetLength()) == length && (length == 0 || std::memcmp(a.GetBuffer(), b, length) == 0);
-}
-}  // namespace
-
-bool operator==(const CQDString& a, const char* b) { return IsSameText(a, b); }
-bool operator!=(const CQDString& a, const char* b) { return !IsSameText(a, b); }
 bool operator<(const CQDString& a, const char* b) { return a.Compare(b) < 0; }
 bool operator<=(const CQDString& a, const char* b) { return a.Compare(b) <= 0; }
 bool operator>(const CQDString& a, const char* b) { return a.Compare(b) > 0; }
 bool operator>=(const CQDString& a, const char* b) { return a.Compare(b) >= 0; }
-bool operator==(const char* a, const CQDString& b) { return IsSameText(b, a); }
-bool operator!=(const char* a, const CQDString& b) { return !IsSameText(b, a); }
 bool operator<(const char* a, const CQDString& b) { return b.Compare(a) > 0; }
 bool operator<=(const char* a, const CQDString& b) { return b.Compare(a) >= 0; }
 bool operator>(const char* a, const CQDString& b) { return b.Compare(a) < 0; }

@@ -4,10 +4,12 @@
 // A CQDString holds the raw bytes of its text in one charset together with that charset's id
 // (QD_CHARSET) and unit size. Assigning or appending never converts; conversion happens only on
 // request through CQDIconvWrapper. Lengths and positions are in bytes, except in the operations
-// named ...Char, which count UTF-16 units. Storage grows in 64-byte steps and never shrinks.
+// named ...Char, which count UTF-16 units. Storage grows in 64-byte steps and never shrinks;
+// a short text lies in the object itself, without a heap block.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "QDIconvWrapper.h"
 
@@ -16,122 +18,126 @@ class IQDStream;
 class CQDString
 {
 public:
-    explicit CQDString(int charset = QD_CHARSET_UTF8);
+    explicit CQDString(int charset = QD_CHARSET_UTF8)
+        : m_pText(m_szLocal), m_szLocal{}, m_nCharSize(static_cast<int8_t>(CharSizeOf(charset))), m_nLength(0),
+          m_nCapacity(0), m_eCharset(charset)
+    {
+    }
     CQDString(const char* text, int charset = QD_CHARSET_UTF8);
     CQDString(char ch, int charset = QD_CHARSET_UTF8);
     CQDString(const void* data, int bytes, int charset = QD_CHARSET_UTF8);
     CQDString(const CQDString& other);
     // Takes the other's storage where that gives what a copy gives; the other is left empty.
     CQDString(CQDString&& other);
-    virtual ~CQDString();
+    ~CQDString();
 
-    virtual int GetLength() const;
+    int GetLength() const;
     // Characters, counted as UTF-16 units.
-    virtual int GetCharLength() const;
-    virtual int GetCharset() const;
+    int GetCharLength() const;
+    int GetCharset() const;
     // Re-tags the text without converting it.
-    virtual void SetCharset(int charset);
+    void SetCharset(int charset);
     // A new string with the text converted to the target charset; this string is unchanged.
-    virtual CQDString Convert(int charset, bool discard = false) const;
-    virtual CQDString Convert(const char* charsetName, bool discard = false) const;
+    CQDString Convert(int charset, bool discard = false) const;
+    CQDString Convert(const char* charsetName, bool discard = false) const;
     // Replaces the text; the length ends at the first zero unit. Charset -2 keeps the current one.
-    virtual void SetData(const void* data, int bytes, int charset = QD_CHARSET_NONE);
+    void SetData(const void* data, int bytes, int charset = QD_CHARSET_NONE);
     // SetData with the charset given by its converter name (unknown or empty: keep the current one).
-    virtual void Assign(const void* data, int bytes, const char* charsetName);
+    void Assign(const void* data, int bytes, const char* charsetName);
     // Appends raw bytes, zero bytes included.
-    virtual void Append(const void* data, int bytes);
-    virtual int GetCharSize() const;
+    void Append(const void* data, int bytes);
+    int GetCharSize() const;
 
-    virtual CQDString& operator=(const CQDString& other);
+    CQDString& operator=(const CQDString& other);
     // As the copy, taking the other's storage where that gives the same; the other is left empty.
     CQDString& operator=(CQDString&& other);
-    virtual CQDString& operator=(const char* text);
-    virtual CQDString& operator=(const unsigned short* text);
-    virtual CQDString& operator=(char ch);
-    virtual CQDString& operator+=(const char* text);
-    virtual CQDString& operator+=(const unsigned short* text);
-    virtual CQDString& operator+=(const CQDString& other);
-    virtual CQDString& operator+=(char ch);
+    CQDString& operator=(const char* text);
+    CQDString& operator=(const unsigned short* text);
+    CQDString& operator=(char ch);
+    CQDString& operator+=(const char* text);
+    CQDString& operator+=(const unsigned short* text);
+    CQDString& operator+=(const CQDString& other);
+    CQDString& operator+=(char ch);
 
     // The byte at pos, 0 outside the text.
-    virtual char GetAt(int pos) const;
-    virtual const char* GetBuffer() const;
-    virtual const unsigned short* GetWBuffer() const;
+    char GetAt(int pos) const;
+    const char* GetBuffer() const;
+    const unsigned short* GetWBuffer() const;
 
     // Unit by unit in memcmp order; only the sign is meaningful.
-    virtual int Compare(const CQDString& other) const;
-    virtual int Compare(const char* text) const;
-    virtual int Compare(const unsigned short* text) const;
+    int Compare(const CQDString& other) const;
+    int Compare(const char* text) const;
+    int Compare(const unsigned short* text) const;
     // As Compare with ASCII letters folded.
-    virtual int CompareNoCase(const CQDString& other) const;
-    virtual int CompareNoCase(const char* text) const;
-    virtual int CompareNoCase(const unsigned short* text) const;
+    int CompareNoCase(const CQDString& other) const;
+    int CompareNoCase(const char* text) const;
+    int CompareNoCase(const unsigned short* text) const;
 
-    virtual CQDString Mid(int first) const;
-    virtual CQDString Mid(int first, int count) const;
-    virtual CQDString MidChar(int first) const;
-    virtual CQDString MidChar(int first, int count) const;
+    CQDString Mid(int first) const;
+    CQDString Mid(int first, int count) const;
+    CQDString MidChar(int first) const;
+    CQDString MidChar(int first, int count) const;
 
     // Byte positions, or -1.
-    virtual int Find(const CQDString& pattern, int start = 0) const;
-    virtual int Find(const char* pattern, int start = 0) const;
-    virtual int Find(char pattern, int start = 0) const;
-    virtual int Find(const unsigned short* pattern, int start = 0) const;
-    virtual int Find(unsigned short pattern, int start = 0) const;
+    int Find(const CQDString& pattern, int start = 0) const;
+    int Find(const char* pattern, int start = 0) const;
+    int Find(char pattern, int start = 0) const;
+    int Find(const unsigned short* pattern, int start = 0) const;
+    int Find(unsigned short pattern, int start = 0) const;
     // The last match ending at or before start (negative start: the end of the string), or -1.
-    virtual int ReverseFind(const char* pattern, int start = -1) const;
-    virtual int ReverseFind(char pattern, int start = -1) const;
-    virtual int ReverseFind(const unsigned short* pattern, int start = -1) const;
-    virtual int ReverseFind(unsigned short pattern, int start = -1) const;
+    int ReverseFind(const char* pattern, int start = -1) const;
+    int ReverseFind(char pattern, int start = -1) const;
+    int ReverseFind(const unsigned short* pattern, int start = -1) const;
+    int ReverseFind(unsigned short pattern, int start = -1) const;
 
-    virtual void Empty();
-    virtual bool IsNumeric() const;
+    void Empty();
+    bool IsNumeric() const;
 
-    virtual int32_t ToLong(int32_t def = 0) const;
-    virtual int ToInt(int def = 0) const;
-    virtual uint32_t ToULong(uint32_t def = 0) const;
-    virtual int64_t ToInt64(int64_t def = 0) const;
-    virtual uint64_t ToUInt64(uint64_t def = 0) const;
-    virtual bool ToBool(bool def = false) const;
-    virtual double ToDouble(double def = 0.0) const;
+    int32_t ToLong(int32_t def = 0) const;
+    int ToInt(int def = 0) const;
+    uint32_t ToULong(uint32_t def = 0) const;
+    int64_t ToInt64(int64_t def = 0) const;
+    uint64_t ToUInt64(uint64_t def = 0) const;
+    bool ToBool(bool def = false) const;
+    double ToDouble(double def = 0.0) const;
 
-    virtual bool HexStringToULong(uint32_t* out) const;
-    virtual bool HexStringToByte(unsigned char* out) const;
+    bool HexStringToULong(uint32_t* out) const;
+    bool HexStringToByte(unsigned char* out) const;
     // Bytes written into out[0..size-1], 0 on a character that is not a hex digit.
-    virtual int HexStringToBinary(unsigned char* out, int size) const;
+    int HexStringToBinary(unsigned char* out, int size) const;
 
     // order 1: least significant byte first; anything else: most significant first.
-    virtual void ULongToHexString(uint32_t value, int order = 2, bool upper = true);
-    virtual void ByteToHexString(unsigned char value, bool upper = true);
-    virtual void BinaryToHexString(const unsigned char* data, int bytes, bool upper = true);
+    void ULongToHexString(uint32_t value, int order = 2, bool upper = true);
+    void ByteToHexString(unsigned char value, bool upper = true);
+    void BinaryToHexString(const unsigned char* data, int bytes, bool upper = true);
 
-    virtual void SetLong(int32_t value);
-    virtual void SetULong(uint32_t value);
-    virtual void SetInt64(int64_t value);
-    virtual void SetUInt64(uint64_t value);
-    virtual void SetDouble(double value);
-    virtual void SetBool(bool value);
+    void SetLong(int32_t value);
+    void SetULong(uint32_t value);
+    void SetInt64(int64_t value);
+    void SetUInt64(uint64_t value);
+    void SetDouble(double value);
+    void SetBool(bool value);
 
-    virtual void TrimLeft();
-    virtual void TrimRight();
-    virtual void Trim();
+    void TrimLeft();
+    void TrimRight();
+    void Trim();
 
     // New UTF-8 strings with ASCII letters folded.
-    virtual CQDString ToLower() const;
-    virtual CQDString ToUpper() const;
+    CQDString ToLower() const;
+    CQDString ToUpper() const;
 
     // Replaces every match from the left; returns the count.
-    virtual int Replace(const char* find, const char* with);
+    int Replace(const char* find, const char* with);
     // Writes the text bytes to the stream; returns the number of bytes written (0 for an empty string).
-    virtual int WriteTo(IQDStream* stream) const;
+    int WriteTo(IQDStream* stream) const;
 
     // Makes room for bytes of text plus a terminator unit; the text is lost when the block moves.
-    virtual void Allocate(int bytes);
-    virtual void Clear();
-    virtual void Free();
+    void Allocate(int bytes);
+    void Clear();
+    void Free();
 
-    virtual void ToUpperUnit(unsigned char* dst, const void* src, int size) const;
-    virtual bool HexStringToBinaryRight(unsigned char* out, unsigned char* work, int size) const;
+    void ToUpperUnit(unsigned char* dst, const void* src, int size) const;
+    bool HexStringToBinaryRight(unsigned char* out, unsigned char* work, int size) const;
 
     static int GetStrLength(const char* text);
     static int GetWStrLength(const unsigned short* text);
@@ -145,19 +151,29 @@ public:
     int GetCapacity() const;
 
 private:
-    struct Block
-    {
-        int32_t nLength;
-        int32_t nCapacity;
-        // text follows
-    };
+    // Text of up to this many bytes, terminator included, is held in the object itself.
+    static constexpr int kLocalBytes = 19;
 
-    char* Text() const;
-    void SetLengthRaw(int length);
+    char* Text() const { return m_pText; }
+    // Bytes the text storage holds now: the local buffer or the heap block.
+    int GetStorageBytes() const { return m_pText == m_szLocal ? kLocalBytes : m_nCapacity; }
+    void SetLengthRaw(int length) { m_nLength = length; }
     void WriteTerminator(int at);
+    // Makes room for need bytes. With a block too small, a new one of need rounded up to the next
+    // step replaces it, keeping the text when keepText is set and emptying the string otherwise.
+    // Within the block's capacity the text always stays.
+    void Reserve(long long need, bool keepText);
+    // Takes the other's text, capacity and storage; the other is left without a block.
+    void TakeStorage(CQDString& other);
+    // Back to the state of a string that never held text: no block, an empty zero-terminated text.
+    void ResetToLocal();
     bool IsNativeCharset() const;
     // Whether a copy of other would hold exactly its text: its length ends at no zero unit.
     static bool IsWholeText(const CQDString& other);
+    static int CharSizeOf(int charset)
+    {
+        return charset == QD_CHARSET_UTF8 ? 1 : CQDIconvWrapper::GetCharSize(charset);
+    }
     bool CanConvert() const;
     int CompareBytes(const void* data, int bytes, bool noCase) const;
     int FindBytes(const void* pattern, int bytes, int start) const;
@@ -173,10 +189,31 @@ private:
     template <class T, class TRead>
     T ReadNumber(T def, TRead read) const;
 
+    // m_szLocal or a heap block of m_nCapacity bytes; never null.
+    char* m_pText;
+    // Aligned for 16-bit units; zero in its first four bytes while there is no block.
+    alignas(8) char m_szLocal[kLocalBytes];
+    int8_t m_nCharSize;
+    int32_t m_nLength;
+    // The capacity the block has as far as callers see it: 0 without one, else a whole number of
+    // steps. The text lies in m_szLocal while it fits there, whatever this says.
+    int32_t m_nCapacity;
     int m_eCharset;
-    int m_nCharSize;
-    Block* m_pBuffer;
 };
+
+inline CQDString::~CQDString()
+{
+    if (m_pText != m_szLocal)
+        std::free(m_pText);
+}
+
+inline int CQDString::GetLength() const { return m_nLength; }
+inline int CQDString::GetCharset() const { return m_eCharset; }
+inline int CQDString::GetCharSize() const { return m_nCharSize; }
+inline int CQDString::GetCapacity() const { return m_nCapacity; }
+inline const char* CQDString::GetBuffer() const { return m_pText; }
+inline const unsigned short* CQDString::GetWBuffer() const { return reinterpret_cast<const unsigned short*>(m_pText); }
+inline char CQDString::GetAt(int pos) const { return pos < 0 || pos >= m_nLength ? 0 : m_pText[pos]; }
 
 bool operator==(const CQDString& a, const CQDString& b);
 bool operator!=(const CQDString& a, const CQDString& b);
@@ -184,14 +221,30 @@ bool operator<(const CQDString& a, const CQDString& b);
 bool operator<=(const CQDString& a, const CQDString& b);
 bool operator>(const CQDString& a, const CQDString& b);
 bool operator>=(const CQDString& a, const CQDString& b);
-bool operator==(const CQDString& a, const char* b);
-bool operator!=(const CQDString& a, const char* b);
+// Whether the string holds exactly the bytes of the text, as Compare finds (a NULL text is empty).
+inline bool operator==(const CQDString& a, const char* b)
+{
+    if (a.GetCharSize() != 1)
+        return a.Compare(b) == 0;
+    const char* p = a.GetBuffer();
+    const int length = a.GetLength();
+    if (b == nullptr)
+        return length == 0;
+    // Byte by byte: the text ends at its first zero, which no byte of the string may meet first.
+    for (int i = 0; i < length; ++i)
+    {
+        if (b[i] == 0 || b[i] != p[i])
+            return false;
+    }
+    return b[length] == 0;
+}
+inline bool operator!=(const CQDString& a, const char* b) { return !(a == b); }
 bool operator<(const CQDString& a, const char* b);
 bool operator<=(const CQDString& a, const char* b);
 bool operator>(const CQDString& a, const char* b);
 bool operator>=(const CQDString& a, const char* b);
-bool operator==(const char* a, const CQDString& b);
-bool operator!=(const char* a, const CQDString& b);
+inline bool operator==(const char* a, const CQDString& b) { return b == a; }
+inline bool operator!=(const char* a, const CQDString& b) { return !(b == a); }
 bool operator<(const char* a, const CQDString& b);
 bool operator<=(const char* a, const CQDString& b);
 bool operator>(const char* a, const CQDString& b);

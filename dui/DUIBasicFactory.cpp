@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 #include "DUIBasicContainer.h"
 #include "DUIBasicControlWithStatic.h"
@@ -79,6 +81,29 @@ const SControlRow kControlRows[] = {
     {"Empty", EClass::Basic, false, false},
 };
 
+// The table's row for a type name, null for one it does not hold.
+const SControlRow* FindControlRow(const CQDString& strType)
+{
+    // Names of one-byte units are looked up by hash, in an index made on first use.
+    static const std::unordered_map<std::string_view, const SControlRow*> s_Rows = [] {
+        std::unordered_map<std::string_view, const SControlRow*> rows;
+        for (const SControlRow& row : kControlRows)
+            rows.emplace(row.szType, &row);
+        return rows;
+    }();
+    if (strType.GetCharSize() == 1)
+    {
+        const auto found = s_Rows.find(std::string_view(strType.GetBuffer(), static_cast<size_t>(strType.GetLength())));
+        return found == s_Rows.end() ? nullptr : found->second;
+    }
+    for (const SControlRow& row : kControlRows)
+    {
+        if (strType == row.szType)
+            return &row;
+    }
+    return nullptr;
+}
+
 // The new control for the node, null for a type name the table does not hold.
 CDUIBasicControl* NewControl(CDUINode* pNode)
 {
@@ -89,33 +114,30 @@ CDUIBasicControl* NewControl(CDUINode* pNode)
         pContainer->SetActive(false);
         return pContainer;
     }
-    for (const SControlRow& row : kControlRows)
+    const SControlRow* pRow = FindControlRow(pNode->GetType());
+    if (pRow == nullptr)
+        return nullptr;
+    CDUIBasicControl* pControl = nullptr;
+    switch (pRow->eClass)
     {
-        if (!(pNode->GetType() == row.szType))
-            continue;
-        CDUIBasicControl* pControl = nullptr;
-        switch (row.eClass)
-        {
-        case EClass::Static:
-            pControl = new CDUIBasicControlWithStatic(row.bTextAsCaption);
-            break;
-        case EClass::Basic:
-            pControl = new CDUIBasicControl(row.bTextAsCaption);
-            break;
-        case EClass::RadioButtonSet:
-            pControl = new CDUIBasicRadioButtonSet();
-            break;
-        case EClass::List:
-            pControl = new CDUIBasicListBase();
-            break;
-        case EClass::CommonNameList:
-            pControl = new CDUICommonNameSortableList();
-            break;
-        }
-        pControl->SetActive(row.bActive);
-        return pControl;
+    case EClass::Static:
+        pControl = new CDUIBasicControlWithStatic(pRow->bTextAsCaption);
+        break;
+    case EClass::Basic:
+        pControl = new CDUIBasicControl(pRow->bTextAsCaption);
+        break;
+    case EClass::RadioButtonSet:
+        pControl = new CDUIBasicRadioButtonSet();
+        break;
+    case EClass::List:
+        pControl = new CDUIBasicListBase();
+        break;
+    case EClass::CommonNameList:
+        pControl = new CDUICommonNameSortableList();
+        break;
     }
-    return nullptr;
+    pControl->SetActive(pRow->bActive);
+    return pControl;
 }
 } // namespace
 

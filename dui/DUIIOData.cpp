@@ -162,21 +162,24 @@ void CDUIIOData::Load(CQDXmlElement* pElement, CDUIManager* pManager, IDUIIOData
     m_pIODataIF = pIODataIF;
     if (pElement == nullptr)
         return;
-    m_strIOName = pElement->GetAttribute("ioName");
-    m_strTimeStump = pElement->GetAttribute("timeStump");
+    DUIReadAttribute(pElement, "ioName", m_strIOName);
+    DUIReadAttribute(pElement, "timeStump", m_strTimeStump);
 
-    const CQDString strDataType = pElement->GetAttribute("dataType");
+    CQDString strDataType;
+    DUIReadAttribute(pElement, "dataType", strDataType);
     m_pDataType = (pManager != nullptr && strDataType.GetLength() > 0)
                       ? pManager->GetDataType(strDataType.GetBuffer(), this)
                       : nullptr;
     m_nBaseType = m_pDataType != nullptr ? m_pDataType->GetBaseType() : DUIGetBaseType(strDataType.GetBuffer());
 
     if (nIndex == -1)
-        m_strCommonName = pElement->GetAttribute("commonName");
+        DUIReadAttribute(pElement, "commonName", m_strCommonName);
     else
     {
-        const CQDString strPrefix = pElement->GetAttribute("commonNamePrefix");
-        const CQDString strSuffix = pElement->GetAttribute("commonNameSuffix");
+        CQDString strPrefix;
+        DUIReadAttribute(pElement, "commonNamePrefix", strPrefix);
+        CQDString strSuffix;
+        DUIReadAttribute(pElement, "commonNameSuffix", strSuffix);
         if (strPrefix.GetLength() > 0 && strSuffix.GetLength() > 0)
         {
             m_strCommonName = strPrefix;
@@ -187,18 +190,19 @@ void CDUIIOData::Load(CQDXmlElement* pElement, CDUIManager* pManager, IDUIIOData
         }
     }
 
-    m_strUniqueGroup = pElement->GetAttribute("uniqueGroup");
-    m_bUnique = pElement->GetAttributeBool("unique", false);
-    m_bEnable = pElement->GetAttributeBool("enable", true);
-    m_bEmpty = pElement->GetAttributeBool("empty", false);
-    m_bWork = pElement->GetAttributeBool("work", false);
-    m_bCheckModify = pElement->GetAttributeBool("checkModify", true);
-    SetLogging(pElement->GetAttributeBool("logging", true));
+    DUIReadAttribute(pElement, "uniqueGroup", m_strUniqueGroup);
+    m_bUnique = DUIAttributeBool(pElement, "unique", false);
+    m_bEnable = DUIAttributeBool(pElement, "enable", true);
+    m_bEmpty = DUIAttributeBool(pElement, "empty", false);
+    m_bWork = DUIAttributeBool(pElement, "work", false);
+    m_bCheckModify = DUIAttributeBool(pElement, "checkModify", true);
+    SetLogging(DUIAttributeBool(pElement, "logging", true));
 
-    const CQDString strAccess = pElement->GetAttribute("access");
+    CQDString strAccess;
+    DUIReadAttribute(pElement, "access", strAccess);
     m_nAccess = ParseAccess(strAccess);
 
-    if (pElement->GetAttributeBool("hasSpareArray", false))
+    if (DUIAttributeBool(pElement, "hasSpareArray", false))
         m_pSpareArray.reset(QD_NEW(kModule, kFile, CDUIArrayList));
     // The actions of an array belong to its first item only.
     if (nIndex == -1 || nIndex == 1)

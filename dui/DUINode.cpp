@@ -3,6 +3,7 @@
 #include "DUINode.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "DUIControlIF.h"
 #include "DUIDataType.h"
@@ -73,10 +74,11 @@ void CDUINode::OnReferenceEvent(int nEvent, int nParam)
 
 int CDUINode::ParseAlign(CQDXmlElement* pElement, const char* szAttribute)
 {
-    const CQDString strValue = pElement->GetAttribute(szAttribute);
-    if (strValue == "right")
+    CQDString strHold;
+    const char* szValue = DUIAttributeText(pElement, szAttribute, strHold);
+    if (std::strcmp(szValue, "right") == 0)
         return DUI_ALIGN_RIGHT;
-    if (strValue == "center")
+    if (std::strcmp(szValue, "center") == 0)
         return DUI_ALIGN_CENTER;
     return DUI_ALIGN_LEFT;
 }
@@ -88,22 +90,22 @@ void CDUINode::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
     if (pElement == nullptr)
         return;
     CDUIDataType* pDataType = m_pIOData != nullptr ? m_pIOData->GetDataType() : nullptr;
-    m_strType = pElement->GetAttribute("type");
-    m_strCaption = pElement->GetAttribute("caption");
+    DUIReadAttribute(pElement, "type", m_strType);
+    DUIReadAttribute(pElement, "caption", m_strCaption);
     m_strCaptionResolved = pManager->GetText(m_strCaption.GetBuffer(), &m_strCaptionShortcut, pDataType);
     m_eCaptionAlign = ParseAlign(pElement, "captionAlign");
-    m_strText = pElement->GetAttribute("text");
+    DUIReadAttribute(pElement, "text", m_strText);
     m_strTextResolved = pManager->GetText(m_strText.GetBuffer(), &m_strTextShortcut, pDataType);
     m_eTextAlign = ParseAlign(pElement, "textAlign");
-    m_strPrefix = pElement->GetAttribute("prefix");
+    DUIReadAttribute(pElement, "prefix", m_strPrefix);
     m_strPrefixResolved = pManager->GetText(m_strPrefix.GetBuffer(), nullptr, pDataType);
     m_ePrefixAlign = ParseAlign(pElement, "prefixAlign");
-    m_strSuffix = pElement->GetAttribute("suffix");
+    DUIReadAttribute(pElement, "suffix", m_strSuffix);
     m_strSuffixResolved = pManager->GetText(m_strSuffix.GetBuffer(), nullptr, pDataType);
     m_eSuffixAlign = ParseAlign(pElement, "suffixAlign");
-    m_strImage = pElement->GetAttribute("image");
-    m_strSystemImage = pElement->GetAttribute("systemImage");
-    m_strAnimation = pElement->GetAttribute("animation");
+    DUIReadAttribute(pElement, "image", m_strImage);
+    DUIReadAttribute(pElement, "systemImage", m_strSystemImage);
+    DUIReadAttribute(pElement, "animation", m_strAnimation);
     if (m_strType == "Animation")
     {
         // An animation is shown as an image.
@@ -111,8 +113,9 @@ void CDUINode::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
         m_strAnimation = "";
         m_strType = "Image";
     }
-    m_bForceCheck = pElement->GetAttributeBool("forceCheck", false);
-    const CQDString strIOData = pElement->GetAttribute("iodata");
+    m_bForceCheck = DUIAttributeBool(pElement, "forceCheck", false);
+    CQDString strIOData;
+    DUIReadAttribute(pElement, "iodata", strIOData);
     if (strIOData.GetLength() != 0)
     {
         m_pIOData = pManager->GetIOData(strIOData.GetBuffer(), this);
@@ -120,7 +123,8 @@ void CDUINode::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
         if (m_pIOData != nullptr && m_strType == "Password")
             m_pIOData->SetLogging(false);
     }
-    const CQDString strTable = pElement->GetAttribute("table");
+    CQDString strTable;
+    DUIReadAttribute(pElement, "table", strTable);
     if (strTable.GetLength() != 0)
         m_pTable = pManager->GetTable(strTable.GetBuffer(), this);
     for (CQDXmlNodeIterator it = pElement->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())

@@ -2,6 +2,7 @@
 // DUIStringTable: CDUIStringTable, the localized texts of a definition set by identifier.
 #include "DUIStringTable.h"
 
+#include "DUIXmlTag.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 #include "QDXmlText.h"
@@ -32,7 +33,7 @@ CQDString CDUIStringTable::GetString(const char* id, CQDString* pShortcut) const
         return CQDString(id == nullptr ? "" : id);
     CQDXmlElement* element = entry->second;
     if (pShortcut != nullptr)
-        *pShortcut = element->GetAttribute("shortcut");
+        DUIReadAttribute(element, "shortcut", *pShortcut);
     CQDXmlText* text = element->GetFirstTextNode();
     return text != nullptr ? text->GetNodeValue() : CQDString();
 }

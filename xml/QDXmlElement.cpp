@@ -265,6 +265,35 @@ CQDString CQDXmlElement::GetAttribute(const char* name)
     return attr == nullptr ? CQDString() : attr->GetNodeValue();
 }
 
+bool CQDXmlElement::FindAttributeValue(const char* name, const char** pText, int* pLength) const
+{
+    const char* text = nullptr;
+    int length = 0;
+    if (name != nullptr && IsStoredSearch())
+    {
+        if (const TStoredAttributes::TPair* pair = FindStored(name))
+        {
+            text = pair->pValue != nullptr ? pair->pValue->Text() : "";
+            length = pair->pValue != nullptr ? pair->pValue->nLength : 0;
+        }
+    }
+    else if (name != nullptr)
+    {
+        if (IQDXmlNode* node = Attributes().GetNamedItem(name))
+        {
+            const CQDXmlAttribute* attr = dynamic_cast<const CQDXmlAttribute*>(node);
+            if (attr == nullptr)
+                return false;
+            const CQDXmlChars& value = attr->GetValueChars();
+            text = value.GetText();
+            length = value.GetLength();
+        }
+    }
+    *pText = text;
+    *pLength = length;
+    return true;
+}
+
 int32_t CQDXmlElement::GetAttributeInt(const char* name, int32_t defaultValue)
 {
     CQDString text = GetAttribute(name);

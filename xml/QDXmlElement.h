@@ -54,6 +54,11 @@ public:
     virtual void RemoveElementsByAttribute(const char* attribute, const char* value, int comparison);
     virtual CQDString GetTagName() const;
     virtual CQDString GetAttribute(const char* name);
+    // Reads the named attribute's value in place: *pText receives its zero-terminated UTF-8 bytes
+    // (NULL without such an attribute) and *pLength their count, valid until the attribute or the
+    // element changes. False, with nothing read, where the value is not held as bytes (a node of
+    // another kind under that name): GetAttribute gives it then.
+    bool FindAttributeValue(const char* name, const char** pText, int* pLength) const;
     virtual int32_t GetAttributeInt(const char* name, int32_t defaultValue);
     virtual bool GetAttributeBool(const char* name, bool defaultValue);
     virtual CQDXmlAttribute* GetAttributeNode(const char* name);

@@ -68,6 +68,63 @@ TEST(StringStorage, AppendAndAssignFromOwnTextAreSafe)
     EXPECT_EQ(s.GetLength(), 130);
 }
 
+TEST(StringStorage, ShortTextOutgrowingTheObjectKeepsTextAndCapacity)
+{
+    // A short text lies in the object; growing within the block's capacity keeps every byte, and
+    // so does an Allocate that the capacity already covers.
+    CQDString s("0123456789");
+    EXPECT_EQ(s.GetCapacity(), 64);
+    s += "abcdefghijklmnopqrstuvwxyz";
+    EXPECT_EQ(Bytes(s), "0123456789abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(s.GetCapacity(), 64);
+    CQDString t("short");
+    t.Allocate(50);
+    EXPECT_EQ(Bytes(t), "short");
+    t.Allocate(64);  // past the capacity: a new block, the text is gone
+    EXPECT_EQ(t.GetLength(), 0);
+    EXPECT_EQ(t.GetCapacity(), 128);
+    // The source inside the string's own short text.
+    CQDString u("abcdef");
+    u = u.GetBuffer() + 2;
+    EXPECT_EQ(Bytes(u), "cdef");
+    u += u.GetBuffer() + 1;
+    EXPECT_EQ(Bytes(u), "cdefdef");
+    // A wider terminator behind a short text that then no longer fits in the object.
+    CQDString v(std::string(18, 'q').c_str());
+    v.SetCharset(87);
+    if (v.GetCharSize() == 4)
+    {
+        EXPECT_EQ(Bytes(v), std::string(18, 'q'));
+        EXPECT_EQ(std::memcmp(v.GetBuffer() + 18, "\0\0\0\0", 4), 0);
+    }
+}
+
+TEST(StringStorage, MovedShortTextLeavesTheOtherWithoutBlock)
+{
+    CQDString a("name");
+    CQDString b(std::move(a));
+    EXPECT_EQ(Bytes(b), "name");
+    EXPECT_EQ(b.GetCapacity(), 64);
+    EXPECT_EQ(a.GetCapacity(), 0);
+    EXPECT_STREQ(a.GetBuffer(), "");
+    CQDString c(std::string(100, 'z').c_str());
+    c = std::move(b);
+    EXPECT_EQ(Bytes(c), "name");
+    EXPECT_EQ(c.GetCapacity(), 64);
+    a = "again";
+    EXPECT_EQ(Bytes(a), "again");
+    CQDString wide(84);
+    if (wide.GetCharSize() == 2)
+    {
+        const unsigned short text[] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0};
+        wide = text;
+        CQDString moved(std::move(wide));
+        EXPECT_EQ(moved.GetLength(), 16);
+        EXPECT_EQ(moved.GetWBuffer()[7], 'h');
+        EXPECT_EQ(moved.GetWBuffer()[8], 0);
+    }
+}
+
 TEST(StringStorage, AssignmentTakesCharsetOfOtherString)
 {
     CQDString ascii("abc", 0);

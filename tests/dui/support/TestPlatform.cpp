@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <set>
 #include <sstream>
 #include <string_view>
+#include <unordered_set>
 
 #include "DUICtrlEventIF.h"
 #include "QDException.h"
@@ -16,7 +16,7 @@
 namespace
 {
 // The control type names a platform makes native controls for.
-const std::set<std::string, std::less<>> kControlTypes = {"Static",
+const std::unordered_set<std::string_view> kControlTypes = {"Static",
                                              "MultiLineStatic",
                                              "Progress",
                                              "Edit",

@@ -1,0 +1,71 @@
+// dui tests: attribute reads in place give what the element's string accessors give, whether the
+// element still holds its attributes as loaded or has made its attribute map.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DUIXmlTag.h"
+#include "QDXmlDocument.h"
+#include "support/DUIModelTestHelpers.h"
+
+namespace
+{
+// The element's attributes: a value, an empty value, a flag written as a number, one in capitals.
+const char* const kAttributes = " type='Edit' caption='' unique='1' enable='FALSE' align='right'";
+const char* const kNames[] = {"type", "caption", "unique", "enable", "align", "absent", ""};
+
+void ExpectSameAsAccessors(CQDXmlElement* pElement)
+{
+    for (const char* szName : kNames)
+    {
+        SCOPED_TRACE(szName);
+        const CQDString strExpected = pElement->GetAttribute(szName);
+        CQDString strRead("left over", QD_CHARSET_ASCII);
+        DUIReadAttribute(pElement, szName, strRead);
+        EXPECT_EQ(std::string(strRead.GetBuffer()), std::string(strExpected.GetBuffer()));
+        EXPECT_EQ(strRead.GetLength(), strExpected.GetLength());
+        EXPECT_EQ(strRead.GetCharset(), QD_CHARSET_UTF8);
+        CQDString strHold;
+        EXPECT_STREQ(DUIAttributeText(pElement, szName, strHold), strExpected.GetBuffer());
+        for (bool bDefault : {false, true})
+            EXPECT_EQ(DUIAttributeBool(pElement, szName, bDefault), pElement->GetAttributeBool(szName, bDefault));
+    }
+}
+
+TEST(DUIXmlTagTest, AttributesReadInPlaceMatchTheAccessors)
+{
+    const struct
+    {
+        const char* szLabel;
+        bool bMakeMap;
+    } cases[] = {
+        {"as loaded", false},
+        {"after the attribute map is made", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szLabel);
+        CQDXmlDocument document;
+        CQDXmlElement* pElement = DUIParseDocument(document, std::string("<UICtrl") + kAttributes + "/>");
+        ASSERT_NE(pElement, nullptr);
+        if (c.bMakeMap)
+            ASSERT_NE(pElement->GetAttributes(), nullptr);
+        ExpectSameAsAccessors(pElement);
+    }
+}
+
+TEST(DUIXmlTagTest, ChangedAttributeIsReadAfterTheChange)
+{
+    CQDXmlDocument document;
+    CQDXmlElement* pElement = DUIParseDocument(document, std::string("<UICtrl") + kAttributes + "/>");
+    ASSERT_NE(pElement, nullptr);
+    pElement->SetAttribute("type", "CheckBox");
+    pElement->SetAttribute("added", "yes");
+    CQDString strRead;
+    DUIReadAttribute(pElement, "type", strRead);
+    EXPECT_STREQ(strRead.GetBuffer(), "CheckBox");
+    DUIReadAttribute(pElement, "added", strRead);
+    EXPECT_STREQ(strRead.GetBuffer(), "yes");
+    ExpectSameAsAccessors(pElement);
+}
+} // namespace
