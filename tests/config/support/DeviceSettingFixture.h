@@ -165,11 +165,8 @@ inline void CDeviceSettingFixture::SetUp()
     m_Window.SetDialogPlatform(
         &m_Platform,
         [this](CQDCfgDUIDialogLogicsBase* pLogics, DUI_PLATFORM_CONTROL hDialog) {
-            BuildDialogOnPlatform(m_Platform, pLogics, hDialog, false);
+            BuildShellDialog(m_Platform, pLogics, hDialog);
             const std::string name = pLogics->GetPaneName().GetBuffer();
-            if (name == QDCFG_DLG_SHOW_STATE || name == QDCFG_DLG_SEND_PROGRESS)
-                pLogics->EnableButton(false);
-            pLogics->GenerateDUI();
             CDUIPane* pPane = pLogics->GetPane();
             for (const auto& watched : {std::make_pair("lbl_State_Message", "state"),
                                         std::make_pair("prg_GetProgress", "progress")})

@@ -175,6 +175,15 @@ void BuildDialogOnPlatform(CTestPlatform& platform, CQDCfgDUIDialogLogicsBase* p
         pLogics->GenerateDUI();
 }
 
+void BuildShellDialog(CTestPlatform& platform, CQDCfgDUIDialogLogicsBase* pLogics, DUI_PLATFORM_CONTROL hDialog)
+{
+    BuildDialogOnPlatform(platform, pLogics, hDialog, false);
+    const std::string strName = pLogics->GetPaneName().GetBuffer();
+    if (strName == QDCFG_DLG_SHOW_STATE || strName == QDCFG_DLG_SEND_PROGRESS)
+        pLogics->EnableButton(false);
+    pLogics->GenerateDUI();
+}
+
 CDialogLogicsFixture::CDialogLogicsFixture()
     : m_ConfigHome("XDG_CONFIG_HOME", m_Home.Path().c_str())
     , m_RuntimeDir("XDG_RUNTIME_DIR", m_Home.Path().c_str())

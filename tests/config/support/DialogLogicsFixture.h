@@ -125,6 +125,11 @@ void CancelOnceOpened(CTestPlatform& platform, CQDCfgDUIDialogLogicsBase& logics
 void BuildDialogOnPlatform(CTestPlatform& platform, CQDCfgDUIDialogLogicsBase* pLogics, DUI_PLATFORM_CONTROL hDialog,
                            bool bGenerateControls);
 
+// The window side as the shell builds a showing: as BuildDialogOnPlatform, with the OK button of the
+// progress and state dialogs disabled before the controls are generated, so that only what the
+// dialog's operation reports enables it.
+void BuildShellDialog(CTestPlatform& platform, CQDCfgDUIDialogLogicsBase* pLogics, DUI_PLATFORM_CONTROL hDialog);
+
 class CDialogLogicsFixture : public ::testing::Test
 {
 protected:

@@ -60,11 +60,7 @@ CEndToEndHarness::CEndToEndHarness()
     m_Window.SetDialogPlatform(
         &m_Platform,
         [this](CQDCfgDUIDialogLogicsBase* pLogics, DUI_PLATFORM_CONTROL hDialog) {
-            BuildDialogOnPlatform(m_Platform, pLogics, hDialog, false);
-            const std::string name = pLogics->GetPaneName().GetBuffer();
-            if (name == QDCFG_DLG_SHOW_STATE || name == QDCFG_DLG_SEND_PROGRESS)
-                pLogics->EnableButton(false);
-            pLogics->GenerateDUI();
+            BuildShellDialog(m_Platform, pLogics, hDialog);
         },
         [this](CQDCfgDUIDialogLogicsBase* pLogics) {
             pLogics->OnActive();
@@ -264,11 +260,12 @@ void CEndToEndHarness::SendSettings()
 
 std::string CEndToEndHarness::WaitSendOutcome(int nOpening)
 {
-    // Its button is enabled for a moment while the window side builds it.
+    // Its button is enabled for a moment while the window side builds it; the outcome enables it
+    // again, and the completion writes the end of the recovery point after that.
     const bool bEnded = WaitOpened(SendProgress(), nOpening) && WaitUntil([this] {
         CTestPlatform::Control button;
         return SendProgress().IsShowing() && m_Platform.GetControl(SendProgress().GetOKButtonHandle(), button) &&
-               button.bEnabled;
+               button.bEnabled && !m_pRequests->IsRecoveryPointOpen();
     });
     return bEnded ? m_Platform.GetDialogCaption(SendProgress().GetDialog()) : std::string("<no outcome>");
 }

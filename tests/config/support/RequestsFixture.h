@@ -20,9 +20,10 @@
 #include "QDCfgNIFInfo.h"
 #include "QDConfigManager.h"
 #include "QDVariant.h"
+#include "RecoveryPointCounting.h"
 
 // The manager with the state the tests set up reachable.
-class CRequestsManager : public CQDConfigManager
+class CRequestsManager : public TRecoveryPointCounting<CQDConfigManager>
 {
 public:
     using CQDConfigManager::ClaimSettingNIFInfo;

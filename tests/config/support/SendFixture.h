@@ -1,8 +1,8 @@
 // config tests - support
 // SendFixture: CSendFixture, the configuration operations over the built resources whose engine
 // talks to one device of the loopback simulator (3 s of silence after a commit or a reset, found
-// again over the polling subnet route), with the dialogs shown on the window-less platform, the
-// operation log on, a fast reboot profile and the manager's reboot stopwatch on a clock the test
+// again over the polling subnet route), with the dialogs shown on the window-less platform as the
+// shell builds them, the operation log on, a fast reboot profile and the manager's reboot stopwatch on a clock the test
 // sets.
 #pragma once
 
@@ -25,6 +25,7 @@
 #include "QDDeviceInfo.h"
 #include "QDOperateLog.h"
 #include "QDStopWatch.h"
+#include "RecoveryPointCounting.h"
 
 // A stopwatch on a clock the test sets, in seconds.
 class CSetClockStopWatch : public CQDStopWatch
@@ -54,7 +55,7 @@ public:
 
 // The configuration operations with the state the steps before the send leave set from outside,
 // the reboot stopwatch on the test's clock, and the completions counted.
-class CSendManager : public CQDConfigManager
+class CSendManager : public TRecoveryPointCounting<CQDConfigManager>
 {
 public:
     // What the chain up to the settings dialog leaves: the record being set and the mode.
@@ -104,7 +105,7 @@ protected:
         m_Window.SetDialogPlatform(
             &m_Platform,
             [this](CQDCfgDUIDialogLogicsBase* pLogics, DUI_PLATFORM_CONTROL hDialog) {
-                BuildDialogOnPlatform(m_Platform, pLogics, hDialog, true);
+                BuildShellDialog(m_Platform, pLogics, hDialog);
             },
             [this](CQDCfgDUIDialogLogicsBase* pLogics) {
                 pLogics->OnActive();
@@ -192,8 +193,12 @@ protected:
         std::unique_lock<std::mutex> lock(m_Mutex);
         return m_Changed.wait_for(lock, std::chrono::seconds(10), [&] { return m_Active[&m_Send.SendProgress()]; });
     }
-    // Waits until the send-progress dialog shows an outcome (its end or its error caption) and its
-    // button is enabled; false after the time-out.
+    // Waits until the send-progress dialog shows the operation's outcome: its end or its error
+    // caption, its button enabled and the recovery point closed; false after the time-out. An
+    // outcome sets the caption, then the message, then enables the button that the window side
+    // disabled; the completion writes the end of the recovery point after it. Only then are the
+    // message, the log and the state for the button final (a peculiar operation shows the end
+    // before its own outcome).
     bool WaitOutcome(int nTimeoutMs = 30000)
     {
         const std::string strEnd = Text("DLG_SEND_PROGRESS.Caption.End");
@@ -202,7 +207,7 @@ protected:
         while (std::chrono::steady_clock::now() < end)
         {
             const std::string strCaption = Caption();
-            if ((strCaption == strEnd || strCaption == strError) && ButtonEnabled())
+            if ((strCaption == strEnd || strCaption == strError) && ButtonEnabled() && !m_Send.IsRecoveryPointOpen())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
