@@ -23,11 +23,6 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize
 cmake --build "$build" -j "$jobs"
 stage_done "sanitizer build"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
-stage_done "tests"
-
 # The threads, locks, timers, trace, the operation log's writers, dialogs driven by scripts and the
 # device commands once more under ThreadSanitizer, in a build of their own.
 tsan_tests=(QDStdShare_ThreadSyncTest config_DeviceManagerThreadTest QDStdShare_SemaphoreTest QDStdShare_StopWatchTest QDStdShare_ThreadTest
@@ -43,8 +38,31 @@ tsan_flags=-fsanitize=thread
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=OFF \
   -DQD_BUILD_BENCH=OFF -DQD_SHARED_LIBS=ON -DCMAKE_C_FLAGS=$tsan_flags -DCMAKE_CXX_FLAGS=$tsan_flags \
   -DCMAKE_EXE_LINKER_FLAGS=$tsan_flags -DCMAKE_SHARED_LINKER_FLAGS=$tsan_flags >/dev/null
-cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
-stage_done "ThreadSanitizer build"
+# The ThreadSanitizer build runs beside the tests at the lowest priority, in a process group of its
+# own: it takes only the processor time that the tests leave idle (most of them wait on simulated
+# devices, time-outs and reboots), and its full share once they have ended.
+tsan_log="$PWD/build-tsan/build.log"
+setsid nice -n 19 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}" >"$tsan_log" 2>&1 &
+tsan_build=$!
+stop_tsan_build() { kill -- -"$tsan_build" 2>/dev/null || true; }
+trap stop_tsan_build EXIT
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
+stage_done "tests"
+
+renice -n 0 -g "$tsan_build" >/dev/null 2>&1 || true
+tsan_status=0
+wait "$tsan_build" || tsan_status=$?
+trap - EXIT
+if (( tsan_status )); then
+  tail -n 80 "$tsan_log"
+  echo "ThreadSanitizer build failed"
+  exit 1
+fi
+tail -n 1 "$tsan_log"
+stage_done "ThreadSanitizer build (beside the tests, the rest)"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
   -R "^($(IFS='|'; echo "${tsan_tests[*]}"))$"
 stage_done "ThreadSanitizer tests"
