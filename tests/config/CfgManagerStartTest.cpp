@@ -4,9 +4,11 @@
 // warnings, a missing definition file, the record factory and the order of Terminate.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../QDStdShare/support/FamilyExceptionCapture.h"
@@ -306,5 +308,9 @@ TEST_F(CfgManagerStart, ARequestPostedTwiceRunsTwiceOnDispatchThreads)
         m_pManager->PostRequest(5, &CQDCfgManagerBase::RequestDispatcher, m_pManager.get());
     ASSERT_TRUE(m_Window.WaitForCount("PostCallback", 2, 10000));
     m_Window.JoinCallbackThreads();
+    // Each request runs on a dispatch thread of its own, which may record it after the callback.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_pManager->GetRequests().size() < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(m_pManager->GetRequests(), (std::vector<int>{5, 5}));
 }
