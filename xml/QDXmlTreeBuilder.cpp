@@ -42,7 +42,10 @@ void CQDXmlTreeBuilder::AddChild(IQDXmlNode* node)
     if (m_bStartTagOpen)
         StoreAttributes();
     if (m_Open.empty())
-        m_pDocument->AppendChild(node);
+    {
+        m_pDocument->m_ChildNodes.AppendLoaded(node);
+        node->SetParentNode(m_pDocument);
+    }
     else
         m_Pending.push_back(node);  // its parent set when it was made
 }
@@ -85,6 +88,7 @@ CQDXmlElement* CQDXmlTreeBuilder::OpenElement(const Block* name)
 {
     CQDXmlElement* element = TQDXmlArenaNode<CQDXmlElement>::Create(*m_pArena, m_pDocument, GetOpenElement());
     element->m_strTagName.Share(name);
+    element->m_ChildNodes.SetTreeOf(m_pDocument);
     AddChild(element);
     m_pLastElement = element;
     m_Open.push_back({element, m_Pending.size()});
