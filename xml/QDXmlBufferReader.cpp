@@ -114,6 +114,66 @@ const char* SkipTo(const char* p, const char* limit, char quote = 0, bool* pWhit
     return p;
 }
 
+#ifdef __SSE2__
+// The bytes of v (each after the one before it, the first after prev) that the PXP parser's UTF-8
+// check refuses, one bit each: a zero byte, a byte from 0xF8 on, a byte other than a continuation
+// after a lead byte (0xC0 to 0xF7), and a continuation (0x80 to 0xBF) after an ASCII byte.
+inline unsigned Utf8Faults(__m128i v, unsigned char prev)
+{
+    // Bytes as signed numbers in their unsigned order: ASCII below 0, continuations 0 to 63, lead
+    // bytes 64 to 119, the rest above.
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i before = _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(prev));
+    const __m128i s = _mm_xor_si128(v, flip);
+    const __m128i sBefore = _mm_xor_si128(before, flip);
+    const __m128i continuation = _mm_and_si128(_mm_cmpgt_epi8(s, _mm_set1_epi8(-1)), _mm_cmplt_epi8(s, _mm_set1_epi8(64)));
+    const __m128i leadBefore =
+        _mm_and_si128(_mm_cmpgt_epi8(sBefore, _mm_set1_epi8(63)), _mm_cmplt_epi8(sBefore, _mm_set1_epi8(120)));
+    const __m128i asciiBefore = _mm_cmplt_epi8(sBefore, _mm_setzero_si128());
+    __m128i faults = _mm_or_si128(_mm_cmpgt_epi8(s, _mm_set1_epi8(119)), _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    faults = _mm_or_si128(faults, _mm_andnot_si128(continuation, leadBefore));
+    faults = _mm_or_si128(faults, _mm_and_si128(continuation, asciiBefore));
+    return static_cast<unsigned>(_mm_movemask_epi8(faults));
+}
+#endif
+
+// Whether data[0..length) is UTF-8 as the PXP parser checks it and holds no end-of-input mark, the
+// byte before it being *pPrev (0 at the start), which becomes the last byte: sixteen bytes a step,
+// of which those that are all plain ASCII (no zero byte) after a byte that starts no sequence need
+// no closer look.
+bool IsPlainUtf8(const char* data, size_t length, unsigned char* pPrev)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    unsigned char prev = *pPrev;
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i mark = _mm_set1_epi8(static_cast<char>(END_MARK));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= length; i += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i marks = _mm_cmpeq_epi8(v, mark);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(marks, _mm_cmpeq_epi8(v, zero)), v)) != 0 || prev >= 0x80)
+        {
+            if (_mm_movemask_epi8(marks) != 0 || Utf8Faults(v, prev) != 0)
+                return false;
+        }
+        prev = p[i + 15];
+    }
+#endif
+    if (std::memchr(p + i, END_MARK, length - i) != nullptr)
+        return false;
+    while (i < length)
+    {
+        const int step = length - i > (1u << 30) ? (1 << 30) : static_cast<int>(length - i);
+        if (PXP_Parser::ValidUtf8Length(p + i, step, &prev) != step)
+            return false;
+        i += static_cast<size_t>(step);
+    }
+    *pPrev = prev;
+    return true;
+}
+
 // The first "pattern" in [p, end), or NULL.
 const char* Find(const char* p, const char* end, const char* pattern, size_t length)
 {
@@ -132,24 +192,17 @@ const char* Find(const char* p, const char* end, const char* pattern, size_t len
 
 bool CQDXmlBufferReader::Read(const char* data, size_t length)
 {
-    // The whole input as the PXP parser takes it: UTF-8 throughout, the mark only at the end.
-    if (length == 0 || static_cast<unsigned char>(data[length - 1]) != END_MARK ||
-        std::memchr(data, END_MARK, length - 1) != nullptr)
+    // The whole input as the PXP parser takes it: UTF-8 throughout, the mark only at the end (the
+    // rest checked as the reading goes, CheckAhead; the tree counts only when all of it passed).
+    if (length == 0 || static_cast<unsigned char>(data[length - 1]) != END_MARK)
         return false;
-    for (size_t done = 0; done < length - 1;)
-    {
-        const size_t rest = length - 1 - done;
-        const int step = rest > (1u << 30) ? (1 << 30) : static_cast<int>(rest);
-        unsigned char prev = done == 0 ? 0 : static_cast<unsigned char>(data[done - 1]);
-        if (PXP_Parser::ValidUtf8Length(reinterpret_cast<const unsigned char*>(data) + done, step, &prev) != step)
-            return false;
-        done += static_cast<size_t>(step);
-    }
 
     m_pCur = data;
     m_pEnd = data + length - 1;
     m_pBegin = data;
     m_pBufferEnd = data + length;
+    m_pChecked = data;
+    m_ucCheckedLast = 0;
     m_nState = 0;
     m_Open.clear();
     m_bDeclaration = m_bEncoding = false;
@@ -160,6 +213,8 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
 
     for (;;)
     {
+        if (m_pCur >= m_pChecked && !CheckAhead(m_pCur))
+            return false;
         if (m_nState == 1)
         {
             if (*m_pCur != '<' && !ReadText())
@@ -169,7 +224,7 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
         {
             SkipWhitespace();
             if (*m_pCur != '<')
-                return m_nState == 2 && m_pCur == m_pEnd;
+                return m_nState == 2 && m_pCur == m_pEnd && CheckAhead(m_pEnd - 1);
         }
         // Markup at the cursor.
         const char c = m_pCur[1];
@@ -218,6 +273,19 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
                 return false;
         }
     }
+}
+
+bool CQDXmlBufferReader::CheckAhead(const char* to)
+{
+    while (m_pChecked <= to && m_pChecked < m_pEnd)
+    {
+        const size_t rest = static_cast<size_t>(m_pEnd - m_pChecked);
+        const size_t n = rest < CHECK_BYTES ? rest : CHECK_BYTES;
+        if (!IsPlainUtf8(m_pChecked, n, &m_ucCheckedLast))
+            return false;
+        m_pChecked += n;
+    }
+    return true;
 }
 
 const CQDXmlChars::Block* CQDXmlBufferReader::ShareOther(const char* text, int length, bool bValue)

@@ -66,6 +66,10 @@ public:
 private:
     using Block = CQDXmlChars::Block;
 
+    // Checks the input (UTF-8 throughout, the mark only at its end) a block at a time from where
+    // the check stands up to past "to": the block the reader goes on with is then at hand in the
+    // cache. False when the input is not such, and the document is then left to the PXP parser.
+    bool CheckAhead(const char* to);
     bool ReadDeclaration();
     bool ReadStartTag();
     bool ReadAttribute(int* pNameUsed, int* pValueUsed);
@@ -86,7 +90,9 @@ private:
     // lately (names, layout text and common values repeat all through a document). With bValue, a
     // short text not met lately is copied without a look among all the document's shared texts:
     // values are mostly unique where they are not recent (addresses, serial numbers).
-    const Block* Share(const char* text, int length, bool bValue = false)
+    // Inlined: each caller then has branches of its own (names are nearly always met lately,
+    // values often not).
+    __attribute__((always_inline)) const Block* Share(const char* text, int length, bool bValue = false)
     {
         uint64_t head = 0;
         uint64_t tail = 0;
@@ -146,6 +152,10 @@ private:
     std::vector<char> m_Scratch;
     const char* m_pBegin = nullptr;
     const char* m_pBufferEnd = nullptr;  // the zero byte after the input
+    // The input is checked before m_pChecked; its byte before that is m_ucCheckedLast.
+    static constexpr size_t CHECK_BYTES = 32 * 1024;
+    const char* m_pChecked = nullptr;
+    unsigned char m_ucCheckedLast = 0;
     struct TRecent
     {
         uint64_t uHead;  // the first 8 bytes, zero past the length

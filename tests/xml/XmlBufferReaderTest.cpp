@@ -124,6 +124,34 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"VersionErrorBeforeMore", "<?xml version=\"2.0\"?>" + std::string(9000, '\n') + "<a/>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(XmlBufferReaderTest, EveryPairOfByteKindsAtEveryPlaceOfABlockAsThePXPParserAlone)
+{
+    // The in-place check of the bytes goes sixteen at a time: each kind of byte (zero, the end
+    // mark, ASCII, continuation, lead bytes of each length, bytes no UTF-8 has) after each kind, at
+    // each place within and across such a step, in text and in a value.
+    const unsigned char kinds[] = {0x00, 0x01, 0x1A, 0x41, 0x7F, 0x80, 0xBF, 0xC0,
+                                   0xC3, 0xDF, 0xE0, 0xEF, 0xF0, 0xF7, 0xF8, 0xFF};
+    for (unsigned char first : kinds)
+    {
+        for (unsigned char second : kinds)
+        {
+            for (int at = 0; at <= 17; ++at)
+            {
+                const std::string pair = std::string(1, static_cast<char>(first)) + static_cast<char>(second);
+                const std::string pad(static_cast<size_t>(at), 'p');
+                for (const std::string& bytes : {"<r>" + pad + pair + "</r>", "<r v=\"" + pad + pair + "\"/>"})
+                {
+                    SCOPED_TRACE(::testing::Message() << std::hex << int{first} << " " << int{second} << " at " << at);
+                    CQDMemoryStream plain;
+                    CXmlErrorEndStream errorEnd;
+                    ASSERT_EQ(XmlLoadOutcome(plain, bytes.data(), bytes.size()),
+                              XmlLoadOutcome(errorEnd, bytes.data(), bytes.size()));
+                }
+            }
+        }
+    }
+}
+
 // A stream that hands out its bytes and then raises an exception instead of reporting the end.
 class CFailingStream : public CQDMemoryStream
 {
