@@ -174,6 +174,15 @@ bool IsPlainUtf8(const char* data, size_t length, unsigned char* pPrev)
     return true;
 }
 
+// The bytes of a text of up to 8 as a little-endian word.
+constexpr uint64_t Word(const char* text)
+{
+    uint64_t word = 0;
+    for (int i = 0; text[i] != 0; ++i)
+        word |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    return word;
+}
+
 // The first "pattern" in [p, end), or NULL.
 const char* Find(const char* p, const char* end, const char* pattern, size_t length)
 {
@@ -452,6 +461,12 @@ bool CQDXmlBufferReader::ReadStartTag()
         LoadWords(name, length, &open.uHead, &open.uTail);
     m_Open.push_back(open);
 
+    TShape& shape = m_Shapes[(reinterpret_cast<uintptr_t>(block) >> 4) & (SHAPE_SLOTS - 1)];
+    if (shape.pElement != block)
+    {
+        shape.pElement = block;
+        shape.nCount = 0;
+    }
     int attributes = 0;
     int nameUsed = 0;
     int valueUsed = 0;
@@ -477,19 +492,52 @@ bool CQDXmlBufferReader::ReadStartTag()
                 m_nState = 2;
             return true;
         }
-        if (c == '<' || ++attributes > m_Limits.nMaxAttributes || !ReadAttribute(&nameUsed, &valueUsed))
+        if (c == '<' || ++attributes > m_Limits.nMaxAttributes || !ReadAttribute(&nameUsed, &valueUsed, shape, attributes - 1))
             return false;
     }
 }
 
-bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
+bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& shape, int index)
 {
     const char* name = m_pCur;
-    m_pCur = SkipTo<ATTRIBUTE_STOP>(m_pCur, m_pBufferEnd);
-    const int length = static_cast<int>(m_pCur - name);
-    // The scan stops at a ":" too: a name with one is declined.
-    if (length == 0 || *m_pCur == ':' || *pNameUsed + length >= m_Limits.nNameSize ||
-        (length == 5 && std::memcmp(name, "xmlns", 5) == 0))
+    const Block* nameBlock = nullptr;
+    int length = 0;
+    TShape::TName* known = index < SHAPE_NAMES ? &shape.names[index] : nullptr;
+    if (known != nullptr && index < shape.nCount && m_pBufferEnd - name >= RECENT_BYTES)
+    {
+        // The name the element had there last time, when the bytes are the same and end there as
+        // the scan would end them (the name itself holds no byte that ends it).
+        length = known->pName->nLength;
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        std::memcpy(&head, name, 8);
+        std::memcpy(&tail, name + 8, 8);
+        if ((head & g_RecentMasks.uHead[length]) == known->uHead && (tail & g_RecentMasks.uTail[length]) == known->uTail &&
+            (name[length] == '=' || IsSpace(name[length])))
+        {
+            nameBlock = known->pName;
+            m_pCur = name + length;
+        }
+    }
+    if (nameBlock == nullptr)
+    {
+        m_pCur = SkipTo<ATTRIBUTE_STOP>(m_pCur, m_pBufferEnd);
+        length = static_cast<int>(m_pCur - name);
+        // The scan stops at a ":" too: a name with one is declined.
+        if (length == 0 || *m_pCur == ':' || (length == 5 && std::memcmp(name, "xmlns", 5) == 0))
+            return false;
+        nameBlock = Share(name, length);
+        if (known != nullptr && length <= RECENT_BYTES)
+        {
+            known->pName = nameBlock;
+            LoadWords(name, length, &known->uHead, &known->uTail);
+            known->nValueLength = 0;
+            shape.nCount = index + 1;
+        }
+        else if (known != nullptr)
+            shape.nCount = index;  // no longer names are kept
+    }
+    if (*pNameUsed + length >= m_Limits.nNameSize)
         return false;
     const char quote = ReadEquals();
     if (quote == 0)
@@ -506,7 +554,7 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
         if (close == nullptr)
             return false;
         char* const out = Scratch(static_cast<size_t>(valueLength) + static_cast<size_t>(close - m_pCur));
-        std::memcpy(out, value, static_cast<size_t>(valueLength));
+        CopyRun(out, value, static_cast<size_t>(valueLength));
         char* w = out + valueLength;
         while (m_pCur != close)
         {
@@ -527,7 +575,7 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
             {
                 const char* run = m_pCur;
                 m_pCur = SkipTo<DOUBLE_QUOTED_STOP>(m_pCur, m_pBufferEnd, quote);
-                std::memcpy(w, run, static_cast<size_t>(m_pCur - run));
+                CopyRun(w, run, static_cast<size_t>(m_pCur - run));
                 w += m_pCur - run;
             }
         }
@@ -539,7 +587,21 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
         return false;
     *pNameUsed += length + 1;
     *pValueUsed += valueLength + 1;
-    return m_Builder.AddNewAttribute(Share(name, length), Value(value, valueLength));
+    if (known == nullptr || valueLength <= 0 || valueLength > RECENT_BYTES)
+        return m_Builder.AddNewAttribute(nameBlock, Value(value, valueLength));
+    // The value this attribute had last time (most attributes keep theirs, or never repeat one),
+    // else as any other value.
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    LoadWords(value, valueLength, &head, &tail);
+    if (known->nValueLength != valueLength || known->uValueHead != head || known->uValueTail != tail)
+    {
+        known->pValue = ShareWords(head, tail, value, valueLength, true);
+        known->nValueLength = valueLength;
+        known->uValueHead = head;
+        known->uValueTail = tail;
+    }
+    return m_Builder.AddNewAttribute(nameBlock, known->pValue);
 }
 
 bool CQDXmlBufferReader::ReadEndTag()
@@ -587,7 +649,7 @@ bool CQDXmlBufferReader::ReadText()
         if (close == nullptr)
             return false;
         char* const out = Scratch(static_cast<size_t>(length) + static_cast<size_t>(close - m_pCur));
-        std::memcpy(out, text, static_cast<size_t>(length));
+        CopyRun(out, text, static_cast<size_t>(length));
         char* w = out + length;
         while (m_pCur != close)
         {
@@ -611,7 +673,7 @@ bool CQDXmlBufferReader::ReadText()
             {
                 const char* run = m_pCur;
                 m_pCur = SkipTo<TEXT_STOP>(m_pCur, m_pBufferEnd, 0, &whitespace);
-                std::memcpy(w, run, static_cast<size_t>(m_pCur - run));
+                CopyRun(w, run, static_cast<size_t>(m_pCur - run));
                 w += m_pCur - run;
             }
         }
@@ -640,6 +702,30 @@ bool CQDXmlBufferReader::ReadComment()
 
 bool CQDXmlBufferReader::DecodeReference(char forbidden, char** pOut)
 {
+    // The usual entities told by the bytes after "&" at once (the buffer has eight of them: at
+    // worst the end mark, the zero byte and what the test then reads no further).
+    if (m_pBufferEnd - m_pCur > 8)
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, m_pCur + 1, 8);
+        char ch = 0;
+        int length = 0;
+        const uint64_t three = word & 0xFFFFFF;
+        if (three == Word("lt;"))
+            ch = '<', length = 3;
+        else if (three == Word("gt;"))
+            ch = '>', length = 3;
+        else if ((word & 0xFFFFFFFF) == Word("amp;"))
+            ch = '&', length = 4;
+        else if ((word & 0xFFFFFFFFFF) == Word("quot;"))
+            ch = '"', length = 5;
+        if (ch != 0)
+        {
+            *(*pOut)++ = ch;
+            m_pCur += 1 + length;
+            return true;
+        }
+    }
     const char* name = m_pCur + 1;
     const char* p = name;
     while (*p != ';')
@@ -657,8 +743,21 @@ bool CQDXmlBufferReader::DecodeReference(char forbidden, char** pOut)
     return true;
 }
 
+void CQDXmlBufferReader::CopyRun(char* out, const char* from, size_t bytes) const
+{
+    // Runs between references are mostly short: sixteen bytes a step where the buffer has them
+    // past the run (the scratch buffer always has the room).
+    if (bytes <= RECENT_BYTES && from >= m_pBegin && m_pBufferEnd - from >= RECENT_BYTES)
+    {
+        std::memcpy(out, from, RECENT_BYTES);
+        return;
+    }
+    std::memcpy(out, from, bytes);
+}
+
 char* CQDXmlBufferReader::Scratch(size_t bytes)
 {
+    bytes += RECENT_BYTES;  // room for CopyRun's whole steps
     if (m_Scratch.size() < bytes)
         m_Scratch.resize(bytes);
     return m_Scratch.data();

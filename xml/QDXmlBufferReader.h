@@ -72,7 +72,10 @@ private:
     bool CheckAhead(const char* to);
     bool ReadDeclaration();
     bool ReadStartTag();
-    bool ReadAttribute(int* pNameUsed, int* pValueUsed);
+    struct TShape;
+    // The attribute at the cursor; shape holds the names of the element's last start tag of the
+    // same name, and index is the attribute's place.
+    bool ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& shape, int index);
     bool ReadEndTag();
     bool ReadText();
     bool ReadComment();
@@ -83,6 +86,8 @@ private:
     bool DecodeReference(char forbidden, char** pOut);
     // Room of at least that many bytes for a rewritten text or value.
     char* Scratch(size_t bytes);
+    // Copies a run of the input, or of the scratch buffer's start, to the scratch buffer.
+    void CopyRun(char* out, const char* from, size_t bytes) const;
     void SkipWhitespace();
     // "=" and the opening quote, spaces around the "=" allowed: the quote, or 0 when they are not there.
     char ReadEquals();
@@ -106,6 +111,12 @@ private:
         std::memcpy(&tail, text + 8, 8);
         head &= g_RecentMasks.uHead[length];
         tail &= g_RecentMasks.uTail[length];
+        return ShareWords(head, tail, text, length, bValue);
+    }
+    // Share of a text of 1 to RECENT_BYTES bytes given also as its words (LoadWords).
+    __attribute__((always_inline)) const Block* ShareWords(uint64_t head, uint64_t tail, const char* text, int length,
+                                                           bool bValue)
+    {
         TRecent& slot = RecentSlot(head, tail, length);
         if (slot.nLength == length && slot.uHead == head && slot.uTail == tail)
             return slot.pBlock;
@@ -174,6 +185,28 @@ private:
     // The builder's block (a copy with bValue), kept in the slot.
     const Block* Remember(TRecent& slot, uint64_t head, uint64_t tail, const char* text, int length, bool bValue);
     TRecent m_Recent[RECENT_SLOTS] = {};
+    // The attribute names of the last start tag of an element name (direct-mapped by its block):
+    // the same element mostly comes with the same attributes, whose names are then compared in
+    // place of being scanned and looked up.
+    static constexpr int SHAPE_NAMES = 8;
+    static constexpr int SHAPE_SLOTS = 64;  // a power of two
+    struct TShape
+    {
+        const Block* pElement;
+        int nCount;
+        struct TName
+        {
+            uint64_t uHead;
+            uint64_t uTail;
+            const Block* pName;
+            // The value it had, of 1 to RECENT_BYTES bytes (nValueLength 0: none kept).
+            uint64_t uValueHead;
+            uint64_t uValueTail;
+            const Block* pValue;
+            int nValueLength;
+        } names[SHAPE_NAMES];
+    };
+    TShape m_Shapes[SHAPE_SLOTS] = {};
     bool m_bDeclaration = false;
     bool m_bEncoding = false;
     std::string m_strVersion;

@@ -57,6 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"ReferenceNamesWithMarkup", "<r v=\"&x<y;&a'b;\" w='&q\"t;'>&a>b;&c\"d;</r>"},
         SameCase{"TabsAndLineFeedsInValues", "<r v=\"a\tb\nc\" w='\t'/>"},
         SameCase{"CarriageReturnsInText", "<r>a\r\nb\rc\r\n</r>"},
+        // Attributes that are compared with those of the element's start tag before.
+        SameCase{"AttributesLikeTheElementsBefore",
+                 "<r><e ab=\"1\" c=\"x\"/><e abc=\"1\" c=\"x\"/><e a=\"2\" c=\"y\"/><e ab =\"2\" c='x'/>"
+                 "<e c=\"x\" ab=\"1\"/><e ab=\"&lt;\" c=\"x\t\"/><e ab=\"\" c=\"x\"/></r>"},
+        SameCase{"AttributeLikeTheOneBeforeWithAPrefix", "<r><e ab=\"1\"/><e ab:c=\"1\"/></r>"},
+        SameCase{"AttributeLikeTheOneBeforeTwice", "<r><e ab=\"1\"/><e ab=\"1\" ab=\"1\"/></r>"},
         SameCase{"CommentsPIsAndCData",
                  "<!--a--><?pi x?><r><!-- b --- c --><![CDATA[<x>]]>t<?p?>u<!---->v</r><!--z--><?q?>\n"},
         SameCase{"ManyAndLongNames",
