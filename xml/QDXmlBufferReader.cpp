@@ -450,23 +450,62 @@ bool CQDXmlBufferReader::ReadStartTag()
         static_cast<int>(m_Open.size()) >= m_Limits.nMaxDepth)
         return false;
     const char* name = m_pCur;
-    m_pCur = SkipTo<ELEMENT_STOP>(m_pCur, m_pBufferEnd);
-    const int length = static_cast<int>(m_pCur - name);
-    if (*m_pCur == ':' || length == 0 || length > LOCAL_NAME_MAX)
-        return false;
-    const Block* block = Share(name, length);
+    const Block* block = nullptr;
+    int length = 0;
+    TOpenName open{nullptr, 0, 0, nullptr, 0};
+    // The name the parent's child at this place had last time, when the bytes are the same and
+    // end there as the scan would end them.
+    TShape::TChild* known = nullptr;
+    TShape* parent = nullptr;
+    int index = 0;
+    if (!m_Open.empty())
+    {
+        parent = m_Open.back().pShape;
+        index = m_Open.back().nChildren++;
+        known = index < SHAPE_NAMES ? &parent->children[index] : nullptr;
+    }
+    if (known != nullptr && index < parent->nChildren && m_pBufferEnd - name >= RECENT_BYTES)
+    {
+        length = known->pName->nLength;
+        const char stop = name[length];
+        if (HasWords(name, length, known->uHead, known->uTail) && (stop == '>' || stop == '/' || IsSpace(stop)))
+        {
+            block = known->pName;
+            open.uHead = known->uHead;
+            open.uTail = known->uTail;
+            m_pCur = name + length;
+        }
+    }
+    if (block == nullptr)
+    {
+        m_pCur = SkipTo<ELEMENT_STOP>(m_pCur, m_pBufferEnd);
+        length = static_cast<int>(m_pCur - name);
+        if (*m_pCur == ':' || length == 0 || length > LOCAL_NAME_MAX)
+            return false;
+        block = Share(name, length);
+        if (length <= RECENT_BYTES)
+            LoadWords(name, length, &open.uHead, &open.uTail);
+        // Kept when the names before it are (no longer names are kept).
+        if (known != nullptr && length <= RECENT_BYTES && index <= parent->nChildren)
+        {
+            *known = {open.uHead, open.uTail, block};
+            parent->nChildren = index + 1;
+        }
+        else if (known != nullptr && index < parent->nChildren)
+            parent->nChildren = index;
+    }
     m_Builder.OpenElement(block);
-    TOpenName open{block, 0, 0};
-    if (length <= RECENT_BYTES)
-        LoadWords(name, length, &open.uHead, &open.uTail);
-    m_Open.push_back(open);
 
     TShape& shape = m_Shapes[(reinterpret_cast<uintptr_t>(block) >> 4) & (SHAPE_SLOTS - 1)];
     if (shape.pElement != block)
     {
         shape.pElement = block;
         shape.nCount = 0;
+        shape.nChildren = 0;
     }
+    open.pName = block;
+    open.pShape = &shape;
+    m_Open.push_back(open);
     int attributes = 0;
     int nameUsed = 0;
     int valueUsed = 0;
@@ -508,12 +547,7 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& 
         // The name the element had there last time, when the bytes are the same and end there as
         // the scan would end them (the name itself holds no byte that ends it).
         length = known->pName->nLength;
-        uint64_t head = 0;
-        uint64_t tail = 0;
-        std::memcpy(&head, name, 8);
-        std::memcpy(&tail, name + 8, 8);
-        if ((head & g_RecentMasks.uHead[length]) == known->uHead && (tail & g_RecentMasks.uTail[length]) == known->uTail &&
-            (name[length] == '=' || IsSpace(name[length])))
+        if (HasWords(name, length, known->uHead, known->uTail) && (name[length] == '=' || IsSpace(name[length])))
         {
             nameBlock = known->pName;
             m_pCur = name + length;
@@ -527,15 +561,16 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& 
         if (length == 0 || *m_pCur == ':' || (length == 5 && std::memcmp(name, "xmlns", 5) == 0))
             return false;
         nameBlock = Share(name, length);
-        if (known != nullptr && length <= RECENT_BYTES)
+        // Kept when the names before it are (no longer names are kept).
+        if (known != nullptr && length <= RECENT_BYTES && index <= shape.nCount)
         {
             known->pName = nameBlock;
             LoadWords(name, length, &known->uHead, &known->uTail);
             known->nValueLength = 0;
             shape.nCount = index + 1;
         }
-        else if (known != nullptr)
-            shape.nCount = index;  // no longer names are kept
+        else if (known != nullptr && index < shape.nCount)
+            shape.nCount = index;
     }
     if (*pNameUsed + length >= m_Limits.nNameSize)
         return false;

@@ -122,6 +122,16 @@ private:
             return slot.pBlock;
         return Remember(slot, head, tail, text, length, bValue);
     }
+    // Whether the length bytes at text (which has RECENT_BYTES bytes in the buffer) are those of
+    // the words (LoadWords).
+    static bool HasWords(const char* text, int length, uint64_t head, uint64_t tail)
+    {
+        uint64_t first = 0;
+        uint64_t second = 0;
+        std::memcpy(&first, text, 8);
+        std::memcpy(&second, text + 8, 8);
+        return (first & g_RecentMasks.uHead[length]) == head && (second & g_RecentMasks.uTail[length]) == tail;
+    }
     // The first RECENT_BYTES bytes from text on, zero past the length (which is at most RECENT_BYTES).
     void LoadWords(const char* text, int length, uint64_t* pHead, uint64_t* pTail) const
     {
@@ -151,13 +161,16 @@ private:
     const char* m_pCur = nullptr;
     const char* m_pEnd = nullptr;  // the end-of-input mark
     int m_nState = 0;              // 0 before the root element, 1 inside it, 2 after it
+    struct TShape;
     // The names of the open elements; one of up to RECENT_BYTES also as the words Share compares,
-    // which the end tag is compared with.
+    // which the end tag is compared with. With each its shape and the child elements so far.
     struct TOpenName
     {
         const Block* pName;
         uint64_t uHead;
         uint64_t uTail;
+        TShape* pShape;
+        int nChildren;
     };
     std::vector<TOpenName> m_Open;
     std::vector<char> m_Scratch;
@@ -186,8 +199,8 @@ private:
     const Block* Remember(TRecent& slot, uint64_t head, uint64_t tail, const char* text, int length, bool bValue);
     TRecent m_Recent[RECENT_SLOTS] = {};
     // The attribute names of the last start tag of an element name (direct-mapped by its block):
-    // the same element mostly comes with the same attributes, whose names are then compared in
-    // place of being scanned and looked up.
+    // the same element mostly comes with the same attributes (and children), whose names are then
+    // compared in place of being scanned and looked up.
     static constexpr int SHAPE_NAMES = 8;
     static constexpr int SHAPE_SLOTS = 64;  // a power of two
     struct TShape
@@ -205,6 +218,15 @@ private:
             const Block* pValue;
             int nValueLength;
         } names[SHAPE_NAMES];
+        // The names of the child elements of the element's last occurrence, in their order (the
+        // first nChildren), kept as the attribute names are.
+        int nChildren;
+        struct TChild
+        {
+            uint64_t uHead;
+            uint64_t uTail;
+            const Block* pName;
+        } children[SHAPE_NAMES];
     };
     TShape m_Shapes[SHAPE_SLOTS] = {};
     bool m_bDeclaration = false;

@@ -62,6 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "<r><e ab=\"1\" c=\"x\"/><e abc=\"1\" c=\"x\"/><e a=\"2\" c=\"y\"/><e ab =\"2\" c='x'/>"
                  "<e c=\"x\" ab=\"1\"/><e ab=\"&lt;\" c=\"x\t\"/><e ab=\"\" c=\"x\"/></r>"},
         SameCase{"AttributeLikeTheOneBeforeWithAPrefix", "<r><e ab=\"1\"/><e ab:c=\"1\"/></r>"},
+        SameCase{"ChildrenLikeTheElementsBefore",
+                 "<r><e><a/><ab>t</ab><b x=\"1\"/></e><e><ab/><a>u</a><abc/><b/></e><e><a\t/><a/></e><e/>"
+                 "<e><ab\n></ab><b></b ></e></r>"},
+        SameCase{"LongNamesBeforeShortOnes",
+                 "<r><e aaaaaaaaaaaaaaaaaaaa=\"1\" b=\"2\"><aaaaaaaaaaaaaaaaaaaa/><b/></e><e c=\"3\" b=\"2\"><c/><b/></e></r>"},
+        SameCase{"ChildLikeTheOneBeforeWithAPrefix", "<r><e><ab/></e><e><ab:c/></e></r>"},
+        SameCase{"ChildLikeTheOneBeforeUnclosed", "<r><e><ab/></e><e><ab></e></r>"},
         SameCase{"AttributeLikeTheOneBeforeTwice", "<r><e ab=\"1\"/><e ab=\"1\" ab=\"1\"/></r>"},
         SameCase{"CommentsPIsAndCData",
                  "<!--a--><?pi x?><r><!-- b --- c --><![CDATA[<x>]]>t<?p?>u<!---->v</r><!--z--><?q?>\n"},
