@@ -509,6 +509,7 @@ bool CQDXmlBufferReader::ReadStartTag()
     int attributes = 0;
     int nameUsed = 0;
     int valueUsed = 0;
+    bool knownNames = true;
     for (;;)
     {
         SkipWhitespace();
@@ -531,12 +532,13 @@ bool CQDXmlBufferReader::ReadStartTag()
                 m_nState = 2;
             return true;
         }
-        if (c == '<' || ++attributes > m_Limits.nMaxAttributes || !ReadAttribute(&nameUsed, &valueUsed, shape, attributes - 1))
+        if (c == '<' || ++attributes > m_Limits.nMaxAttributes ||
+            !ReadAttribute(&nameUsed, &valueUsed, shape, attributes - 1, &knownNames))
             return false;
     }
 }
 
-bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& shape, int index)
+bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& shape, int index, bool* pKnown)
 {
     const char* name = m_pCur;
     const Block* nameBlock = nullptr;
@@ -555,6 +557,7 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& 
     }
     if (nameBlock == nullptr)
     {
+        *pKnown = false;
         m_pCur = SkipTo<ATTRIBUTE_STOP>(m_pCur, m_pBufferEnd);
         length = static_cast<int>(m_pCur - name);
         // The scan stops at a ":" too: a name with one is declined.
@@ -623,7 +626,7 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& 
     *pNameUsed += length + 1;
     *pValueUsed += valueLength + 1;
     if (known == nullptr || valueLength <= 0 || valueLength > RECENT_BYTES)
-        return m_Builder.AddNewAttribute(nameBlock, Value(value, valueLength));
+        return AddAttribute(nameBlock, Value(value, valueLength), *pKnown);
     // The value this attribute had last time (most attributes keep theirs, or never repeat one),
     // else as any other value.
     uint64_t head = 0;
@@ -636,7 +639,15 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& 
         known->uValueHead = head;
         known->uValueTail = tail;
     }
-    return m_Builder.AddNewAttribute(nameBlock, known->pValue);
+    return AddAttribute(nameBlock, known->pValue, *pKnown);
+}
+
+bool CQDXmlBufferReader::AddAttribute(const Block* name, const Block* value, bool bKnown)
+{
+    if (!bKnown)
+        return m_Builder.AddNewAttribute(name, value);
+    m_Builder.AddDistinctAttribute(name, value);
+    return true;
 }
 
 bool CQDXmlBufferReader::ReadEndTag()

@@ -74,8 +74,12 @@ private:
     bool ReadStartTag();
     struct TShape;
     // The attribute at the cursor; shape holds the names of the element's last start tag of the
-    // same name, and index is the attribute's place.
-    bool ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& shape, int index);
+    // same name, and index is the attribute's place. *pKnown turns false with the first name that
+    // is not the one kept for its place.
+    bool ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& shape, int index, bool* pKnown);
+    // The names kept for an element are those of one start tag, which had each once: while all of
+    // a start tag's names so far are those (bKnown), a new one needs no look among the others.
+    bool AddAttribute(const Block* name, const Block* value, bool bKnown);
     bool ReadEndTag();
     bool ReadText();
     bool ReadComment();
