@@ -1185,20 +1185,18 @@ int PXP_Parser::DecodeReference(const unsigned char* name, int length, unsigned 
             return -1;
         return EncodeUtf8(value, out);
     }
-    struct Predefined
+    // The predefined entities, told apart by their length first.
+    char ch = 0;
+    if (n == 2 && name[1] == 't')
+        ch = name[0] == 'l' ? '<' : name[0] == 'g' ? '>' : 0;
+    else if (n == 3 && std::memcmp(name, "amp", 3) == 0)
+        ch = '&';
+    else if (n == 4)
+        ch = std::memcmp(name, "apos", 4) == 0 ? '\'' : std::memcmp(name, "quot", 4) == 0 ? '"' : 0;
+    if (ch != 0)
     {
-        const char* name;
-        int length;
-        char ch;
-    };
-    static const Predefined kPredefined[] = {{"lt", 2, '<'}, {"gt", 2, '>'}, {"amp", 3, '&'}, {"apos", 4, '\''}, {"quot", 4, '"'}};
-    for (const Predefined& p : kPredefined)
-    {
-        if (p.length == n && std::memcmp(name, p.name, static_cast<size_t>(n)) == 0)
-        {
-            out[0] = static_cast<unsigned char>(p.ch);
-            return 1;
-        }
+        out[0] = static_cast<unsigned char>(ch);
+        return 1;
     }
     // An undeclared entity stays as it was written.
     out[0] = '&';

@@ -37,6 +37,7 @@ void CQDXmlArena::Reset()
     m_pCur = m_pEnd = nullptr;
     m_nHeld = 0;
     m_pShared = nullptr;  // it lived in a chunk
+    m_bNodeMemory.store(false, std::memory_order_relaxed);
 }
 
 void* CQDXmlArena::AllocateSlow(size_t bytes, size_t alignment)

@@ -2,6 +2,7 @@
 // QDXmlArena: CQDXmlArena, the memory a document gives the nodes it loads, released all at once.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +13,8 @@
 // Bump allocation in large chunks. The loader places its nodes, their lists and their texts here,
 // and shares one copy of each name and of short repeated texts (layout white space, common values).
 // Nodes placed here are destroyed by their Release like any other node; their memory returns only
-// with Reset or the arena's end, which the document does after it has destroyed all its nodes.
+// with Reset or the arena's end, which the document does after it has destroyed all its nodes, or
+// at once, without destroying them, while none of them holds memory other than the arena's.
 class CQDXmlArena
 {
 public:
@@ -83,6 +85,15 @@ public:
     const CQDXmlChars::Block* Share(const char* text, int length);
     // Gives every chunk back; blocks and nodes handed out before are gone.
     void Reset();
+    // A node placed here took memory of its own, or a node not placed here joined the tree: the
+    // nodes must be destroyed one by one. Until Reset; readers of one tree on several threads may
+    // say so at once.
+    void NoteNodeMemory()
+    {
+        if (!m_bNodeMemory.load(std::memory_order_relaxed))
+            m_bNodeMemory.store(true, std::memory_order_relaxed);
+    }
+    bool HasNodeMemory() const { return m_bNodeMemory.load(std::memory_order_relaxed); }
     // Bytes of the chunks held.
     size_t GetSize() const { return m_nHeld; }
 
@@ -110,4 +121,5 @@ private:
         uint64_t uHash;
     };
     TSlot* m_pShared = nullptr;
+    std::atomic<bool> m_bNodeMemory{false};
 };

@@ -114,6 +114,75 @@ const char* SkipTo(const char* p, const char* limit, char quote = 0, bool* pWhit
     return p;
 }
 
+#ifdef __SSE2__
+// The bytes of v (each after the one before it, the first after prev) that the PXP parser's UTF-8
+// check refuses, one bit each: a zero byte, a byte from 0xF8 on, a byte other than a continuation
+// after a lead byte (0xC0 to 0xF7), and a continuation (0x80 to 0xBF) after an ASCII byte.
+inline unsigned Utf8Faults(__m128i v, unsigned char prev)
+{
+    // Bytes as signed numbers in their unsigned order: ASCII below 0, continuations 0 to 63, lead
+    // bytes 64 to 119, the rest above.
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i before = _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(prev));
+    const __m128i s = _mm_xor_si128(v, flip);
+    const __m128i sBefore = _mm_xor_si128(before, flip);
+    const __m128i continuation = _mm_and_si128(_mm_cmpgt_epi8(s, _mm_set1_epi8(-1)), _mm_cmplt_epi8(s, _mm_set1_epi8(64)));
+    const __m128i leadBefore =
+        _mm_and_si128(_mm_cmpgt_epi8(sBefore, _mm_set1_epi8(63)), _mm_cmplt_epi8(sBefore, _mm_set1_epi8(120)));
+    const __m128i asciiBefore = _mm_cmplt_epi8(sBefore, _mm_setzero_si128());
+    __m128i faults = _mm_or_si128(_mm_cmpgt_epi8(s, _mm_set1_epi8(119)), _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    faults = _mm_or_si128(faults, _mm_andnot_si128(continuation, leadBefore));
+    faults = _mm_or_si128(faults, _mm_and_si128(continuation, asciiBefore));
+    return static_cast<unsigned>(_mm_movemask_epi8(faults));
+}
+#endif
+
+// Whether data[0..length) is UTF-8 as the PXP parser checks it and holds no end-of-input mark, the
+// byte before it being *pPrev (0 at the start), which becomes the last byte: sixteen bytes a step,
+// of which those that are all plain ASCII (no zero byte) after a byte that starts no sequence need
+// no closer look.
+bool IsPlainUtf8(const char* data, size_t length, unsigned char* pPrev)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    unsigned char prev = *pPrev;
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i mark = _mm_set1_epi8(static_cast<char>(END_MARK));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= length; i += 16)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i marks = _mm_cmpeq_epi8(v, mark);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(marks, _mm_cmpeq_epi8(v, zero)), v)) != 0 || prev >= 0x80)
+        {
+            if (_mm_movemask_epi8(marks) != 0 || Utf8Faults(v, prev) != 0)
+                return false;
+        }
+        prev = p[i + 15];
+    }
+#endif
+    if (std::memchr(p + i, END_MARK, length - i) != nullptr)
+        return false;
+    while (i < length)
+    {
+        const int step = length - i > (1u << 30) ? (1 << 30) : static_cast<int>(length - i);
+        if (PXP_Parser::ValidUtf8Length(p + i, step, &prev) != step)
+            return false;
+        i += static_cast<size_t>(step);
+    }
+    *pPrev = prev;
+    return true;
+}
+
+// The bytes of a text of up to 8 as a little-endian word.
+constexpr uint64_t Word(const char* text)
+{
+    uint64_t word = 0;
+    for (int i = 0; text[i] != 0; ++i)
+        word |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    return word;
+}
+
 // The first "pattern" in [p, end), or NULL.
 const char* Find(const char* p, const char* end, const char* pattern, size_t length)
 {
@@ -132,24 +201,17 @@ const char* Find(const char* p, const char* end, const char* pattern, size_t len
 
 bool CQDXmlBufferReader::Read(const char* data, size_t length)
 {
-    // The whole input as the PXP parser takes it: UTF-8 throughout, the mark only at the end.
-    if (length == 0 || static_cast<unsigned char>(data[length - 1]) != END_MARK ||
-        std::memchr(data, END_MARK, length - 1) != nullptr)
+    // The whole input as the PXP parser takes it: UTF-8 throughout, the mark only at the end (the
+    // rest checked as the reading goes, CheckAhead; the tree counts only when all of it passed).
+    if (length == 0 || static_cast<unsigned char>(data[length - 1]) != END_MARK)
         return false;
-    for (size_t done = 0; done < length - 1;)
-    {
-        const size_t rest = length - 1 - done;
-        const int step = rest > (1u << 30) ? (1 << 30) : static_cast<int>(rest);
-        unsigned char prev = done == 0 ? 0 : static_cast<unsigned char>(data[done - 1]);
-        if (PXP_Parser::ValidUtf8Length(reinterpret_cast<const unsigned char*>(data) + done, step, &prev) != step)
-            return false;
-        done += static_cast<size_t>(step);
-    }
 
     m_pCur = data;
     m_pEnd = data + length - 1;
     m_pBegin = data;
     m_pBufferEnd = data + length;
+    m_pChecked = data;
+    m_ucCheckedLast = 0;
     m_nState = 0;
     m_Open.clear();
     m_bDeclaration = m_bEncoding = false;
@@ -160,6 +222,8 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
 
     for (;;)
     {
+        if (m_pCur >= m_pChecked && !CheckAhead(m_pCur))
+            return false;
         if (m_nState == 1)
         {
             if (*m_pCur != '<' && !ReadText())
@@ -169,7 +233,7 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
         {
             SkipWhitespace();
             if (*m_pCur != '<')
-                return m_nState == 2 && m_pCur == m_pEnd;
+                return m_nState == 2 && m_pCur == m_pEnd && CheckAhead(m_pEnd - 1);
         }
         // Markup at the cursor.
         const char c = m_pCur[1];
@@ -218,6 +282,19 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
                 return false;
         }
     }
+}
+
+bool CQDXmlBufferReader::CheckAhead(const char* to)
+{
+    while (m_pChecked <= to && m_pChecked < m_pEnd)
+    {
+        const size_t rest = static_cast<size_t>(m_pEnd - m_pChecked);
+        const size_t n = rest < CHECK_BYTES ? rest : CHECK_BYTES;
+        if (!IsPlainUtf8(m_pChecked, n, &m_ucCheckedLast))
+            return false;
+        m_pChecked += n;
+    }
+    return true;
 }
 
 const CQDXmlChars::Block* CQDXmlBufferReader::ShareOther(const char* text, int length, bool bValue)
@@ -373,20 +450,66 @@ bool CQDXmlBufferReader::ReadStartTag()
         static_cast<int>(m_Open.size()) >= m_Limits.nMaxDepth)
         return false;
     const char* name = m_pCur;
-    m_pCur = SkipTo<ELEMENT_STOP>(m_pCur, m_pBufferEnd);
-    const int length = static_cast<int>(m_pCur - name);
-    if (*m_pCur == ':' || length == 0 || length > LOCAL_NAME_MAX)
-        return false;
-    const Block* block = Share(name, length);
+    const Block* block = nullptr;
+    int length = 0;
+    TOpenName open{nullptr, 0, 0, nullptr, 0};
+    // The name the parent's child at this place had last time, when the bytes are the same and
+    // end there as the scan would end them.
+    TShape::TChild* known = nullptr;
+    TShape* parent = nullptr;
+    int index = 0;
+    if (!m_Open.empty())
+    {
+        parent = m_Open.back().pShape;
+        index = m_Open.back().nChildren++;
+        known = index < SHAPE_NAMES ? &parent->children[index] : nullptr;
+    }
+    if (known != nullptr && index < parent->nChildren && m_pBufferEnd - name >= RECENT_BYTES)
+    {
+        length = known->pName->nLength;
+        const char stop = name[length];
+        if (HasWords(name, length, known->uHead, known->uTail) && (stop == '>' || stop == '/' || IsSpace(stop)))
+        {
+            block = known->pName;
+            open.uHead = known->uHead;
+            open.uTail = known->uTail;
+            m_pCur = name + length;
+        }
+    }
+    if (block == nullptr)
+    {
+        m_pCur = SkipTo<ELEMENT_STOP>(m_pCur, m_pBufferEnd);
+        length = static_cast<int>(m_pCur - name);
+        if (*m_pCur == ':' || length == 0 || length > LOCAL_NAME_MAX)
+            return false;
+        block = Share(name, length);
+        if (length <= RECENT_BYTES)
+            LoadWords(name, length, &open.uHead, &open.uTail);
+        // Kept when the names before it are (no longer names are kept).
+        if (known != nullptr && length <= RECENT_BYTES && index <= parent->nChildren)
+        {
+            *known = {open.uHead, open.uTail, block};
+            parent->nChildren = index + 1;
+        }
+        else if (known != nullptr && index < parent->nChildren)
+            parent->nChildren = index;
+    }
     m_Builder.OpenElement(block);
-    TOpenName open{block, 0, 0};
-    if (length <= RECENT_BYTES)
-        LoadWords(name, length, &open.uHead, &open.uTail);
-    m_Open.push_back(open);
 
+    TShape& shape = m_Shapes[(reinterpret_cast<uintptr_t>(block) >> 4) & (SHAPE_SLOTS - 1)];
+    if (shape.pElement != block)
+    {
+        shape.pElement = block;
+        shape.nCount = 0;
+        shape.nChildren = 0;
+    }
+    open.pName = block;
+    open.pShape = &shape;
+    m_Open.push_back(open);
     int attributes = 0;
     int nameUsed = 0;
     int valueUsed = 0;
+    bool knownNames = true;
     for (;;)
     {
         SkipWhitespace();
@@ -409,19 +532,50 @@ bool CQDXmlBufferReader::ReadStartTag()
                 m_nState = 2;
             return true;
         }
-        if (c == '<' || ++attributes > m_Limits.nMaxAttributes || !ReadAttribute(&nameUsed, &valueUsed))
+        if (c == '<' || ++attributes > m_Limits.nMaxAttributes ||
+            !ReadAttribute(&nameUsed, &valueUsed, shape, attributes - 1, &knownNames))
             return false;
     }
 }
 
-bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
+bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& shape, int index, bool* pKnown)
 {
     const char* name = m_pCur;
-    m_pCur = SkipTo<ATTRIBUTE_STOP>(m_pCur, m_pBufferEnd);
-    const int length = static_cast<int>(m_pCur - name);
-    // The scan stops at a ":" too: a name with one is declined.
-    if (length == 0 || *m_pCur == ':' || *pNameUsed + length >= m_Limits.nNameSize ||
-        (length == 5 && std::memcmp(name, "xmlns", 5) == 0))
+    const Block* nameBlock = nullptr;
+    int length = 0;
+    TShape::TName* known = index < SHAPE_NAMES ? &shape.names[index] : nullptr;
+    if (known != nullptr && index < shape.nCount && m_pBufferEnd - name >= RECENT_BYTES)
+    {
+        // The name the element had there last time, when the bytes are the same and end there as
+        // the scan would end them (the name itself holds no byte that ends it).
+        length = known->pName->nLength;
+        if (HasWords(name, length, known->uHead, known->uTail) && (name[length] == '=' || IsSpace(name[length])))
+        {
+            nameBlock = known->pName;
+            m_pCur = name + length;
+        }
+    }
+    if (nameBlock == nullptr)
+    {
+        *pKnown = false;
+        m_pCur = SkipTo<ATTRIBUTE_STOP>(m_pCur, m_pBufferEnd);
+        length = static_cast<int>(m_pCur - name);
+        // The scan stops at a ":" too: a name with one is declined.
+        if (length == 0 || *m_pCur == ':' || (length == 5 && std::memcmp(name, "xmlns", 5) == 0))
+            return false;
+        nameBlock = Share(name, length);
+        // Kept when the names before it are (no longer names are kept).
+        if (known != nullptr && length <= RECENT_BYTES && index <= shape.nCount)
+        {
+            known->pName = nameBlock;
+            LoadWords(name, length, &known->uHead, &known->uTail);
+            known->nValueLength = 0;
+            shape.nCount = index + 1;
+        }
+        else if (known != nullptr && index < shape.nCount)
+            shape.nCount = index;
+    }
+    if (*pNameUsed + length >= m_Limits.nNameSize)
         return false;
     const char quote = ReadEquals();
     if (quote == 0)
@@ -438,7 +592,7 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
         if (close == nullptr)
             return false;
         char* const out = Scratch(static_cast<size_t>(valueLength) + static_cast<size_t>(close - m_pCur));
-        std::memcpy(out, value, static_cast<size_t>(valueLength));
+        CopyRun(out, value, static_cast<size_t>(valueLength));
         char* w = out + valueLength;
         while (m_pCur != close)
         {
@@ -459,7 +613,7 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
             {
                 const char* run = m_pCur;
                 m_pCur = SkipTo<DOUBLE_QUOTED_STOP>(m_pCur, m_pBufferEnd, quote);
-                std::memcpy(w, run, static_cast<size_t>(m_pCur - run));
+                CopyRun(w, run, static_cast<size_t>(m_pCur - run));
                 w += m_pCur - run;
             }
         }
@@ -471,7 +625,29 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
         return false;
     *pNameUsed += length + 1;
     *pValueUsed += valueLength + 1;
-    return m_Builder.AddNewAttribute(Share(name, length), Value(value, valueLength));
+    if (known == nullptr || valueLength <= 0 || valueLength > RECENT_BYTES)
+        return AddAttribute(nameBlock, Value(value, valueLength), *pKnown);
+    // The value this attribute had last time (most attributes keep theirs, or never repeat one),
+    // else as any other value.
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    LoadWords(value, valueLength, &head, &tail);
+    if (known->nValueLength != valueLength || known->uValueHead != head || known->uValueTail != tail)
+    {
+        known->pValue = ShareWords(head, tail, value, valueLength, true);
+        known->nValueLength = valueLength;
+        known->uValueHead = head;
+        known->uValueTail = tail;
+    }
+    return AddAttribute(nameBlock, known->pValue, *pKnown);
+}
+
+bool CQDXmlBufferReader::AddAttribute(const Block* name, const Block* value, bool bKnown)
+{
+    if (!bKnown)
+        return m_Builder.AddNewAttribute(name, value);
+    m_Builder.AddDistinctAttribute(name, value);
+    return true;
 }
 
 bool CQDXmlBufferReader::ReadEndTag()
@@ -519,7 +695,7 @@ bool CQDXmlBufferReader::ReadText()
         if (close == nullptr)
             return false;
         char* const out = Scratch(static_cast<size_t>(length) + static_cast<size_t>(close - m_pCur));
-        std::memcpy(out, text, static_cast<size_t>(length));
+        CopyRun(out, text, static_cast<size_t>(length));
         char* w = out + length;
         while (m_pCur != close)
         {
@@ -543,7 +719,7 @@ bool CQDXmlBufferReader::ReadText()
             {
                 const char* run = m_pCur;
                 m_pCur = SkipTo<TEXT_STOP>(m_pCur, m_pBufferEnd, 0, &whitespace);
-                std::memcpy(w, run, static_cast<size_t>(m_pCur - run));
+                CopyRun(w, run, static_cast<size_t>(m_pCur - run));
                 w += m_pCur - run;
             }
         }
@@ -572,6 +748,30 @@ bool CQDXmlBufferReader::ReadComment()
 
 bool CQDXmlBufferReader::DecodeReference(char forbidden, char** pOut)
 {
+    // The usual entities told by the bytes after "&" at once (the buffer has eight of them: at
+    // worst the end mark, the zero byte and what the test then reads no further).
+    if (m_pBufferEnd - m_pCur > 8)
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, m_pCur + 1, 8);
+        char ch = 0;
+        int length = 0;
+        const uint64_t three = word & 0xFFFFFF;
+        if (three == Word("lt;"))
+            ch = '<', length = 3;
+        else if (three == Word("gt;"))
+            ch = '>', length = 3;
+        else if ((word & 0xFFFFFFFF) == Word("amp;"))
+            ch = '&', length = 4;
+        else if ((word & 0xFFFFFFFFFF) == Word("quot;"))
+            ch = '"', length = 5;
+        if (ch != 0)
+        {
+            *(*pOut)++ = ch;
+            m_pCur += 1 + length;
+            return true;
+        }
+    }
     const char* name = m_pCur + 1;
     const char* p = name;
     while (*p != ';')
@@ -589,8 +789,21 @@ bool CQDXmlBufferReader::DecodeReference(char forbidden, char** pOut)
     return true;
 }
 
+void CQDXmlBufferReader::CopyRun(char* out, const char* from, size_t bytes) const
+{
+    // Runs between references are mostly short: sixteen bytes a step where the buffer has them
+    // past the run (the scratch buffer always has the room).
+    if (bytes <= RECENT_BYTES && from >= m_pBegin && m_pBufferEnd - from >= RECENT_BYTES)
+    {
+        std::memcpy(out, from, RECENT_BYTES);
+        return;
+    }
+    std::memcpy(out, from, bytes);
+}
+
 char* CQDXmlBufferReader::Scratch(size_t bytes)
 {
+    bytes += RECENT_BYTES;  // room for CopyRun's whole steps
     if (m_Scratch.size() < bytes)
         m_Scratch.resize(bytes);
     return m_Scratch.data();

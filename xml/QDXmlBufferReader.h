@@ -66,9 +66,20 @@ public:
 private:
     using Block = CQDXmlChars::Block;
 
+    // Checks the input (UTF-8 throughout, the mark only at its end) a block at a time from where
+    // the check stands up to past "to": the block the reader goes on with is then at hand in the
+    // cache. False when the input is not such, and the document is then left to the PXP parser.
+    bool CheckAhead(const char* to);
     bool ReadDeclaration();
     bool ReadStartTag();
-    bool ReadAttribute(int* pNameUsed, int* pValueUsed);
+    struct TShape;
+    // The attribute at the cursor; shape holds the names of the element's last start tag of the
+    // same name, and index is the attribute's place. *pKnown turns false with the first name that
+    // is not the one kept for its place.
+    bool ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& shape, int index, bool* pKnown);
+    // The names kept for an element are those of one start tag, which had each once: while all of
+    // a start tag's names so far are those (bKnown), a new one needs no look among the others.
+    bool AddAttribute(const Block* name, const Block* value, bool bKnown);
     bool ReadEndTag();
     bool ReadText();
     bool ReadComment();
@@ -79,6 +90,8 @@ private:
     bool DecodeReference(char forbidden, char** pOut);
     // Room of at least that many bytes for a rewritten text or value.
     char* Scratch(size_t bytes);
+    // Copies a run of the input, or of the scratch buffer's start, to the scratch buffer.
+    void CopyRun(char* out, const char* from, size_t bytes) const;
     void SkipWhitespace();
     // "=" and the opening quote, spaces around the "=" allowed: the quote, or 0 when they are not there.
     char ReadEquals();
@@ -86,7 +99,9 @@ private:
     // lately (names, layout text and common values repeat all through a document). With bValue, a
     // short text not met lately is copied without a look among all the document's shared texts:
     // values are mostly unique where they are not recent (addresses, serial numbers).
-    const Block* Share(const char* text, int length, bool bValue = false)
+    // Inlined: each caller then has branches of its own (names are nearly always met lately,
+    // values often not).
+    __attribute__((always_inline)) const Block* Share(const char* text, int length, bool bValue = false)
     {
         uint64_t head = 0;
         uint64_t tail = 0;
@@ -100,10 +115,26 @@ private:
         std::memcpy(&tail, text + 8, 8);
         head &= g_RecentMasks.uHead[length];
         tail &= g_RecentMasks.uTail[length];
+        return ShareWords(head, tail, text, length, bValue);
+    }
+    // Share of a text of 1 to RECENT_BYTES bytes given also as its words (LoadWords).
+    __attribute__((always_inline)) const Block* ShareWords(uint64_t head, uint64_t tail, const char* text, int length,
+                                                           bool bValue)
+    {
         TRecent& slot = RecentSlot(head, tail, length);
         if (slot.nLength == length && slot.uHead == head && slot.uTail == tail)
             return slot.pBlock;
         return Remember(slot, head, tail, text, length, bValue);
+    }
+    // Whether the length bytes at text (which has RECENT_BYTES bytes in the buffer) are those of
+    // the words (LoadWords).
+    static bool HasWords(const char* text, int length, uint64_t head, uint64_t tail)
+    {
+        uint64_t first = 0;
+        uint64_t second = 0;
+        std::memcpy(&first, text, 8);
+        std::memcpy(&second, text + 8, 8);
+        return (first & g_RecentMasks.uHead[length]) == head && (second & g_RecentMasks.uTail[length]) == tail;
     }
     // The first RECENT_BYTES bytes from text on, zero past the length (which is at most RECENT_BYTES).
     void LoadWords(const char* text, int length, uint64_t* pHead, uint64_t* pTail) const
@@ -134,18 +165,25 @@ private:
     const char* m_pCur = nullptr;
     const char* m_pEnd = nullptr;  // the end-of-input mark
     int m_nState = 0;              // 0 before the root element, 1 inside it, 2 after it
+    struct TShape;
     // The names of the open elements; one of up to RECENT_BYTES also as the words Share compares,
-    // which the end tag is compared with.
+    // which the end tag is compared with. With each its shape and the child elements so far.
     struct TOpenName
     {
         const Block* pName;
         uint64_t uHead;
         uint64_t uTail;
+        TShape* pShape;
+        int nChildren;
     };
     std::vector<TOpenName> m_Open;
     std::vector<char> m_Scratch;
     const char* m_pBegin = nullptr;
     const char* m_pBufferEnd = nullptr;  // the zero byte after the input
+    // The input is checked before m_pChecked; its byte before that is m_ucCheckedLast.
+    static constexpr size_t CHECK_BYTES = 32 * 1024;
+    const char* m_pChecked = nullptr;
+    unsigned char m_ucCheckedLast = 0;
     struct TRecent
     {
         uint64_t uHead;  // the first 8 bytes, zero past the length
@@ -164,6 +202,37 @@ private:
     // The builder's block (a copy with bValue), kept in the slot.
     const Block* Remember(TRecent& slot, uint64_t head, uint64_t tail, const char* text, int length, bool bValue);
     TRecent m_Recent[RECENT_SLOTS] = {};
+    // The attribute names of the last start tag of an element name (direct-mapped by its block):
+    // the same element mostly comes with the same attributes (and children), whose names are then
+    // compared in place of being scanned and looked up.
+    static constexpr int SHAPE_NAMES = 8;
+    static constexpr int SHAPE_SLOTS = 64;  // a power of two
+    struct TShape
+    {
+        const Block* pElement;
+        int nCount;
+        struct TName
+        {
+            uint64_t uHead;
+            uint64_t uTail;
+            const Block* pName;
+            // The value it had, of 1 to RECENT_BYTES bytes (nValueLength 0: none kept).
+            uint64_t uValueHead;
+            uint64_t uValueTail;
+            const Block* pValue;
+            int nValueLength;
+        } names[SHAPE_NAMES];
+        // The names of the child elements of the element's last occurrence, in their order (the
+        // first nChildren), kept as the attribute names are.
+        int nChildren;
+        struct TChild
+        {
+            uint64_t uHead;
+            uint64_t uTail;
+            const Block* pName;
+        } children[SHAPE_NAMES];
+    };
+    TShape m_Shapes[SHAPE_SLOTS] = {};
     bool m_bDeclaration = false;
     bool m_bEncoding = false;
     std::string m_strVersion;

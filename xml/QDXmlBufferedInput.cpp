@@ -30,8 +30,17 @@ CQDXmlBufferedInput::~CQDXmlBufferedInput()
     }
 }
 
-void CQDXmlBufferedInput::Fill()
+void CQDXmlBufferedInput::Fill(size_t expected)
 {
+    // The source's bytes, the adapter's end mark, the zero byte and room for the read that finds
+    // the end: a source of the size expected is read without growing the buffer.
+    if (m_nCapacity == 0 && expected > FIRST_CAPACITY && expected < MAX_BUFFERED)
+    {
+        m_pData = static_cast<char*>(std::malloc(expected + 3));
+        if (m_pData == nullptr)
+            throw new EQDMemoryAllocException("QDStd", "QDXmlBufferedInput", __LINE__);
+        m_nCapacity = expected + 3;
+    }
     while (m_nEnd == END_OPEN && m_nLength < MAX_BUFFERED)
     {
         if (m_nCapacity - m_nLength < 2)

@@ -19,8 +19,9 @@ public:
     ~CQDXmlBufferedInput() override;
 
     // Reads the source to its end; an exception it raises is kept for Read. Memory exhaustion
-    // raises EQDMemoryAllocException.
-    void Fill();
+    // raises EQDMemoryAllocException. expected: the bytes the source is thought to hold (0: not
+    // known), room for which is made at once.
+    void Fill(size_t expected = 0);
     // The bytes read, followed by a zero byte that is not counted.
     const char* GetData() const { return m_pData; }
     size_t GetLength() const { return m_nLength; }

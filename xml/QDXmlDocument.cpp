@@ -127,10 +127,27 @@ CQDXmlDocument::CQDXmlDocument()
       m_strCrLf("\r\n"),
       m_pArena(new CQDXmlArena)
 {
+    m_ChildNodes.SetTreeOf(this);
 }
 
-// The nodes first: loaded ones live in the arena.
-CQDXmlDocument::~CQDXmlDocument() { m_ChildNodes.Clear(); }
+CQDXmlDocument::~CQDXmlDocument() { DestroyNodes(); }
+
+void CQDXmlDocument::NoteNodeMemory(CQDXmlDocument* document)
+{
+    if (document != nullptr)
+        document->m_pArena->NoteNodeMemory();
+}
+
+void CQDXmlDocument::DestroyNodes()
+{
+    // The nodes first: loaded ones live in the arena. A tree of loaded nodes that took nothing
+    // else (a document read and not changed) is not walked: its memory is the arena's.
+    if (m_pArena->HasNodeMemory())
+        m_ChildNodes.Clear();
+    else
+        m_ChildNodes.Forget();
+    m_pArena->Reset();
+}
 
 int CQDXmlDocument::GetNodeType() const { return QD_XML_DOCUMENT_NODE; }
 
@@ -142,8 +159,7 @@ void CQDXmlDocument::Release() { delete this; }
 
 void CQDXmlDocument::Clear()
 {
-    m_ChildNodes.Clear();
-    m_pArena->Reset();  // every loaded node went with its tree
+    DestroyNodes();
     m_strVersion = kVersion10;
     m_strEncoding = kUtf8;
 }
@@ -420,7 +436,14 @@ void CQDXmlDocument::Parse(IQDStream* stream)
         PXP_InputStream* input = &source;
         if (plain)
         {
-            buffered.Fill();
+            // The stream's size makes the room at once (a large document is then read without
+            // growing the buffer); a stream that cannot tell it is read all the same.
+            size_t expected = 0;
+            QD_SILENT_BEGIN
+                const int size = stream->GetSize();
+                expected = size > 0 ? static_cast<size_t>(size) : 0;
+            QD_SILENT_END
+            buffered.Fill(expected);
             if (buffered.IsComplete())
             {
                 bool done = false;

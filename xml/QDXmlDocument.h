@@ -107,10 +107,18 @@ public:
     // Appends copies of source's nodes to target's children (after clearing them with bClear).
     void CopyChildList(CQDXmlNodeList* source, IQDXmlNode* target, bool bClear);
 
+    // A node of the document's tree took memory of its own (a name or value set, an attribute
+    // map) or a list of the tree took a node (NULL document: nothing to do). Until then the tree
+    // holds only loaded nodes, which live in the document's memory and hold nothing else: Clear
+    // and the destructor then free that memory at once instead of destroying node by node.
+    static void NoteNodeMemory(CQDXmlDocument* document);
+
 private:
     friend class CQDXmlTreeBuilder;
     void BeginEscaping(bool bEscape);
     void EndWriting();
+    // Destroys the top-level nodes and their trees, and frees the loaded nodes' memory.
+    void DestroyNodes();
 
     mutable CQDXmlNodeList m_ChildNodes;
     CQDString m_strVersion;

@@ -56,6 +56,7 @@ CQDXmlNamedNodeMap& CQDXmlElement::Attributes() const
             attr.release();
         }
     }
+    CQDXmlDocument::NoteNodeMemory(m_pDocument);
     CQDXmlNamedNodeMap* expected = nullptr;
     if (m_pAttributes.compare_exchange_strong(expected, map.get(), std::memory_order_acq_rel))
         return *map.release();
@@ -146,7 +147,11 @@ void CQDXmlElement::Write(IQDStream* stream, int level, bool bStartTagOnly, bool
         CQDXmlDocument::WriteLineEnd(m_pDocument, stream);
 }
 
-void CQDXmlElement::SetNodeName(const char* name) { m_strTagName.Assign(name); }
+void CQDXmlElement::SetNodeName(const char* name)
+{
+    CQDXmlDocument::NoteNodeMemory(m_pDocument);
+    m_strTagName.Assign(name);
+}
 
 IQDXmlNode* CQDXmlElement::CopyFrom(IQDXmlNode* other) { return CopyElement(AsElement(other)); }
 

@@ -3,6 +3,7 @@
 #include "QDXmlNode.h"
 
 #include "QDStringStream.h"
+#include "QDXmlDocument.h"
 #include "QDXmlNamedNodeMap.h"
 #include "QDXmlNodeList.h"
 
@@ -155,7 +156,14 @@ void IQDXmlNode::SetNodeName(const char*) {}
 
 void IQDXmlNode::SetParentNode(IQDXmlNode* parent) { m_pParent = parent; }
 
-void IQDXmlNode::SetOwnerDocument(CQDXmlDocument* document) { m_pDocument = document; }
+void IQDXmlNode::SetOwnerDocument(CQDXmlDocument* document)
+{
+    // The changes of a loaded node that another document owns from now on are reported to that
+    // one: the document that loaded it destroys its tree node by node.
+    if (document != m_pDocument)
+        CQDXmlDocument::NoteNodeMemory(m_pDocument);
+    m_pDocument = document;
+}
 
 void IQDXmlNode::SplitQualifiedName(CQDString& prefix, CQDString& localName) const
 {

@@ -2,6 +2,7 @@
 // QDXmlNodeList: CQDXmlNodeList, an ordered list of nodes that may own them.
 #include "QDXmlNodeList.h"
 
+#include "QDXmlDocument.h"
 #include "QDXmlException.h"
 #include "QDXmlNode.h"
 
@@ -43,7 +44,7 @@ void CQDXmlNodeList::Clear()
     // Taken out first, so that a node's destructor never sees itself in the list.
     TSequence nodes;
     nodes.Swap(m_NodeList);
-    if (m_bDestroyChildren)
+    if (IsDestroyChildren())
     {
         // The next node is fetched while this one goes: a large tree is mostly not in the cache.
         const int count = nodes.Size();
@@ -60,6 +61,7 @@ IQDXmlNode* CQDXmlNodeList::Append(IQDXmlNode* node)
 {
     if (node == nullptr)
         QD_THROW_XML(kFile, QD_XML_ERROR_NULL, 0, nullptr, nullptr);
+    NoteInsert();
     m_NodeList.Append(node);
     return node;
 }
@@ -68,6 +70,7 @@ IQDXmlNode* CQDXmlNodeList::InsertFirst(IQDXmlNode* node)
 {
     if (node == nullptr)
         QD_THROW_XML(kFile, QD_XML_ERROR_NULL, 0, nullptr, nullptr);
+    NoteInsert();
     m_NodeList.Insert(0, node);
     return node;
 }
@@ -94,6 +97,7 @@ IQDXmlNode* CQDXmlNodeList::Replace(IQDXmlNode* newNode, IQDXmlNode* oldNode)
     const int at = IndexOf(m_NodeList, oldNode);
     if (at < 0 || newNode == oldNode)
         return nullptr;
+    NoteInsert();
     m_NodeList[at] = newNode;
     ReleaseReplaced(newNode, oldNode);
     return oldNode;
@@ -111,15 +115,21 @@ bool CQDXmlNodeList::IsEqual(CQDXmlNodeList* other)
     return true;
 }
 
+void CQDXmlNodeList::NoteInsert() const
+{
+    if (m_uOwner > DESTROY_CHILDREN)
+        CQDXmlDocument::NoteNodeMemory(reinterpret_cast<CQDXmlDocument*>(m_uOwner & ~DESTROY_CHILDREN));
+}
+
 void CQDXmlNodeList::ReleaseNode(IQDXmlNode* node)
 {
-    if (m_bDestroyChildren && node != nullptr)
+    if (IsDestroyChildren() && node != nullptr)
         node->Release();
 }
 
 void CQDXmlNodeList::ReleaseReplaced(IQDXmlNode* newNode, IQDXmlNode* oldNode)
 {
-    if (m_bDestroyChildren && oldNode != nullptr)
+    if (IsDestroyChildren() && oldNode != nullptr)
         oldNode->Release();
 }
 
@@ -141,5 +151,7 @@ void CQDXmlNodeIterator::Insert(IQDXmlNode* node)
         return;
     if (m_Position > m_pSequence->Size())
         m_Position = m_pSequence->Size();
+    if (m_pList != nullptr)
+        m_pList->NoteInsert();
     m_pSequence->Insert(m_Position, node);
 }

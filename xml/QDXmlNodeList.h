@@ -2,8 +2,11 @@
 // QDXmlNodeList: CQDXmlNodeList, an ordered list of nodes that may own them.
 #pragma once
 
+#include <cstdint>
+
 #include "TQDXmlNodeIterator.h"
 
+class CQDXmlDocument;
 class IQDXmlNode;
 
 class CQDXmlNodeList
@@ -12,7 +15,7 @@ public:
     using TSequence = TQDXmlNodeSequence;
 
     // An owning list releases its nodes when it removes them, is cleared or destroyed.
-    explicit CQDXmlNodeList(bool bDestroyChildren) : m_bDestroyChildren(bDestroyChildren) {}
+    explicit CQDXmlNodeList(bool bDestroyChildren) : m_uOwner(bDestroyChildren ? DESTROY_CHILDREN : 0) {}
     CQDXmlNodeList(const CQDXmlNodeList&) = delete;
     CQDXmlNodeList& operator=(const CQDXmlNodeList&) = delete;
     virtual ~CQDXmlNodeList();
@@ -34,13 +37,30 @@ public:
     virtual void ReleaseNode(IQDXmlNode* node);
     virtual void ReleaseReplaced(IQDXmlNode* newNode, IQDXmlNode* oldNode);
 
-    bool IsDestroyChildren() const { return m_bDestroyChildren; }
+    bool IsDestroyChildren() const { return (m_uOwner & DESTROY_CHILDREN) != 0; }
     // The loader's way in: takes over the nodes of a block of the document's arena (parents set).
     void LendNodes(IQDXmlNode** nodes, int count) { m_NodeList.Lend(nodes, count); }
+    // The list belongs to the tree of that document (a loaded element's children, the document's
+    // own): every node it takes from now on is reported to the document (NoteNodeMemory).
+    void SetTreeOf(CQDXmlDocument* document)
+    {
+        m_uOwner = reinterpret_cast<uintptr_t>(document) | (m_uOwner & DESTROY_CHILDREN);
+    }
+    // The loader's: appends a node it made, unreported.
+    void AppendLoaded(IQDXmlNode* node) { m_NodeList.Append(node); }
+    // Forgets the nodes without destroying them (loaded nodes whose memory goes all at once).
+    void Forget() { m_NodeList.Reset(); }
 
 protected:
     friend class CQDXmlNodeIterator;
 
     TSequence m_NodeList;
-    bool m_bDestroyChildren;
+
+private:
+    static constexpr uintptr_t DESTROY_CHILDREN = 1;
+    // A node comes in: the document of the tree is told.
+    void NoteInsert() const;
+
+    // The document whose tree the list belongs to (0: none), and DESTROY_CHILDREN.
+    uintptr_t m_uOwner;
 };

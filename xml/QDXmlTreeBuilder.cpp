@@ -37,14 +37,10 @@ const CQDXmlChars::Block* CQDXmlTreeBuilder::Value(const char* text, int length)
     return length <= SHARED_TEXT_BYTES ? Share(text, length) : Copy(text, length);
 }
 
-void CQDXmlTreeBuilder::AddChild(IQDXmlNode* node)
+void CQDXmlTreeBuilder::AddTopLevel(IQDXmlNode* node)
 {
-    if (m_bStartTagOpen)
-        StoreAttributes();
-    if (m_Open.empty())
-        m_pDocument->AppendChild(node);
-    else
-        m_Pending.push_back(node);  // its parent set when it was made
+    m_pDocument->m_ChildNodes.AppendLoaded(node);
+    node->SetParentNode(m_pDocument);
 }
 
 const char* CQDXmlTreeBuilder::QualifiedName(const char* prefix, const char* name, int nameLength, int* pLength)
@@ -79,18 +75,6 @@ void CQDXmlTreeBuilder::AddAttributeSlow(const Block* name, const Block* value)
     m_Attributes[m_nAttributes++] = {name, value};
     if (!m_AttributeIndex.empty())
         m_AttributeIndex.emplace(std::string_view(name->Text(), name->nLength), m_nAttributes - 1);
-}
-
-CQDXmlElement* CQDXmlTreeBuilder::OpenElement(const Block* name)
-{
-    CQDXmlElement* element = TQDXmlArenaNode<CQDXmlElement>::Create(*m_pArena, m_pDocument, GetOpenElement());
-    element->m_strTagName.Share(name);
-    AddChild(element);
-    m_pLastElement = element;
-    m_Open.push_back({element, m_Pending.size()});
-    ClearAttributes();
-    m_bStartTagOpen = true;
-    return element;
 }
 
 void CQDXmlTreeBuilder::StartElement(const PXP_Parser& parser)
@@ -159,7 +143,15 @@ void CQDXmlTreeBuilder::CloseTop()
     if (n > 0)
     {
         auto** nodes = m_pArena->AllocateArray<IQDXmlNode*>(n);
-        std::memcpy(static_cast<void*>(nodes), m_Pending.data() + first, sizeof(IQDXmlNode*) * static_cast<size_t>(n));
+        IQDXmlNode* const* pending = m_Pending.data() + first;
+        // Mostly a few children: copied in place of a call.
+        if (n <= 8)
+        {
+            for (int i = 0; i < n; ++i)
+                nodes[i] = pending[i];
+        }
+        else
+            std::memcpy(static_cast<void*>(nodes), pending, sizeof(IQDXmlNode*) * static_cast<size_t>(n));
         top.pElement->m_ChildNodes.LendNodes(nodes, n);
         m_Pending.resize(first);
     }
@@ -177,21 +169,8 @@ void CQDXmlTreeBuilder::Text(const char* text, int length, bool bWhitespace)
     Text(bWhitespace ? Share(text, length) : Value(text, length));
 }
 
-void CQDXmlTreeBuilder::Text(const Block* value)
-{
-    CQDXmlText* node = TQDXmlArenaNode<CQDXmlText>::Create(*m_pArena, m_pDocument, GetOpenElement());
-    node->m_strValue.Share(value);
-    AddChild(node);
-}
-
 void CQDXmlTreeBuilder::Comment(const char* text, int length) { Comment(Value(text, length)); }
 
-void CQDXmlTreeBuilder::Comment(const Block* value)
-{
-    CQDXmlComment* node = TQDXmlArenaNode<CQDXmlComment>::Create(*m_pArena, m_pDocument, GetOpenElement());
-    node->m_strValue.Share(value);
-    AddChild(node);
-}
 
 void CQDXmlTreeBuilder::Finish()
 {

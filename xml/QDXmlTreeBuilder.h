@@ -11,9 +11,12 @@
 
 #include "QDXmlArena.h"
 #include "QDXmlChars.h"
+#include "QDXmlComment.h"
+#include "QDXmlElement.h"
+#include "QDXmlText.h"
+#include "TQDXmlArenaNode.h"
 
 class CQDXmlDocument;
-class CQDXmlElement;
 class IQDXmlNode;
 class PXP_Parser;
 
@@ -54,7 +57,18 @@ public:
     // The parser stands on a start tag: the element with its namespace declarations and attributes.
     void StartElement(const PXP_Parser& parser);
     // A child of the open element (of the document when none is open); its attributes may follow.
-    CQDXmlElement* OpenElement(const Block* name);
+    CQDXmlElement* OpenElement(const Block* name)
+    {
+        CQDXmlElement* element = TQDXmlArenaNode<CQDXmlElement>::Create(*m_pArena, m_pDocument, GetOpenElement());
+        element->m_strTagName.Share(name);
+        element->m_ChildNodes.SetTreeOf(m_pDocument);
+        AddChild(element);
+        m_pLastElement = element;
+        m_Open.push_back({element, m_Pending.size()});
+        ClearAttributes();
+        m_bStartTagOpen = true;
+        return element;
+    }
     // While the start tag of the element opened last is incomplete (IsStartTagOpen): SetAttribute's
     // rule, an existing name takes the value in place, a new one goes last; with bKeepNonEmpty a
     // name already holding a non-empty value keeps it. NULL value: empty.
@@ -98,6 +112,13 @@ public:
         AddAttribute(name, value);
         return true;
     }
+    // While the start tag is incomplete: a name the caller knows to differ from those given so far
+    // goes last.
+    void AddDistinctAttribute(const Block* name, const Block* value)
+    {
+        if (name != nullptr && m_bStartTagOpen)
+            AddAttribute(name, value);
+    }
     // The start tag is complete: its attributes are stored.
     void EndStartTag()
     {
@@ -108,9 +129,9 @@ public:
     void EndElement();
     // Layout text (bWhitespace) is shared, other text as Value does.
     void Text(const char* text, int length, bool bWhitespace);
-    void Text(const Block* value);
+    void Text(const Block* value) { AddCharacterData<CQDXmlText>(value); }
     void Comment(const char* text, int length);
-    void Comment(const Block* value);
+    void Comment(const Block* value) { AddCharacterData<CQDXmlComment>(value); }
     void Finish();
     // The element created last (NULL before the first).
     CQDXmlElement* GetLastElement() const { return m_pLastElement; }
@@ -129,7 +150,23 @@ private:
         const Block* pValue;
     };
 
-    void AddChild(IQDXmlNode* node);
+    void AddChild(IQDXmlNode* node)
+    {
+        if (m_bStartTagOpen)
+            StoreAttributes();
+        if (m_Open.empty())
+            AddTopLevel(node);
+        else
+            m_Pending.push_back(node);  // its parent set when it was made
+    }
+    void AddTopLevel(IQDXmlNode* node);
+    template <class TNode>
+    void AddCharacterData(const Block* value)
+    {
+        TNode* node = TQDXmlArenaNode<TNode>::Create(*m_pArena, m_pDocument, GetOpenElement());
+        node->m_strValue.Share(value);
+        AddChild(node);
+    }
     void CloseTop();
     void StoreAttributes();
     // The pending attribute of that name, or NULL; past INDEXED_FROM of them through an index.

@@ -57,6 +57,22 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"ReferenceNamesWithMarkup", "<r v=\"&x<y;&a'b;\" w='&q\"t;'>&a>b;&c\"d;</r>"},
         SameCase{"TabsAndLineFeedsInValues", "<r v=\"a\tb\nc\" w='\t'/>"},
         SameCase{"CarriageReturnsInText", "<r>a\r\nb\rc\r\n</r>"},
+        // Attributes that are compared with those of the element's start tag before.
+        SameCase{"AttributesLikeTheElementsBefore",
+                 "<r><e ab=\"1\" c=\"x\"/><e abc=\"1\" c=\"x\"/><e a=\"2\" c=\"y\"/><e ab =\"2\" c='x'/>"
+                 "<e c=\"x\" ab=\"1\"/><e ab=\"&lt;\" c=\"x\t\"/><e ab=\"\" c=\"x\"/></r>"},
+        SameCase{"AttributeLikeTheOneBeforeWithAPrefix", "<r><e ab=\"1\"/><e ab:c=\"1\"/></r>"},
+        SameCase{"ChildrenLikeTheElementsBefore",
+                 "<r><e><a/><ab>t</ab><b x=\"1\"/></e><e><ab/><a>u</a><abc/><b/></e><e><a\t/><a/></e><e/>"
+                 "<e><ab\n></ab><b></b ></e></r>"},
+        SameCase{"LongNamesBeforeShortOnes",
+                 "<r><e aaaaaaaaaaaaaaaaaaaa=\"1\" b=\"2\"><aaaaaaaaaaaaaaaaaaaa/><b/></e><e c=\"3\" b=\"2\"><c/><b/></e></r>"},
+        SameCase{"ChildLikeTheOneBeforeWithAPrefix", "<r><e><ab/></e><e><ab:c/></e></r>"},
+        SameCase{"ChildLikeTheOneBeforeUnclosed", "<r><e><ab/></e><e><ab></e></r>"},
+        SameCase{"AttributeLikeTheOneBeforeTwice", "<r><e ab=\"1\"/><e ab=\"1\" ab=\"1\"/></r>"},
+        SameCase{"AttributeLikeTheFirstOneBeforeInTheSecondPlace", "<r><e a=\"1\" b=\"2\"/><e a=\"1\" a=\"2\"/></r>"},
+        SameCase{"AttributesLikeTheOnesBeforeThenTheFirstAgain",
+                 "<r><e a=\"1\" b=\"2\"/><e a=\"1\" b=\"2\" c=\"3\" a=\"4\"/></r>"},
         SameCase{"CommentsPIsAndCData",
                  "<!--a--><?pi x?><r><!-- b --- c --><![CDATA[<x>]]>t<?p?>u<!---->v</r><!--z--><?q?>\n"},
         SameCase{"ManyAndLongNames",
@@ -123,6 +139,34 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"ErrorEarlyInALargeDocument", "<a><b></c>" + std::string(20000, ' ') + "<d/></a>"},
         SameCase{"VersionErrorBeforeMore", "<?xml version=\"2.0\"?>" + std::string(9000, '\n') + "<a/>"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XmlBufferReaderTest, EveryPairOfByteKindsAtEveryPlaceOfABlockAsThePXPParserAlone)
+{
+    // The in-place check of the bytes goes sixteen at a time: each kind of byte (zero, the end
+    // mark, ASCII, continuation, lead bytes of each length, bytes no UTF-8 has) after each kind, at
+    // each place within and across such a step, in text and in a value.
+    const unsigned char kinds[] = {0x00, 0x01, 0x1A, 0x41, 0x7F, 0x80, 0xBF, 0xC0,
+                                   0xC3, 0xDF, 0xE0, 0xEF, 0xF0, 0xF7, 0xF8, 0xFF};
+    for (unsigned char first : kinds)
+    {
+        for (unsigned char second : kinds)
+        {
+            for (int at = 0; at <= 17; ++at)
+            {
+                const std::string pair = std::string(1, static_cast<char>(first)) + static_cast<char>(second);
+                const std::string pad(static_cast<size_t>(at), 'p');
+                for (const std::string& bytes : {"<r>" + pad + pair + "</r>", "<r v=\"" + pad + pair + "\"/>"})
+                {
+                    SCOPED_TRACE(::testing::Message() << std::hex << int{first} << " " << int{second} << " at " << at);
+                    CQDMemoryStream plain;
+                    CXmlErrorEndStream errorEnd;
+                    ASSERT_EQ(XmlLoadOutcome(plain, bytes.data(), bytes.size()),
+                              XmlLoadOutcome(errorEnd, bytes.data(), bytes.size()));
+                }
+            }
+        }
+    }
+}
 
 // A stream that hands out its bytes and then raises an exception instead of reporting the end.
 class CFailingStream : public CQDMemoryStream

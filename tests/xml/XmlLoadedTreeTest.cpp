@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QDXmlAttribute.h"
+#include "QDXmlComment.h"
 #include "QDXmlElement.h"
 #include "QDXmlNamedNodeMap.h"
 #include "QDXmlText.h"
@@ -102,6 +103,93 @@ TEST_P(XmlLoadedEditTest, GivesTheSameTreeAsABuiltOne)
 
 INSTANTIATE_TEST_SUITE_P(Edits, XmlLoadedEditTest, ::testing::ValuesIn(kEdits),
                          [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+// One change deep in a loaded tree that gives a loaded node memory of its own (or a node that was
+// not loaded), and the text of the tree after it. The document must then free that memory too,
+// when it is cleared and when it is destroyed (the leak check of the test build sees what stays).
+struct DeepChangeCase
+{
+    const char* name;
+    void (*change)(CQDXmlDocument& doc, CQDXmlElement* deep);
+    const char* expected;
+};
+
+const char kDeepTree[] = "<r><s><d k=\"v\"><!--c-->t<e/></d></s></r>";
+
+CQDXmlElement* Deep(CQDXmlDocument& doc)
+{
+    return doc.GetDocumentElement()->GetChildElement("s")->GetChildElement("d");
+}
+
+const DeepChangeCase kDeepChanges[] = {
+    {"TextValue", [](CQDXmlDocument&, CQDXmlElement* d) { d->GetFirstTextNode()->SetNodeValue("value"); },
+     "<d k=\"v\"><!--c-->value<e/></d>"},
+    {"CommentCopied",
+     [](CQDXmlDocument& doc, CQDXmlElement* d) {
+         CQDXmlText* text = doc.CreateTextNode("copied");
+         d->GetChildNodes()->Item(0)->CopyFrom(text);
+         text->Release();
+     },
+     "<d k=\"v\"><!--copied-->t<e/></d>"},
+    {"Renamed", [](CQDXmlDocument&, CQDXmlElement* d) { d->SetNodeName("renamed"); },
+     "<renamed k=\"v\"><!--c-->t<e/></renamed>"},
+    {"AttributeNodesRead", [](CQDXmlDocument&, CQDXmlElement* d) { EXPECT_EQ(d->GetAttributes()->GetLength(), 1); },
+     "<d k=\"v\"><!--c-->t<e/></d>"},
+    {"ChildOfAnEmptyElement",
+     [](CQDXmlDocument& doc, CQDXmlElement* d) { d->GetChildElement("e")->AppendChild(doc.CreateTextNode("x")); },
+     "<d k=\"v\"><!--c-->t<e>x</e></d>"},
+    {"ChildInsertedByIterator",
+     [](CQDXmlDocument& doc, CQDXmlElement* d) {
+         CQDXmlNodeIterator it = d->GetChildNodes()->Begin();
+         it.Insert(doc.CreateComment("i"));
+         it.Get()->SetParentNode(d);
+     },
+     "<d k=\"v\"><!--i--><!--c-->t<e/></d>"},
+    {"ChildReplaced",
+     [](CQDXmlDocument& doc, CQDXmlElement* d) {
+         IQDXmlNode* n = doc.CreateElement("n");
+         EXPECT_NE(d->ReplaceChild(n, d->GetChildElement("e")), nullptr);
+         n->SetParentNode(d);
+     },
+     "<d k=\"v\"><!--c-->t<n/></d>"},
+    {"ChildGivenToAnotherDocument",
+     [](CQDXmlDocument&, CQDXmlElement* d) {
+         // Its changes from then on are the other document's to report; this one still owns it.
+         static CQDXmlDocument other;
+         d->GetChildElement("e")->SetOwnerDocument(&other);
+         d->GetChildElement("e")->SetNodeName("moved");
+     },
+     "<d k=\"v\"><!--c-->t<moved/></d>"},
+    {"TopLevelComment", [](CQDXmlDocument& doc, CQDXmlElement*) { doc.AppendChild(doc.CreateComment("top")); },
+     "<d k=\"v\"><!--c-->t<e/></d>"},
+};
+
+class XmlLoadedDeepChangeTest : public ::testing::TestWithParam<DeepChangeCase>
+{
+};
+
+TEST_P(XmlLoadedDeepChangeTest, LeavesNoMemoryBehind)
+{
+    CQDXmlDocument doc;
+    ParseText(doc, kDeepTree);
+    CQDXmlElement* deep = Deep(doc);
+    GetParam().change(doc, deep);
+    EXPECT_EQ(Text(deep), GetParam().expected);
+    doc.Clear();
+
+    auto destroyed = std::make_unique<CQDXmlDocument>();
+    ParseText(*destroyed, kDeepTree);
+    GetParam().change(*destroyed, Deep(*destroyed));
+    destroyed.reset();
+
+    // Loaded again after a change: nothing is left of the changed tree, and a tree left as loaded
+    // goes at once.
+    ParseText(doc, kDeepTree);
+    EXPECT_EQ(SaveText(doc), std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + kDeepTree);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, XmlLoadedDeepChangeTest, ::testing::ValuesIn(kDeepChanges),
+                         [](const ::testing::TestParamInfo<DeepChangeCase>& info) { return std::string(info.param.name); });
 
 TEST(XmlLoadedTreeTest, SharedNamesAndTextsChangeOneNodeOnly)
 {
