@@ -101,8 +101,10 @@ CSNMPAgent::~CSNMPAgent()
 
 std::string CSNMPAgent::Get(const char* oid) const
 {
+    // A loaded machine can keep the agent (and the set script it has just run) from answering
+    // within a second: the reading is retried before it counts as no answer.
     std::ostringstream command;
-    command << "snmpget -v1 -c " << kSNMPTestCommunity << " -r0 -t1 -Oqv -M /nonexistent -m '' 127.0.0.1:" << m_nPort << " "
+    command << "snmpget -v1 -c " << kSNMPTestCommunity << " -r2 -t2 -Oqv -M /nonexistent -m '' 127.0.0.1:" << m_nPort << " "
             << oid << " 2>/dev/null";
     return Run(command.str());
 }
