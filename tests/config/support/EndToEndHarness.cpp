@@ -188,13 +188,19 @@ bool CEndToEndHarness::WaitOpened(CQDCfgDUIDialogLogics& logics, int nTimes)
 bool CEndToEndHarness::TypePassword(const std::string& strPassword, int nOpening)
 {
     CDUINode* pNode = nullptr;
+    // The user can type once the dialog takes input again: after a refused password, only when the
+    // refusal's message box is closed, and the field and the Cancel button are enabled again.
     const bool bReady = WaitOpened(Password(), nOpening) && WaitUntil([&] {
         CTestPlatform::Control ok;
-        if (!Password().IsShowing() || !m_Platform.GetControl(Password().GetOKButtonHandle(), ok) || !ok.bEnabled)
+        CTestPlatform::Control cancel;
+        if (!Password().IsShowing() || !m_Platform.GetControl(Password().GetOKButtonHandle(), ok) || !ok.bEnabled ||
+            !m_Platform.GetControl(Password().GetCancelButtonHandle(), cancel) || !cancel.bEnabled)
             return false;
         CDUIPane* pPane = Password().GetPane();
         pNode = pPane != nullptr ? pPane->GetNode("txt_Password") : nullptr;
-        return pNode != nullptr && pNode->GetControl() != nullptr;
+        CTestPlatform::Control field;
+        return pNode != nullptr && pNode->GetControl() != nullptr &&
+               m_Platform.GetControl(pNode->GetControl()->GetPlatformControl(), field) && field.bEnabled;
     });
     if (!bReady)
         return false;
