@@ -113,17 +113,8 @@ protected:
         log.Close();
         const std::string file = ReadFileText(NIFText(m_pRequests->GetOperateLogPath()));
         log.Open(false);
-        std::vector<std::string> records;
-        if (file.size() < CQDOperateLog::kHeaderSize)
-            return records;
         bool bOK = false;
-        for (const SLogRecord& record : ParseRecords(file, CQDOperateLog::kHeaderSize, HeaderWritePos(file), &bOK))
-        {
-            std::string text = record.fields.size() > 3 ? record.fields[2] + " " + record.fields[3] : "?";
-            if (!record.strDetail.empty())
-                text += " " + record.strDetail;
-            records.push_back(text);
-        }
+        std::vector<std::string> records = RecordLines(file, CQDOperateLog::kHeaderSize, &bOK);
         EXPECT_TRUE(bOK);
         return records;
     }

@@ -69,3 +69,21 @@ inline std::vector<SLogRecord> ParseRecords(const std::string& file, size_t begi
     }
     return records;
 }
+
+// The records from offset begin up to the header's write position as "operation state", followed by
+// " detail" when there is one. A file still without its header has none; *pOk as ParseRecords.
+inline std::vector<std::string> RecordLines(const std::string& file, size_t begin, bool* pOk)
+{
+    std::vector<std::string> lines;
+    *pOk = true;
+    if (file.size() < 17)
+        return lines;
+    for (const SLogRecord& record : ParseRecords(file, begin, HeaderWritePos(file), pOk))
+    {
+        std::string line = record.fields.size() > 3 ? record.fields[2] + " " + record.fields[3] : "?";
+        if (!record.strDetail.empty())
+            line += " " + record.strDetail;
+        lines.push_back(line);
+    }
+    return lines;
+}

@@ -260,17 +260,8 @@ protected:
     std::vector<std::string> LogLines()
     {
         const std::string file = ReadLog();
-        std::vector<std::string> lines;
-        if (file.size() < 17)
-            return lines;
         bool ok = false;
-        for (const SLogRecord& record : ParseRecords(file, m_nLogMark, HeaderWritePos(file), &ok))
-        {
-            std::string line = record.fields.size() > 3 ? record.fields[2] + " " + record.fields[3] : "?";
-            if (!record.strDetail.empty())
-                line += " " + record.strDetail;
-            lines.push_back(line);
-        }
+        std::vector<std::string> lines = RecordLines(file, m_nLogMark, &ok);
         EXPECT_TRUE(ok);
         return lines;
     }
