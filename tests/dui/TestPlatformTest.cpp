@@ -74,6 +74,73 @@ TEST_F(TestPlatformFixture, UnknownHandlesGiveTheValuesForNone)
     EXPECT_EQ(0u, m_Events.m_hChanged);
 }
 
+TEST_F(TestPlatformFixture, ControlsKeepTheirRecordsWhileOthersComeAndGo)
+{
+    // Enough controls for several blocks of slots; every third one stays.
+    std::vector<DUI_PLATFORM_CONTROL> handles;
+    for (int i = 0; i < 200; ++i)
+        handles.push_back(m_Platform.CreatePlatformControl("Edit", 0, 0, i, 0, 10, 10, &m_Events));
+    for (int i = 199; i >= 0; --i)
+        if (i % 3 != 0)
+            m_Platform.DestroyPlatformControl("Edit", handles[i]);
+    std::vector<DUI_PLATFORM_CONTROL> kept;
+    for (int i = 0; i < 200; ++i)
+    {
+        CTestPlatform::Control control;
+        const bool bKnown = m_Platform.GetControl(handles[i], control);
+        EXPECT_EQ(i % 3 == 0, bKnown) << "control " << i;
+        if (bKnown)
+        {
+            EXPECT_EQ(i, control.nX) << "control " << i;
+            kept.push_back(handles[i]);
+        }
+    }
+    EXPECT_EQ(kept, m_Platform.FindControls("Edit"));
+    EXPECT_TRUE(m_Platform.SetFocus("Edit", kept[10]));
+    EXPECT_TRUE(m_Platform.IsFocus("Edit", kept[10]));
+    EXPECT_FALSE(m_Platform.IsFocus("Edit", kept[11]));
+
+    // Once all are gone, new controls get new handles and the old ones stay unknown, also after
+    // a run of slots whose controls went before the next ones came.
+    for (DUI_PLATFORM_CONTROL h : kept)
+        m_Platform.DestroyPlatformControl("Edit", h);
+    for (int i = 0; i < 5; ++i)
+        m_Platform.DestroyPlatformControl("Edit", Make("Edit"));
+    std::vector<DUI_PLATFORM_CONTROL> fresh;
+    for (int i = 0; i < 70; ++i)
+        fresh.push_back(m_Platform.CreatePlatformControl("Spin", 0, 0, 1000 + i, 0, 10, 10, &m_Events));
+    EXPECT_TRUE(m_Platform.FindControls("Edit").empty());
+    EXPECT_EQ(fresh, m_Platform.FindControls("Spin"));
+    for (DUI_PLATFORM_CONTROL h : handles)
+        EXPECT_EQ(-1, m_Platform.GetValueLong("Edit", h, 0, 0));
+    CTestPlatform::Control control;
+    ASSERT_TRUE(m_Platform.GetControl(fresh[69], control));
+    EXPECT_EQ(1069, control.nX);
+    EXPECT_GT(fresh[0], handles[199]);
+    EXPECT_EQ(205, m_Platform.CountOf("DestroyPlatformControl"));
+}
+
+TEST_F(TestPlatformFixture, CallsFromSeveralThreadsAreAllCountedAndApplied)
+{
+    constexpr int kThreads = 4;
+    constexpr int kCalls = 2000;
+    std::vector<DUI_PLATFORM_CONTROL> handles(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            handles[t] = Make("Spin");
+            for (int i = 0; i < kCalls; ++i)
+                m_Platform.SetValueLong("Spin", handles[t], t * kCalls + i, 0, 0);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(kThreads, m_Platform.CountOf("CreatePlatformControl"));
+    EXPECT_EQ(kThreads * kCalls, m_Platform.CountOf("SetValueLong"));
+    EXPECT_EQ(kThreads * kCalls + kThreads, static_cast<int>(m_Platform.GetCalls().size()));
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ((t + 1) * kCalls - 1, m_Platform.GetValueLong("Spin", handles[t], 0, 0)) << "thread " << t;
+}
+
 TEST_F(TestPlatformFixture, StatesOtherThanOffAndOnAreMixed)
 {
     DUI_PLATFORM_CONTROL hCheck = Make("3State");

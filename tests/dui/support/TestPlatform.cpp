@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string_view>
@@ -15,8 +16,21 @@
 
 namespace
 {
+// A cheap hash of a control type name: its length and its first two and last two bytes.
+struct TypeNameHash
+{
+    size_t operator()(std::string_view name) const
+    {
+        if (name.size() < 2)
+            return name.size();
+        const auto at = [&](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(name[i])); };
+        return static_cast<size_t>(name.size() ^ (at(0) << 8) ^ (at(1) << 16) ^ (at(name.size() - 2) << 24) ^
+                                   (at(name.size() - 1) << 32));
+    }
+};
+
 // The control type names a platform makes native controls for.
-const std::unordered_set<std::string_view> kControlTypes = {"Static",
+const std::unordered_set<std::string_view, TypeNameHash> kControlTypes = {"Static",
                                              "MultiLineStatic",
                                              "Progress",
                                              "Edit",
@@ -88,59 +102,60 @@ std::string Shown(const CTestPlatform::Control* pControl, const char* szValue)
 
 void CTestPlatform::SetRecordCalls(bool bRecord)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    TLock lock(m_Lock);
     m_bRecord = bRecord;
 }
 
 std::vector<std::string> CTestPlatform::GetCalls()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    TLock lock(m_Lock);
     return m_Calls;
 }
 
 int CTestPlatform::CountOf(const std::string& strOperation)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    auto it = m_Counts.find(strOperation);
-    return it == m_Counts.end() ? 0 : it->second;
+    TLock lock(m_Lock);
+    for (int i = 0; i < static_cast<int>(EOperation::Count); ++i)
+        if (strOperation == Name(static_cast<EOperation>(i)))
+            return m_Counts[i];
+    return 0;
 }
 
 void CTestPlatform::ClearCalls()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    TLock lock(m_Lock);
     m_Calls.clear();
-    m_CountByText.clear();
-    m_Counts.clear();
+    std::fill(std::begin(m_Counts), std::end(m_Counts), 0);
     m_MessageBoxes.clear();
 }
 
 void CTestPlatform::QueueConfirmAnswer(bool bAnswer)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    TLock lock(m_Lock);
     m_ConfirmAnswers.push_back(bAnswer);
 }
 
 void CTestPlatform::Queue3StateAnswer(int nAnswer)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    TLock lock(m_Lock);
     m_3StateAnswers.push_back(nAnswer);
 }
 
 void CTestPlatform::QueueChooserAnswer(const std::string& strPath)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    TLock lock(m_Lock);
     m_ChooserAnswers.push_back(strPath);
 }
 
 std::vector<CTestPlatform::MessageBox> CTestPlatform::GetMessageBoxes()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    TLock lock(m_Lock);
     return m_MessageBoxes;
 }
 
 bool CTestPlatform::GetControl(DUI_PLATFORM_CONTROL hControl, Control& out)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    TLock lock(m_Lock);
     Control* pControl = Find(hControl);
     if (pControl == nullptr)
         return false;
@@ -150,32 +165,31 @@ bool CTestPlatform::GetControl(DUI_PLATFORM_CONTROL hControl, Control& out)
 
 std::vector<DUI_PLATFORM_CONTROL> CTestPlatform::FindControls(const std::string& strType, DUI_PLATFORM_CONTROL hParent)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    TLock lock(m_Lock);
     std::vector<DUI_PLATFORM_CONTROL> handles;
-    for (const auto& entry : m_Controls)
-        if (entry.second.strType == strType && (hParent == 0 || entry.second.hParent == hParent))
-            handles.push_back(entry.first);
-    // In the order they were made.
-    std::sort(handles.begin(), handles.end());
+    ForEachControl([&](DUI_PLATFORM_CONTROL h, const Control& control) {
+        if (control.strType == strType && (hParent == 0 || control.hParent == hParent))
+            handles.push_back(h);
+    });
     return handles;
 }
 
 bool CTestPlatform::IsDialog(DUI_PLATFORM_CONTROL hDialog)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    TLock lock(m_Lock);
     return m_Dialogs.count(hDialog) != 0;
 }
 
 std::string CTestPlatform::GetDialogCaption(DUI_PLATFORM_CONTROL hDialog)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    TLock lock(m_Lock);
     auto it = m_Dialogs.find(hDialog);
     return it == m_Dialogs.end() ? std::string() : it->second.strCaption;
 }
 
 DUI_PLATFORM_CONTROL CTestPlatform::WaitForOpenDialog(int nTimeoutMs)
 {
-    std::unique_lock<std::mutex> lock(m_Mutex);
+    std::unique_lock<CSpinLock> lock(m_Lock);
     DUI_PLATFORM_CONTROL hFound = 0;
     m_DialogChanged.wait_for(lock, std::chrono::milliseconds(nTimeoutMs), [&] {
         for (const auto& entry : m_Dialogs)
@@ -190,7 +204,7 @@ bool CTestPlatform::RaiseUserEvent(DUI_PLATFORM_CONTROL hControl, const char* sz
 {
     IDUICtrlEventIF* pEventIF = nullptr;
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
+        TLock lock(m_Lock);
         Control* pControl = Find(hControl);
         if (pControl == nullptr || pControl->pEventIF == nullptr)
             return false;
@@ -201,21 +215,43 @@ bool CTestPlatform::RaiseUserEvent(DUI_PLATFORM_CONTROL hControl, const char* sz
 
 // ---- helpers ----
 
-void CTestPlatform::Note(const char* szOperation, const std::string& strArguments)
+const char* CTestPlatform::Name(EOperation eOperation)
 {
-    // The address stands for the text only while it still holds it.
-    auto known = m_CountByText.find(szOperation);
-    if (known == m_CountByText.end() || known->second->first != szOperation)
-        known = m_CountByText.insert_or_assign(szOperation, m_Counts.try_emplace(szOperation).first).first;
-    ++known->second->second;
+    static const char* const kNames[] = {
+#define QD_TEST_PLATFORM_NAME(name) #name,
+        QD_TEST_PLATFORM_OPERATIONS(QD_TEST_PLATFORM_NAME)
+#undef QD_TEST_PLATFORM_NAME
+    };
+    return kNames[static_cast<int>(eOperation)];
+}
+
+void CTestPlatform::Note(EOperation eOperation, const std::string& strArguments)
+{
+    ++m_Counts[static_cast<int>(eOperation)];
     if (m_bRecord)
-        m_Calls.push_back(std::string(szOperation) + "(" + strArguments + ")");
+        m_Calls.push_back(std::string(Name(eOperation)) + "(" + strArguments + ")");
 }
 
 CTestPlatform::Control* CTestPlatform::Find(DUI_PLATFORM_CONTROL hControl)
 {
-    auto it = m_Controls.find(hControl);
-    return it == m_Controls.end() ? nullptr : &it->second;
+    Slot* pSlot = FindSlot(hControl);
+    return pSlot == nullptr ? nullptr : &pSlot->control;
+}
+
+CTestPlatform::Slot* CTestPlatform::FindSlot(DUI_PLATFORM_CONTROL hControl, Block** pBlock)
+{
+    // Handles below the first slot's belong to controls whose blocks are gone.
+    if (hControl < m_hFirstSlot || (hControl - m_hFirstSlot) % HANDLE_STEP != 0)
+        return nullptr;
+    const size_t nIndex = (hControl - m_hFirstSlot) / HANDLE_STEP;
+    if (nIndex >= GetSlotCount())
+        return nullptr;
+    Block& block = m_Blocks[nIndex / SLOTS_PER_BLOCK];
+    if (block.pSlots == nullptr || !block.pSlots[nIndex % SLOTS_PER_BLOCK].bLive)
+        return nullptr;
+    if (pBlock != nullptr)
+        *pBlock = &block;
+    return &block.pSlots[nIndex % SLOTS_PER_BLOCK];
 }
 
 DUI_PLATFORM_CONTROL CTestPlatform::BoxParent(DUI_PLATFORM_CONTROL hDialogParent) const
@@ -223,27 +259,45 @@ DUI_PLATFORM_CONTROL CTestPlatform::BoxParent(DUI_PLATFORM_CONTROL hDialogParent
     return m_Dialogs.count(hDialogParent) != 0 ? hDialogParent : 0;
 }
 
+void CTestPlatform::DropFreeBlocks()
+{
+    while (!m_Blocks.empty() && m_Blocks.front().pSlots == nullptr)
+    {
+        m_Blocks.pop_front();
+        m_hFirstSlot += SLOTS_PER_BLOCK * HANDLE_STEP;
+    }
+}
+
 DUI_PLATFORM_CONTROL CTestPlatform::NewHandle()
 {
+    // Every handle has its slot, also a dialog's.
+    if (GetSlotCount() / SLOTS_PER_BLOCK >= m_Blocks.size())
+    {
+        // The block before is full now: without live controls it goes.
+        if (!m_Blocks.empty() && m_Blocks.back().nLive == 0)
+            m_Blocks.back().pSlots.reset();
+        m_Blocks.push_back(Block{std::make_unique<Slot[]>(SLOTS_PER_BLOCK), 0});
+        DropFreeBlocks();
+    }
     DUI_PLATFORM_CONTROL h = m_hNext;
-    m_hNext += 0x10;
+    m_hNext += HANDLE_STEP;
     return h;
 }
 
-void CTestPlatform::ShowAlert(const char* szKind, DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
+void CTestPlatform::ShowAlert(EOperation eKind, DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
                               const char* szTitle)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note(szKind, QD_TEST_ARGS(hDialogParent, Text(szMessage), Text(szTitle)));
-    m_MessageBoxes.push_back({szKind, BoxParent(hDialogParent), Text(szMessage), Text(szTitle)});
+    TLock lock(m_Lock);
+    Note(eKind, QD_TEST_ARGS(hDialogParent, Text(szMessage), Text(szTitle)));
+    m_MessageBoxes.push_back({Name(eKind), BoxParent(hDialogParent), Text(szMessage), Text(szTitle)});
 }
 
-bool CTestPlatform::ShowConfirm(const char* szKind, DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
+bool CTestPlatform::ShowConfirm(EOperation eKind, DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
                                 const char* szTitle)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note(szKind, QD_TEST_ARGS(hDialogParent, Text(szMessage), Text(szTitle)));
-    m_MessageBoxes.push_back({szKind, BoxParent(hDialogParent), Text(szMessage), Text(szTitle)});
+    TLock lock(m_Lock);
+    Note(eKind, QD_TEST_ARGS(hDialogParent, Text(szMessage), Text(szTitle)));
+    m_MessageBoxes.push_back({Name(eKind), BoxParent(hDialogParent), Text(szMessage), Text(szTitle)});
     if (m_ConfirmAnswers.empty())
         return false;
     bool bAnswer = m_ConfirmAnswers.front();
@@ -257,12 +311,16 @@ DUI_PLATFORM_CONTROL CTestPlatform::CreatePlatformControl(const char* szControlT
                                                           int eAlign, int nX, int nY, int nWidth, int nHeight,
                                                           IDUICtrlEventIF* pEventIF)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("CreatePlatformControl", QD_TEST_ARGS(Text(szControlType), hParent, eAlign, nX, nY, nWidth, nHeight));
+    TLock lock(m_Lock);
+    Note(EOperation::CreatePlatformControl, QD_TEST_ARGS(Text(szControlType), hParent, eAlign, nX, nY, nWidth, nHeight));
     if (kControlTypes.count(std::string_view(szControlType != nullptr ? szControlType : "")) == 0)
         return 0;
     DUI_PLATFORM_CONTROL h = NewHandle();
-    Control& control = m_Controls[h];
+    const size_t nIndex = (h - m_hFirstSlot) / HANDLE_STEP;
+    Block& block = m_Blocks[nIndex / SLOTS_PER_BLOCK];
+    block.pSlots[nIndex % SLOTS_PER_BLOCK].bLive = true;
+    ++block.nLive;
+    Control& control = block.pSlots[nIndex % SLOTS_PER_BLOCK].control;
     control.strType = Text(szControlType);
     control.hParent = hParent;
     control.eAlign = eAlign;
@@ -276,17 +334,28 @@ DUI_PLATFORM_CONTROL CTestPlatform::CreatePlatformControl(const char* szControlT
 
 void CTestPlatform::DestroyPlatformControl(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("DestroyPlatformControl", QD_TEST_ARGS(Text(szControlType), hControl));
-    m_Controls.erase(hControl);
+    TLock lock(m_Lock);
+    Note(EOperation::DestroyPlatformControl, QD_TEST_ARGS(Text(szControlType), hControl));
+    Block* pBlock = nullptr;
+    Slot* pSlot = FindSlot(hControl, &pBlock);
+    if (pSlot == nullptr)
+        return;
+    pSlot->bLive = false;
+    // A full block without live controls goes.
+    const bool bFull = pBlock != &m_Blocks.back() || GetSlotCount() % SLOTS_PER_BLOCK == 0;
+    if (--pBlock->nLive == 0 && bFull)
+    {
+        pBlock->pSlots.reset();
+        DropFreeBlocks();
+    }
 }
 
 int CTestPlatform::ShowDialog(DUI_PLATFORM_CONTROL hDialogParent, IDUICtrlEventIF* pEventIF)
 {
     DUI_PLATFORM_CONTROL hDialog = 0;
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        Note("ShowDialog", QD_TEST_ARGS(hDialogParent));
+        TLock lock(m_Lock);
+        Note(EOperation::ShowDialog, QD_TEST_ARGS(hDialogParent));
         hDialog = NewHandle();
         Dialog& dialog = m_Dialogs[hDialog];
         dialog.hParent = hDialogParent;
@@ -297,7 +366,7 @@ int CTestPlatform::ShowDialog(DUI_PLATFORM_CONTROL hDialogParent, IDUICtrlEventI
         pEventIF->OnCreated(hDialog);
         pEventIF->OnFirstActive(hDialog);
     }
-    std::unique_lock<std::mutex> lock(m_Mutex);
+    std::unique_lock<CSpinLock> lock(m_Lock);
     m_Dialogs[hDialog].bShown = true;
     m_DialogChanged.notify_all();
     m_DialogChanged.wait(lock, [&] { return m_Dialogs[hDialog].bEnded; });
@@ -308,8 +377,8 @@ int CTestPlatform::ShowDialog(DUI_PLATFORM_CONTROL hDialogParent, IDUICtrlEventI
 
 void CTestPlatform::SetDialogCaption(DUI_PLATFORM_CONTROL hDialog, const char* szCaption)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("SetDialogCaption", QD_TEST_ARGS(hDialog, Text(szCaption)));
+    TLock lock(m_Lock);
+    Note(EOperation::SetDialogCaption, QD_TEST_ARGS(hDialog, Text(szCaption)));
     auto it = m_Dialogs.find(hDialog);
     if (it != m_Dialogs.end())
         it->second.strCaption = Text(szCaption);
@@ -317,8 +386,8 @@ void CTestPlatform::SetDialogCaption(DUI_PLATFORM_CONTROL hDialog, const char* s
 
 void CTestPlatform::ResizeDialog(DUI_PLATFORM_CONTROL hDialog, int nCanvasWidth, int nCanvasHeight)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("ResizeDialog", QD_TEST_ARGS(hDialog, nCanvasWidth, nCanvasHeight));
+    TLock lock(m_Lock);
+    Note(EOperation::ResizeDialog, QD_TEST_ARGS(hDialog, nCanvasWidth, nCanvasHeight));
     auto it = m_Dialogs.find(hDialog);
     if (it != m_Dialogs.end())
     {
@@ -329,8 +398,8 @@ void CTestPlatform::ResizeDialog(DUI_PLATFORM_CONTROL hDialog, int nCanvasWidth,
 
 void CTestPlatform::EndDialog(DUI_PLATFORM_CONTROL hDialog, int nResult)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("EndDialog", QD_TEST_ARGS(hDialog, nResult));
+    TLock lock(m_Lock);
+    Note(EOperation::EndDialog, QD_TEST_ARGS(hDialog, nResult));
     auto it = m_Dialogs.find(hDialog);
     if (it == m_Dialogs.end() || it->second.bEnded)
         return;
@@ -341,8 +410,8 @@ void CTestPlatform::EndDialog(DUI_PLATFORM_CONTROL hDialog, int nResult)
 
 void CTestPlatform::LockDialog(DUI_PLATFORM_CONTROL hDialog)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("LockDialog", QD_TEST_ARGS(hDialog));
+    TLock lock(m_Lock);
+    Note(EOperation::LockDialog, QD_TEST_ARGS(hDialog));
     auto it = m_Dialogs.find(hDialog);
     if (it != m_Dialogs.end())
         it->second.bLocked = true;
@@ -350,8 +419,8 @@ void CTestPlatform::LockDialog(DUI_PLATFORM_CONTROL hDialog)
 
 void CTestPlatform::UnlockDialog(DUI_PLATFORM_CONTROL hDialog)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("UnlockDialog", QD_TEST_ARGS(hDialog));
+    TLock lock(m_Lock);
+    Note(EOperation::UnlockDialog, QD_TEST_ARGS(hDialog));
     auto it = m_Dialogs.find(hDialog);
     if (it != m_Dialogs.end())
         it->second.bLocked = false;
@@ -360,7 +429,7 @@ void CTestPlatform::UnlockDialog(DUI_PLATFORM_CONTROL hDialog)
 void CTestPlatform::MoveControl(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nX, int nY, int nWidth,
                                 int nHeight)
 {
-    Change("MoveControl", QD_TEST_ARGS(Text(szControlType), hControl, nX, nY, nWidth, nHeight), hControl, [&](Control& c) {
+    Change(EOperation::MoveControl, QD_TEST_ARGS(Text(szControlType), hControl, nX, nY, nWidth, nHeight), hControl, [&](Control& c) {
         c.nX = nX;
         c.nY = nY;
         c.nWidth = nWidth;
@@ -373,7 +442,7 @@ void CTestPlatform::MoveControl(const char* szControlType, DUI_PLATFORM_CONTROL 
 void CTestPlatform::SetCaption(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szCaption,
                                const char* szShortcut, int nRow, int nColumn)
 {
-    Change("SetCaption", QD_TEST_ARGS(Text(szControlType), hControl, Text(szCaption), Text(szShortcut), nRow, nColumn),
+    Change(EOperation::SetCaption, QD_TEST_ARGS(Text(szControlType), hControl, Text(szCaption), Text(szShortcut), nRow, nColumn),
            hControl, [&](Control& c) {
                c.strCaption = Text(szCaption);
                c.strShortcut = Text(szShortcut);
@@ -383,22 +452,22 @@ void CTestPlatform::SetCaption(const char* szControlType, DUI_PLATFORM_CONTROL h
 void CTestPlatform::SetPrefix(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szPrefix, int nRow,
                               int nColumn)
 {
-    Change("SetPrefix", QD_TEST_ARGS(Text(szControlType), hControl, Text(szPrefix), nRow, nColumn), hControl,
+    Change(EOperation::SetPrefix, QD_TEST_ARGS(Text(szControlType), hControl, Text(szPrefix), nRow, nColumn), hControl,
            [&](Control& c) { c.strPrefix = Text(szPrefix); });
 }
 
 void CTestPlatform::SetSuffix(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szSuffix, int nRow,
                               int nColumn)
 {
-    Change("SetSuffix", QD_TEST_ARGS(Text(szControlType), hControl, Text(szSuffix), nRow, nColumn), hControl,
+    Change(EOperation::SetSuffix, QD_TEST_ARGS(Text(szControlType), hControl, Text(szSuffix), nRow, nColumn), hControl,
            [&](Control& c) { c.strSuffix = Text(szSuffix); });
 }
 
 void CTestPlatform::SetImage(const char* szControlType, DUI_PLATFORM_CONTROL hControl, IQDStream* pImageData, int nRow,
                              int nColumn)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("SetImage", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
+    TLock lock(m_Lock);
+    Note(EOperation::SetImage, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
     Control* pControl = Find(hControl);
     if (pControl == nullptr || pImageData == nullptr)
         return;
@@ -428,23 +497,23 @@ void CTestPlatform::SetImage(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 
 void CTestPlatform::SetSystemImage(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int eSystemImageType)
 {
-    Change("SetSystemImage", QD_TEST_ARGS(Text(szControlType), hControl, eSystemImageType), hControl,
+    Change(EOperation::SetSystemImage, QD_TEST_ARGS(Text(szControlType), hControl, eSystemImageType), hControl,
            [&](Control& c) { c.nSystemImage = eSystemImageType; });
 }
 
 void CTestPlatform::SetAnimation(const char* szControlType, DUI_PLATFORM_CONTROL hControl, IQDStream*, int nRow,
                                  int nColumn)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("SetAnimation", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
+    TLock lock(m_Lock);
+    Note(EOperation::SetAnimation, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
 }
 
 void CTestPlatform::SetValueString(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szValue,
                                    int nRow, int nColumn)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    TLock lock(m_Lock);
     Control* pControl = Find(hControl);
-    Note("SetValueString", QD_TEST_ARGS(Text(szControlType), hControl, Shown(pControl, szValue), nRow, nColumn));
+    Note(EOperation::SetValueString, QD_TEST_ARGS(Text(szControlType), hControl, Shown(pControl, szValue), nRow, nColumn));
     if (pControl == nullptr)
         return;
     pControl->strValue = Text(szValue);
@@ -461,8 +530,8 @@ void CTestPlatform::SetValueString(const char* szControlType, DUI_PLATFORM_CONTR
 void CTestPlatform::GetValueString(const char* szControlType, DUI_PLATFORM_CONTROL hControl, CQDString* pValue,
                                    int nRow, int nColumn)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("GetValueString", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
+    TLock lock(m_Lock);
+    Note(EOperation::GetValueString, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
     Control* pControl = Find(hControl);
     if (pControl == nullptr || pValue == nullptr)
         return;
@@ -479,21 +548,21 @@ void CTestPlatform::GetValueString(const char* szControlType, DUI_PLATFORM_CONTR
 void CTestPlatform::SetValueLong(const char* szControlType, DUI_PLATFORM_CONTROL hControl, long lValue, int nRow,
                                  int nColumn)
 {
-    Change("SetValueLong", QD_TEST_ARGS(Text(szControlType), hControl, lValue, nRow, nColumn), hControl,
+    Change(EOperation::SetValueLong, QD_TEST_ARGS(Text(szControlType), hControl, lValue, nRow, nColumn), hControl,
            [&](Control& c) { c.lValue = lValue; });
 }
 
 long CTestPlatform::GetValueLong(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
-    return Query("GetValueLong", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, -1L,
+    return Query(EOperation::GetValueLong, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, -1L,
                  [](Control& c) { return c.lValue; });
 }
 
 void CTestPlatform::SetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL hControl, CQDDateTime* pValue, int nRow,
                                 int nColumn)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("SetDateTime", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
+    TLock lock(m_Lock);
+    Note(EOperation::SetDateTime, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
     Control* pControl = Find(hControl);
     if (pControl == nullptr || pValue == nullptr)
         return;
@@ -507,8 +576,8 @@ void CTestPlatform::SetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL 
 void CTestPlatform::GetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL hControl, CQDDateTime* pValue, int nRow,
                                 int nColumn)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("GetDateTime", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
+    TLock lock(m_Lock);
+    Note(EOperation::GetDateTime, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
     Control* pControl = Find(hControl);
     if (pControl != nullptr && pValue != nullptr && pControl->bHasDateTime)
         *pValue = pControl->dateTime;
@@ -517,14 +586,14 @@ void CTestPlatform::GetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL 
 void CTestPlatform::SetState(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nState, int nRow,
                              int nColumn)
 {
-    Change("SetState", QD_TEST_ARGS(Text(szControlType), hControl, nState, nRow, nColumn), hControl, [&](Control& c) {
+    Change(EOperation::SetState, QD_TEST_ARGS(Text(szControlType), hControl, nState, nRow, nColumn), hControl, [&](Control& c) {
         c.nState = (nState == DUI_CHECK_OFF || nState == DUI_CHECK_ON) ? nState : DUI_CHECK_MIXED;
     });
 }
 
 int CTestPlatform::GetState(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
-    return Query("GetState", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, -1,
+    return Query(EOperation::GetState, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, -1,
                  [](Control& c) { return c.nState; });
 }
 
@@ -533,48 +602,47 @@ int CTestPlatform::GetState(const char* szControlType, DUI_PLATFORM_CONTROL hCon
 void CTestPlatform::SetEnabled(const char* szControlType, DUI_PLATFORM_CONTROL hControl, bool bValue, int nRow,
                                int nColumn)
 {
-    Change("SetEnabled", QD_TEST_ARGS(Text(szControlType), hControl, bValue, nRow, nColumn), hControl,
+    Change(EOperation::SetEnabled, QD_TEST_ARGS(Text(szControlType), hControl, bValue, nRow, nColumn), hControl,
            [&](Control& c) { c.bEnabled = bValue; });
 }
 
 bool CTestPlatform::IsEnabled(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
-    return Query("IsEnabled", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, false,
+    return Query(EOperation::IsEnabled, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, false,
                  [](Control& c) { return c.bEnabled; });
 }
 
 void CTestPlatform::SetVisible(const char* szControlType, DUI_PLATFORM_CONTROL hControl, bool bValue, int nRow,
                                int nColumn)
 {
-    Change("SetVisible", QD_TEST_ARGS(Text(szControlType), hControl, bValue, nRow, nColumn), hControl,
+    Change(EOperation::SetVisible, QD_TEST_ARGS(Text(szControlType), hControl, bValue, nRow, nColumn), hControl,
            [&](Control& c) { c.bVisible = bValue; });
 }
 
 bool CTestPlatform::IsVisible(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
-    return Query("IsVisible", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, false,
+    return Query(EOperation::IsVisible, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, false,
                  [](Control& c) { return c.bVisible; });
 }
 
 bool CTestPlatform::SetFocus(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("SetFocus", QD_TEST_ARGS(Text(szControlType), hControl));
+    TLock lock(m_Lock);
+    Note(EOperation::SetFocus, QD_TEST_ARGS(Text(szControlType), hControl));
     if (Find(hControl) == nullptr)
         return false;
-    for (auto& entry : m_Controls)
-        entry.second.bFocus = entry.first == hControl;
+    ForEachControl([&](DUI_PLATFORM_CONTROL h, Control& control) { control.bFocus = h == hControl; });
     return true;
 }
 
 bool CTestPlatform::IsFocus(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    return Query("IsFocus", QD_TEST_ARGS(Text(szControlType), hControl), hControl, false, [](Control& c) { return c.bFocus; });
+    return Query(EOperation::IsFocus, QD_TEST_ARGS(Text(szControlType), hControl), hControl, false, [](Control& c) { return c.bFocus; });
 }
 
 void CTestPlatform::ClearEnumList(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
-    Change("ClearEnumList", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, [&](Control& c) {
+    Change(EOperation::ClearEnumList, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, [&](Control& c) {
         c.entries.clear();
         c.selected.clear();
     });
@@ -583,7 +651,7 @@ void CTestPlatform::ClearEnumList(const char* szControlType, DUI_PLATFORM_CONTRO
 void CTestPlatform::SetRange(const char* szControlType, DUI_PLATFORM_CONTROL hControl, long lMin, long lMax, int nRow,
                              int nColumn)
 {
-    Change("SetRange", QD_TEST_ARGS(Text(szControlType), hControl, lMin, lMax, nRow, nColumn), hControl, [&](Control& c) {
+    Change(EOperation::SetRange, QD_TEST_ARGS(Text(szControlType), hControl, lMin, lMax, nRow, nColumn), hControl, [&](Control& c) {
         c.lMin = lMin;
         c.lMax = lMax;
     });
@@ -592,15 +660,15 @@ void CTestPlatform::SetRange(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 void CTestPlatform::SetDropDownHeight(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nItemCount,
                                       int nRow, int nColumn)
 {
-    Change("SetDropDownHeight", QD_TEST_ARGS(Text(szControlType), hControl, nItemCount, nRow, nColumn), hControl,
+    Change(EOperation::SetDropDownHeight, QD_TEST_ARGS(Text(szControlType), hControl, nItemCount, nRow, nColumn), hControl,
            [&](Control& c) { c.nDropDownHeight = nItemCount; });
 }
 
 void CTestPlatform::GetClientSize(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int* pnWidth, int* pnHeight,
                                   int nRow, int nColumn)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("GetClientSize", QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
+    TLock lock(m_Lock);
+    Note(EOperation::GetClientSize, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
     if (pnWidth != nullptr)
         *pnWidth = 600;
     if (pnHeight != nullptr)
@@ -612,21 +680,21 @@ void CTestPlatform::GetClientSize(const char* szControlType, DUI_PLATFORM_CONTRO
 void CTestPlatform::ShowErrorMessageBox(DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage, const char* szTitle,
                                         bool)
 {
-    ShowAlert("ShowErrorMessageBox", hDialogParent, szMessage, szTitle);
+    ShowAlert(EOperation::ShowErrorMessageBox, hDialogParent, szMessage, szTitle);
 }
 
 bool CTestPlatform::ShowConfirmMessageBox(DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
                                           const char* szTitle)
 {
-    return ShowConfirm("ShowConfirmMessageBox", hDialogParent, szMessage, szTitle);
+    return ShowConfirm(EOperation::ShowConfirmMessageBox, hDialogParent, szMessage, szTitle);
 }
 
 int CTestPlatform::Show3StateConfirmMessageBox(DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
                                                const char* szTitle)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("Show3StateConfirmMessageBox", QD_TEST_ARGS(hDialogParent, Text(szMessage), Text(szTitle)));
-    m_MessageBoxes.push_back({"Show3StateConfirmMessageBox", BoxParent(hDialogParent), Text(szMessage), Text(szTitle)});
+    TLock lock(m_Lock);
+    Note(EOperation::Show3StateConfirmMessageBox, QD_TEST_ARGS(hDialogParent, Text(szMessage), Text(szTitle)));
+    m_MessageBoxes.push_back({Name(EOperation::Show3StateConfirmMessageBox), BoxParent(hDialogParent), Text(szMessage), Text(szTitle)});
     if (m_3StateAnswers.empty())
         return -1;
     int nAnswer = m_3StateAnswers.front();
@@ -637,56 +705,56 @@ int CTestPlatform::Show3StateConfirmMessageBox(DUI_PLATFORM_CONTROL hDialogParen
 void CTestPlatform::ShowInformationMessageBox(DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
                                               const char* szTitle)
 {
-    ShowAlert("ShowInformationMessageBox", hDialogParent, szMessage, szTitle);
+    ShowAlert(EOperation::ShowInformationMessageBox, hDialogParent, szMessage, szTitle);
 }
 
 bool CTestPlatform::ShowInformationConfirmMessageBox(DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
                                                      const char* szTitle)
 {
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
+        TLock lock(m_Lock);
         if (m_Dialogs.count(hDialogParent) == 0)
         {
             // Only over a known dialog: nothing is shown and no answer is used.
-            Note("ShowInformationConfirmMessageBox", QD_TEST_ARGS(hDialogParent, Text(szMessage), Text(szTitle)));
+            Note(EOperation::ShowInformationConfirmMessageBox, QD_TEST_ARGS(hDialogParent, Text(szMessage), Text(szTitle)));
             return false;
         }
     }
-    return ShowConfirm("ShowInformationConfirmMessageBox", hDialogParent, szMessage, szTitle);
+    return ShowConfirm(EOperation::ShowInformationConfirmMessageBox, hDialogParent, szMessage, szTitle);
 }
 
 bool CTestPlatform::ShowWarningConfirmMessageBox(DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
                                                  const char* szTitle)
 {
-    return ShowConfirm("ShowWarningConfirmMessageBox", hDialogParent, szMessage, szTitle);
+    return ShowConfirm(EOperation::ShowWarningConfirmMessageBox, hDialogParent, szMessage, szTitle);
 }
 
 bool CTestPlatform::ShowWarningYesNoMessageBox(DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
                                                const char* szTitle)
 {
-    return ShowConfirm("ShowWarningYesNoMessageBox", hDialogParent, szMessage, szTitle);
+    return ShowConfirm(EOperation::ShowWarningYesNoMessageBox, hDialogParent, szMessage, szTitle);
 }
 
 void CTestPlatform::ShowWarningMessageBox(DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
                                           const char* szTitle, bool)
 {
-    ShowAlert("ShowWarningMessageBox", hDialogParent, szMessage, szTitle);
+    ShowAlert(EOperation::ShowWarningMessageBox, hDialogParent, szMessage, szTitle);
 }
 
 // ---- files ----
 
 int CTestPlatform::CompareFilePath(const char* szFilePath1, const char* szFilePath2)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("CompareFilePath", QD_TEST_ARGS(Text(szFilePath1), Text(szFilePath2)));
+    TLock lock(m_Lock);
+    Note(EOperation::CompareFilePath, QD_TEST_ARGS(Text(szFilePath1), Text(szFilePath2)));
     return std::strcmp(szFilePath1 == nullptr ? "" : szFilePath1, szFilePath2 == nullptr ? "" : szFilePath2);
 }
 
 CQDString CTestPlatform::ShowOpenFolderDialog(DUI_PLATFORM_CONTROL hDialogParent, const char* szTitle,
                                               const char* szDefPath)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("ShowOpenFolderDialog", QD_TEST_ARGS(hDialogParent, Text(szTitle), Text(szDefPath)));
+    TLock lock(m_Lock);
+    Note(EOperation::ShowOpenFolderDialog, QD_TEST_ARGS(hDialogParent, Text(szTitle), Text(szDefPath)));
     if (m_ChooserAnswers.empty())
         return CQDString();
     std::string strPath = m_ChooserAnswers.front();
@@ -697,11 +765,11 @@ CQDString CTestPlatform::ShowOpenFolderDialog(DUI_PLATFORM_CONTROL hDialogParent
 CQDString CTestPlatform::ShowSaveOpenFileDialog(DUI_PLATFORM_CONTROL hDialogParent, const char* szTitle,
                                                 const char* szDefPath, const DUI_FILE_TYPE_LIST& types, bool bOpen)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    TLock lock(m_Lock);
     std::string strTypes;
     for (const DUI_FILE_TYPE& type : types)
         strTypes += std::string(strTypes.empty() ? "" : "|") + type.first.GetBuffer() + ":" + type.second.GetBuffer();
-    Note("ShowSaveOpenFileDialog", QD_TEST_ARGS(hDialogParent, Text(szTitle), Text(szDefPath), strTypes, bOpen));
+    Note(EOperation::ShowSaveOpenFileDialog, QD_TEST_ARGS(hDialogParent, Text(szTitle), Text(szDefPath), strTypes, bOpen));
     if (m_ChooserAnswers.empty())
         return CQDString();
     std::string strPath = m_ChooserAnswers.front();
@@ -714,14 +782,14 @@ CQDString CTestPlatform::ShowSaveOpenFileDialog(DUI_PLATFORM_CONTROL hDialogPare
 void CTestPlatform::AddColumn(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szCaption,
                               int nWidth)
 {
-    Change("AddColumn", QD_TEST_ARGS(Text(szControlType), hControl, Text(szCaption), nWidth), hControl,
+    Change(EOperation::AddColumn, QD_TEST_ARGS(Text(szControlType), hControl, Text(szCaption), nWidth), hControl,
            [&](Control& c) { c.columns.emplace_back(Text(szCaption), nWidth); });
 }
 
 void CTestPlatform::Sort(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nColumn, int eOrder)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("Sort", QD_TEST_ARGS(Text(szControlType), hControl, nColumn, eOrder));
+    TLock lock(m_Lock);
+    Note(EOperation::Sort, QD_TEST_ARGS(Text(szControlType), hControl, nColumn, eOrder));
     Control* pControl = Find(hControl);
     if (pControl == nullptr || eOrder == 0)
         return;
@@ -734,8 +802,8 @@ void CTestPlatform::Sort(const char* szControlType, DUI_PLATFORM_CONTROL hContro
 void CTestPlatform::InsertString(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex,
                                  const char* szValue)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("InsertString", QD_TEST_ARGS(Text(szControlType), hControl, nIndex, Text(szValue)));
+    TLock lock(m_Lock);
+    Note(EOperation::InsertString, QD_TEST_ARGS(Text(szControlType), hControl, nIndex, Text(szValue)));
     Control* pControl = Find(hControl);
     if (pControl == nullptr)
         return;
@@ -746,8 +814,8 @@ void CTestPlatform::InsertString(const char* szControlType, DUI_PLATFORM_CONTROL
 
 void CTestPlatform::RemoveAt(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("RemoveAt", QD_TEST_ARGS(Text(szControlType), hControl, nIndex));
+    TLock lock(m_Lock);
+    Note(EOperation::RemoveAt, QD_TEST_ARGS(Text(szControlType), hControl, nIndex));
     Control* pControl = Find(hControl);
     if (pControl == nullptr || nIndex < 0 || nIndex >= static_cast<int>(pControl->entries.size()))
         return;
@@ -761,13 +829,18 @@ void CTestPlatform::RemoveAt(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 
 void CTestPlatform::AddItemString(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szValue)
 {
-    Change("AddItemString", QD_TEST_ARGS(Text(szControlType), hControl, Text(szValue)), hControl,
-           [&](Control& c) { c.entries.push_back(Text(szValue)); });
+    Change(EOperation::AddItemString, QD_TEST_ARGS(Text(szControlType), hControl, Text(szValue)), hControl,
+           [&](Control& c) {
+               // Room for a typical list at once, not grown one entry at a time.
+               if (c.entries.capacity() == 0)
+                   c.entries.reserve(8);
+               c.entries.push_back(Text(szValue));
+           });
 }
 
 void CTestPlatform::RemoveAll(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    Change("RemoveAll", QD_TEST_ARGS(Text(szControlType), hControl), hControl, [&](Control& c) {
+    Change(EOperation::RemoveAll, QD_TEST_ARGS(Text(szControlType), hControl), hControl, [&](Control& c) {
         c.entries.clear();
         c.cells.clear();
         c.selected.clear();
@@ -776,14 +849,14 @@ void CTestPlatform::RemoveAll(const char* szControlType, DUI_PLATFORM_CONTROL hC
 
 int CTestPlatform::GetCount(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    return Query("GetCount", QD_TEST_ARGS(Text(szControlType), hControl), hControl, 0,
+    return Query(EOperation::GetCount, QD_TEST_ARGS(Text(szControlType), hControl), hControl, 0,
                  [](Control& c) { return static_cast<int>(c.entries.size()); });
 }
 
 void CTestPlatform::SelectItem(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("SelectItem", QD_TEST_ARGS(Text(szControlType), hControl, nIndex));
+    TLock lock(m_Lock);
+    Note(EOperation::SelectItem, QD_TEST_ARGS(Text(szControlType), hControl, nIndex));
     Control* pControl = Find(hControl);
     if (pControl == nullptr)
         return;
@@ -794,8 +867,8 @@ void CTestPlatform::SelectItem(const char* szControlType, DUI_PLATFORM_CONTROL h
 
 void CTestPlatform::UpSelected(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("UpSelected", QD_TEST_ARGS(Text(szControlType), hControl));
+    TLock lock(m_Lock);
+    Note(EOperation::UpSelected, QD_TEST_ARGS(Text(szControlType), hControl));
     Control* pControl = Find(hControl);
     if (pControl == nullptr || pControl->selected.size() != 1 || pControl->selected[0] <= 0)
         return;
@@ -806,8 +879,8 @@ void CTestPlatform::UpSelected(const char* szControlType, DUI_PLATFORM_CONTROL h
 
 void CTestPlatform::DownSelected(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("DownSelected", QD_TEST_ARGS(Text(szControlType), hControl));
+    TLock lock(m_Lock);
+    Note(EOperation::DownSelected, QD_TEST_ARGS(Text(szControlType), hControl));
     Control* pControl = Find(hControl);
     if (pControl == nullptr || pControl->selected.size() != 1 ||
         pControl->selected[0] + 1 >= static_cast<int>(pControl->entries.size()))
@@ -819,13 +892,13 @@ void CTestPlatform::DownSelected(const char* szControlType, DUI_PLATFORM_CONTROL
 
 void CTestPlatform::ClearSelected(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    Change("ClearSelected", QD_TEST_ARGS(Text(szControlType), hControl), hControl, [&](Control& c) { c.selected.clear(); });
+    Change(EOperation::ClearSelected, QD_TEST_ARGS(Text(szControlType), hControl), hControl, [&](Control& c) { c.selected.clear(); });
 }
 
 int CTestPlatform::GetSelectedIndex(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("GetSelectedIndex", QD_TEST_ARGS(Text(szControlType), hControl, nIndex));
+    TLock lock(m_Lock);
+    Note(EOperation::GetSelectedIndex, QD_TEST_ARGS(Text(szControlType), hControl, nIndex));
     Control* pControl = Find(hControl);
     if (pControl == nullptr || nIndex < 0 || nIndex >= static_cast<int>(pControl->selected.size()))
         return -1;
@@ -836,7 +909,7 @@ int CTestPlatform::GetSelectedIndex(const char* szControlType, DUI_PLATFORM_CONT
 
 int CTestPlatform::GetSelectedCount(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    return Query("GetSelectedCount", QD_TEST_ARGS(Text(szControlType), hControl), hControl, -1,
+    return Query(EOperation::GetSelectedCount, QD_TEST_ARGS(Text(szControlType), hControl), hControl, -1,
                  [](Control& c) { return static_cast<int>(c.selected.size()); });
 }
 
@@ -847,8 +920,8 @@ void CTestPlatform::PostControlEvent(const char* szControlType, DUI_PLATFORM_CON
 {
     IDUICtrlEventIF* pEventIF = nullptr;
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        Note("PostControlEvent", QD_TEST_ARGS(Text(szControlType), hControl, nEventId));
+        TLock lock(m_Lock);
+        Note(EOperation::PostControlEvent, QD_TEST_ARGS(Text(szControlType), hControl, nEventId));
         Control* pControl = Find(hControl);
         if (pControl == nullptr)
             return;
@@ -861,6 +934,6 @@ void CTestPlatform::PostControlEvent(const char* szControlType, DUI_PLATFORM_CON
 
 void CTestPlatform::DUIEventCallback(DUI_PLATFORM_CONTROL hControl, const char* szEventName, void*)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    Note("DUIEventCallback", QD_TEST_ARGS(hControl, Text(szEventName)));
+    TLock lock(m_Lock);
+    Note(EOperation::DUIEventCallback, QD_TEST_ARGS(hControl, Text(szEventName)));
 }

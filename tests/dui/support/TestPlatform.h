@@ -12,13 +12,28 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <thread>
 #include <vector>
 
 #include "DUIPlatformIF.h"
 #include "QDDateTime.h"
+
+// Every operation of the platform, in the order of the interface; each has one call counter.
+#define QD_TEST_PLATFORM_OPERATIONS(X) \
+    X(CreatePlatformControl) X(DestroyPlatformControl) X(ShowDialog) X(SetDialogCaption) X(ResizeDialog) \
+    X(EndDialog) X(LockDialog) X(UnlockDialog) X(MoveControl) X(SetCaption) X(SetPrefix) X(SetSuffix) \
+    X(SetImage) X(SetSystemImage) X(SetAnimation) X(SetValueString) X(GetValueString) X(SetValueLong) \
+    X(GetValueLong) X(SetDateTime) X(GetDateTime) X(SetState) X(GetState) X(SetEnabled) X(IsEnabled) \
+    X(SetVisible) X(IsVisible) X(SetFocus) X(IsFocus) X(ClearEnumList) X(SetRange) X(SetDropDownHeight) \
+    X(GetClientSize) X(ShowErrorMessageBox) X(ShowConfirmMessageBox) X(Show3StateConfirmMessageBox) \
+    X(ShowInformationMessageBox) X(ShowInformationConfirmMessageBox) X(ShowWarningConfirmMessageBox) \
+    X(ShowWarningYesNoMessageBox) X(ShowWarningMessageBox) X(CompareFilePath) X(ShowOpenFolderDialog) \
+    X(ShowSaveOpenFileDialog) X(AddColumn) X(Sort) X(InsertString) X(RemoveAt) X(AddItemString) X(RemoveAll) \
+    X(GetCount) X(SelectItem) X(UpSelected) X(DownSelected) X(ClearSelected) X(GetSelectedIndex) \
+    X(GetSelectedCount) X(PostControlEvent) X(DUIEventCallback)
 
 class CTestPlatform : public IDUIPlatformIF
 {
@@ -178,6 +193,9 @@ public:
     void DUIEventCallback(DUI_PLATFORM_CONTROL hControl, const char* szEventName, void* pParam) override;
 
 private:
+    static constexpr DUI_PLATFORM_CONTROL FIRST_HANDLE = 0x1000;
+    static constexpr DUI_PLATFORM_CONTROL HANDLE_STEP = 0x10;
+
     struct Dialog
     {
         DUI_PLATFORM_CONTROL hParent = 0;
@@ -190,46 +208,115 @@ private:
         int nResult = 0;
     };
 
+    enum class EOperation
+    {
+#define QD_TEST_PLATFORM_ENUM(name) name,
+        QD_TEST_PLATFORM_OPERATIONS(QD_TEST_PLATFORM_ENUM)
+#undef QD_TEST_PLATFORM_ENUM
+        Count
+    };
+    static const char* Name(EOperation eOperation);
+
+    // A lock for the short sections of every call: one atomic exchange when it is free; a thread
+    // that finds it held gives way until it is free.
+    class CSpinLock
+    {
+    public:
+        void lock()
+        {
+            while (m_bHeld.exchange(true, std::memory_order_acquire))
+                while (m_bHeld.load(std::memory_order_relaxed))
+                    std::this_thread::yield();
+        }
+        bool try_lock() { return !m_bHeld.exchange(true, std::memory_order_acquire); }
+        void unlock() { m_bHeld.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> m_bHeld{false};
+    };
+    using TLock = std::lock_guard<CSpinLock>;
+
+    // The control of one handle; a destroyed one stays until its block goes.
+    struct Slot
+    {
+        Control control;
+        bool bLive = false;
+    };
+    // The slots of SLOTS_PER_BLOCK handles in a row; freed (null) once every handle of it is given
+    // out and none of them is a live control.
+    struct Block
+    {
+        std::unique_ptr<Slot[]> pSlots;
+        size_t nLive = 0;
+    };
+    static constexpr size_t SLOTS_PER_BLOCK = 64;
+
     // Counts the call and, when recording, keeps "Operation(arguments)". Called with the lock held.
-    void Note(const char* szOperation, const std::string& strArguments);
+    void Note(EOperation eOperation, const std::string& strArguments);
     // The control of a handle, or null. Called with the lock held.
     Control* Find(DUI_PLATFORM_CONTROL hControl);
+    // The slot of a live control's handle, or null; with its block when pBlock is given.
+    Slot* FindSlot(DUI_PLATFORM_CONTROL hControl, Block** pBlock = nullptr);
+    // fn(handle, control) for every live control, in the order they were made.
+    template <class TFn>
+    void ForEachControl(TFn fn)
+    {
+        const size_t nSlots = GetSlotCount();
+        for (size_t i = 0; i < nSlots; ++i)
+        {
+            const Block& block = m_Blocks[i / SLOTS_PER_BLOCK];
+            if (block.pSlots == nullptr)
+            {
+                i += SLOTS_PER_BLOCK - 1;
+                continue;
+            }
+            Slot& slot = block.pSlots[i % SLOTS_PER_BLOCK];
+            if (slot.bLive)
+                fn(m_hFirstSlot + i * HANDLE_STEP, slot.control);
+        }
+    }
     // A known dialog stays the parent, anything else becomes 0 (the main window).
     DUI_PLATFORM_CONTROL BoxParent(DUI_PLATFORM_CONTROL hDialogParent) const;
-    bool ShowConfirm(const char* szKind, DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
+    bool ShowConfirm(EOperation eKind, DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
                      const char* szTitle);
-    void ShowAlert(const char* szKind, DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
+    void ShowAlert(EOperation eKind, DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
                    const char* szTitle);
     DUI_PLATFORM_CONTROL NewHandle();
+    // Forgets the freed blocks at the front.
+    void DropFreeBlocks();
     // Notes the call and, for a known handle, changes its control.
     template <class TFn>
-    void Change(const char* szOperation, const std::string& strArguments, DUI_PLATFORM_CONTROL hControl, TFn fn)
+    void Change(EOperation eOperation, const std::string& strArguments, DUI_PLATFORM_CONTROL hControl, TFn fn)
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        Note(szOperation, strArguments);
+        TLock lock(m_Lock);
+        Note(eOperation, strArguments);
         if (Control* pControl = Find(hControl))
             fn(*pControl);
     }
     // Notes the call and answers from the control of a known handle, else none.
     template <class T, class TFn>
-    T Query(const char* szOperation, const std::string& strArguments, DUI_PLATFORM_CONTROL hControl, T none, TFn fn)
+    T Query(EOperation eOperation, const std::string& strArguments, DUI_PLATFORM_CONTROL hControl, T none, TFn fn)
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        Note(szOperation, strArguments);
+        TLock lock(m_Lock);
+        Note(eOperation, strArguments);
         Control* pControl = Find(hControl);
         return pControl == nullptr ? none : fn(*pControl);
     }
 
-    std::mutex m_Mutex;
-    std::condition_variable m_DialogChanged;
-    std::unordered_map<DUI_PLATFORM_CONTROL, Control> m_Controls;
+    CSpinLock m_Lock;
+    std::condition_variable_any m_DialogChanged;
+    // Slot i of all blocks holds the control of handle m_hFirstSlot + i * HANDLE_STEP, for every
+    // handle given out since then (a dialog's is never live). The slots never move; freed blocks
+    // at the front go.
+    std::deque<Block> m_Blocks;
+    DUI_PLATFORM_CONTROL m_hFirstSlot = FIRST_HANDLE;
+    // The number of slots of the handles given out.
+    size_t GetSlotCount() const { return (m_hNext - m_hFirstSlot) / HANDLE_STEP; }
     std::map<DUI_PLATFORM_CONTROL, Dialog> m_Dialogs;
-    DUI_PLATFORM_CONTROL m_hNext = 0x1000;
+    DUI_PLATFORM_CONTROL m_hNext = FIRST_HANDLE;
     std::atomic<bool> m_bRecord{true};
     std::vector<std::string> m_Calls;
-    std::map<std::string, int> m_Counts;
-    // The counter of each operation text already met, by the text's address (counting stays cheap).
-    std::unordered_map<const char*, std::map<std::string, int>::iterator> m_CountByText;
+    int m_Counts[static_cast<int>(EOperation::Count)] = {};
     std::deque<bool> m_ConfirmAnswers;
     std::deque<int> m_3StateAnswers;
     std::deque<std::string> m_ChooserAnswers;
