@@ -57,6 +57,12 @@ constexpr int kMaxTableText = 255;
 constexpr size_t kMaxStrings = 65536;
 constexpr int kMaxInlineLength = 65535;
 
+// A big-endian 16-bit field of a record (the token stream's lengths and ids).
+uint16_t BigEndianWord(const unsigned char* bytes)
+{
+    return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
 void ReleaseDocument(CQDXmlDocument* document)
 {
     if (document != nullptr)
@@ -386,7 +392,7 @@ const unsigned char* CDUIDefineLoader::Take(const unsigned char*& cursor, const 
 
 uint16_t CDUIDefineLoader::TakeWord(const unsigned char*& cursor, const unsigned char* bound) const
 {
-    return CQDByteOrder::GetUInt16(QD_BYTEORDER_BIG_ENDIAN, Take(cursor, bound, 2));
+    return BigEndianWord(Take(cursor, bound, 2));
 }
 
 std::string CDUIDefineLoader::TakeBytes(const unsigned char*& cursor, const unsigned char* bound) const
