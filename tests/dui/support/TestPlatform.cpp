@@ -225,13 +225,6 @@ const char* CTestPlatform::Name(EOperation eOperation)
     return kNames[static_cast<int>(eOperation)];
 }
 
-void CTestPlatform::Note(EOperation eOperation, const std::string& strArguments)
-{
-    ++m_Counts[static_cast<int>(eOperation)];
-    if (m_bRecord)
-        m_Calls.push_back(std::string(Name(eOperation)) + "(" + strArguments + ")");
-}
-
 CTestPlatform::Control* CTestPlatform::Find(DUI_PLATFORM_CONTROL hControl)
 {
     Slot* pSlot = FindSlot(hControl);
@@ -252,6 +245,13 @@ CTestPlatform::Slot* CTestPlatform::FindSlot(DUI_PLATFORM_CONTROL hControl, Bloc
     if (pBlock != nullptr)
         *pBlock = &block;
     return &block.pSlots[nIndex % SLOTS_PER_BLOCK];
+}
+
+void CTestPlatform::Note(EOperation eOperation, const std::string& strArguments)
+{
+    ++m_Counts[static_cast<int>(eOperation)];
+    if (m_bRecord)
+        m_Calls.push_back(std::string(Name(eOperation)) + "(" + strArguments + ")");
 }
 
 DUI_PLATFORM_CONTROL CTestPlatform::BoxParent(DUI_PLATFORM_CONTROL hDialogParent) const

@@ -255,6 +255,8 @@ private:
     void Note(EOperation eOperation, const std::string& strArguments);
     // The control of a handle, or null. Called with the lock held.
     Control* Find(DUI_PLATFORM_CONTROL hControl);
+    // The number of slots of the handles given out.
+    size_t GetSlotCount() const { return (m_hNext - m_hFirstSlot) / HANDLE_STEP; }
     // The slot of a live control's handle, or null; with its block when pBlock is given.
     Slot* FindSlot(DUI_PLATFORM_CONTROL hControl, Block** pBlock = nullptr);
     // fn(handle, control) for every live control, in the order they were made.
@@ -310,8 +312,6 @@ private:
     // at the front go.
     std::deque<Block> m_Blocks;
     DUI_PLATFORM_CONTROL m_hFirstSlot = FIRST_HANDLE;
-    // The number of slots of the handles given out.
-    size_t GetSlotCount() const { return (m_hNext - m_hFirstSlot) / HANDLE_STEP; }
     std::map<DUI_PLATFORM_CONTROL, Dialog> m_Dialogs;
     DUI_PLATFORM_CONTROL m_hNext = FIRST_HANDLE;
     std::atomic<bool> m_bRecord{true};
