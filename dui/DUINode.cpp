@@ -333,11 +333,16 @@ void CDUINode::GenerateChildren(CDUIManager* pManager, CDUIPane* pPane)
     QD_WRAP_BEGIN
     for (CDUINodeIterator it = GetChildIterator(); !it.IsEnd(); it.Next())
     {
-        // The next child is fetched while this one is generated.
+        // The next child, and the list cell after it, are fetched while this one is generated.
         CDUINodeIterator next = it;
         next.Next();
         if (CDUINode* pNext = next.Get())
+        {
             PrefetchObject(pNext);
+            next.Next();
+            if (!next.IsEnd())
+                PrefetchObject(&*next.GetPosition());
+        }
         it.Get()->Generate(pManager, pPane, this);
     }
     QD_WRAP_END(kModule, kFile)
