@@ -283,7 +283,7 @@ void PrefetchObject(const T* pObject)
 void CDUINode::Generate(CDUIManager* pManager, CDUIPane* pPane, CDUINode* pParent)
 {
     QD_WRAP_BEGIN
-    // The item is first read after the control is made.
+    // The item is mostly read once the control is made.
     if (m_pIOData != nullptr)
         PrefetchObject(m_pIOData);
     IDUIControlIF* pControl = pManager->CreateControl(nullptr, pPane, pParent, this);
