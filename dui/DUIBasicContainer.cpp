@@ -8,6 +8,7 @@
 
 #include "DUINode.h"
 #include "DUIPlatformIF.h"
+#include "DUIXmlTag.h"
 #include "QDException.h"
 #include "QDThread.h"
 #include "QDXmlElement.h"
@@ -270,7 +271,7 @@ void CDUIBasicContainer::CalcChildLayout(CQDXmlElement* pNodeElement, CQDXmlElem
         nX += nIndent;
         w -= nIndent;
     }
-    const bool bTopCaption = pNodeElement != nullptr && pNodeElement->GetAttributeBool("topCaption", false);
+    const bool bTopCaption = pNodeElement != nullptr && DUIAttributeBool(pNodeElement, "topCaption", false);
     const bool bCaptionBeside = bHasCaption && !bTopCaption;
     int64_t nControlPer = info.nControlWidthPer;
     if (nControlPer <= 0)

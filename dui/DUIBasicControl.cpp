@@ -31,20 +31,23 @@ constexpr const char* kFile = "DUIBasicControl";
 // The byte-order mark of a little-endian UTF-16 text file.
 constexpr unsigned char kUtf16LeMark[2] = {0xFF, 0xFE};
 
-// How a control type shows a value.
-enum class EValueKind
+// The text in UTF-8, zero-terminated: its own bytes when it is UTF-8 already, else those of its
+// converted copy, which strHold then keeps.
+const char* Utf8Text(const CQDString& str, CQDString& strHold)
 {
-    Text,
-    Long,
-    DateTime,
-    Check,
-    ThreeState,
-    DropDown,
-    Image,
-    Animation
-};
+    if (str.GetCharset() == QD_CHARSET_UTF8)
+        return str.GetBuffer();
+    strHold = str.Convert(QD_CHARSET_UTF8);
+    return strHold.GetBuffer();
+}
 
-EValueKind ValueKind(const CQDString& strType)
+} // namespace
+
+CDUIBasicControl::CDUIBasicControl(bool bTextAsCaption) : m_bTextAsCaption(bTextAsCaption) {}
+
+CDUIBasicControl::~CDUIBasicControl() = default;
+
+CDUIBasicControl::EValueKind CDUIBasicControl::ValueKindOf(const CQDString& strType)
 {
     static const struct
     {
@@ -61,17 +64,6 @@ EValueKind ValueKind(const CQDString& strType)
             return kind.eKind;
     return EValueKind::Text;
 }
-
-CQDString Utf8(const CQDString& str)
-{
-    return str.GetCharset() == QD_CHARSET_UTF8 ? str : str.Convert(QD_CHARSET_UTF8);
-}
-
-} // namespace
-
-CDUIBasicControl::CDUIBasicControl(bool bTextAsCaption) : m_bTextAsCaption(bTextAsCaption) {}
-
-CDUIBasicControl::~CDUIBasicControl() = default;
 
 DUI_LAYOUT_RECTS CDUIBasicControl::GetLayoutRects() { return m_LayoutInfo; }
 
@@ -119,7 +111,11 @@ void CDUIBasicControl::Attach(CDUIManager* pManager, IDUIPlatformIF* pPlatform, 
     m_pPane = pPane;
     m_pParent = pParent;
     m_pNode = pNode;
-    m_strType = pNode != nullptr ? pNode->GetType() : CQDString();
+    if (pNode != nullptr)
+        m_strType = pNode->GetType();
+    else
+        m_strType = CQDString();
+    m_eValueKind = ValueKindOf(m_strType);
 }
 
 bool CDUIBasicControl::CreateWithLayout(CQDXmlElement* pLayoutElement)
@@ -155,14 +151,20 @@ bool CDUIBasicControl::CreateMainControl()
         this);
     if (m_hControl == 0)
         return false;
-    const CQDString strText = m_pNode != nullptr ? Utf8(m_pNode->GetTextResolved()) : CQDString();
-    if (strText.GetLength() == 0)
+    if (m_pNode == nullptr)
+        return true;
+    CQDString strHold;
+    const char* szText = Utf8Text(m_pNode->GetTextResolved(), strHold);
+    if (*szText == '\0')
         return true;
     if (m_bTextAsCaption)
-        m_pPlatform->SetCaption(Type(), m_hControl, strText.GetBuffer(),
-                                Utf8(m_pNode->GetCaptionShortcut()).GetBuffer(), 0, 0);
+    {
+        CQDString strShortcutHold;
+        m_pPlatform->SetCaption(Type(), m_hControl, szText, Utf8Text(m_pNode->GetCaptionShortcut(), strShortcutHold),
+                                0, 0);
+    }
     else
-        m_pPlatform->SetValueString(Type(), m_hControl, strText.GetBuffer(), 0, 0);
+        m_pPlatform->SetValueString(Type(), m_hControl, szText, 0, 0);
     return true;
     QD_WRAP_END(kModule, kFile)
 }
@@ -447,8 +449,9 @@ void CDUIBasicControl::AddItem(CQDVariant* pValue)
     if (!HasPlatformControl())
         return;
     m_EnumPositions.clear();
-    const CQDString strText = pValue != nullptr ? Utf8(pValue->ToString("")) : CQDString();
-    m_pPlatform->AddItemString(Type(), m_hControl, strText.GetBuffer());
+    const CQDString strValue = pValue != nullptr ? pValue->ToString("") : CQDString();
+    CQDString strHold;
+    m_pPlatform->AddItemString(Type(), m_hControl, Utf8Text(strValue, strHold));
     if (IsType("DropDownList") && GetCount() == 1)
         m_pPlatform->SetEnabled(Type(), m_hControl, m_bEnabled, 0, 0);
     QD_WRAP_END(kModule, kFile)
@@ -460,8 +463,9 @@ void CDUIBasicControl::InsertItem(int nIndex, CQDVariant* pValue)
     if (!HasPlatformControl())
         return;
     m_EnumPositions.clear();
-    const CQDString strText = pValue != nullptr ? Utf8(pValue->ToString("")) : CQDString();
-    m_pPlatform->InsertString(Type(), m_hControl, nIndex, strText.GetBuffer());
+    const CQDString strValue = pValue != nullptr ? pValue->ToString("") : CQDString();
+    CQDString strHold;
+    m_pPlatform->InsertString(Type(), m_hControl, nIndex, Utf8Text(strValue, strHold));
     if (IsType("DropDownList") && GetCount() == 1)
         m_pPlatform->SetEnabled(Type(), m_hControl, m_bEnabled, 0, 0);
     QD_WRAP_END(kModule, kFile)
@@ -507,13 +511,15 @@ void CDUIBasicControl::SetEnumList(CDUIEnumList* pEnumList)
     }
     // An entry without a caption is not shown, so list positions are mapped to the entries shown.
     std::vector<int> positions;
+    positions.reserve(static_cast<size_t>(pEnumList->GetCount()));
+    CQDString strHold;
     int nPosition = 0;
     for (auto it = pEnumList->Begin(); !it.IsEnd(); it.Next(), ++nPosition)
     {
         const CQDString& strCaption = it.Get()->GetCaption();
         if (strCaption.GetLength() == 0)
             continue;
-        m_pPlatform->AddItemString(Type(), m_hControl, Utf8(strCaption).GetBuffer());
+        m_pPlatform->AddItemString(Type(), m_hControl, Utf8Text(strCaption, strHold));
         positions.push_back(nPosition);
     }
     m_EnumPositions.swap(positions);
@@ -539,7 +545,7 @@ void CDUIBasicControl::SetDropDownHeight(int nItemCount)
 void CDUIBasicControl::SetRange(long lMin, long lMax)
 {
     QD_WRAP_BEGIN
-    if (HasPlatformControl() && ValueKind(m_strType) == EValueKind::Long)
+    if (HasPlatformControl() && m_eValueKind == EValueKind::Long)
         m_pPlatform->SetRange(Type(), m_hControl, lMin, lMax, 0, 0);
     QD_WRAP_END(kModule, kFile)
 }
@@ -584,7 +590,7 @@ void CDUIBasicControl::SetValue(CQDVariant* pValue, int nRow, int nColumn)
     QD_WRAP_BEGIN
     if (!HasPlatformControl() || pValue == nullptr)
         return;
-    switch (ValueKind(m_strType))
+    switch (m_eValueKind)
     {
     case EValueKind::Long:
         m_pPlatform->SetValueLong(Type(), m_hControl, pValue->ToLong(0), nRow, nColumn);
@@ -614,15 +620,18 @@ void CDUIBasicControl::SetValue(CQDVariant* pValue, int nRow, int nColumn)
         IQDStream* pStream = m_pManager->GetImageStream(strName.GetBuffer());
         if (pStream == nullptr)
             break;
-        if (ValueKind(m_strType) == EValueKind::Image)
+        if (m_eValueKind == EValueKind::Image)
             m_pPlatform->SetImage(Type(), m_hControl, pStream, nRow, nColumn);
         else
             m_pPlatform->SetAnimation(Type(), m_hControl, pStream, nRow, nColumn);
         break;
     }
     case EValueKind::Text:
-        m_pPlatform->SetValueString(Type(), m_hControl, Utf8(pValue->ToString("")).GetBuffer(), nRow, nColumn);
+    {
+        CQDString strHold;
+        m_pPlatform->SetValueString(Type(), m_hControl, Utf8Text(pValue->ToString(""), strHold), nRow, nColumn);
         break;
+    }
     }
     QD_WRAP_END(kModule, kFile)
 }
@@ -638,7 +647,7 @@ void CDUIBasicControl::GetValue(CQDVariant* pValue, int nRow, int nColumn)
     pValue->SetString(strText);
     if (!HasPlatformControl())
         return;
-    switch (ValueKind(m_strType))
+    switch (m_eValueKind)
     {
     case EValueKind::Long:
         pValue->SetLong(static_cast<int32_t>(m_pPlatform->GetValueLong(Type(), m_hControl, nRow, nColumn)));
@@ -740,7 +749,8 @@ void CDUIBasicControl::LoadTextFile(CQDVariant* pFileName, int nRow, int nColumn
     const CQDString strText =
         nEnd > nStart ? CQDString(bytes.data() + nStart, static_cast<int>(nEnd - nStart), QD_CHARSET_UTF16LE)
                       : CQDString(QD_CHARSET_UTF16LE);
-    m_pPlatform->SetValueString(Type(), m_hControl, Utf8(strText).GetBuffer(), nRow, nColumn);
+    CQDString strHold;
+    m_pPlatform->SetValueString(Type(), m_hControl, Utf8Text(strText, strHold), nRow, nColumn);
     QD_WRAP_END(kModule, kFile)
 }
 

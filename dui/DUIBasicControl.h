@@ -146,7 +146,22 @@ protected:
     bool m_bActive = true;
 
 private:
+    // How the control type shows a value, taken from the type name when the control attaches.
+    enum class EValueKind
+    {
+        Text,
+        Long,
+        DateTime,
+        Check,
+        ThreeState,
+        DropDown,
+        Image,
+        Animation
+    };
+    static EValueKind ValueKindOf(const CQDString& strType);
+
     // The enumeration position of each entry that SetEnumList showed, by list position; empty
     // while the list shows no enumeration (positions then count over every entry).
     std::vector<int> m_EnumPositions;
+    EValueKind m_eValueKind = EValueKind::Text;
 };

@@ -83,9 +83,11 @@ void CDUIBasicRadioButtonSet::CreateButtons()
     CDUIEnumList* pEnum = NodeEnumList();
     if (pEnum == nullptr || !HasPlatformControl())
         return;
+    m_Buttons.clear();
     try
     {
-        m_Buttons.assign(static_cast<size_t>(m_nButtonCount), DUI_RADIO_BUTTON{CQDString(""), 0, nullptr});
+        // Each button starts without a type, a platform control or an entry.
+        m_Buttons.resize(static_cast<size_t>(m_nButtonCount));
     }
     catch (const std::bad_alloc&)
     {
@@ -98,11 +100,13 @@ void CDUIBasicRadioButtonSet::CreateButtons()
     int64_t nX = 0;
     int64_t nY = 0;
     const int eAlign = m_pNode->GetTextAlign();
+    static const CQDString s_strFirstType("First_RadioButton");
+    static const CQDString s_strType("RadioButton");
     int i = 0;
     for (auto it = pEnum->Begin(); !it.IsEnd() && i < m_nButtonCount; it.Next(), ++i)
     {
         DUI_RADIO_BUTTON& button = m_Buttons[static_cast<size_t>(i)];
-        button.strType = i == 0 ? "First_RadioButton" : "RadioButton";
+        button.strType = i == 0 ? s_strFirstType : s_strType;
         button.hButton = m_pPlatform->CreatePlatformControl(button.strType.GetBuffer(), m_hControl, eAlign,
                                                             static_cast<int>(nX), static_cast<int>(nY), nWidth,
                                                             nHeight, this);

@@ -267,9 +267,25 @@ CDUINode* CDUINode::CopyFrom(const CDUINode& other)
     return this;
 }
 
+namespace
+{
+// Asks for the object's memory ahead of its use; what the program does stays the same. Nodes and
+// their items were loaded long before their controls are made and are mostly out of the cache.
+template <class T>
+void PrefetchObject(const T* pObject)
+{
+    constexpr size_t kCacheLine = 64;
+    for (size_t nOffset = 0; nOffset < sizeof(T); nOffset += kCacheLine)
+        __builtin_prefetch(reinterpret_cast<const char*>(pObject) + nOffset);
+}
+} // namespace
+
 void CDUINode::Generate(CDUIManager* pManager, CDUIPane* pPane, CDUINode* pParent)
 {
     QD_WRAP_BEGIN
+    // The item is mostly read once the control is made.
+    if (m_pIOData != nullptr)
+        PrefetchObject(m_pIOData);
     IDUIControlIF* pControl = pManager->CreateControl(nullptr, pPane, pParent, this);
     SetControl(pControl);
     if (pControl != nullptr && pParent != nullptr && pParent->GetControl() != nullptr)
@@ -316,7 +332,19 @@ void CDUINode::GenerateChildren(CDUIManager* pManager, CDUIPane* pPane)
 {
     QD_WRAP_BEGIN
     for (CDUINodeIterator it = GetChildIterator(); !it.IsEnd(); it.Next())
+    {
+        // The next child, and the list cell after it, are fetched while this one is generated.
+        CDUINodeIterator next = it;
+        next.Next();
+        if (CDUINode* pNext = next.Get())
+        {
+            PrefetchObject(pNext);
+            next.Next();
+            if (!next.IsEnd())
+                PrefetchObject(&*next.GetPosition());
+        }
         it.Get()->Generate(pManager, pPane, this);
+    }
     QD_WRAP_END(kModule, kFile)
 }
 

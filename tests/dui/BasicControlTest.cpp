@@ -201,6 +201,49 @@ TEST_F(BasicControlTest, ShowingAChangedValueKeepsTheModifiedFlag)
     EXPECT_TRUE(pItem->IsModify());
 }
 
+namespace
+{
+struct CharsetCase
+{
+    const char* szName;
+    const char* szNode;
+    std::function<void(CDUIBasicControl&, CQDVariant&)> fnShow;
+    // Whether the platform holds the text as the control's first entry rather than as its value.
+    bool bAsEntry;
+};
+
+const CharsetCase kCharsetCases[] = {
+    {"Value", "Field", [](CDUIBasicControl& c, CQDVariant& v) { c.SetValue(&v, 0, 0); }, false},
+    {"AddedEntry", "List", [](CDUIBasicControl& c, CQDVariant& v) { c.AddItem(&v); }, true},
+    {"InsertedEntry", "List", [](CDUIBasicControl& c, CQDVariant& v) { c.InsertItem(0, &v); }, true},
+};
+} // namespace
+
+class CharsetTest : public BasicControlTest, public ::testing::WithParamInterface<CharsetCase>
+{
+};
+
+TEST_P(CharsetTest, TextHeldInAnotherCharsetReachesThePlatformAsUtf8)
+{
+    const char* const szUtf8 = "caf\xC3\xA9";
+    CQDVariant value;
+    value.SetString(CQDString(szUtf8).Convert(QD_CHARSET_UTF16LE));
+    CDUIBasicControl* pControl = Control(GetParam().szNode);
+    ASSERT_NE(pControl, nullptr);
+    GetParam().fnShow(*pControl, value);
+    const CTestPlatform::Control shown = Shown(GetParam().szNode);
+    if (GetParam().bAsEntry)
+    {
+        ASSERT_FALSE(shown.entries.empty());
+        EXPECT_EQ(shown.entries.front(), szUtf8);
+    }
+    else
+        EXPECT_EQ(shown.strValue, szUtf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CharsetTest, ::testing::ValuesIn(kCharsetCases),
+                         [](const ::testing::TestParamInfo<CharsetCase>& info) { return info.param.szName; });
+
 TEST_F(BasicControlTest, PlatformEventsReachThePanesEventThread)
 {
     CDUIBasicControl bare(false);
