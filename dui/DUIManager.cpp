@@ -658,7 +658,7 @@ CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDat
         pShortcut->Empty();
     // Most definition attributes are absent: nothing to resolve.
     if (szText == nullptr || *szText == '\0')
-        return CQDString("");
+        return CQDString();
     const int nKind = TextReferenceKind(szText, CQDString::GetStrLength(szText));
     const char* szRest = HasTextPrefix(nKind) ? szText + 2 : szText;
     CQDString strResult = [&] {
@@ -667,12 +667,8 @@ CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDat
         case DUI_TEXT_STRING:
         case DUI_TEXT_STRING_ID:
         case DUI_TEXT_LABEL: {
-            CQDString strText;
-            if (m_pStringTable != nullptr)
-            {
-                strText = m_pStringTable->GetString(szRest, pShortcut);
-                strText.Replace("\\n", "\n");
-            }
+            CQDString strText = m_pStringTable != nullptr ? m_pStringTable->GetString(szRest, pShortcut) : CQDString();
+            strText.Replace("\\n", "\n");
             if (nKind == DUI_TEXT_LABEL)
                 strText += ":";
             return strText;

@@ -41,8 +41,8 @@ void CDUIPane::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
 
 CDUINode* CDUIPane::GetNode(const char* szName) const
 {
-    auto it = m_NodeMap.find(szName == nullptr ? std::string() : std::string(szName));
-    return it == m_NodeMap.end() ? nullptr : it->second;
+    CDUINode* const* found = m_NodeMap.Find(szName == nullptr ? std::string_view() : std::string_view(szName));
+    return found == nullptr ? nullptr : *found;
 }
 
 void CDUIPane::AddNode(CDUINode* pNode)
@@ -50,7 +50,7 @@ void CDUIPane::AddNode(CDUINode* pNode)
     if (pNode != nullptr)
     {
         const CQDString& strName = pNode->GetName();
-        m_NodeMap[std::string(strName.GetBuffer(), static_cast<size_t>(strName.GetLength()))] = pNode;
+        *m_NodeMap.Insert(std::string_view(strName.GetBuffer(), static_cast<size_t>(strName.GetLength()))).first = pNode;
     }
 }
 
