@@ -95,7 +95,8 @@ public:
     {
         if (!m_bInPlace)
             DUIReadAttribute(m_pElement, m_pNames[i].data(), strOut);
-        else
+        // An absent attribute leaves an empty UTF-8 string as it is.
+        else if (m_Values[i] != nullptr || strOut.GetLength() != 0 || strOut.GetCharset() != QD_CHARSET_UTF8)
             strOut.SetData(m_Values[i], m_Lengths[i], QD_CHARSET_UTF8);
     }
     // As DUIAttributeBool.
