@@ -44,7 +44,7 @@ public:
         if (nFound != kNone)
             return {&m_Entries[m_Slots[nFound] - 1].value, false};
         if ((m_Entries.size() + 1) * 2 > m_Slots.size())
-            Grow();
+            Grow(m_Slots.empty() ? kFirstSlots : m_Slots.size() * 2);
         m_Entries.emplace_back(name, nHash);
         size_t nSlot = Home(nHash);
         while (m_Slots[nSlot] != 0)
@@ -78,6 +78,15 @@ public:
         }
         m_Entries.pop_back();
         return true;
+    }
+    // Makes room for that many names in all, so adding up to them does not grow the index.
+    void Reserve(size_t nCount)
+    {
+        size_t nSlots = m_Slots.empty() ? kFirstSlots : m_Slots.size();
+        while (nCount * 2 > nSlots)
+            nSlots *= 2;
+        if (nSlots > m_Slots.size())
+            Grow(nSlots);
     }
     void Clear()
     {
@@ -143,10 +152,11 @@ private:
             nSlot = Next(nSlot);
         return nSlot;
     }
-    // Doubles the table (allocated before anything changes) and the entries' room.
-    void Grow()
+    // A table of nSlots (a power of two, allocated before anything changes) and room for half as
+    // many entries.
+    void Grow(size_t nSlots)
     {
-        std::vector<uint32_t> slots(m_Slots.empty() ? kFirstSlots : m_Slots.size() * 2, 0);
+        std::vector<uint32_t> slots(nSlots, 0);
         m_Entries.reserve(slots.size() / 2);
         const size_t nMask = slots.size() - 1;
         for (size_t i = 0; i < m_Entries.size(); ++i)

@@ -47,6 +47,15 @@ int AlignOf(const char* szValue)
     return DUI_ALIGN_LEFT;
 }
 
+// A node's collection of children; EQDMemoryAllocException (at nLine) without memory.
+CDUINodeCollection* NewChildren(int nLine)
+{
+    CDUINodeCollection* pChildren = new (std::nothrow) CDUINodeCollection();
+    if (pChildren == nullptr)
+        throw new EQDMemoryAllocException(kModule, kFile, nLine);
+    return pChildren;
+}
+
 int AlignOf(const TDUIAttributeSet<kNodeAttributeCount>& attributes, size_t nAttribute)
 {
     CQDString strHold;
@@ -148,6 +157,13 @@ void CDUINode::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
     const char* szTable = attributes.Text(kTable, strHold);
     if (*szTable != '\0')
         m_pTable = pManager->GetTable(szTable, this);
+    // Room for the children at once (at most one per child node): a pane holds many.
+    if (const int nNodes = pElement->GetChildNodes()->GetLength(); nNodes > 1)
+    {
+        if (m_pChildren == nullptr)
+            m_pChildren = NewChildren(475);
+        m_pChildren->ReserveNames(m_pChildren->GetCount() + nNodes);
+    }
     for (CQDXmlNodeIterator it = pElement->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
     {
         IQDXmlNode* pNode = it.Get();
@@ -219,11 +235,7 @@ CDUINode* CDUINode::FindChild(const char* szName) const
 CDUINode* CDUINode::AddChild(const char* szName)
 {
     if (m_pChildren == nullptr)
-    {
-        m_pChildren = new (std::nothrow) CDUINodeCollection();
-        if (m_pChildren == nullptr)
-            throw new EQDMemoryAllocException(kModule, kFile, 475);
-    }
+        m_pChildren = NewChildren(475);
     CDUINode* pChild = m_pChildren->AddNew(szName);
     if (pChild != nullptr)
         pChild->m_pParent = this;
@@ -282,11 +294,7 @@ CDUINode* CDUINode::CopyFrom(const CDUINode& other)
     if (other.m_pChildren != nullptr)
     {
         if (m_pChildren == nullptr)
-        {
-            m_pChildren = new (std::nothrow) CDUINodeCollection();
-            if (m_pChildren == nullptr)
-                throw new EQDMemoryAllocException(kModule, kFile, 780);
-        }
+            m_pChildren = NewChildren(780);
         m_pChildren->Assign(*other.m_pChildren);
         for (CDUINodeIterator it = m_pChildren->Begin(); !it.IsEnd(); it.Next())
         {

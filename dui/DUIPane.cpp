@@ -32,6 +32,9 @@ int CDUIPane::GetLiveCount() { return g_nLivePanes.load(); }
 
 void CDUIPane::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElement)
 {
+    // Room for the page's nodes, one per child node of the pane to begin with.
+    if (pElement != nullptr)
+        m_NodeMap.Reserve(m_NodeMap.GetCount() + static_cast<size_t>(pElement->GetChildNodes()->GetLength()));
     CDUINode::Load(pManager, pPane, pElement);
     if (pElement == nullptr)
         return;

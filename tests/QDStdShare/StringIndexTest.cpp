@@ -1,5 +1,5 @@
 // Tests of TQDStringIndex: finds, re-points and erases agree with an ordered map at every step,
-// across growth and with names that share all but their last bytes.
+// across growth (and room made ahead) and with names that share all but their last bytes.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -52,9 +52,12 @@ TEST(StringIndexTest, AgreesWithAnOrderedMapThroughInsertsAndErases)
     ExpectSame(index, model, names);
     EXPECT_FALSE(index.Erase("Item0"));
 
-    // Insert every name; a second insert finds the name and keeps its value.
+    // Insert every name; a second insert finds the name and keeps its value. Room made on the way
+    // moves the names already held.
     for (size_t i = 0; i < names.size(); ++i)
     {
+        if (i == 100)
+            index.Reserve(names.size() * 3);
         auto inserted = index.Insert(names[i]);
         ASSERT_TRUE(inserted.second) << names[i];
         *inserted.first = static_cast<int>(i);
