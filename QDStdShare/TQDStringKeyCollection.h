@@ -2,13 +2,12 @@
 // TQDStringKeyCollection: the owning name-keyed collection templates with a lock of their own.
 #pragma once
 
-#include <cstring>
+#include <algorithm>
 #include <list>
-#include <map>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "QDException.h"
@@ -16,15 +15,17 @@
 #include "QDString.h"
 #include "QDThreadLock.h"
 #include "TQDObjectListIterator.h"
+#include "TQDStringIndex.h"
 
 // Raises a family exception of the collections (undefined again at the end of this header).
 #define QD_STRINGKEY_THROW(Class) QD_THROW(Class, "QDStd", "TQDStringKeyCollection")
 
 // TQDStringKeyCollectionBase: an ordered list of element pointers plus an index from a
-// case-sensitive name (a UTF-8 TKey; a null name is the empty name) to an element of the list.
+// case-sensitive name (UTF-8 bytes; a null name is the empty name) to an element of the list.
 // A list element can lack a name (after Add under a name already in use, which re-points the name).
-// A large collection of CQDString keys also hashes the names of one-byte units (views of the
-// index's own keys), so Find on it takes one hash and one compare.
+// The index is one open-addressed table (TQDStringIndex): Find takes one hash and one compare, and
+// adding a name allocates only when the table grows. Where an order of names matters (CopyFrom,
+// RemoveByIterator) it is the byte order of the names, shorter first on a common start.
 // The collection owns its elements and destroys them through DeleteObject.
 // Locking: Add, GetAt, GetNodeAt, Remove, RemoveAll, RemoveByIterator, CopyFrom, Assign and
 // operator= hold the recursive lock for their whole run; when the lock cannot be taken they do
@@ -38,40 +39,6 @@ class TQDStringKeyCollectionBase : public CQDLockableObject
 public:
     using TList = std::list<T*>;
     using TPosition = typename TList::iterator;
-    // A name being looked up, with its length: compared with the keys without making a key of it.
-    struct TLookup
-    {
-        const char* pText;
-        int nLength;
-    };
-    // The key's own order; a looked-up name compares as a key made of it would.
-    struct TKeyLess
-    {
-        using is_transparent = void;
-        bool operator()(const TKey& a, const TKey& b) const
-        {
-            if constexpr (std::is_same_v<TKey, CQDString>)
-            {
-                // Keys of one-byte units: the same order as the generic compare, without its steps.
-                if (a.GetCharSize() == 1 && b.GetCharSize() == 1)
-                    return Compare(a, TLookup{b.GetBuffer(), b.GetLength()}) < 0;
-            }
-            return a < b;
-        }
-        bool operator()(const TKey& a, const TLookup& b) const { return Compare(a, b) < 0; }
-        bool operator()(const TLookup& a, const TKey& b) const { return Compare(b, a) > 0; }
-        static int Compare(const TKey& key, const TLookup& name)
-        {
-            // A key of one-byte units compares byte by byte, then by length.
-            if (key.GetCharSize() != 1)
-                return key.Compare(name.pText);
-            const int nKey = key.GetLength();
-            const int nShorter = nKey < name.nLength ? nKey : name.nLength;
-            const int r = nShorter == 0 ? 0 : std::memcmp(key.GetBuffer(), name.pText, static_cast<size_t>(nShorter));
-            return r != 0 ? r : nKey - name.nLength;
-        }
-    };
-    using TMap = std::map<TKey, T*, TKeyLess>;
 
     TQDStringKeyCollectionBase() = default;
     // Copying needs the concrete class's hooks: construct empty, then Assign.
@@ -82,22 +49,8 @@ public:
     // The element stored under the name, or null.
     virtual T* Find(TKeyArg name) const
     {
-        if constexpr (kHashed)
-        {
-            if (m_bHashed)
-            {
-                const TLookup lookup = LookupKey(name);
-                auto hit = m_Hash.find(std::string_view(lookup.pText, static_cast<size_t>(lookup.nLength)));
-                if (hit != m_Hash.end())
-                    return hit->second;
-                if (m_nWideKeys == 0)
-                    return nullptr;
-                auto entry = m_Map.find(lookup);
-                return entry == m_Map.end() ? nullptr : entry->second;
-            }
-        }
-        auto entry = m_Map.find(LookupKey(name));
-        return entry == m_Map.end() ? nullptr : entry->second;
+        T* const* found = m_Index.Find(NameView(name));
+        return found == nullptr ? nullptr : *found;
     }
     // The element at the index (EQDInvalidParamException when there is none).
     virtual T* GetAt(int index)
@@ -115,11 +68,10 @@ public:
         CQDThreadLock lock(&m_ThreadSync);
         if (!lock.Lock())
             return nullptr;
-        TKey key = MakeKey(name);
         m_List.push_back(object);
         try
         {
-            Store(std::move(key), object);
+            *m_Index.Insert(NameView(name)).first = object;
         }
         catch (...)
         {
@@ -136,11 +88,12 @@ public:
         CQDThreadLock lock(&m_ThreadSync);
         if (!lock.Lock())
             return;
-        auto entry = m_Map.find(MakeKey(name));
-        if (entry == m_Map.end())
+        const std::string_view view = NameView(name);
+        T* const* found = m_Index.Find(view);
+        if (found == nullptr)
             return;
-        T* object = entry->second;
-        Erase(entry);
+        T* object = *found;
+        m_Index.Erase(view);
         m_List.remove(object);
         DeleteObject(object);
     }
@@ -150,8 +103,7 @@ public:
         CQDThreadLock lock(&m_ThreadSync);
         if (!lock.Lock())
             return;
-        m_Map.clear();
-        ClearHash();
+        m_Index.Clear();
         QDDeleteEachCell(m_List, [this](T* object) { DeleteObject(object); });
     }
     virtual Iterator Begin() { return Iterator(&m_List, m_List.begin()); }
@@ -175,39 +127,56 @@ public:
     }
     // Merges copies of the other's named elements: a name held here keeps its element (and its
     // place), which CloneObject overwrites; a missing name gets the clone, appended in the other's
-    // list order. The other collection is read without its lock. When a clone fails nothing is
-    // appended (elements already overwritten stay overwritten).
+    // list order. The clones are made in the order of the names. The other collection is read
+    // without its lock. When a clone fails nothing is appended (elements already overwritten stay
+    // overwritten).
     virtual void CopyFrom(const TQDStringKeyCollectionBase& other)
     {
         CQDThreadLock lock(&m_ThreadSync);
         if (!lock.Lock())
             return;
-        std::map<const T*, TKey> names;
-        std::map<TKey, T*> clones;
         // Clones made here that this collection does not hold yet (destroyed unless appended).
         std::vector<T*> fresh;
         try
         {
-            // A snapshot, so merging a collection into itself reads a stable table.
-            const TMap sources = other.m_Map;
-            for (const auto& entry : sources)
+            // A snapshot in name order, so merging a collection into itself reads a stable table.
+            std::vector<std::pair<std::string, T*>> sources;
+            sources.reserve(other.m_Index.GetCount());
+            for (const auto& entry : other.m_Index.GetEntries())
+                sources.emplace_back(entry.strName, entry.value);
+            std::sort(sources.begin(), sources.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            // Each source element's name: the last in name order where it has several.
+            std::unordered_map<const T*, size_t> names;
+            std::vector<T*> clones;
+            clones.reserve(sources.size());
+            for (size_t i = 0; i < sources.size(); ++i)
             {
-                names[entry.second] = entry.first;
-                T* held = FindKey(entry.first);
-                T* clone = CloneObject(entry.first.GetBuffer(), entry.second);
-                clones[entry.first] = clone;
-                if (clone != held && clone != entry.second)
+                T* source = sources[i].second;
+                names[source] = i;
+                T* held = FindName(sources[i].first);
+                T* clone = CloneObject(sources[i].first.c_str(), source);
+                clones.push_back(clone);
+                if (clone != held && clone != source)
                     fresh.push_back(clone);
             }
             const std::vector<T*> order(other.m_List.begin(), other.m_List.end());
             for (T* source : order)
             {
                 auto name = names.find(source);
-                if (name == names.end() || m_Map.find(name->second) != m_Map.end())
+                if (name == names.end() || m_Index.Find(sources[name->second].first) != nullptr)
                     continue;
                 T* clone = clones[name->second];
                 m_List.push_back(clone);
-                Store(name->second, clone);
+                try
+                {
+                    *m_Index.Insert(sources[name->second].first).first = clone;
+                }
+                catch (...)
+                {
+                    m_List.pop_back();
+                    throw;
+                }
                 ForgetFresh(fresh, clone);
             }
         }
@@ -232,14 +201,14 @@ public:
         if (it.GetList() != &m_List)
             QD_STRINGKEY_THROW(EQDInvalidParamException);
         T* object = it.Get();
-        for (auto entry = m_Map.begin(); entry != m_Map.end(); ++entry)
+        const std::string* first = nullptr;
+        for (const auto& entry : m_Index.GetEntries())
         {
-            if (entry->second == object)
-            {
-                Erase(entry);
-                break;
-            }
+            if (entry.value == object && (first == nullptr || entry.strName < *first))
+                first = &entry.strName;
         }
+        if (first != nullptr)
+            m_Index.Erase(*first);
         it.SetPosition(m_List.erase(it.GetPosition()));
         DeleteObject(object);
     }
@@ -262,106 +231,26 @@ public:
     }
 
 protected:
-    static TKey MakeKey(TKeyArg name) { return name != nullptr ? TKey(name) : TKey(); }
-    // What Find compares the keys with: a text with its length (NULL as the empty one), else its key.
-    static auto LookupKey(TKeyArg name)
+    // The bytes a name stands for in the index (NULL as the empty name).
+    static std::string_view NameView(const char* name)
     {
-        if constexpr (std::is_same_v<TKeyArg, const char*> && std::is_same_v<TKey, CQDString>)
-            return TLookup{name != nullptr ? name : "", CQDString::GetStrLength(name)};
-        else
-            return MakeKey(name);
+        return name != nullptr ? std::string_view(name) : std::string_view();
     }
 
     T* FindKey(const TKey& key) const
     {
-        auto entry = m_Map.find(key);
-        return entry == m_Map.end() ? nullptr : entry->second;
+        return FindName(std::string_view(key.GetBuffer(), static_cast<size_t>(key.GetLength())));
+    }
+    T* FindName(std::string_view name) const
+    {
+        T* const* found = m_Index.Find(name);
+        return found == nullptr ? nullptr : *found;
     }
 
     TList m_List;
-    TMap m_Map;
+    TQDStringIndex<T*> m_Index;
 
 private:
-    // The hash index serves CQDString keys, from this many names on.
-    static constexpr bool kHashed = std::is_same_v<TKey, CQDString> && std::is_same_v<TKeyArg, const char*>;
-    static constexpr size_t kHashFrom = 24;
-    using THash = std::unordered_map<std::string_view, T*>;
-
-    static std::string_view View(const TKey& key)
-    {
-        return std::string_view(key.GetBuffer(), static_cast<size_t>(key.GetLength()));
-    }
-    // m_Map[key] = object, with the hash index kept in step (and made once the map is large).
-    template <class TK>
-    void Store(TK&& key, T* object)
-    {
-        auto stored = m_Map.insert_or_assign(std::forward<TK>(key), object);
-        if constexpr (kHashed)
-        {
-            if (m_bHashed)
-            {
-                try
-                {
-                    HashKey(stored.first->first, object, stored.second);
-                }
-                catch (...)
-                {
-                    // Without memory for the index the map alone answers.
-                    ClearHash();
-                }
-            }
-            else if (m_Map.size() >= kHashFrom)
-                MakeHash();
-        }
-    }
-    void Erase(typename TMap::iterator entry)
-    {
-        if constexpr (kHashed)
-        {
-            if (m_bHashed)
-            {
-                if (entry->first.GetCharSize() == 1)
-                    m_Hash.erase(View(entry->first));
-                else
-                    --m_nWideKeys;
-            }
-        }
-        m_Map.erase(entry);
-    }
-    void HashKey(const TKey& key, T* object, bool bNew)
-    {
-        if (key.GetCharSize() == 1)
-            m_Hash[View(key)] = object;
-        else if (bNew)
-            ++m_nWideKeys;
-    }
-    void MakeHash()
-    {
-        try
-        {
-            m_Hash.reserve(m_Map.size() * 2);
-            for (const auto& entry : m_Map)
-                HashKey(entry.first, entry.second, true);
-            m_bHashed = true;
-        }
-        catch (...)
-        {
-            // Without memory for the index the map alone answers.
-            ClearHash();
-        }
-    }
-    void ClearHash()
-    {
-        m_Hash.clear();
-        m_nWideKeys = 0;
-        m_bHashed = false;
-    }
-
-    THash m_Hash;
-    // Keys of wider units, found through the map only.
-    int m_nWideKeys = 0;
-    bool m_bHashed = false;
-
     static void ForgetFresh(std::vector<T*>& fresh, T* clone)
     {
         for (auto it = fresh.begin(); it != fresh.end(); ++it)
@@ -413,16 +302,16 @@ public:
     // Only the insertion is locked.
     virtual T* AddNew(TKeyArg name)
     {
-        TKey key = Base::MakeKey(name);
-        if (key.GetLength() == 0)
-            key = TKey(std::to_string(this->GetCount()).c_str());
-        if (this->Find(key.GetBuffer()) != nullptr)
+        std::string strName(Base::NameView(name));
+        if (strName.empty())
+            strName = std::to_string(this->GetCount());
+        if (this->Find(strName.c_str()) != nullptr)
             QD_STRINGKEY_THROW(EQDInvalidParamException);
-        T* object = NewObject(key.GetBuffer());
+        T* object = NewObject(strName.c_str());
         T* added = nullptr;
         try
         {
-            added = Base::Add(key.GetBuffer(), object);
+            added = Base::Add(strName.c_str(), object);
         }
         catch (...)
         {

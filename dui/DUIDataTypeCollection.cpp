@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "DUIXmlTag.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
@@ -28,12 +29,12 @@ void CDUIDataTypeCollection::Load(CDUIManager* pManager, CQDXmlDocument* pDocume
 {
     QD_WRAP_BEGIN
     CQDXmlElement* pRoot = pDocument == nullptr ? nullptr : pDocument->GetDocumentElement();
-    if (pRoot == nullptr || pRoot->GetNodeName() != "DataTypeList")
+    if (!DUIIsElementTag(pRoot, "DataTypeList"))
         return;
     for (CQDXmlNodeIterator it = pRoot->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
     {
         IQDXmlNode* pNode = it.Get();
-        if (pNode->GetNodeType() != QD_XML_ELEMENT_NODE || pNode->GetNodeName() != "DataType")
+        if (!DUIIsElementTag(pNode, "DataType"))
             continue;
         CQDXmlElement* pElement = static_cast<CQDXmlElement*>(pNode);
         const CQDString strName = pElement->GetAttribute("name");

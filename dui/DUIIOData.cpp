@@ -26,6 +26,16 @@ constexpr const char* kFile = "DUIIOData";
 constexpr int kLineSpareInsert = 955;
 constexpr int kLineSpareGet = 984;
 
+// The attributes an item reads from its element, by their place in kItemAttributes.
+enum : size_t
+{
+    kIOName, kTimeStump, kDataType, kCommonName, kCommonNamePrefix, kCommonNameSuffix, kUniqueGroup, kUnique,
+    kEnable, kEmpty, kWork, kCheckModify, kLogging, kAccess, kHasSpareArray, kItemAttributeCount
+};
+constexpr std::string_view kItemAttributes[kItemAttributeCount] = {
+    "ioName", "timeStump", "dataType", "commonName", "commonNamePrefix", "commonNameSuffix", "uniqueGroup", "unique",
+    "enable", "empty",     "work",     "checkModify", "logging",        "access",           "hasSpareArray"};
+
 
 // The bytes of a hexadecimal text: an optional "0x", a leading 0 for an odd count of digits, at
 // most half the text's length, ending at the first character that is not a digit.
@@ -162,24 +172,23 @@ void CDUIIOData::Load(CQDXmlElement* pElement, CDUIManager* pManager, IDUIIOData
     m_pIODataIF = pIODataIF;
     if (pElement == nullptr)
         return;
-    DUIReadAttribute(pElement, "ioName", m_strIOName);
-    DUIReadAttribute(pElement, "timeStump", m_strTimeStump);
+    const TDUIAttributeSet<kItemAttributeCount> attributes(pElement, kItemAttributes);
+    attributes.Read(kIOName, m_strIOName);
+    attributes.Read(kTimeStump, m_strTimeStump);
 
-    CQDString strDataType;
-    DUIReadAttribute(pElement, "dataType", strDataType);
-    m_pDataType = (pManager != nullptr && strDataType.GetLength() > 0)
-                      ? pManager->GetDataType(strDataType.GetBuffer(), this)
-                      : nullptr;
-    m_nBaseType = m_pDataType != nullptr ? m_pDataType->GetBaseType() : DUIGetBaseType(strDataType.GetBuffer());
+    CQDString strHold;
+    const char* szDataType = attributes.Text(kDataType, strHold);
+    m_pDataType = (pManager != nullptr && *szDataType != '\0') ? pManager->GetDataType(szDataType, this) : nullptr;
+    m_nBaseType = m_pDataType != nullptr ? m_pDataType->GetBaseType() : DUIGetBaseType(szDataType);
 
     if (nIndex == -1)
-        DUIReadAttribute(pElement, "commonName", m_strCommonName);
+        attributes.Read(kCommonName, m_strCommonName);
     else
     {
         CQDString strPrefix;
-        DUIReadAttribute(pElement, "commonNamePrefix", strPrefix);
+        attributes.Read(kCommonNamePrefix, strPrefix);
         CQDString strSuffix;
-        DUIReadAttribute(pElement, "commonNameSuffix", strSuffix);
+        attributes.Read(kCommonNameSuffix, strSuffix);
         if (strPrefix.GetLength() > 0 && strSuffix.GetLength() > 0)
         {
             m_strCommonName = strPrefix;
@@ -190,19 +199,19 @@ void CDUIIOData::Load(CQDXmlElement* pElement, CDUIManager* pManager, IDUIIOData
         }
     }
 
-    DUIReadAttribute(pElement, "uniqueGroup", m_strUniqueGroup);
-    m_bUnique = DUIAttributeBool(pElement, "unique", false);
-    m_bEnable = DUIAttributeBool(pElement, "enable", true);
-    m_bEmpty = DUIAttributeBool(pElement, "empty", false);
-    m_bWork = DUIAttributeBool(pElement, "work", false);
-    m_bCheckModify = DUIAttributeBool(pElement, "checkModify", true);
-    SetLogging(DUIAttributeBool(pElement, "logging", true));
+    attributes.Read(kUniqueGroup, m_strUniqueGroup);
+    m_bUnique = attributes.Bool(kUnique, false);
+    m_bEnable = attributes.Bool(kEnable, true);
+    m_bEmpty = attributes.Bool(kEmpty, false);
+    m_bWork = attributes.Bool(kWork, false);
+    m_bCheckModify = attributes.Bool(kCheckModify, true);
+    SetLogging(attributes.Bool(kLogging, true));
 
     CQDString strAccess;
-    DUIReadAttribute(pElement, "access", strAccess);
+    attributes.Read(kAccess, strAccess);
     m_nAccess = ParseAccess(strAccess);
 
-    if (DUIAttributeBool(pElement, "hasSpareArray", false))
+    if (attributes.Bool(kHasSpareArray, false))
         m_pSpareArray.reset(QD_NEW(kModule, kFile, CDUIArrayList));
     // The actions of an array belong to its first item only.
     if (nIndex == -1 || nIndex == 1)

@@ -93,10 +93,11 @@ void CDUIIODataCollection::Load(CQDXmlDocument* pDocument, CDUIManager* pManager
 {
     QD_WRAP_BEGIN
     ForEachItemElement(pDocument, "IOData", [&](CQDXmlElement* pElement) {
-        const CQDString strName = pElement->GetAttribute("name");
-        if (strName.GetLength() == 0 || Find(strName.GetBuffer()) != nullptr)
+        CQDString strHold;
+        const char* szName = DUIAttributeText(pElement, "name", strHold);
+        if (*szName == '\0' || Find(szName) != nullptr)
             return;
-        CDUIIOData* pIOData = AddNew(strName.GetBuffer());
+        CDUIIOData* pIOData = AddNew(szName);
         if (pIOData == nullptr)
             return;
         pIOData->Load(pElement, pManager, pIODataIF, pCopyOut, bNoRead, -1);

@@ -658,25 +658,11 @@ CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDat
         pShortcut->Empty();
     // Most definition attributes are absent: nothing to resolve.
     if (szText == nullptr || *szText == '\0')
-        return CQDString("");
-    const int nKind = TextReferenceKind(szText, CQDString::GetStrLength(szText));
-    const char* szRest = HasTextPrefix(nKind) ? szText + 2 : szText;
-    CQDString strResult = [&] {
+        return CQDString();
+    // A reference of a kind other than the string table's.
+    const auto otherText = [&](int nKind, const char* szRest) {
         switch (nKind)
         {
-        case DUI_TEXT_STRING:
-        case DUI_TEXT_STRING_ID:
-        case DUI_TEXT_LABEL: {
-            CQDString strText;
-            if (m_pStringTable != nullptr)
-            {
-                strText = m_pStringTable->GetString(szRest, pShortcut);
-                strText.Replace("\\n", "\n");
-            }
-            if (nKind == DUI_TEXT_LABEL)
-                strText += ":";
-            return strText;
-        }
         case DUI_TEXT_IODATA: {
             CDUIIOData* pIOData = *szRest != '\0' ? m_IODatas.Find(szRest) : nullptr;
             return pIOData != nullptr ? pIOData->ToString("") : CQDString();
@@ -686,24 +672,40 @@ CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDat
         default:
             return CQDString(szRest);
         }
-    }();
-    if (pDataType != nullptr && strResult.Find("$(", 0) >= 0)
-    {
-        const struct
+    };
+    // One result returned from one place, so it is built where the caller receives it, and a
+    // string table's text is made in it.
+    return [&] {
+        const int nKind = TextReferenceKind(szText, CQDString::GetStrLength(szText));
+        const char* szRest = HasTextPrefix(nKind) ? szText + 2 : szText;
+        const bool bStringTable = nKind == DUI_TEXT_STRING || nKind == DUI_TEXT_STRING_ID || nKind == DUI_TEXT_LABEL;
+        CQDString strResult = !bStringTable              ? otherText(nKind, szRest)
+                              : m_pStringTable != nullptr ? m_pStringTable->GetString(szRest, pShortcut)
+                                                          : CQDString();
+        if (bStringTable)
         {
-            const char* szPlaceholder;
-            int32_t nValue;
-        } limits[] = {{"$(MINVALUE)", pDataType->GetMinValue()},   {"$(MAXVALUE)", pDataType->GetMaxValue()},
-                      {"$(MINSIZE)", pDataType->GetMinSize()},     {"$(MAXSIZE)", pDataType->GetMaxSize()},
-                      {"$(MINLENGTH)", pDataType->GetMinLength()}, {"$(MAXLENGTH)", pDataType->GetMaxLength()}};
-        for (const auto& limit : limits)
-        {
-            CQDString strValue;
-            strValue.SetLong(limit.nValue);
-            strResult.Replace(limit.szPlaceholder, strValue.GetBuffer());
+            strResult.Replace("\\n", "\n");
+            if (nKind == DUI_TEXT_LABEL)
+                strResult += ":";
         }
-    }
-    return strResult;
+        if (pDataType != nullptr && strResult.Find("$(", 0) >= 0)
+        {
+            const struct
+            {
+                const char* szPlaceholder;
+                int32_t nValue;
+            } limits[] = {{"$(MINVALUE)", pDataType->GetMinValue()},   {"$(MAXVALUE)", pDataType->GetMaxValue()},
+                          {"$(MINSIZE)", pDataType->GetMinSize()},     {"$(MAXSIZE)", pDataType->GetMaxSize()},
+                          {"$(MINLENGTH)", pDataType->GetMinLength()}, {"$(MAXLENGTH)", pDataType->GetMaxLength()}};
+            for (const auto& limit : limits)
+            {
+                CQDString strValue;
+                strValue.SetLong(limit.nValue);
+                strResult.Replace(limit.szPlaceholder, strValue.GetBuffer());
+            }
+        }
+        return strResult;
+    }();
     QD_WRAP_END(kModule, kFile)
 }
 

@@ -27,6 +27,41 @@ constexpr const char* kFile = "DUINode";
 
 std::atomic<int> g_nLiveNodes{0};
 
+// The attributes a node reads from its element, by their place in kNodeAttributes.
+enum : size_t
+{
+    kType, kCaption, kCaptionAlign, kText, kTextAlign, kPrefix, kPrefixAlign, kSuffix, kSuffixAlign, kImage,
+    kSystemImage, kAnimation, kForceCheck, kIOData, kTable, kNodeAttributeCount
+};
+constexpr std::string_view kNodeAttributes[kNodeAttributeCount] = {
+    "type",        "caption", "captionAlign", "text",      "textAlign",  "prefix", "prefixAlign", "suffix",
+    "suffixAlign", "image",   "systemImage",  "animation", "forceCheck", "iodata", "table"};
+
+// "right" 2, "center" 1, anything else 0 (exact comparison).
+int AlignOf(const char* szValue)
+{
+    if (*szValue == 'r' && std::strcmp(szValue, "right") == 0)
+        return DUI_ALIGN_RIGHT;
+    if (*szValue == 'c' && std::strcmp(szValue, "center") == 0)
+        return DUI_ALIGN_CENTER;
+    return DUI_ALIGN_LEFT;
+}
+
+// A node's collection of children; EQDMemoryAllocException (at nLine) without memory.
+CDUINodeCollection* NewChildren(int nLine)
+{
+    CDUINodeCollection* pChildren = new (std::nothrow) CDUINodeCollection();
+    if (pChildren == nullptr)
+        throw new EQDMemoryAllocException(kModule, kFile, nLine);
+    return pChildren;
+}
+
+int AlignOf(const TDUIAttributeSet<kNodeAttributeCount>& attributes, size_t nAttribute)
+{
+    CQDString strHold;
+    return AlignOf(attributes.Text(nAttribute, strHold));
+}
+
 bool IsControlKind(int eKind) { return eKind == DUI_NODE_KIND_CTRLGROUP || eKind == DUI_NODE_KIND_CTRL; }
 
 // The control's value, with the item's time zone and time-only mark on a date-time.
@@ -75,12 +110,7 @@ void CDUINode::OnReferenceEvent(int nEvent, int nParam)
 int CDUINode::ParseAlign(CQDXmlElement* pElement, const char* szAttribute)
 {
     CQDString strHold;
-    const char* szValue = DUIAttributeText(pElement, szAttribute, strHold);
-    if (std::strcmp(szValue, "right") == 0)
-        return DUI_ALIGN_RIGHT;
-    if (std::strcmp(szValue, "center") == 0)
-        return DUI_ALIGN_CENTER;
-    return DUI_ALIGN_LEFT;
+    return AlignOf(DUIAttributeText(pElement, szAttribute, strHold));
 }
 
 void CDUINode::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElement)
@@ -90,22 +120,23 @@ void CDUINode::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
     if (pElement == nullptr)
         return;
     CDUIDataType* pDataType = m_pIOData != nullptr ? m_pIOData->GetDataType() : nullptr;
-    DUIReadAttribute(pElement, "type", m_strType);
-    DUIReadAttribute(pElement, "caption", m_strCaption);
+    const TDUIAttributeSet<kNodeAttributeCount> attributes(pElement, kNodeAttributes);
+    attributes.Read(kType, m_strType);
+    attributes.Read(kCaption, m_strCaption);
     m_strCaptionResolved = pManager->GetText(m_strCaption.GetBuffer(), &m_strCaptionShortcut, pDataType);
-    m_eCaptionAlign = ParseAlign(pElement, "captionAlign");
-    DUIReadAttribute(pElement, "text", m_strText);
+    m_eCaptionAlign = AlignOf(attributes, kCaptionAlign);
+    attributes.Read(kText, m_strText);
     m_strTextResolved = pManager->GetText(m_strText.GetBuffer(), &m_strTextShortcut, pDataType);
-    m_eTextAlign = ParseAlign(pElement, "textAlign");
-    DUIReadAttribute(pElement, "prefix", m_strPrefix);
+    m_eTextAlign = AlignOf(attributes, kTextAlign);
+    attributes.Read(kPrefix, m_strPrefix);
     m_strPrefixResolved = pManager->GetText(m_strPrefix.GetBuffer(), nullptr, pDataType);
-    m_ePrefixAlign = ParseAlign(pElement, "prefixAlign");
-    DUIReadAttribute(pElement, "suffix", m_strSuffix);
+    m_ePrefixAlign = AlignOf(attributes, kPrefixAlign);
+    attributes.Read(kSuffix, m_strSuffix);
     m_strSuffixResolved = pManager->GetText(m_strSuffix.GetBuffer(), nullptr, pDataType);
-    m_eSuffixAlign = ParseAlign(pElement, "suffixAlign");
-    DUIReadAttribute(pElement, "image", m_strImage);
-    DUIReadAttribute(pElement, "systemImage", m_strSystemImage);
-    DUIReadAttribute(pElement, "animation", m_strAnimation);
+    m_eSuffixAlign = AlignOf(attributes, kSuffixAlign);
+    attributes.Read(kImage, m_strImage);
+    attributes.Read(kSystemImage, m_strSystemImage);
+    attributes.Read(kAnimation, m_strAnimation);
     if (m_strType == "Animation")
     {
         // An animation is shown as an image.
@@ -113,20 +144,26 @@ void CDUINode::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
         m_strAnimation = "";
         m_strType = "Image";
     }
-    m_bForceCheck = DUIAttributeBool(pElement, "forceCheck", false);
-    CQDString strIOData;
-    DUIReadAttribute(pElement, "iodata", strIOData);
-    if (strIOData.GetLength() != 0)
+    m_bForceCheck = attributes.Bool(kForceCheck, false);
+    CQDString strHold;
+    const char* szIOData = attributes.Text(kIOData, strHold);
+    if (*szIOData != '\0')
     {
-        m_pIOData = pManager->GetIOData(strIOData.GetBuffer(), this);
+        m_pIOData = pManager->GetIOData(szIOData, this);
         // What a password field shows is never written to a dump or a trace.
         if (m_pIOData != nullptr && m_strType == "Password")
             m_pIOData->SetLogging(false);
     }
-    CQDString strTable;
-    DUIReadAttribute(pElement, "table", strTable);
-    if (strTable.GetLength() != 0)
-        m_pTable = pManager->GetTable(strTable.GetBuffer(), this);
+    const char* szTable = attributes.Text(kTable, strHold);
+    if (*szTable != '\0')
+        m_pTable = pManager->GetTable(szTable, this);
+    // Room for the children at once (at most one per child node): a pane holds many.
+    if (const int nNodes = pElement->GetChildNodes()->GetLength(); nNodes > 1)
+    {
+        if (m_pChildren == nullptr)
+            m_pChildren = NewChildren(475);
+        m_pChildren->ReserveNames(m_pChildren->GetCount() + nNodes);
+    }
     for (CQDXmlNodeIterator it = pElement->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
     {
         IQDXmlNode* pNode = it.Get();
@@ -134,10 +171,11 @@ void CDUINode::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
             continue;
         CQDXmlElement* pChild = static_cast<CQDXmlElement*>(pNode);
         const CQDXmlChars& strTag = pChild->GetTagChars();
+        CQDString strHold;
         if (strTag.Equals("CtrlGroup"))
-            CreateChildNode(pManager, pPane, DUI_NODE_KIND_CTRLGROUP, pChild->GetAttribute("name").GetBuffer(), pChild);
+            CreateChildNode(pManager, pPane, DUI_NODE_KIND_CTRLGROUP, DUIAttributeText(pChild, "name", strHold), pChild);
         else if (strTag.Equals("UICtrl"))
-            CreateChildNode(pManager, pPane, DUI_NODE_KIND_CTRL, pChild->GetAttribute("name").GetBuffer(), pChild);
+            CreateChildNode(pManager, pPane, DUI_NODE_KIND_CTRL, DUIAttributeText(pChild, "name", strHold), pChild);
         else if (strTag.Equals("UILayoutInfo"))
             SetLayoutInfo(pChild);
         else if (strTag.Equals("UIActionInfo"))
@@ -153,9 +191,17 @@ void CDUINode::CreateChildNode(CDUIManager* pManager, CDUIPane* pPane, int eKind
     // The first element of a name in a pane wins.
     if (pPane != nullptr && pPane->GetNode(szName) != nullptr)
         return;
-    const CQDString strCondition = pElement->GetAttribute("condition");
-    if (strCondition.GetLength() != 0 && !pManager->ExecuteUIAction(strCondition.GetBuffer()))
-        return;
+    CQDString strHold;
+    CQDString strName;
+    if (*DUIAttributeText(pElement, "condition", strHold) != '\0')
+    {
+        // Copies, as the condition's script may change the elements the texts lie in.
+        const CQDString strCondition = pElement->GetAttribute("condition");
+        strName = szName;
+        szName = strName.GetBuffer();
+        if (!pManager->ExecuteUIAction(strCondition.GetBuffer()))
+            return;
+    }
     CDUINode* pChild = AddChild(szName);
     if (pPane != nullptr)
         pPane->AddNode(pChild);
@@ -189,11 +235,7 @@ CDUINode* CDUINode::FindChild(const char* szName) const
 CDUINode* CDUINode::AddChild(const char* szName)
 {
     if (m_pChildren == nullptr)
-    {
-        m_pChildren = new (std::nothrow) CDUINodeCollection();
-        if (m_pChildren == nullptr)
-            throw new EQDMemoryAllocException(kModule, kFile, 475);
-    }
+        m_pChildren = NewChildren(475);
     CDUINode* pChild = m_pChildren->AddNew(szName);
     if (pChild != nullptr)
         pChild->m_pParent = this;
@@ -252,11 +294,7 @@ CDUINode* CDUINode::CopyFrom(const CDUINode& other)
     if (other.m_pChildren != nullptr)
     {
         if (m_pChildren == nullptr)
-        {
-            m_pChildren = new (std::nothrow) CDUINodeCollection();
-            if (m_pChildren == nullptr)
-                throw new EQDMemoryAllocException(kModule, kFile, 780);
-        }
+            m_pChildren = NewChildren(780);
         m_pChildren->Assign(*other.m_pChildren);
         for (CDUINodeIterator it = m_pChildren->Begin(); !it.IsEnd(); it.Next())
         {

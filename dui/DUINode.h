@@ -191,4 +191,6 @@ public:
 
     CDUINode* CreateObject(const char* szName) override;
     void DeleteObject(CDUINode* pNode) override;
+    // Room for that many names in all, so adding up to them does not grow the name index.
+    void ReserveNames(int nCount) { m_Index.Reserve(nCount > 0 ? static_cast<size_t>(nCount) : 0); }
 };

@@ -32,6 +32,9 @@ int CDUIPane::GetLiveCount() { return g_nLivePanes.load(); }
 
 void CDUIPane::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElement)
 {
+    // Room for the page's nodes, one per child node of the pane to begin with.
+    if (pElement != nullptr)
+        m_NodeMap.Reserve(m_NodeMap.GetCount() + static_cast<size_t>(pElement->GetChildNodes()->GetLength()));
     CDUINode::Load(pManager, pPane, pElement);
     if (pElement == nullptr)
         return;
@@ -41,8 +44,8 @@ void CDUIPane::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
 
 CDUINode* CDUIPane::GetNode(const char* szName) const
 {
-    auto it = m_NodeMap.find(szName == nullptr ? std::string() : std::string(szName));
-    return it == m_NodeMap.end() ? nullptr : it->second;
+    CDUINode* const* found = m_NodeMap.Find(szName == nullptr ? std::string_view() : std::string_view(szName));
+    return found == nullptr ? nullptr : *found;
 }
 
 void CDUIPane::AddNode(CDUINode* pNode)
@@ -50,7 +53,7 @@ void CDUIPane::AddNode(CDUINode* pNode)
     if (pNode != nullptr)
     {
         const CQDString& strName = pNode->GetName();
-        m_NodeMap[std::string(strName.GetBuffer(), static_cast<size_t>(strName.GetLength()))] = pNode;
+        *m_NodeMap.Insert(std::string_view(strName.GetBuffer(), static_cast<size_t>(strName.GetLength()))).first = pNode;
     }
 }
 

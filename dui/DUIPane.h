@@ -2,10 +2,8 @@
 // DUIPane: CDUIPane, a pane or dialog of a layout with the map of all nodes of its page.
 #pragma once
 
-#include <string>
-#include <unordered_map>
-
 #include "DUINode.h"
+#include "TQDStringIndex.h"
 
 class IDUILayoutIF;
 
@@ -40,7 +38,7 @@ public:
 
 private:
     // By the bytes of the node name.
-    std::unordered_map<std::string, CDUINode*> m_NodeMap;
+    TQDStringIndex<CDUINode*> m_NodeMap;
     int m_nWidth = 0;
     int m_nHeight = 0;
     IDUILayoutIF* m_pLayoutParent = nullptr;

@@ -2,13 +2,15 @@
 // DUIReferenceMap: CDUIReferenceMap, the set of listeners of a dialog model object.
 #pragma once
 
-#include <map>
+#include <vector>
 
 #include "DUIReferenceEventIF.h"
 
 // CDUIReferenceMap: keeps each listener once (ordered by pointer value) and passes every event on
 // to all of them with the parameter 0. It owns no listener and has no lock: the classes that
-// change it from several threads wrap it in their own lock.
+// change it from several threads wrap it in their own lock. The listeners lie in one sorted array,
+// which grows without a block per listener; listeners registered in rising address order (as
+// objects made one after the other mostly are) are appended at its end.
 class CDUIReferenceMap : public IDUIReferenceEventIF
 {
 public:
@@ -29,5 +31,6 @@ public:
     int GetReferenceCount() const { return static_cast<int>(m_ReferenceMap.size()); }
 
 protected:
-    std::map<IDUIReferenceEventIF*, IDUIReferenceEventIF*> m_ReferenceMap;
+    // Sorted by pointer value, each listener once.
+    std::vector<IDUIReferenceEventIF*> m_ReferenceMap;
 };

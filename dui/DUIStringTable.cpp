@@ -20,22 +20,26 @@ void CDUIStringTable::Load(CQDXmlDocument* document)
         auto* element = static_cast<CQDXmlElement*>(node);
         if (!element->GetTagChars().Equals("s"))
             continue;
-        const CQDString id = element->GetAttribute("id");
-        if (id.GetLength() != 0)
-            m_Table.emplace(std::string(id.GetBuffer(), static_cast<size_t>(id.GetLength())), element);
+        CQDString strHold;
+        const std::string_view id(DUIAttributeText(element, "id", strHold));
+        if (id.empty())
+            continue;
+        auto entry = m_Table.Insert(id);
+        if (entry.second)
+            *entry.first = element;
     }
 }
 
 CQDString CDUIStringTable::GetString(const char* id, CQDString* pShortcut) const
 {
-    auto entry = m_Table.find(id == nullptr ? std::string() : std::string(id));
-    if (entry == m_Table.end())
+    CQDXmlElement* const* entry = m_Table.Find(id == nullptr ? std::string_view() : std::string_view(id));
+    if (entry == nullptr)
         return CQDString(id == nullptr ? "" : id);
-    CQDXmlElement* element = entry->second;
+    CQDXmlElement* element = *entry;
     if (pShortcut != nullptr)
         DUIReadAttribute(element, "shortcut", *pShortcut);
     CQDXmlText* text = element->GetFirstTextNode();
     return text != nullptr ? text->GetNodeValue() : CQDString();
 }
 
-void CDUIStringTable::Clear() { m_Table.clear(); }
+void CDUIStringTable::Clear() { m_Table.Clear(); }

@@ -2,10 +2,8 @@
 // DUIStringTable: CDUIStringTable, the localized texts of a definition set by identifier.
 #pragma once
 
-#include <string>
-#include <unordered_map>
-
 #include "QDString.h"
+#include "TQDStringIndex.h"
 
 class CQDXmlDocument;
 class CQDXmlElement;
@@ -28,9 +26,9 @@ public:
     virtual CQDString GetString(const char* id, CQDString* pShortcut = nullptr) const;
     virtual void Clear();
 
-    int GetCount() const { return static_cast<int>(m_Table.size()); }
+    int GetCount() const { return static_cast<int>(m_Table.GetCount()); }
 
 private:
     // By the bytes of the id.
-    std::unordered_map<std::string, CQDXmlElement*> m_Table;
+    TQDStringIndex<CQDXmlElement*> m_Table;
 };

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "DUIXmlTag.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
@@ -19,12 +20,12 @@ void CDUITableCollection::Load(CDUIManager* pManager, CQDXmlDocument* pDocument)
 {
     QD_WRAP_BEGIN
     CQDXmlElement* pRoot = pDocument == nullptr ? nullptr : pDocument->GetDocumentElement();
-    if (pRoot == nullptr || pRoot->GetNodeName() != "SettingItemList")
+    if (!DUIIsElementTag(pRoot, "SettingItemList"))
         return;
     for (CQDXmlNodeIterator it = pRoot->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
     {
         IQDXmlNode* pNode = it.Get();
-        if (pNode->GetNodeType() != QD_XML_ELEMENT_NODE || pNode->GetNodeName() != "Table")
+        if (!DUIIsElementTag(pNode, "Table"))
             continue;
         CQDXmlElement* pElement = static_cast<CQDXmlElement*>(pNode);
         const CQDString strName = pElement->GetAttribute("name");

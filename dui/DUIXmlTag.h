@@ -3,7 +3,9 @@
 // place.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "QDString.h"
 #include "QDXmlElement.h"
@@ -47,3 +49,69 @@ inline bool DUIAttributeBool(CQDXmlElement* pElement, const char* szName, bool b
         return pElement->GetAttributeBool(szName, bDefault);
     return szValue == nullptr || *szValue == '\0' ? bDefault : CQDString(szValue).ToBool(bDefault);
 }
+
+// The attributes of a fixed set of names, found in one pass over the element's attributes: each
+// read gives what the reader of one name above gives for it (the first attribute of the name).
+// The names are views of zero-terminated texts that outlive the set; the texts read are the
+// element's own bytes, valid while its attributes stay unchanged.
+template <size_t N>
+class TDUIAttributeSet
+{
+public:
+    TDUIAttributeSet(CQDXmlElement* pElement, const std::string_view (&names)[N])
+        : m_pElement(pElement), m_pNames(names)
+    {
+        m_bInPlace = pElement->ForEachStoredAttribute([this](std::string_view name, const char* szValue, int nLength) {
+            if (name.empty())
+                return;
+            for (size_t i = 0; i < N; ++i)
+            {
+                const std::string_view known = m_pNames[i];
+                if (known.size() == name.size() && known[0] == name[0] &&
+                    std::memcmp(known.data(), name.data(), name.size()) == 0)
+                {
+                    if (m_Values[i] == nullptr)
+                    {
+                        m_Values[i] = szValue;
+                        m_Lengths[i] = nLength;
+                    }
+                    return;
+                }
+            }
+        });
+    }
+    TDUIAttributeSet(const TDUIAttributeSet&) = delete;
+    TDUIAttributeSet& operator=(const TDUIAttributeSet&) = delete;
+
+    // As DUIAttributeText.
+    const char* Text(size_t i, CQDString& strHold) const
+    {
+        if (!m_bInPlace)
+            return DUIAttributeText(m_pElement, m_pNames[i].data(), strHold);
+        return m_Values[i] != nullptr ? m_Values[i] : "";
+    }
+    // As DUIReadAttribute.
+    void Read(size_t i, CQDString& strOut) const
+    {
+        if (!m_bInPlace)
+            DUIReadAttribute(m_pElement, m_pNames[i].data(), strOut);
+        // An absent attribute leaves an empty UTF-8 string as it is.
+        else if (m_Values[i] != nullptr || strOut.GetLength() != 0 || strOut.GetCharset() != QD_CHARSET_UTF8)
+            strOut.SetData(m_Values[i], m_Lengths[i], QD_CHARSET_UTF8);
+    }
+    // As DUIAttributeBool.
+    bool Bool(size_t i, bool bDefault) const
+    {
+        if (!m_bInPlace)
+            return DUIAttributeBool(m_pElement, m_pNames[i].data(), bDefault);
+        const char* szValue = m_Values[i];
+        return szValue == nullptr || *szValue == '\0' ? bDefault : CQDString(szValue).ToBool(bDefault);
+    }
+
+private:
+    CQDXmlElement* m_pElement;
+    const std::string_view* m_pNames;
+    bool m_bInPlace = false;
+    const char* m_Values[N] = {};
+    int m_Lengths[N] = {};
+};

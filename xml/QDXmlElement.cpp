@@ -71,9 +71,13 @@ bool CQDXmlElement::IsStoredSearch() const
 
 const CQDXmlElement::TStoredAttributes::TPair* CQDXmlElement::FindStored(const char* name) const
 {
+    return m_pStored == nullptr ? nullptr : FindStored(name, std::strlen(name));
+}
+
+const CQDXmlElement::TStoredAttributes::TPair* CQDXmlElement::FindStored(const char* name, size_t length) const
+{
     if (m_pStored == nullptr)
         return nullptr;
-    const size_t length = std::strlen(name);
     const TStoredAttributes::TPair* pairs = m_pStored->Pairs();
     for (int i = 0; i < m_pStored->nCount; ++i)
     {
@@ -204,7 +208,11 @@ void CQDXmlElement::RemoveElementsByAttribute(const char* attribute, const char*
 {
     if (attribute == nullptr || value == nullptr)
         return;
-    const CQDString target(value);
+    RemoveElementsWhere(attribute, std::strlen(attribute), CQDString(value), comparison);
+}
+
+void CQDXmlElement::RemoveElementsWhere(const char* attribute, size_t length, const CQDString& target, int comparison)
+{
     CQDXmlNodeIterator it = m_ChildNodes.Begin();
     while (!it.IsEnd())
     {
@@ -219,7 +227,7 @@ void CQDXmlElement::RemoveElementsByAttribute(const char* attribute, const char*
         CQDString v(QD_CHARSET_UTF8);
         if (child->IsStoredSearch())
         {
-            if (const TStoredAttributes::TPair* pair = child->FindStored(attribute))
+            if (const TStoredAttributes::TPair* pair = child->FindStored(attribute, length))
             {
                 found = true;
                 if (pair->pValue != nullptr)
@@ -250,7 +258,7 @@ void CQDXmlElement::RemoveElementsByAttribute(const char* attribute, const char*
             it.Erase();
             continue;
         }
-        child->RemoveElementsByAttribute(attribute, value, comparison);
+        child->RemoveElementsWhere(attribute, length, target, comparison);
         it.Next();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 
 #include "QDXmlNamedNodeMap.h"
 #include "QDXmlNode.h"
@@ -59,6 +60,23 @@ public:
     // element changes. False, with nothing read, where the value is not held as bytes (a node of
     // another kind under that name): GetAttribute gives it then.
     bool FindAttributeValue(const char* name, const char** pText, int* pLength) const;
+    // Calls fn(name, text, length) for each attribute held in place, in document order, with the
+    // name's bytes and the value as FindAttributeValue reads it; gives true. Gives false, with no
+    // call, where the attributes are not held in place (FindAttributeValue then looks each up).
+    template <class TFn>
+    bool ForEachStoredAttribute(TFn fn) const
+    {
+        if (!IsStoredSearch())
+            return false;
+        const int count = m_pStored != nullptr ? m_pStored->nCount : 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const TStoredAttributes::TPair& pair = m_pStored->Pairs()[i];
+            fn(std::string_view(pair.pName->Text(), static_cast<size_t>(pair.pName->nLength)),
+               pair.pValue != nullptr ? pair.pValue->Text() : "", pair.pValue != nullptr ? pair.pValue->nLength : 0);
+        }
+        return true;
+    }
     virtual int32_t GetAttributeInt(const char* name, int32_t defaultValue);
     virtual bool GetAttributeBool(const char* name, bool defaultValue);
     virtual CQDXmlAttribute* GetAttributeNode(const char* name);
@@ -102,8 +120,11 @@ protected:
     CQDXmlNamedNodeMap& Attributes() const;
     // Whether a name is looked up among the stored attributes in place (no map yet, few of them).
     bool IsStoredSearch() const;
-    // The stored attribute of that name, or NULL.
+    // The stored attribute of that name (of length bytes), or NULL.
     const TStoredAttributes::TPair* FindStored(const char* name) const;
+    const TStoredAttributes::TPair* FindStored(const char* name, size_t length) const;
+    // RemoveElementsByAttribute below this element, with the name's length and the value prepared.
+    void RemoveElementsWhere(const char* attribute, size_t length, const CQDString& target, int comparison);
 
     CQDXmlChars m_strTagName;
     mutable std::atomic<CQDXmlNamedNodeMap*> m_pAttributes{nullptr};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "DUIIODataIF.h"
 #include "DUIInfoSet.h"
@@ -313,5 +314,35 @@ TEST(DUIInfoSetTest, ReferenceEventsReachEachListenerOnceWithParameterZero)
     EXPECT_EQ(2, a.lastEvent);
     EXPECT_EQ(0, a.lastParam);
     EXPECT_EQ(0, b.lastParam);
+}
+
+// Records the order in which the listeners are called.
+class COrderListener : public IDUIReferenceEventIF
+{
+public:
+    void OnReferenceEvent(int, int) override { pCalls->push_back(this); }
+    std::vector<const IDUIReferenceEventIF*>* pCalls = nullptr;
+};
+
+TEST(DUIInfoSetTest, ReferenceEventsGoOutInAddressOrderWhateverTheRegistrationOrder)
+{
+    std::vector<const IDUIReferenceEventIF*> calls;
+    COrderListener listeners[6];
+    for (COrderListener& listener : listeners)
+        listener.pCalls = &calls;
+    // Falling addresses, then one between, then ones already held.
+    CDUIReferenceMap map;
+    for (int i : {5, 3, 1, 0, 4, 2, 3, 0, 5})
+        map.AddReference(&listeners[i]);
+    map.RemoveReference(&listeners[4]);
+    map.RemoveReference(&listeners[4]);
+    CDUIReferenceMap other;
+    other.AddReference(&listeners[4]);
+    other.AddReference(&listeners[1]);
+    map.CopyReferences(other);
+    map.RemoveReference(&listeners[0]);
+    map.OnReferenceEvent(DUI_REFERENCE_EVENT_VALUE_CHANGED, 0);
+    EXPECT_EQ(calls, (std::vector<const IDUIReferenceEventIF*>{&listeners[1], &listeners[2], &listeners[3],
+                                                                &listeners[4], &listeners[5]}));
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "DUIXmlTag.h"
 #include "QDXmlDocument.h"
@@ -14,21 +15,38 @@ namespace
 const char* const kAttributes = " type='Edit' caption='' unique='1' enable='FALSE' align='right'";
 const char* const kNames[] = {"type", "caption", "unique", "enable", "align", "absent", ""};
 
+constexpr size_t kNameCount = sizeof(kNames) / sizeof(kNames[0]);
+
 void ExpectSameAsAccessors(CQDXmlElement* pElement)
 {
-    for (const char* szName : kNames)
+    // The same names read one by one and as one set in a single pass.
+    std::string_view views[kNameCount];
+    for (size_t i = 0; i < kNameCount; ++i)
+        views[i] = kNames[i];
+    const TDUIAttributeSet<kNameCount> set(pElement, views);
+    for (size_t i = 0; i < kNameCount; ++i)
     {
+        const char* szName = kNames[i];
         SCOPED_TRACE(szName);
         const CQDString strExpected = pElement->GetAttribute(szName);
-        CQDString strRead("left over", QD_CHARSET_ASCII);
-        DUIReadAttribute(pElement, szName, strRead);
-        EXPECT_EQ(std::string(strRead.GetBuffer()), std::string(strExpected.GetBuffer()));
-        EXPECT_EQ(strRead.GetLength(), strExpected.GetLength());
-        EXPECT_EQ(strRead.GetCharset(), QD_CHARSET_UTF8);
-        CQDString strHold;
-        EXPECT_STREQ(DUIAttributeText(pElement, szName, strHold), strExpected.GetBuffer());
-        for (bool bDefault : {false, true})
-            EXPECT_EQ(DUIAttributeBool(pElement, szName, bDefault), pElement->GetAttributeBool(szName, bDefault));
+        for (bool bSet : {false, true})
+        {
+            SCOPED_TRACE(bSet ? "set" : "one name");
+            CQDString strRead("left over", QD_CHARSET_ASCII);
+            if (bSet)
+                set.Read(i, strRead);
+            else
+                DUIReadAttribute(pElement, szName, strRead);
+            EXPECT_EQ(std::string(strRead.GetBuffer()), std::string(strExpected.GetBuffer()));
+            EXPECT_EQ(strRead.GetLength(), strExpected.GetLength());
+            EXPECT_EQ(strRead.GetCharset(), QD_CHARSET_UTF8);
+            CQDString strHold;
+            EXPECT_STREQ(bSet ? set.Text(i, strHold) : DUIAttributeText(pElement, szName, strHold),
+                         strExpected.GetBuffer());
+            for (bool bDefault : {false, true})
+                EXPECT_EQ(bSet ? set.Bool(i, bDefault) : DUIAttributeBool(pElement, szName, bDefault),
+                          pElement->GetAttributeBool(szName, bDefault));
+        }
     }
 }
 

@@ -1,0 +1,103 @@
+// Tests of TQDStringIndex: finds, re-points and erases agree with an ordered map at every step,
+// across growth (and room made ahead) and with names that share all but their last bytes.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TQDStringIndex.h"
+
+namespace
+{
+// Names that end alike and differ only in a tail byte, an empty one, one with a zero byte inside,
+// and longer ones crossing the 8-byte steps of the hash and the 15 bytes held without a block.
+std::vector<std::string> Names()
+{
+    std::vector<std::string> names{"", std::string("a\0b", 3), std::string("a\0c", 3)};
+    for (int i = 0; i < 300; ++i)
+        names.push_back("Item" + std::to_string(i));
+    for (int i = 0; i < 40; ++i)
+        names.push_back(std::string(static_cast<size_t>(i), 'x') + static_cast<char>('A' + i % 26));
+    return names;
+}
+
+void ExpectSame(const TQDStringIndex<int>& index, const std::map<std::string, int>& model,
+                const std::vector<std::string>& names)
+{
+    ASSERT_EQ(index.GetCount(), model.size());
+    for (const std::string& name : names)
+    {
+        const int* found = index.Find(name);
+        auto expected = model.find(name);
+        if (expected == model.end())
+            ASSERT_EQ(found, nullptr) << name;
+        else
+        {
+            ASSERT_NE(found, nullptr) << name;
+            ASSERT_EQ(*found, expected->second) << name;
+        }
+    }
+    std::map<std::string, int> listed;
+    for (const auto& entry : index.GetEntries())
+        listed[entry.strName] = entry.value;
+    EXPECT_EQ(listed, model);
+}
+
+TEST(StringIndexTest, AgreesWithAnOrderedMapThroughInsertsAndErases)
+{
+    const std::vector<std::string> names = Names();
+    TQDStringIndex<int> index;
+    std::map<std::string, int> model;
+    ExpectSame(index, model, names);
+    EXPECT_FALSE(index.Erase("Item0"));
+
+    // Insert every name; a second insert finds the name and keeps its value. Room made on the way
+    // moves the names already held.
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        if (i == 100)
+            index.Reserve(names.size() * 3);
+        auto inserted = index.Insert(names[i]);
+        ASSERT_TRUE(inserted.second) << names[i];
+        *inserted.first = static_cast<int>(i);
+        model[names[i]] = static_cast<int>(i);
+        auto again = index.Insert(names[i]);
+        ASSERT_FALSE(again.second);
+        ASSERT_EQ(*again.first, static_cast<int>(i));
+    }
+    ExpectSame(index, model, names);
+
+    // Erase every third name from the back, then every other one from the front: each erase
+    // shifts the names probed behind it and moves the last entry into the gap.
+    for (size_t i = names.size(); i-- > 0;)
+    {
+        if (i % 3 != 0)
+            continue;
+        ASSERT_TRUE(index.Erase(names[i])) << names[i];
+        ASSERT_FALSE(index.Erase(names[i])) << names[i];
+        model.erase(names[i]);
+    }
+    ExpectSame(index, model, names);
+    for (size_t i = 0; i < names.size(); i += 2)
+    {
+        EXPECT_EQ(index.Erase(names[i]), model.erase(names[i]) == 1) << names[i];
+    }
+    ExpectSame(index, model, names);
+
+    // Erased names come back; held ones are re-pointed.
+    for (size_t i = 0; i < names.size(); i += 5)
+    {
+        *index.Insert(names[i]).first = -static_cast<int>(i);
+        model[names[i]] = -static_cast<int>(i);
+    }
+    ExpectSame(index, model, names);
+
+    index.Clear();
+    model.clear();
+    ExpectSame(index, model, names);
+    *index.Insert("Item7").first = 7;
+    model["Item7"] = 7;
+    ExpectSame(index, model, names);
+}
+} // namespace
