@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "QDXmlNamedNodeMap.h"
 #include "QDXmlNode.h"
@@ -58,7 +59,13 @@ public:
     // (NULL without such an attribute) and *pLength their count, valid until the attribute or the
     // element changes. False, with nothing read, where the value is not held as bytes (a node of
     // another kind under that name): GetAttribute gives it then.
-    bool FindAttributeValue(const char* name, const char** pText, int* pLength) const;
+    bool FindAttributeValue(const char* name, const char** pText, int* pLength) const
+    {
+        // Inline so that the length of a literal name is known where it is written.
+        return FindAttributeValue(name, name == nullptr ? 0 : static_cast<int>(std::strlen(name)), pText, pLength);
+    }
+    // The same with the name's length given (nameLength bytes of name, which is zero-terminated).
+    bool FindAttributeValue(const char* name, int nameLength, const char** pText, int* pLength) const;
     virtual int32_t GetAttributeInt(const char* name, int32_t defaultValue);
     virtual bool GetAttributeBool(const char* name, bool defaultValue);
     virtual CQDXmlAttribute* GetAttributeNode(const char* name);
@@ -94,8 +101,18 @@ protected:
             const CQDXmlChars::Block* pValue;
         };
         int32_t nCount;
-        int32_t nReserved;
+        // The NameBit of every stored name: a name whose bit is clear here is not among them.
+        uint32_t uNameBits;
         const TPair* Pairs() const { return reinterpret_cast<const TPair*>(this + 1); }
+        // One of 32 bits, from the name's length and its first and last bytes.
+        static uint32_t NameBit(const char* name, int length)
+        {
+            if (length <= 0)
+                return 1u;
+            const unsigned mix = static_cast<unsigned>(length) * 5u + static_cast<unsigned char>(name[0]) +
+                                 static_cast<unsigned char>(name[length - 1]) * 3u;
+            return 1u << (mix & 31u);
+        }
     };
     // The attribute map, made from the stored attributes when first needed (which then stand for
     // nothing more). Readers may share a loaded document across threads: the map is published once.
@@ -104,6 +121,9 @@ protected:
     bool IsStoredSearch() const;
     // The stored attribute of that name, or NULL.
     const TStoredAttributes::TPair* FindStored(const char* name) const;
+    const TStoredAttributes::TPair* FindStored(const char* name, int length) const;
+    // FindAttributeValue once the attribute nodes are made.
+    bool FindAttributeNodeValue(const char* name, const char** pText, int* pLength) const;
 
     CQDXmlChars m_strTagName;
     mutable std::atomic<CQDXmlNamedNodeMap*> m_pAttributes{nullptr};
