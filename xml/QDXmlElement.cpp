@@ -76,7 +76,7 @@ const CQDXmlElement::TStoredAttributes::TPair* CQDXmlElement::FindStored(const c
 
 const CQDXmlElement::TStoredAttributes::TPair* CQDXmlElement::FindStored(const char* name, int length) const
 {
-    if (m_pStored == nullptr || (m_pStored->uNameBits & TStoredAttributes::NameBit(name, length)) == 0)
+    if (m_pStored == nullptr)
         return nullptr;
     const TStoredAttributes::TPair* pairs = m_pStored->Pairs();
     for (int i = 0; i < m_pStored->nCount; ++i)

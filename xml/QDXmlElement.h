@@ -101,18 +101,8 @@ protected:
             const CQDXmlChars::Block* pValue;
         };
         int32_t nCount;
-        // The NameBit of every stored name: a name whose bit is clear here is not among them.
-        uint32_t uNameBits;
+        int32_t nReserved;
         const TPair* Pairs() const { return reinterpret_cast<const TPair*>(this + 1); }
-        // One of 32 bits, from the name's length and its first and last bytes.
-        static uint32_t NameBit(const char* name, int length)
-        {
-            if (length <= 0)
-                return 1u;
-            const unsigned mix = static_cast<unsigned>(length) * 5u + static_cast<unsigned char>(name[0]) +
-                                 static_cast<unsigned char>(name[length - 1]) * 3u;
-            return 1u << (mix & 31u);
-        }
     };
     // The attribute map, made from the stored attributes when first needed (which then stand for
     // nothing more). Readers may share a loaded document across threads: the map is published once.

@@ -126,13 +126,10 @@ void CQDXmlTreeBuilder::StoreAttributes()
     auto* stored = static_cast<TStored*>(
         m_pArena->Allocate(sizeof(TStored) + sizeof(TStored::TPair) * static_cast<size_t>(n), alignof(TStored::TPair)));
     stored->nCount = n;
-    stored->uNameBits = 0;
+    stored->nReserved = 0;
     auto* pairs = reinterpret_cast<TStored::TPair*>(stored + 1);
     for (int i = 0; i < n; ++i)
-    {
         pairs[i] = {m_Attributes[i].pName, m_Attributes[i].pValue};
-        stored->uNameBits |= TStored::NameBit(pairs[i].pName->Text(), pairs[i].pName->nLength);
-    }
     m_pLastElement->m_pStored = stored;
 }
 
