@@ -38,12 +38,6 @@ int32_t ClampToInt32(long long v)
 
 // ---- construction -------------------------------------------------------------------------------
 
-CQDString::CQDString(const char* text, int charset) : CQDString(charset)
-{
-    if (text != nullptr)
-        SetData(text, GetStrLength(text), QD_CHARSET_NONE);
-}
-
 CQDString::CQDString(char ch, int charset) : CQDString(charset)
 {
     if (ch != 0)
@@ -52,12 +46,37 @@ CQDString::CQDString(char ch, int charset) : CQDString(charset)
 
 CQDString::CQDString(const void* data, int bytes, int charset) : CQDString(charset)
 {
-    SetData(data, bytes, charset);
+    // SetData on a string of that charset; a new string's storage holds nothing the data may share.
+    if (bytes >= 1 && data != nullptr)
+        StoreText(static_cast<const char*>(data), bytes, true);
 }
 
-CQDString::CQDString(const CQDString& other) : CQDString(QD_CHARSET_UTF8) { *this = other; }
+CQDString::CQDString(const CQDString& other) : CQDString(QD_CHARSET_UTF8)
+{
+    // What assigning the other to a new UTF-8 string gives: with a block and a charset of its own,
+    // the other's charset and its text up to the first zero unit.
+    if (other.m_nCapacity == 0 || other.m_eCharset == QD_CHARSET_NONE)
+    {
+        *this = other;
+        return;
+    }
+    m_eCharset = other.m_eCharset;
+    m_nCharSize = static_cast<int8_t>(CharSizeOf(m_eCharset));
+    if (other.m_nLength >= 1)
+        StoreText(other.Text(), other.m_nLength, true);
+}
 
-CQDString::CQDString(CQDString&& other) : CQDString(QD_CHARSET_UTF8) { *this = std::move(other); }
+CQDString::CQDString(CQDString&& other) : CQDString(QD_CHARSET_UTF8)
+{
+    if (other.m_nCapacity == 0 || other.m_eCharset == QD_CHARSET_NONE || !IsWholeText(other))
+    {
+        *this = static_cast<const CQDString&>(other);
+        return;
+    }
+    m_eCharset = other.m_eCharset;
+    m_nCharSize = other.m_nCharSize;
+    TakeStorage(other);
+}
 
 // ---- storage ------------------------------------------------------------------------------------
 
@@ -168,12 +187,19 @@ void CQDString::SetData(const void* data, int bytes, int charset)
     }
     // The source may lie inside this string's own storage: copy it out before the storage moves.
     const char* src = static_cast<const char*>(data);
-    std::vector<char> alias;
     if (src >= m_pText && src < m_pText + GetStorageBytes())
     {
-        alias.assign(src, src + bytes);
-        src = alias.data();
+        const std::vector<char> alias(src, src + bytes);
+        StoreText(alias.data(), bytes, true);
     }
+    else
+    {
+        StoreText(src, bytes, true);
+    }
+}
+
+void CQDString::StoreText(const char* src, int bytes, bool bScan)
+{
     const long long need = static_cast<long long>(bytes) + m_nCharSize;
     if (m_nCapacity == 0 && need <= kLocalBytes)
         m_nCapacity = kBlockStep;  // a first block for a short text: the object holds it
@@ -181,20 +207,21 @@ void CQDString::SetData(const void* data, int bytes, int charset)
         Allocate(bytes);
     std::memcpy(m_pText, src, static_cast<size_t>(bytes));
     WriteTerminator(bytes);
-    int length = 0;
+    SetLengthRaw(bScan ? ScanLength(bytes) : bytes);
+}
+
+int CQDString::ScanLength(int bytes) const
+{
     if (m_nCharSize == 2)
     {
         const int units = bytes / 2;
+        int length = 0;
         while (length < units && (m_pText[2 * length] != 0 || m_pText[2 * length + 1] != 0))
             ++length;
-        length = (length == units) ? bytes : 2 * length;
+        return length == units ? bytes : 2 * length;
     }
-    else
-    {
-        const void* zero = std::memchr(m_pText, 0, static_cast<size_t>(bytes));
-        length = zero == nullptr ? bytes : static_cast<int>(static_cast<const char*>(zero) - m_pText);
-    }
-    SetLengthRaw(length);
+    const void* zero = std::memchr(m_pText, 0, static_cast<size_t>(bytes));
+    return zero == nullptr ? bytes : static_cast<int>(static_cast<const char*>(zero) - m_pText);
 }
 
 void CQDString::Assign(const void* data, int bytes, const char* charsetName)
@@ -911,11 +938,6 @@ int CQDString::WriteTo(IQDStream* stream) const
 }
 
 // ---- statics ------------------------------------------------------------------------------------
-
-int CQDString::GetStrLength(const char* text)
-{
-    return text == nullptr ? 0 : static_cast<int>(std::strlen(text));
-}
 
 int CQDString::GetWStrLength(const unsigned short* text)
 {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "QDIconvWrapper.h"
 
@@ -23,7 +24,12 @@ public:
           m_nCapacity(0), m_eCharset(charset)
     {
     }
-    CQDString(const char* text, int charset = QD_CHARSET_UTF8);
+    // Inline so that the length of a literal is known where it is written.
+    CQDString(const char* text, int charset = QD_CHARSET_UTF8) : CQDString(charset)
+    {
+        if (text != nullptr && text[0] != 0)
+            StoreText(text, static_cast<int>(std::strlen(text)), false);
+    }
     CQDString(char ch, int charset = QD_CHARSET_UTF8);
     CQDString(const void* data, int bytes, int charset = QD_CHARSET_UTF8);
     CQDString(const CQDString& other);
@@ -139,7 +145,7 @@ public:
     void ToUpperUnit(unsigned char* dst, const void* src, int size) const;
     bool HexStringToBinaryRight(unsigned char* out, unsigned char* work, int size) const;
 
-    static int GetStrLength(const char* text);
+    static int GetStrLength(const char* text) { return text == nullptr ? 0 : static_cast<int>(std::strlen(text)); }
     static int GetWStrLength(const unsigned short* text);
     static char ToUpperChar(char ch);
     static char ToLowerChar(char ch);
@@ -159,6 +165,11 @@ private:
     int GetStorageBytes() const { return m_pText == m_szLocal ? kLocalBytes : m_nCapacity; }
     void SetLengthRaw(int length) { m_nLength = length; }
     void WriteTerminator(int at);
+    // Replaces the text with bytes (at least one) as SetData does once the charset is set. Without
+    // bScan the caller knows that no zero unit lies in them, and the length is bytes.
+    void StoreText(const char* src, int bytes, bool bScan);
+    // The length SetData gives stored bytes: up to the first zero unit.
+    int ScanLength(int bytes) const;
     // Makes room for need bytes. With a block too small, a new one of need rounded up to the next
     // step replaces it, keeping the text when keepText is set and emptying the string otherwise.
     // Within the block's capacity the text always stays.

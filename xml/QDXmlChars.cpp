@@ -31,16 +31,6 @@ void CQDXmlChars::Assign(const char* text, int length)
 
 void CQDXmlChars::FreeOwned() { std::free(reinterpret_cast<void*>(m_uData & ~OWNED)); }
 
-bool CQDXmlChars::Equals(const char* text) const
-{
-    return text != nullptr && Equals(text, static_cast<int>(std::strlen(text)));
-}
-
-bool CQDXmlChars::Equals(const char* text, int length) const
-{
-    return GetLength() == length && (length == 0 || std::memcmp(GetText(), text, static_cast<size_t>(length)) == 0);
-}
-
 void CQDXmlChars::WriteTo(IQDStream* stream) const
 {
     const int length = GetLength();

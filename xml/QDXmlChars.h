@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "QDString.h"
 
@@ -51,8 +52,25 @@ public:
     bool IsEmpty() const { return GetLength() == 0; }
     CQDString ToString() const { return CQDString(GetText(), GetLength(), QD_CHARSET_UTF8); }
     // Byte equality with a zero-terminated text (NULL equals nothing).
-    bool Equals(const char* text) const;
-    bool Equals(const char* text, int length) const;
+    bool Equals(const char* text) const
+    {
+        if (text == nullptr)
+            return false;
+        // Byte by byte, without measuring the text first: it ends at its first zero, which no byte of
+        // these may meet first.
+        const char* mine = GetText();
+        const int length = GetLength();
+        for (int i = 0; i < length; ++i)
+        {
+            if (text[i] == 0 || text[i] != mine[i])
+                return false;
+        }
+        return text[length] == 0;
+    }
+    bool Equals(const char* text, int length) const
+    {
+        return GetLength() == length && (length == 0 || std::memcmp(GetText(), text, static_cast<size_t>(length)) == 0);
+    }
     bool Equals(const CQDXmlChars& other) const { return Equals(other.GetText(), other.GetLength()); }
     // Writes the bytes (nothing for an empty text).
     void WriteTo(IQDStream* stream) const;

@@ -71,18 +71,26 @@ bool CQDXmlElement::IsStoredSearch() const
 
 const CQDXmlElement::TStoredAttributes::TPair* CQDXmlElement::FindStored(const char* name) const
 {
-    return m_pStored == nullptr ? nullptr : FindStored(name, std::strlen(name));
+    return m_pStored == nullptr ? nullptr : FindStored(name, static_cast<int>(std::strlen(name)));
 }
 
-const CQDXmlElement::TStoredAttributes::TPair* CQDXmlElement::FindStored(const char* name, size_t length) const
+const CQDXmlElement::TStoredAttributes::TPair* CQDXmlElement::FindStored(const char* name, int length) const
 {
     if (m_pStored == nullptr)
         return nullptr;
     const TStoredAttributes::TPair* pairs = m_pStored->Pairs();
     for (int i = 0; i < m_pStored->nCount; ++i)
     {
+        // The length and the first byte part nearly all other names before the bytes are compared.
+        // Names are short: compared byte by byte in place of a call.
         const CQDXmlChars::Block* key = pairs[i].pName;
-        if (static_cast<size_t>(key->nLength) == length && std::memcmp(key->Text(), name, length) == 0)
+        if (key->nLength != length || key->Text()[0] != name[0])
+            continue;
+        const char* text = key->Text();
+        int at = 1;
+        while (at < length && text[at] == name[at])
+            ++at;
+        if (at >= length)
             return &pairs[i];
     }
     return nullptr;
@@ -208,10 +216,10 @@ void CQDXmlElement::RemoveElementsByAttribute(const char* attribute, const char*
 {
     if (attribute == nullptr || value == nullptr)
         return;
-    RemoveElementsWhere(attribute, std::strlen(attribute), CQDString(value), comparison);
+    RemoveElementsWhere(attribute, static_cast<int>(std::strlen(attribute)), CQDString(value), comparison);
 }
 
-void CQDXmlElement::RemoveElementsWhere(const char* attribute, size_t length, const CQDString& target, int comparison)
+void CQDXmlElement::RemoveElementsWhere(const char* attribute, int length, const CQDString& target, int comparison)
 {
     CQDXmlNodeIterator it = m_ChildNodes.Begin();
     while (!it.IsEnd())
@@ -231,7 +239,7 @@ void CQDXmlElement::RemoveElementsWhere(const char* attribute, size_t length, co
             {
                 found = true;
                 if (pair->pValue != nullptr)
-                    v = CQDString(pair->pValue->Text(), pair->pValue->nLength, QD_CHARSET_UTF8);
+                    v.SetData(pair->pValue->Text(), pair->pValue->nLength, QD_CHARSET_UTF8);
             }
         }
         else if (CQDXmlAttribute* attr = child->GetAttributeNode(attribute))
@@ -278,19 +286,21 @@ CQDString CQDXmlElement::GetAttribute(const char* name)
     return attr == nullptr ? CQDString() : attr->GetNodeValue();
 }
 
-bool CQDXmlElement::FindAttributeValue(const char* name, const char** pText, int* pLength) const
+bool CQDXmlElement::FindAttributeValue(const char* name, int nameLength, const char** pText, int* pLength) const
+{
+    if (name == nullptr || !IsStoredSearch())
+        return FindAttributeNodeValue(name, pText, pLength);
+    const TStoredAttributes::TPair* pair = FindStored(name, nameLength);
+    *pText = pair == nullptr ? nullptr : pair->pValue != nullptr ? pair->pValue->Text() : "";
+    *pLength = pair == nullptr || pair->pValue == nullptr ? 0 : pair->pValue->nLength;
+    return true;
+}
+
+bool CQDXmlElement::FindAttributeNodeValue(const char* name, const char** pText, int* pLength) const
 {
     const char* text = nullptr;
     int length = 0;
-    if (name != nullptr && IsStoredSearch())
-    {
-        if (const TStoredAttributes::TPair* pair = FindStored(name))
-        {
-            text = pair->pValue != nullptr ? pair->pValue->Text() : "";
-            length = pair->pValue != nullptr ? pair->pValue->nLength : 0;
-        }
-    }
-    else if (name != nullptr)
+    if (name != nullptr)
     {
         if (IQDXmlNode* node = Attributes().GetNamedItem(name))
         {

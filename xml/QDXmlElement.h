@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "QDXmlNamedNodeMap.h"
@@ -59,7 +60,13 @@ public:
     // (NULL without such an attribute) and *pLength their count, valid until the attribute or the
     // element changes. False, with nothing read, where the value is not held as bytes (a node of
     // another kind under that name): GetAttribute gives it then.
-    bool FindAttributeValue(const char* name, const char** pText, int* pLength) const;
+    bool FindAttributeValue(const char* name, const char** pText, int* pLength) const
+    {
+        // Inline so that the length of a literal name is known where it is written.
+        return FindAttributeValue(name, name == nullptr ? 0 : static_cast<int>(std::strlen(name)), pText, pLength);
+    }
+    // The same with the name's length given (nameLength bytes of name, which is zero-terminated).
+    bool FindAttributeValue(const char* name, int nameLength, const char** pText, int* pLength) const;
     // Calls fn(name, text, length) for each attribute held in place, in document order, with the
     // name's bytes and the value as FindAttributeValue reads it; gives true. Gives false, with no
     // call, where the attributes are not held in place (FindAttributeValue then looks each up).
@@ -122,9 +129,11 @@ protected:
     bool IsStoredSearch() const;
     // The stored attribute of that name (of length bytes), or NULL.
     const TStoredAttributes::TPair* FindStored(const char* name) const;
-    const TStoredAttributes::TPair* FindStored(const char* name, size_t length) const;
+    const TStoredAttributes::TPair* FindStored(const char* name, int length) const;
     // RemoveElementsByAttribute below this element, with the name's length and the value prepared.
-    void RemoveElementsWhere(const char* attribute, size_t length, const CQDString& target, int comparison);
+    void RemoveElementsWhere(const char* attribute, int length, const CQDString& target, int comparison);
+    // FindAttributeValue once the attribute nodes are made.
+    bool FindAttributeNodeValue(const char* name, const char** pText, int* pLength) const;
 
     CQDXmlChars m_strTagName;
     mutable std::atomic<CQDXmlNamedNodeMap*> m_pAttributes{nullptr};

@@ -20,28 +20,31 @@ public:
     TQDXmlNodeIterator(TSequence* sequence, TPosition position) : m_pSequence(sequence), m_Position(position) {}
     virtual ~TQDXmlNodeIterator() = default;
 
-    virtual bool IsEnd() const { return m_pSequence == nullptr || m_Position >= m_pSequence->Size(); }
+    virtual bool IsEnd() const { return AtEnd(); }
     virtual void Next()
     {
-        if (!IsEnd())
+        if (!AtEnd())
             ++m_Position;
     }
-    virtual IQDXmlNode* Get() const { return IsEnd() ? nullptr : (*m_pSequence)[m_Position]; }
+    virtual IQDXmlNode* Get() const { return AtEnd() ? nullptr : (*m_pSequence)[m_Position]; }
 
 protected:
+    // IsEnd without a virtual call, for the steps of the walk (the iterators below are final).
+    bool AtEnd() const { return m_pSequence == nullptr || m_Position >= m_pSequence->Size(); }
+
     TSequence* m_pSequence = nullptr;
     TPosition m_Position{};
 };
 
 // Read-only iteration.
-class CQDXmlNodeConstIterator : public TQDXmlNodeIterator<const TQDXmlNodeSequence, int>
+class CQDXmlNodeConstIterator final : public TQDXmlNodeIterator<const TQDXmlNodeSequence, int>
 {
 public:
     using TQDXmlNodeIterator::TQDXmlNodeIterator;
 };
 
 // Iteration bound to the list it came from, with erase and insert.
-class CQDXmlNodeIterator : public TQDXmlNodeIterator<TQDXmlNodeSequence, int>
+class CQDXmlNodeIterator final : public TQDXmlNodeIterator<TQDXmlNodeSequence, int>
 {
 public:
     CQDXmlNodeIterator() = default;

@@ -139,6 +139,53 @@ TEST(StringStorage, AssignmentTakesCharsetOfOtherString)
     EXPECT_EQ(s.GetLength(), 0);
 }
 
+TEST(StringStorage, ConstructionGivesWhatAssigningToANewStringGives)
+{
+    // Sources of every kind a copy or a move treats apart: no block, an emptied block, a zero inside
+    // the text, untagged text, 16-bit units, a text on the heap.
+    static const char withZero[] = {'a', 'b', 0, 'c'};
+    static const unsigned short wideText[] = {'w', 'i', 'd', 'e', 0};
+    struct SourceCase
+    {
+        const char* name;
+        CQDString (*make)();
+    };
+    const SourceCase sources[] = {
+        {"no block", [] { return CQDString(5); }},
+        {"emptied", [] { CQDString s("abc"); s.Empty(); return s; }},
+        {"zero inside", [] { CQDString s("x"); s.Append(withZero, 4); return s; }},
+        {"untagged", [] { CQDString s("abc"); s.SetCharset(QD_CHARSET_NONE); return s; }},
+        {"wide", [] { CQDString s(84); s = wideText; return s; }},
+        {"long", [] { return CQDString(std::string(100, 'l').c_str(), 0); }},
+        {"short", [] { return CQDString("short"); }},
+    };
+    const auto expectSame = [](const CQDString& a, const CQDString& b) {
+        EXPECT_EQ(a.GetCharset(), b.GetCharset());
+        EXPECT_EQ(a.GetCharSize(), b.GetCharSize());
+        EXPECT_EQ(a.GetCapacity(), b.GetCapacity());
+        EXPECT_EQ(Bytes(a), Bytes(b));
+        EXPECT_EQ(std::memcmp(a.GetBuffer() + a.GetLength(), "\0\0", static_cast<size_t>(a.GetCharSize())), 0);
+    };
+    for (const SourceCase& c : sources)
+    {
+        SCOPED_TRACE(c.name);
+        const CQDString source = c.make();
+        CQDString assigned;
+        assigned = source;
+        expectSame(CQDString(source), assigned);
+        CQDString fromA = c.make();
+        CQDString fromB = c.make();
+        CQDString moveAssigned;
+        moveAssigned = std::move(fromA);
+        const CQDString moveConstructed(std::move(fromB));
+        expectSame(moveConstructed, moveAssigned);
+        expectSame(fromB, fromA);
+    }
+    // From bytes: the charset given, cut at the first zero.
+    expectSame(CQDString(withZero, 4, 0), [&] { CQDString s(0); s.SetData(withZero, 4, 0); return s; }());
+    expectSame(CQDString("text", 84), [] { CQDString s(84); s.SetData("text", 4); return s; }());
+}
+
 struct CompareCase
 {
     const char* a;

@@ -255,6 +255,46 @@ TEST(XmlLoadedTreeTest, ManyAttributesAreFoundByNameAfterEdits)
     EXPECT_EQ(root->GetAttributes()->Item(4)->GetNodeName(), "a5");  // order kept
 }
 
+TEST(XmlLoadedTreeTest, StoredAttributesAreFoundByTheirExactNameOnly)
+{
+    // Names alike in length, first and last byte, prefixes of each other, and one-byte names.
+    CQDXmlDocument doc;
+    ParseText(doc, "<r x=\"1\" xy=\"2\" xay=\"3\" xby=\"4\" name=\"5\" nane=\"6\" e=\"\"/>");
+    const CQDXmlElement* root = Root(doc);
+    const struct
+    {
+        const char* name;
+        const char* value;  // NULL: no such attribute
+    } cases[] = {
+        {"x", "1"},   {"xy", "2"},     {"xay", "3"},    {"xby", "4"}, {"name", "5"}, {"nane", "6"},
+        {"e", ""},    {"y", nullptr},  {"xcy", nullptr}, {"nam", nullptr}, {"names", nullptr},
+        {"", nullptr}, {"X", nullptr}, {"xya", nullptr},
+    };
+    // First in place, then once the attribute nodes are made, through them.
+    for (const bool nodes : {false, true})
+    {
+        if (nodes)
+            ASSERT_EQ(root->GetAttributes()->GetLength(), 7);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (nodes ? " (nodes)" : " (in place)"));
+            const char* text = "unset";
+            int length = -1;
+            ASSERT_TRUE(root->FindAttributeValue(c.name, &text, &length));
+            EXPECT_EQ(const_cast<CQDXmlElement*>(root)->GetAttribute(c.name), c.value == nullptr ? "" : c.value);
+            if (c.value == nullptr)
+            {
+                EXPECT_EQ(text, nullptr);
+                EXPECT_EQ(length, 0);
+                continue;
+            }
+            ASSERT_NE(text, nullptr);
+            EXPECT_STREQ(text, c.value);
+            EXPECT_EQ(length, static_cast<int>(std::string(c.value).size()));
+        }
+    }
+}
+
 TEST(XmlLoadedTreeTest, StoredAttributesReadBySeveralThreadsAtOnce)
 {
     // A loaded document that its readers share: the first to ask for an element's attribute nodes
