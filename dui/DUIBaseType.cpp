@@ -66,7 +66,13 @@ void DUIConvertVariant(int baseType, int charset, const CQDVariant& source, CQDV
         break;
     case DUI_BASETYPE_STRING:
     case DUI_BASETYPE_ASCIISTRING:
-        destination.SetString(source.ToString(nullptr).Convert(QD_CHARSET_UTF8));
+        // A text already in UTF-8 goes over as it is; the conversion would only copy it twice.
+        if (source.GetType() == QD_VT_STRING && source.GetString().GetCharset() == QD_CHARSET_UTF8)
+            destination.SetString(source.GetString());
+        else if (source.IsEmpty())
+            destination.SetString(CQDString(QD_CHARSET_UTF8)); // what the conversion makes of no value
+        else
+            destination.SetString(source.ToString(nullptr).Convert(QD_CHARSET_UTF8));
         break;
     case DUI_BASETYPE_HEXSTRING:
         destination.SetString(source.ToString(nullptr).Convert(charset));

@@ -205,7 +205,8 @@ void CDUIIOData::Load(CQDXmlElement* pElement, CDUIManager* pManager, IDUIIOData
     m_bEmpty = attributes.Bool(kEmpty, false);
     m_bWork = attributes.Bool(kWork, false);
     m_bCheckModify = attributes.Bool(kCheckModify, true);
-    SetLogging(attributes.Bool(kLogging, true));
+    // Set like the other flags above, before the item takes its lock to read its value.
+    ApplyLogging(attributes.Bool(kLogging, true));
 
     CQDString strAccess;
     attributes.Read(kAccess, strAccess);
@@ -338,7 +339,9 @@ void CDUIIOData::ReadFromDevice()
             m_nStatus = DUI_IODATA_STATUS_VALUE;
         }
     }
-    SetValue(value);
+    // The lock is held already: the value goes in directly instead of through SetValue, which
+    // would take it a second time.
+    StoreValue(value);
     ResetModify();
     QD_WRAP_END(kModule, kFile)
 }
@@ -412,9 +415,11 @@ void CDUIIOData::SetCheckForced(bool bForced)
 
 void CDUIIOData::SetLogging(bool bLogging)
 {
-    CQDThreadLock lock(&m_ThreadSync);
-    if (!lock.Lock())
-        return;
+    Locked([&] { ApplyLogging(bLogging); });
+}
+
+void CDUIIOData::ApplyLogging(bool bLogging)
+{
     m_bLogging = bLogging;
     // A value that must not be logged is a secret to every dump of the variant.
     SetSecret(!bLogging);
@@ -485,6 +490,12 @@ void CDUIIOData::SetValue(const CQDVariant& value)
     }
     RunAction("SetValue");
     QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIIOData::StoreValue(const CQDVariant& value)
+{
+    ConvertValue(value, *this);
+    RunAction("SetValue");
 }
 
 bool CDUIIOData::Check(CQDString& strMessage)

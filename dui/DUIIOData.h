@@ -123,6 +123,8 @@ public:
     virtual CDUIDataType* GetDataType() const { return m_pDataType; }
     virtual CDUIEnumList* GetEnumList() const;
     virtual CQDString GetActionName(const char* szEvent) const;
+    // True when the item names an action for some event.
+    bool HasActions() const { return !m_ActionMap.empty(); }
     virtual void ConvertValue(const CQDVariant& source, CQDVariant& destination) const;
 
     // The spare array: values are converted to the item's type before they are stored; without an
@@ -154,6 +156,10 @@ private:
     // Applies a change to the value's date and time under the lock.
     template <class TFn>
     void ChangeDateTime(TFn fn);
+    // SetValue's conversion and action for a caller that holds the lock.
+    void StoreValue(const CQDVariant& value);
+    // Sets the logging flag and the value's secret mark; the caller holds the lock or is loading.
+    void ApplyLogging(bool bLogging);
 
     CQDString m_strName;
     CQDString m_strIOName;

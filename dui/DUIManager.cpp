@@ -625,7 +625,8 @@ bool CDUIManager::ExecutePaneAction(CDUIPane* pPane, const char* szScript, CQDSc
 CQDString CDUIManager::ExecuteIODataAction(CDUIIOData* pIOData, const char* szEvent)
 {
     QD_WRAP_BEGIN
-    if (m_pInfoSet == nullptr || pIOData == nullptr)
+    // Most items name no action for the event: nothing to look up then.
+    if (m_pInfoSet == nullptr || pIOData == nullptr || !pIOData->HasActions())
         return CQDString();
     CQDScriptCollection* pScripts = m_pInfoSet->GetSettingItemActions();
     const CQDScript* pScript = FindScript(pScripts, pIOData->GetActionName(szEvent != nullptr ? szEvent : ""));

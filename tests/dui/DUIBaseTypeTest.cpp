@@ -2,6 +2,9 @@
 // DUIBaseTypeTest: base-type names and the conversion of a value to a base type's kind.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "DUIBaseType.h"
 #include "QDDateTime.h"
 #include "QDIconvWrapper.h"
@@ -74,6 +77,51 @@ TEST(DUIBaseTypeTest, ConvertGivesTheKindOfTheBaseType)
         CQDVariant same = row.source;
         DUIConvertVariant(row.baseType, QD_CHARSET_UTF8, same, same);
         EXPECT_EQ(row.kind, same.GetType());
+    }
+}
+
+CQDVariant Bytes(const void* data, int nBytes, int charset)
+{
+    CQDVariant v;
+    v.SetString(CQDString(data, nBytes, charset));
+    return v;
+}
+
+// Every source becomes a UTF-8 text with all its bytes, whatever its kind or charset; a UTF-8 text
+// is taken over unchanged, a value left empty by the provider becomes an empty text.
+TEST(DUIBaseTypeTest, StringTypesGiveUtf8TextsOfEverySource)
+{
+    const struct
+    {
+        const char* name;
+        CQDVariant source;
+        std::string bytes;
+    } rows[] = {
+        {"UTF-8 text", Bytes("b\xC3\xA9", 3, QD_CHARSET_UTF8), "b\xC3\xA9"},
+        {"UTF-16BE text", Bytes("\0A\0\xE9", 4, QD_CHARSET_UTF16BE), "A\xC3\xA9"},
+        {"empty UTF-8 text", Bytes("", 0, QD_CHARSET_UTF8), ""},
+        {"empty value", CQDVariant(), ""},
+        {"number", [] { CQDVariant v; v.SetLong(-42); return v; }(), "-42"},
+    };
+    for (const auto& row : rows)
+    {
+        for (int baseType : {DUI_BASETYPE_STRING, DUI_BASETYPE_ASCIISTRING})
+        {
+            SCOPED_TRACE(std::string(row.name) + " as " + DUIGetBaseTypeName(baseType));
+            CQDVariant out;
+            out.SetString(CQDString("old"));
+            out.ResetModify();
+            DUIConvertVariant(baseType, QD_CHARSET_UTF16BE, row.source, out);
+            ASSERT_EQ(QD_VT_STRING, out.GetType());
+            EXPECT_EQ(QD_CHARSET_UTF8, out.GetString().GetCharset());
+            EXPECT_EQ(row.bytes, std::string(out.GetString().GetBuffer(), out.GetString().GetLength()));
+            EXPECT_TRUE(out.IsModify());
+            // Converted in place, the same text again leaves the value unmodified.
+            out.ResetModify();
+            DUIConvertVariant(baseType, QD_CHARSET_UTF16BE, out, out);
+            EXPECT_EQ(row.bytes, std::string(out.GetString().GetBuffer(), out.GetString().GetLength()));
+            EXPECT_FALSE(out.IsModify());
+        }
     }
 }
 
