@@ -8,7 +8,7 @@
 #include <cstring>
 #include <sstream>
 #include <string_view>
-#include <unordered_set>
+#include <iterator>
 
 #include "DUICtrlEventIF.h"
 #include "QDException.h"
@@ -30,7 +30,7 @@ struct TypeNameHash
 };
 
 // The control type names a platform makes native controls for.
-const std::unordered_set<std::string_view, TypeNameHash> kControlTypes = {"Static",
+constexpr std::string_view kControlTypeNames[] = {"Static",
                                              "MultiLineStatic",
                                              "Progress",
                                              "Edit",
@@ -71,6 +71,43 @@ const std::unordered_set<std::string_view, TypeNameHash> kControlTypes = {"Stati
                                              "Static_Prefix",
                                              "Static_Suffix",
                                              "First_RadioButton"};
+
+// The names above in one flat table with open addressing: a lookup reads one or two adjacent
+// entries instead of following hash-set nodes.
+class CControlTypeSet
+{
+public:
+    CControlTypeSet()
+    {
+        for (std::string_view name : kControlTypeNames)
+        {
+            size_t i = IndexOf(name);
+            while (!m_Names[i].empty())
+                i = (i + 1) & kMask;
+            m_Names[i] = name;
+        }
+    }
+    bool Contains(std::string_view name) const
+    {
+        if (name.empty())
+            return false;
+        for (size_t i = IndexOf(name); !m_Names[i].empty(); i = (i + 1) & kMask)
+            if (m_Names[i] == name)
+                return true;
+        return false;
+    }
+
+private:
+    static constexpr size_t kMask = 127;
+    // The top seven bits of the mixed hash, so every byte the hash takes counts.
+    static size_t IndexOf(std::string_view name)
+    {
+        return static_cast<size_t>((static_cast<uint64_t>(TypeNameHash()(name)) * 0x9E3779B97F4A7C15ull) >> 57);
+    }
+    static_assert(std::size(kControlTypeNames) * 2 <= kMask + 1, "the table stays at most half full");
+    std::string_view m_Names[kMask + 1];
+};
+const CControlTypeSet kControlTypes;
 
 std::string Text(const char* sz)
 {
@@ -351,7 +388,7 @@ DUI_PLATFORM_CONTROL CTestPlatform::CreatePlatformControl(const char* szControlT
 {
     TLock lock(m_Lock);
     Note(EOperation::CreatePlatformControl, QD_TEST_ARGS(Text(szControlType), hParent, eAlign, nX, nY, nWidth, nHeight));
-    if (kControlTypes.count(std::string_view(szControlType != nullptr ? szControlType : "")) == 0)
+    if (!kControlTypes.Contains(szControlType != nullptr ? szControlType : ""))
         return 0;
     DUI_PLATFORM_CONTROL h = NewHandle();
     const size_t nIndex = (h - m_hFirstSlot) / HANDLE_STEP;
