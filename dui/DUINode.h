@@ -147,27 +147,15 @@ protected:
     // Drops the event thread: terminated, its reference released.
     void ReleaseEventThread();
 
+    // What every walk over the tree reads stands first, in one or two cache lines; the numbers
+    // are packed together so no padding sits between the texts.
     int m_eKind = DUI_NODE_KIND_NONE;
-    CQDString m_strName;
-    CDUIPane* m_pPane = nullptr;
-    CQDString m_strType;
-    CQDString m_strCaption;
-    CQDString m_strCaptionResolved;
-    CQDString m_strCaptionShortcut;
     int m_eCaptionAlign = DUI_ALIGN_LEFT;
-    CQDString m_strPrefix;
-    CQDString m_strPrefixResolved;
     int m_ePrefixAlign = DUI_ALIGN_LEFT;
-    CQDString m_strText;
-    CQDString m_strTextResolved;
-    CQDString m_strTextShortcut;
     int m_eTextAlign = DUI_ALIGN_LEFT;
-    CQDString m_strSuffix;
-    CQDString m_strSuffixResolved;
     int m_eSuffixAlign = DUI_ALIGN_LEFT;
-    CQDString m_strImage;
-    CQDString m_strSystemImage;
-    CQDString m_strAnimation;
+    bool m_bForceCheck = false;
+    CDUIPane* m_pPane = nullptr;
     CDUIIOData* m_pIOData = nullptr;
     CDUITable* m_pTable = nullptr;
     CQDXmlElement* m_pUIInfo = nullptr;
@@ -175,8 +163,22 @@ protected:
     CDUINodeCollection* m_pChildren = nullptr;
     CDUINode* m_pParent = nullptr;
     IDUIControlIF* m_pControl = nullptr;
+    CQDString m_strName;
+    CQDString m_strType;
+    CQDString m_strCaption;
+    CQDString m_strCaptionResolved;
+    CQDString m_strCaptionShortcut;
+    CQDString m_strPrefix;
+    CQDString m_strPrefixResolved;
+    CQDString m_strText;
+    CQDString m_strTextResolved;
+    CQDString m_strTextShortcut;
+    CQDString m_strSuffix;
+    CQDString m_strSuffixResolved;
+    CQDString m_strImage;
+    CQDString m_strSystemImage;
+    CQDString m_strAnimation;
     std::map<CQDString, CQDString, std::less<>> m_ActionMap;
-    bool m_bForceCheck = false;
     CDUIEventThread* m_pDUIEventThread = nullptr;
 };
 

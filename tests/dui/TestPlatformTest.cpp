@@ -74,6 +74,59 @@ TEST_F(TestPlatformFixture, UnknownHandlesGiveTheValuesForNone)
     EXPECT_EQ(0u, m_Events.m_hChanged);
 }
 
+TEST_F(TestPlatformFixture, OnlyKnownTypeNamesMakeControls)
+{
+    // Names that share length, first two and last two bytes with a known one must not pass.
+    const struct
+    {
+        const char* szType;
+        bool bMade;
+    } kCases[] = {{"DropDownList", true},  {"DropXownList", false}, {"RadioButtonSet", true},
+                  {"RadioBuXtonSet", false}, {"Edit", true},        {"Edot", false},
+                  {"Edit ", false},          {"CheckBox", true},    {"First_RadioButton", true},
+                  {"MultiSelectSortableListView", true},            {"E", false},
+                  {"", false}};
+    for (const auto& c : kCases)
+        EXPECT_EQ(c.bMade, Make(c.szType) != 0) << c.szType;
+}
+
+TEST_F(TestPlatformFixture, SeldomSetPartsReadBackAndClear)
+{
+    const DUI_PLATFORM_CONTROL hList = Make("ListView");
+    CTestPlatform::Control control;
+    ASSERT_TRUE(m_Platform.GetControl(hList, control));
+    EXPECT_EQ("", control.strShortcut);
+    EXPECT_FALSE(control.bHasDateTime);
+    EXPECT_TRUE(control.cells.empty() && control.columns.empty());
+
+    m_Platform.SetCaption("ListView", hList, "Name", "N", -1, -1);
+    m_Platform.SetPrefix("ListView", hList, "pre", -1, -1);
+    m_Platform.AddColumn("ListView", hList, "Col", 40);
+    m_Platform.AddItemString("ListView", hList, "row");
+    m_Platform.SetValueString("ListView", hList, "cell", 0, 1);
+    ASSERT_TRUE(m_Platform.GetControl(hList, control));
+    EXPECT_EQ("N", control.strShortcut);
+    EXPECT_EQ("pre", control.strPrefix);
+    ASSERT_EQ(1u, control.columns.size());
+    EXPECT_EQ("Col", control.columns[0].first);
+    EXPECT_EQ("cell", control.cells[std::make_pair(0, 1)]);
+    CQDString strCell;
+    m_Platform.GetValueString("ListView", hList, &strCell, 0, 1);
+    EXPECT_STREQ("cell", strCell.GetBuffer());
+
+    // Empty and null texts clear what was set; a cleared list has no cells.
+    m_Platform.SetCaption("ListView", hList, "Name", "", -1, -1);
+    m_Platform.SetPrefix("ListView", hList, nullptr, -1, -1);
+    m_Platform.RemoveAll("ListView", hList);
+    ASSERT_TRUE(m_Platform.GetControl(hList, control));
+    EXPECT_EQ("", control.strShortcut);
+    EXPECT_EQ("", control.strPrefix);
+    EXPECT_TRUE(control.cells.empty());
+    m_Platform.AddItemString("ListView", hList, "row");
+    m_Platform.GetValueString("ListView", hList, &strCell, 0, 1);
+    EXPECT_STREQ("", strCell.GetBuffer());
+}
+
 TEST_F(TestPlatformFixture, ControlsKeepTheirRecordsWhileOthersComeAndGo)
 {
     // Enough controls for several blocks of slots; every third one stays.

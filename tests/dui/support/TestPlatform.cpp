@@ -8,7 +8,7 @@
 #include <cstring>
 #include <sstream>
 #include <string_view>
-#include <unordered_set>
+#include <iterator>
 
 #include "DUICtrlEventIF.h"
 #include "QDException.h"
@@ -30,7 +30,7 @@ struct TypeNameHash
 };
 
 // The control type names a platform makes native controls for.
-const std::unordered_set<std::string_view, TypeNameHash> kControlTypes = {"Static",
+constexpr std::string_view kControlTypeNames[] = {"Static",
                                              "MultiLineStatic",
                                              "Progress",
                                              "Edit",
@@ -72,6 +72,43 @@ const std::unordered_set<std::string_view, TypeNameHash> kControlTypes = {"Stati
                                              "Static_Suffix",
                                              "First_RadioButton"};
 
+// The names above in one flat table with open addressing: a lookup reads one or two adjacent
+// entries instead of following hash-set nodes.
+class CControlTypeSet
+{
+public:
+    CControlTypeSet()
+    {
+        for (std::string_view name : kControlTypeNames)
+        {
+            size_t i = IndexOf(name);
+            while (!m_Names[i].empty())
+                i = (i + 1) & kMask;
+            m_Names[i] = name;
+        }
+    }
+    bool Contains(std::string_view name) const
+    {
+        if (name.empty())
+            return false;
+        for (size_t i = IndexOf(name); !m_Names[i].empty(); i = (i + 1) & kMask)
+            if (m_Names[i] == name)
+                return true;
+        return false;
+    }
+
+private:
+    static constexpr size_t kMask = 127;
+    // The top seven bits of the mixed hash, so every byte the hash takes counts.
+    static size_t IndexOf(std::string_view name)
+    {
+        return static_cast<size_t>((static_cast<uint64_t>(TypeNameHash()(name)) * 0x9E3779B97F4A7C15ull) >> 57);
+    }
+    static_assert(std::size(kControlTypeNames) * 2 <= kMask + 1, "the table stays at most half full");
+    std::string_view m_Names[kMask + 1];
+};
+const CControlTypeSet kControlTypes;
+
 std::string Text(const char* sz)
 {
     return sz == nullptr ? std::string() : std::string(sz);
@@ -90,7 +127,7 @@ template <class... TArgs> std::string Args(const TArgs&... args)
 #define QD_TEST_ARGS(...) (m_bRecord.load() ? Args(__VA_ARGS__) : std::string())
 
 // A value of a password control is recorded masked.
-std::string Shown(const CTestPlatform::Control* pControl, const char* szValue)
+template <class TRecord> std::string Shown(const TRecord* pControl, const char* szValue)
 {
     if (pControl != nullptr && pControl->strType == "Password")
         return "[<Secret>]";
@@ -156,10 +193,10 @@ std::vector<CTestPlatform::MessageBox> CTestPlatform::GetMessageBoxes()
 bool CTestPlatform::GetControl(DUI_PLATFORM_CONTROL hControl, Control& out)
 {
     TLock lock(m_Lock);
-    Control* pControl = Find(hControl);
+    Record* pControl = Find(hControl);
     if (pControl == nullptr)
         return false;
-    out = *pControl;
+    pControl->CopyTo(out);
     return true;
 }
 
@@ -167,7 +204,7 @@ std::vector<DUI_PLATFORM_CONTROL> CTestPlatform::FindControls(const std::string&
 {
     TLock lock(m_Lock);
     std::vector<DUI_PLATFORM_CONTROL> handles;
-    ForEachControl([&](DUI_PLATFORM_CONTROL h, const Control& control) {
+    ForEachControl([&](DUI_PLATFORM_CONTROL h, const Record& control) {
         if (control.strType == strType && (hParent == 0 || control.hParent == hParent))
             handles.push_back(h);
     });
@@ -205,7 +242,7 @@ bool CTestPlatform::RaiseUserEvent(DUI_PLATFORM_CONTROL hControl, const char* sz
     IDUICtrlEventIF* pEventIF = nullptr;
     {
         TLock lock(m_Lock);
-        Control* pControl = Find(hControl);
+        Record* pControl = Find(hControl);
         if (pControl == nullptr || pControl->pEventIF == nullptr)
             return false;
         pEventIF = pControl->pEventIF;
@@ -225,10 +262,47 @@ const char* CTestPlatform::Name(EOperation eOperation)
     return kNames[static_cast<int>(eOperation)];
 }
 
-CTestPlatform::Control* CTestPlatform::Find(DUI_PLATFORM_CONTROL hControl)
+CTestPlatform::Record* CTestPlatform::Find(DUI_PLATFORM_CONTROL hControl)
 {
     Slot* pSlot = FindSlot(hControl);
-    return pSlot == nullptr ? nullptr : &pSlot->control;
+    return pSlot == nullptr ? nullptr : &*pSlot->record;
+}
+
+CTestPlatform::Record::Record() = default;
+
+void CTestPlatform::Record::CopyTo(Control& out) const
+{
+    out.strType = strType;
+    out.hParent = hParent;
+    out.eAlign = eAlign;
+    out.nX = nX;
+    out.nY = nY;
+    out.nWidth = nWidth;
+    out.nHeight = nHeight;
+    out.pEventIF = pEventIF;
+    out.strCaption = strCaption;
+    out.strValue = strValue;
+    out.lValue = lValue;
+    out.nState = nState;
+    out.bEnabled = bEnabled;
+    out.bVisible = bVisible;
+    out.bFocus = bFocus;
+    out.lMin = lMin;
+    out.lMax = lMax;
+    out.nDropDownHeight = nDropDownHeight;
+    out.nSystemImage = nSystemImage;
+    out.entries = entries;
+    out.selected = selected;
+    const Extra none;
+    const Extra& extra = pExtra != nullptr ? *pExtra : none;
+    out.strShortcut = extra.strShortcut;
+    out.strPrefix = extra.strPrefix;
+    out.strSuffix = extra.strSuffix;
+    out.strImage = extra.strImage;
+    out.dateTime = extra.dateTime;
+    out.bHasDateTime = extra.bHasDateTime;
+    out.cells = extra.cells;
+    out.columns = extra.columns;
 }
 
 CTestPlatform::Slot* CTestPlatform::FindSlot(DUI_PLATFORM_CONTROL hControl, Block** pBlock)
@@ -240,7 +314,7 @@ CTestPlatform::Slot* CTestPlatform::FindSlot(DUI_PLATFORM_CONTROL hControl, Bloc
     if (nIndex >= GetSlotCount())
         return nullptr;
     Block& block = m_Blocks[nIndex / SLOTS_PER_BLOCK];
-    if (block.pSlots == nullptr || !block.pSlots[nIndex % SLOTS_PER_BLOCK].bLive)
+    if (block.pSlots == nullptr || !block.pSlots[nIndex % SLOTS_PER_BLOCK].record)
         return nullptr;
     if (pBlock != nullptr)
         *pBlock = &block;
@@ -276,7 +350,8 @@ DUI_PLATFORM_CONTROL CTestPlatform::NewHandle()
         // The block before is full now: without live controls it goes.
         if (!m_Blocks.empty() && m_Blocks.back().nLive == 0)
             m_Blocks.back().pSlots.reset();
-        m_Blocks.push_back(Block{std::make_unique<Slot[]>(SLOTS_PER_BLOCK), 0});
+        // The slots start empty; nothing else of the block needs setting.
+        m_Blocks.push_back(Block{std::unique_ptr<Slot[]>(new Slot[SLOTS_PER_BLOCK]), 0});
         DropFreeBlocks();
     }
     DUI_PLATFORM_CONTROL h = m_hNext;
@@ -313,14 +388,13 @@ DUI_PLATFORM_CONTROL CTestPlatform::CreatePlatformControl(const char* szControlT
 {
     TLock lock(m_Lock);
     Note(EOperation::CreatePlatformControl, QD_TEST_ARGS(Text(szControlType), hParent, eAlign, nX, nY, nWidth, nHeight));
-    if (kControlTypes.count(std::string_view(szControlType != nullptr ? szControlType : "")) == 0)
+    if (!kControlTypes.Contains(szControlType != nullptr ? szControlType : ""))
         return 0;
     DUI_PLATFORM_CONTROL h = NewHandle();
     const size_t nIndex = (h - m_hFirstSlot) / HANDLE_STEP;
     Block& block = m_Blocks[nIndex / SLOTS_PER_BLOCK];
-    block.pSlots[nIndex % SLOTS_PER_BLOCK].bLive = true;
     ++block.nLive;
-    Control& control = block.pSlots[nIndex % SLOTS_PER_BLOCK].control;
+    Record& control = block.pSlots[nIndex % SLOTS_PER_BLOCK].record.emplace();
     control.strType = Text(szControlType);
     control.hParent = hParent;
     control.eAlign = eAlign;
@@ -340,7 +414,7 @@ void CTestPlatform::DestroyPlatformControl(const char* szControlType, DUI_PLATFO
     Slot* pSlot = FindSlot(hControl, &pBlock);
     if (pSlot == nullptr)
         return;
-    pSlot->bLive = false;
+    pSlot->record.reset();
     // A full block without live controls goes.
     const bool bFull = pBlock != &m_Blocks.back() || GetSlotCount() % SLOTS_PER_BLOCK == 0;
     if (--pBlock->nLive == 0 && bFull)
@@ -429,7 +503,7 @@ void CTestPlatform::UnlockDialog(DUI_PLATFORM_CONTROL hDialog)
 void CTestPlatform::MoveControl(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nX, int nY, int nWidth,
                                 int nHeight)
 {
-    Change(EOperation::MoveControl, QD_TEST_ARGS(Text(szControlType), hControl, nX, nY, nWidth, nHeight), hControl, [&](Control& c) {
+    Change(EOperation::MoveControl, QD_TEST_ARGS(Text(szControlType), hControl, nX, nY, nWidth, nHeight), hControl, [&](Record& c) {
         c.nX = nX;
         c.nY = nY;
         c.nWidth = nWidth;
@@ -443,9 +517,9 @@ void CTestPlatform::SetCaption(const char* szControlType, DUI_PLATFORM_CONTROL h
                                const char* szShortcut, int nRow, int nColumn)
 {
     Change(EOperation::SetCaption, QD_TEST_ARGS(Text(szControlType), hControl, Text(szCaption), Text(szShortcut), nRow, nColumn),
-           hControl, [&](Control& c) {
+           hControl, [&](Record& c) {
                c.strCaption = Text(szCaption);
-               c.strShortcut = Text(szShortcut);
+               c.SetExtraText(&Record::Extra::strShortcut, szShortcut);
            });
 }
 
@@ -453,14 +527,14 @@ void CTestPlatform::SetPrefix(const char* szControlType, DUI_PLATFORM_CONTROL hC
                               int nColumn)
 {
     Change(EOperation::SetPrefix, QD_TEST_ARGS(Text(szControlType), hControl, Text(szPrefix), nRow, nColumn), hControl,
-           [&](Control& c) { c.strPrefix = Text(szPrefix); });
+           [&](Record& c) { c.SetExtraText(&Record::Extra::strPrefix, szPrefix); });
 }
 
 void CTestPlatform::SetSuffix(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szSuffix, int nRow,
                               int nColumn)
 {
     Change(EOperation::SetSuffix, QD_TEST_ARGS(Text(szControlType), hControl, Text(szSuffix), nRow, nColumn), hControl,
-           [&](Control& c) { c.strSuffix = Text(szSuffix); });
+           [&](Record& c) { c.SetExtraText(&Record::Extra::strSuffix, szSuffix); });
 }
 
 void CTestPlatform::SetImage(const char* szControlType, DUI_PLATFORM_CONTROL hControl, IQDStream* pImageData, int nRow,
@@ -468,7 +542,7 @@ void CTestPlatform::SetImage(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 {
     TLock lock(m_Lock);
     Note(EOperation::SetImage, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
-    Control* pControl = Find(hControl);
+    Record* pControl = Find(hControl);
     if (pControl == nullptr || pImageData == nullptr)
         return;
     // The whole stream, wherever it is positioned; a stream that cannot be read changes nothing.
@@ -486,7 +560,7 @@ void CTestPlatform::SetImage(const char* szControlType, DUI_PLATFORM_CONTROL hCo
         if (nRead > 0)
         {
             strBytes.resize(static_cast<size_t>(nRead));
-            pControl->strImage = strBytes;
+            pControl->GetExtra().strImage = strBytes;
         }
     }
     catch (EQDException* pEx)
@@ -498,7 +572,7 @@ void CTestPlatform::SetImage(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 void CTestPlatform::SetSystemImage(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int eSystemImageType)
 {
     Change(EOperation::SetSystemImage, QD_TEST_ARGS(Text(szControlType), hControl, eSystemImageType), hControl,
-           [&](Control& c) { c.nSystemImage = eSystemImageType; });
+           [&](Record& c) { c.nSystemImage = eSystemImageType; });
 }
 
 void CTestPlatform::SetAnimation(const char* szControlType, DUI_PLATFORM_CONTROL hControl, IQDStream*, int nRow,
@@ -512,7 +586,7 @@ void CTestPlatform::SetValueString(const char* szControlType, DUI_PLATFORM_CONTR
                                    int nRow, int nColumn)
 {
     TLock lock(m_Lock);
-    Control* pControl = Find(hControl);
+    Record* pControl = Find(hControl);
     Note(EOperation::SetValueString, QD_TEST_ARGS(Text(szControlType), hControl, Shown(pControl, szValue), nRow, nColumn));
     if (pControl == nullptr)
         return;
@@ -523,7 +597,7 @@ void CTestPlatform::SetValueString(const char* szControlType, DUI_PLATFORM_CONTR
         if (nColumn <= 0)
             pControl->entries[nRow] = Text(szValue);
         else
-            pControl->cells[{nRow, nColumn}] = Text(szValue);
+            pControl->GetExtra().cells[{nRow, nColumn}] = Text(szValue);
     }
 }
 
@@ -532,14 +606,19 @@ void CTestPlatform::GetValueString(const char* szControlType, DUI_PLATFORM_CONTR
 {
     TLock lock(m_Lock);
     Note(EOperation::GetValueString, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
-    Control* pControl = Find(hControl);
+    Record* pControl = Find(hControl);
     if (pControl == nullptr || pValue == nullptr)
         return;
     if (nRow >= 0 && nRow < static_cast<int>(pControl->entries.size()))
     {
-        auto cell = pControl->cells.find({nRow, nColumn});
-        *pValue = nColumn <= 0 ? pControl->entries[nRow].c_str()
-                               : (cell != pControl->cells.end() ? cell->second.c_str() : "");
+        const char* szCell = "";
+        if (nColumn > 0 && pControl->pExtra != nullptr)
+        {
+            auto cell = pControl->pExtra->cells.find({nRow, nColumn});
+            if (cell != pControl->pExtra->cells.end())
+                szCell = cell->second.c_str();
+        }
+        *pValue = nColumn <= 0 ? pControl->entries[nRow].c_str() : szCell;
         return;
     }
     *pValue = pControl->strValue.c_str();
@@ -549,13 +628,13 @@ void CTestPlatform::SetValueLong(const char* szControlType, DUI_PLATFORM_CONTROL
                                  int nColumn)
 {
     Change(EOperation::SetValueLong, QD_TEST_ARGS(Text(szControlType), hControl, lValue, nRow, nColumn), hControl,
-           [&](Control& c) { c.lValue = lValue; });
+           [&](Record& c) { c.lValue = lValue; });
 }
 
 long CTestPlatform::GetValueLong(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
     return Query(EOperation::GetValueLong, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, -1L,
-                 [](Control& c) { return c.lValue; });
+                 [](Record& c) { return c.lValue; });
 }
 
 void CTestPlatform::SetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL hControl, CQDDateTime* pValue, int nRow,
@@ -563,14 +642,15 @@ void CTestPlatform::SetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL 
 {
     TLock lock(m_Lock);
     Note(EOperation::SetDateTime, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
-    Control* pControl = Find(hControl);
+    Record* pControl = Find(hControl);
     if (pControl == nullptr || pValue == nullptr)
         return;
     int y, mo, d, h, mi, s;
     pValue->Get(&y, &mo, &d, &h, &mi, &s);
-    pControl->dateTime.Clear();
-    pControl->dateTime.Set(y, mo, d, h, mi, s, 0);
-    pControl->bHasDateTime = true;
+    Record::Extra& extra = pControl->GetExtra();
+    extra.dateTime.Clear();
+    extra.dateTime.Set(y, mo, d, h, mi, s, 0);
+    extra.bHasDateTime = true;
 }
 
 void CTestPlatform::GetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL hControl, CQDDateTime* pValue, int nRow,
@@ -578,15 +658,15 @@ void CTestPlatform::GetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL 
 {
     TLock lock(m_Lock);
     Note(EOperation::GetDateTime, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
-    Control* pControl = Find(hControl);
-    if (pControl != nullptr && pValue != nullptr && pControl->bHasDateTime)
-        *pValue = pControl->dateTime;
+    Record* pControl = Find(hControl);
+    if (pControl != nullptr && pValue != nullptr && pControl->pExtra != nullptr && pControl->pExtra->bHasDateTime)
+        *pValue = pControl->pExtra->dateTime;
 }
 
 void CTestPlatform::SetState(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nState, int nRow,
                              int nColumn)
 {
-    Change(EOperation::SetState, QD_TEST_ARGS(Text(szControlType), hControl, nState, nRow, nColumn), hControl, [&](Control& c) {
+    Change(EOperation::SetState, QD_TEST_ARGS(Text(szControlType), hControl, nState, nRow, nColumn), hControl, [&](Record& c) {
         c.nState = (nState == DUI_CHECK_OFF || nState == DUI_CHECK_ON) ? nState : DUI_CHECK_MIXED;
     });
 }
@@ -594,7 +674,7 @@ void CTestPlatform::SetState(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 int CTestPlatform::GetState(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
     return Query(EOperation::GetState, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, -1,
-                 [](Control& c) { return c.nState; });
+                 [](Record& c) { return c.nState; });
 }
 
 // ---- enabled, visible, focus, entries and size ----
@@ -603,26 +683,26 @@ void CTestPlatform::SetEnabled(const char* szControlType, DUI_PLATFORM_CONTROL h
                                int nColumn)
 {
     Change(EOperation::SetEnabled, QD_TEST_ARGS(Text(szControlType), hControl, bValue, nRow, nColumn), hControl,
-           [&](Control& c) { c.bEnabled = bValue; });
+           [&](Record& c) { c.bEnabled = bValue; });
 }
 
 bool CTestPlatform::IsEnabled(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
     return Query(EOperation::IsEnabled, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, false,
-                 [](Control& c) { return c.bEnabled; });
+                 [](Record& c) { return c.bEnabled; });
 }
 
 void CTestPlatform::SetVisible(const char* szControlType, DUI_PLATFORM_CONTROL hControl, bool bValue, int nRow,
                                int nColumn)
 {
     Change(EOperation::SetVisible, QD_TEST_ARGS(Text(szControlType), hControl, bValue, nRow, nColumn), hControl,
-           [&](Control& c) { c.bVisible = bValue; });
+           [&](Record& c) { c.bVisible = bValue; });
 }
 
 bool CTestPlatform::IsVisible(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
     return Query(EOperation::IsVisible, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, false,
-                 [](Control& c) { return c.bVisible; });
+                 [](Record& c) { return c.bVisible; });
 }
 
 bool CTestPlatform::SetFocus(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
@@ -631,18 +711,18 @@ bool CTestPlatform::SetFocus(const char* szControlType, DUI_PLATFORM_CONTROL hCo
     Note(EOperation::SetFocus, QD_TEST_ARGS(Text(szControlType), hControl));
     if (Find(hControl) == nullptr)
         return false;
-    ForEachControl([&](DUI_PLATFORM_CONTROL h, Control& control) { control.bFocus = h == hControl; });
+    ForEachControl([&](DUI_PLATFORM_CONTROL h, Record& control) { control.bFocus = h == hControl; });
     return true;
 }
 
 bool CTestPlatform::IsFocus(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    return Query(EOperation::IsFocus, QD_TEST_ARGS(Text(szControlType), hControl), hControl, false, [](Control& c) { return c.bFocus; });
+    return Query(EOperation::IsFocus, QD_TEST_ARGS(Text(szControlType), hControl), hControl, false, [](Record& c) { return c.bFocus; });
 }
 
 void CTestPlatform::ClearEnumList(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
-    Change(EOperation::ClearEnumList, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, [&](Control& c) {
+    Change(EOperation::ClearEnumList, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, [&](Record& c) {
         c.entries.clear();
         c.selected.clear();
     });
@@ -651,7 +731,7 @@ void CTestPlatform::ClearEnumList(const char* szControlType, DUI_PLATFORM_CONTRO
 void CTestPlatform::SetRange(const char* szControlType, DUI_PLATFORM_CONTROL hControl, long lMin, long lMax, int nRow,
                              int nColumn)
 {
-    Change(EOperation::SetRange, QD_TEST_ARGS(Text(szControlType), hControl, lMin, lMax, nRow, nColumn), hControl, [&](Control& c) {
+    Change(EOperation::SetRange, QD_TEST_ARGS(Text(szControlType), hControl, lMin, lMax, nRow, nColumn), hControl, [&](Record& c) {
         c.lMin = lMin;
         c.lMax = lMax;
     });
@@ -661,7 +741,7 @@ void CTestPlatform::SetDropDownHeight(const char* szControlType, DUI_PLATFORM_CO
                                       int nRow, int nColumn)
 {
     Change(EOperation::SetDropDownHeight, QD_TEST_ARGS(Text(szControlType), hControl, nItemCount, nRow, nColumn), hControl,
-           [&](Control& c) { c.nDropDownHeight = nItemCount; });
+           [&](Record& c) { c.nDropDownHeight = nItemCount; });
 }
 
 void CTestPlatform::GetClientSize(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int* pnWidth, int* pnHeight,
@@ -783,14 +863,14 @@ void CTestPlatform::AddColumn(const char* szControlType, DUI_PLATFORM_CONTROL hC
                               int nWidth)
 {
     Change(EOperation::AddColumn, QD_TEST_ARGS(Text(szControlType), hControl, Text(szCaption), nWidth), hControl,
-           [&](Control& c) { c.columns.emplace_back(Text(szCaption), nWidth); });
+           [&](Record& c) { c.GetExtra().columns.emplace_back(Text(szCaption), nWidth); });
 }
 
 void CTestPlatform::Sort(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nColumn, int eOrder)
 {
     TLock lock(m_Lock);
     Note(EOperation::Sort, QD_TEST_ARGS(Text(szControlType), hControl, nColumn, eOrder));
-    Control* pControl = Find(hControl);
+    Record* pControl = Find(hControl);
     if (pControl == nullptr || eOrder == 0)
         return;
     if (eOrder == 1)
@@ -804,7 +884,7 @@ void CTestPlatform::InsertString(const char* szControlType, DUI_PLATFORM_CONTROL
 {
     TLock lock(m_Lock);
     Note(EOperation::InsertString, QD_TEST_ARGS(Text(szControlType), hControl, nIndex, Text(szValue)));
-    Control* pControl = Find(hControl);
+    Record* pControl = Find(hControl);
     if (pControl == nullptr)
         return;
     const int nCount = static_cast<int>(pControl->entries.size());
@@ -816,7 +896,7 @@ void CTestPlatform::RemoveAt(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 {
     TLock lock(m_Lock);
     Note(EOperation::RemoveAt, QD_TEST_ARGS(Text(szControlType), hControl, nIndex));
-    Control* pControl = Find(hControl);
+    Record* pControl = Find(hControl);
     if (pControl == nullptr || nIndex < 0 || nIndex >= static_cast<int>(pControl->entries.size()))
         return;
     pControl->entries.erase(pControl->entries.begin() + nIndex);
@@ -830,7 +910,7 @@ void CTestPlatform::RemoveAt(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 void CTestPlatform::AddItemString(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szValue)
 {
     Change(EOperation::AddItemString, QD_TEST_ARGS(Text(szControlType), hControl, Text(szValue)), hControl,
-           [&](Control& c) {
+           [&](Record& c) {
                // Room for a typical list at once, not grown one entry at a time.
                if (c.entries.capacity() == 0)
                    c.entries.reserve(8);
@@ -840,9 +920,10 @@ void CTestPlatform::AddItemString(const char* szControlType, DUI_PLATFORM_CONTRO
 
 void CTestPlatform::RemoveAll(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    Change(EOperation::RemoveAll, QD_TEST_ARGS(Text(szControlType), hControl), hControl, [&](Control& c) {
+    Change(EOperation::RemoveAll, QD_TEST_ARGS(Text(szControlType), hControl), hControl, [&](Record& c) {
         c.entries.clear();
-        c.cells.clear();
+        if (c.pExtra != nullptr)
+            c.pExtra->cells.clear();
         c.selected.clear();
     });
 }
@@ -850,14 +931,14 @@ void CTestPlatform::RemoveAll(const char* szControlType, DUI_PLATFORM_CONTROL hC
 int CTestPlatform::GetCount(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
     return Query(EOperation::GetCount, QD_TEST_ARGS(Text(szControlType), hControl), hControl, 0,
-                 [](Control& c) { return static_cast<int>(c.entries.size()); });
+                 [](Record& c) { return static_cast<int>(c.entries.size()); });
 }
 
 void CTestPlatform::SelectItem(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex)
 {
     TLock lock(m_Lock);
     Note(EOperation::SelectItem, QD_TEST_ARGS(Text(szControlType), hControl, nIndex));
-    Control* pControl = Find(hControl);
+    Record* pControl = Find(hControl);
     if (pControl == nullptr)
         return;
     pControl->selected.clear();
@@ -869,7 +950,7 @@ void CTestPlatform::UpSelected(const char* szControlType, DUI_PLATFORM_CONTROL h
 {
     TLock lock(m_Lock);
     Note(EOperation::UpSelected, QD_TEST_ARGS(Text(szControlType), hControl));
-    Control* pControl = Find(hControl);
+    Record* pControl = Find(hControl);
     if (pControl == nullptr || pControl->selected.size() != 1 || pControl->selected[0] <= 0)
         return;
     int& nAt = pControl->selected[0];
@@ -881,7 +962,7 @@ void CTestPlatform::DownSelected(const char* szControlType, DUI_PLATFORM_CONTROL
 {
     TLock lock(m_Lock);
     Note(EOperation::DownSelected, QD_TEST_ARGS(Text(szControlType), hControl));
-    Control* pControl = Find(hControl);
+    Record* pControl = Find(hControl);
     if (pControl == nullptr || pControl->selected.size() != 1 ||
         pControl->selected[0] + 1 >= static_cast<int>(pControl->entries.size()))
         return;
@@ -892,14 +973,14 @@ void CTestPlatform::DownSelected(const char* szControlType, DUI_PLATFORM_CONTROL
 
 void CTestPlatform::ClearSelected(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    Change(EOperation::ClearSelected, QD_TEST_ARGS(Text(szControlType), hControl), hControl, [&](Control& c) { c.selected.clear(); });
+    Change(EOperation::ClearSelected, QD_TEST_ARGS(Text(szControlType), hControl), hControl, [&](Record& c) { c.selected.clear(); });
 }
 
 int CTestPlatform::GetSelectedIndex(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex)
 {
     TLock lock(m_Lock);
     Note(EOperation::GetSelectedIndex, QD_TEST_ARGS(Text(szControlType), hControl, nIndex));
-    Control* pControl = Find(hControl);
+    Record* pControl = Find(hControl);
     if (pControl == nullptr || nIndex < 0 || nIndex >= static_cast<int>(pControl->selected.size()))
         return -1;
     std::vector<int> sorted = pControl->selected;
@@ -910,7 +991,7 @@ int CTestPlatform::GetSelectedIndex(const char* szControlType, DUI_PLATFORM_CONT
 int CTestPlatform::GetSelectedCount(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
     return Query(EOperation::GetSelectedCount, QD_TEST_ARGS(Text(szControlType), hControl), hControl, -1,
-                 [](Control& c) { return static_cast<int>(c.selected.size()); });
+                 [](Record& c) { return static_cast<int>(c.selected.size()); });
 }
 
 // ---- events ----
@@ -922,7 +1003,7 @@ void CTestPlatform::PostControlEvent(const char* szControlType, DUI_PLATFORM_CON
     {
         TLock lock(m_Lock);
         Note(EOperation::PostControlEvent, QD_TEST_ARGS(Text(szControlType), hControl, nEventId));
-        Control* pControl = Find(hControl);
+        Record* pControl = Find(hControl);
         if (pControl == nullptr)
             return;
         pEventIF = pControl->pEventIF;

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,7 +39,7 @@
 class CTestPlatform : public IDUIPlatformIF
 {
 public:
-    // What the platform holds for one control.
+    // All the platform knows of one control, as GetControl hands it out.
     struct Control
     {
         std::string strType;
@@ -236,11 +237,59 @@ private:
     };
     using TLock = std::lock_guard<CSpinLock>;
 
-    // The control of one handle; a destroyed one stays until its block goes.
+    // What the platform keeps of a control (GetControl hands out the whole Control): the parts
+    // that most controls have or that the dialogs set on every control, and the rest made on first
+    // use.
+    struct Record
+    {
+        // A control's texts and values that only some controls ever get.
+        struct Extra
+        {
+            std::string strShortcut, strPrefix, strSuffix, strImage;
+            CQDDateTime dateTime;
+            bool bHasDateTime = false;
+            std::map<std::pair<int, int>, std::string> cells;
+            std::vector<std::pair<std::string, int>> columns;
+        };
+
+        std::string strType;
+        DUI_PLATFORM_CONTROL hParent = 0;
+        int eAlign = 0;
+        int nX = 0, nY = 0, nWidth = 0, nHeight = 0;
+        IDUICtrlEventIF* pEventIF = nullptr;
+        std::string strCaption, strValue;
+        long lValue = 0;
+        long lMin = 0, lMax = 0;
+        int nState = 0;
+        int nDropDownHeight = 0;
+        int nSystemImage = -1;
+        bool bEnabled = true;
+        bool bVisible = true;
+        bool bFocus = false;
+        std::vector<std::string> entries;
+        std::vector<int> selected;
+        std::unique_ptr<Extra> pExtra;
+
+        Record();
+        Extra& GetExtra()
+        {
+            if (pExtra == nullptr)
+                pExtra = std::make_unique<Extra>();
+            return *pExtra;
+        }
+        // Sets one of the extra texts; an empty text needs no extra part while there is none.
+        void SetExtraText(std::string Extra::*pText, const char* szText)
+        {
+            if (pExtra != nullptr || (szText != nullptr && *szText != '\0'))
+                GetExtra().*pText = szText == nullptr ? "" : szText;
+        }
+        // The whole record as a test reads it.
+        void CopyTo(Control& out) const;
+    };
+    // The control of one handle, from its creation to its destruction.
     struct Slot
     {
-        Control control;
-        bool bLive = false;
+        std::optional<Record> record;
     };
     // The slots of SLOTS_PER_BLOCK handles in a row; freed (null) once every handle of it is given
     // out and none of them is a live control.
@@ -254,7 +303,7 @@ private:
     // Counts the call and, when recording, keeps "Operation(arguments)". Called with the lock held.
     void Note(EOperation eOperation, const std::string& strArguments);
     // The control of a handle, or null. Called with the lock held.
-    Control* Find(DUI_PLATFORM_CONTROL hControl);
+    Record* Find(DUI_PLATFORM_CONTROL hControl);
     // The number of slots of the handles given out.
     size_t GetSlotCount() const { return (m_hNext - m_hFirstSlot) / HANDLE_STEP; }
     // The slot of a live control's handle, or null; with its block when pBlock is given.
@@ -273,8 +322,8 @@ private:
                 continue;
             }
             Slot& slot = block.pSlots[i % SLOTS_PER_BLOCK];
-            if (slot.bLive)
-                fn(m_hFirstSlot + i * HANDLE_STEP, slot.control);
+            if (slot.record)
+                fn(m_hFirstSlot + i * HANDLE_STEP, *slot.record);
         }
     }
     // A known dialog stays the parent, anything else becomes 0 (the main window).
@@ -292,7 +341,7 @@ private:
     {
         TLock lock(m_Lock);
         Note(eOperation, strArguments);
-        if (Control* pControl = Find(hControl))
+        if (Record* pControl = Find(hControl))
             fn(*pControl);
     }
     // Notes the call and answers from the control of a known handle, else none.
@@ -301,7 +350,7 @@ private:
     {
         TLock lock(m_Lock);
         Note(eOperation, strArguments);
-        Control* pControl = Find(hControl);
+        Record* pControl = Find(hControl);
         return pControl == nullptr ? none : fn(*pControl);
     }
 
