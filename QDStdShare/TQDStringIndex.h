@@ -97,6 +97,12 @@ public:
     // Every name with its value, in no particular order.
     const std::vector<TEntry>& GetEntries() const { return m_Entries; }
 
+    // The bytes a zero-terminated name stands for (NULL as the empty name).
+    static std::string_view NameOf(const char* szName)
+    {
+        return szName != nullptr ? std::string_view(szName) : std::string_view();
+    }
+
     // The hash of a name: 8 bytes at a time, mixed by multiplication, every bit of the name
     // reaching the low bits that pick a slot.
     static uint64_t Hash(std::string_view name)

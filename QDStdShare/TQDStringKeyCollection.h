@@ -49,7 +49,7 @@ public:
     // The element stored under the name, or null.
     virtual T* Find(TKeyArg name) const
     {
-        T* const* found = m_Index.Find(NameView(name));
+        T* const* found = m_Index.Find(m_Index.NameOf(name));
         return found == nullptr ? nullptr : *found;
     }
     // The element at the index (EQDInvalidParamException when there is none).
@@ -71,7 +71,7 @@ public:
         m_List.push_back(object);
         try
         {
-            *m_Index.Insert(NameView(name)).first = object;
+            *m_Index.Insert(m_Index.NameOf(name)).first = object;
         }
         catch (...)
         {
@@ -88,7 +88,7 @@ public:
         CQDThreadLock lock(&m_ThreadSync);
         if (!lock.Lock())
             return;
-        const std::string_view view = NameView(name);
+        const std::string_view view = m_Index.NameOf(name);
         T* const* found = m_Index.Find(view);
         if (found == nullptr)
             return;
@@ -231,12 +231,6 @@ public:
     }
 
 protected:
-    // The bytes a name stands for in the index (NULL as the empty name).
-    static std::string_view NameView(const char* name)
-    {
-        return name != nullptr ? std::string_view(name) : std::string_view();
-    }
-
     T* FindKey(const TKey& key) const
     {
         return FindName(std::string_view(key.GetBuffer(), static_cast<size_t>(key.GetLength())));
@@ -302,7 +296,7 @@ public:
     // Only the insertion is locked.
     virtual T* AddNew(TKeyArg name)
     {
-        std::string strName(Base::NameView(name));
+        std::string strName(TQDStringIndex<T*>::NameOf(name));
         if (strName.empty())
             strName = std::to_string(this->GetCount());
         if (this->Find(strName.c_str()) != nullptr)

@@ -193,10 +193,10 @@ void CDUINode::CreateChildNode(CDUIManager* pManager, CDUIPane* pPane, int eKind
         return;
     CQDString strHold;
     CQDString strName;
-    if (*DUIAttributeText(pElement, "condition", strHold) != '\0')
+    if (const char* szCondition = DUIAttributeText(pElement, "condition", strHold); *szCondition != '\0')
     {
         // Copies, as the condition's script may change the elements the texts lie in.
-        const CQDString strCondition = pElement->GetAttribute("condition");
+        const CQDString strCondition(szCondition);
         strName = szName;
         szName = strName.GetBuffer();
         if (!pManager->ExecuteUIAction(strCondition.GetBuffer()))

@@ -44,7 +44,7 @@ void CDUIPane::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
 
 CDUINode* CDUIPane::GetNode(const char* szName) const
 {
-    CDUINode* const* found = m_NodeMap.Find(szName == nullptr ? std::string_view() : std::string_view(szName));
+    CDUINode* const* found = m_NodeMap.Find(m_NodeMap.NameOf(szName));
     return found == nullptr ? nullptr : *found;
 }
 

@@ -32,7 +32,7 @@ void CDUIStringTable::Load(CQDXmlDocument* document)
 
 CQDString CDUIStringTable::GetString(const char* id, CQDString* pShortcut) const
 {
-    CQDXmlElement* const* entry = m_Table.Find(id == nullptr ? std::string_view() : std::string_view(id));
+    CQDXmlElement* const* entry = m_Table.Find(m_Table.NameOf(id));
     if (entry == nullptr)
         return CQDString(id == nullptr ? "" : id);
     CQDXmlElement* element = *entry;

@@ -40,6 +40,13 @@ inline const char* DUIAttributeText(CQDXmlElement* pElement, const char* szName,
     return strHold.GetBuffer();
 }
 
+// What GetAttributeBool gives for an attribute's text read in place (null when absent): the
+// default for an absent or empty one, without making a string for it.
+inline bool DUIAttributeTextBool(const char* szValue, bool bDefault)
+{
+    return szValue == nullptr || *szValue == '\0' ? bDefault : CQDString(szValue).ToBool(bDefault);
+}
+
 // What GetAttributeBool gives for the attribute, without a string for an absent or empty one.
 inline bool DUIAttributeBool(CQDXmlElement* pElement, const char* szName, bool bDefault)
 {
@@ -47,7 +54,7 @@ inline bool DUIAttributeBool(CQDXmlElement* pElement, const char* szName, bool b
     int nLength = 0;
     if (!pElement->FindAttributeValue(szName, &szValue, &nLength))
         return pElement->GetAttributeBool(szName, bDefault);
-    return szValue == nullptr || *szValue == '\0' ? bDefault : CQDString(szValue).ToBool(bDefault);
+    return DUIAttributeTextBool(szValue, bDefault);
 }
 
 // The attributes of a fixed set of names, found in one pass over the element's attributes: each
@@ -104,8 +111,7 @@ public:
     {
         if (!m_bInPlace)
             return DUIAttributeBool(m_pElement, m_pNames[i].data(), bDefault);
-        const char* szValue = m_Values[i];
-        return szValue == nullptr || *szValue == '\0' ? bDefault : CQDString(szValue).ToBool(bDefault);
+        return DUIAttributeTextBool(m_Values[i], bDefault);
     }
 
 private:
