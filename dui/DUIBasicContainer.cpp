@@ -280,7 +280,8 @@ void CDUIBasicContainer::CalcChildLayout(CQDXmlElement* pNodeElement, CQDXmlElem
         w -= nIndent;
     }
     // Only a caption can stand on top.
-    const bool bTopCaption = bHasCaption && pNodeElement != nullptr && DUIAttributeBool(pNodeElement, "topCaption", false);
+    const bool bTopCaption =
+        bHasCaption && pNodeElement != nullptr && DUIAttributeBool(pNodeElement, "topCaption", false);
     const bool bCaptionBeside = bHasCaption && !bTopCaption;
     int64_t nControlPer = info.nControlWidthPer;
     if (nControlPer <= 0)
