@@ -60,7 +60,7 @@ bool CDUIBasicContainer::CreateMainControl()
         m_pParent->GetLayoutInfo(m_stLayoutInfo);
     ReadLayoutInfo(m_pNode != nullptr ? m_pNode->GetLayoutInfo() : nullptr, m_stLayoutInfo);
     CQDXmlElement* pElement = m_pNode != nullptr ? m_pNode->GetUIInfo() : nullptr;
-    m_bLeftRight = pElement != nullptr && pElement->GetAttribute("orient") == "LeftRight";
+    m_bLeftRight = AttributeIs(pElement, "orient", "LeftRight");
     const char* szPanelType = "";
     switch (m_pNode != nullptr ? m_pNode->GetKind() : DUI_NODE_KIND_NONE)
     {
@@ -243,8 +243,16 @@ void CDUIBasicContainer::CalcChildLayout(CQDXmlElement* pNodeElement, CQDXmlElem
                                          bool bHasCaption, bool bHasPrefix, bool bHasSuffix, DUI_LAYOUT_RECTS& rects)
 {
     rects = DUI_LAYOUT_RECTS{};
-    DUI_CTRL_BASIC_LAYOUT_INFO info = m_stLayoutInfo;
-    ReadLayoutInfo(pLayoutElement, info);
+    // The child's own layout element overrides the container's settings in a copy.
+    DUI_CTRL_BASIC_LAYOUT_INFO childInfo;
+    const DUI_CTRL_BASIC_LAYOUT_INFO* pInfo = &m_stLayoutInfo;
+    if (pLayoutElement != nullptr)
+    {
+        childInfo = m_stLayoutInfo;
+        ReadLayoutInfo(pLayoutElement, childInfo);
+        pInfo = &childInfo;
+    }
+    const DUI_CTRL_BASIC_LAYOUT_INFO& info = *pInfo;
     int nClientX = 0, nClientY = 0, nClientW = 0, nClientH = 0;
     GetClientRect(nClientX, nClientY, nClientW, nClientH);
     int64_t x = nClientX, y = nClientY, w = nClientW;
@@ -271,7 +279,9 @@ void CDUIBasicContainer::CalcChildLayout(CQDXmlElement* pNodeElement, CQDXmlElem
         nX += nIndent;
         w -= nIndent;
     }
-    const bool bTopCaption = pNodeElement != nullptr && DUIAttributeBool(pNodeElement, "topCaption", false);
+    // Only a caption can stand on top.
+    const bool bTopCaption =
+        bHasCaption && pNodeElement != nullptr && DUIAttributeBool(pNodeElement, "topCaption", false);
     const bool bCaptionBeside = bHasCaption && !bTopCaption;
     int64_t nControlPer = info.nControlWidthPer;
     if (nControlPer <= 0)

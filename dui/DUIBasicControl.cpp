@@ -3,6 +3,8 @@
 // events, and the value conversions by control type.
 #include "DUIBasicControl.h"
 
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "DUIDataType.h"
@@ -15,6 +17,7 @@
 #include "DUIPathRule.h"
 #include "DUIPlatformEntry.h"
 #include "DUIPlatformIF.h"
+#include "DUIXmlTag.h"
 #include "QDDateTime.h"
 #include "QDException.h"
 #include "QDFileStream.h"
@@ -47,22 +50,32 @@ CDUIBasicControl::CDUIBasicControl(bool bTextAsCaption) : m_bTextAsCaption(bText
 
 CDUIBasicControl::~CDUIBasicControl() = default;
 
-CDUIBasicControl::EValueKind CDUIBasicControl::ValueKindOf(const CQDString& strType)
+CDUIBasicControl::STypeTraits CDUIBasicControl::TypeTraitsOf(const CQDString& strType)
 {
     static const struct
     {
-        const char* szType;
-        EValueKind eKind;
-    } kKinds[] = {{"Spin", EValueKind::Long},           {"Progress", EValueKind::Long},
-                  {"Date", EValueKind::DateTime},       {"Time", EValueKind::DateTime},
-                  {"DateTime", EValueKind::DateTime},   {"TimeWithoutSec", EValueKind::DateTime},
-                  {"CheckBox", EValueKind::Check},      {"RadioButton", EValueKind::Check},
-                  {"3State", EValueKind::ThreeState},   {"DropDownList", EValueKind::DropDown},
-                  {"Image", EValueKind::Image},         {"Animation", EValueKind::Animation}};
-    for (const auto& kind : kKinds)
-        if (strType == kind.szType)
-            return kind.eKind;
-    return EValueKind::Text;
+        std::string_view type;
+        STypeTraits traits;
+    } kTypes[] = {{"Spin", {EValueKind::Long, false}},
+                  {"Progress", {EValueKind::Long, false}},
+                  {"Date", {EValueKind::DateTime, false}},
+                  {"Time", {EValueKind::DateTime, false}},
+                  {"DateTime", {EValueKind::DateTime, false}},
+                  {"TimeWithoutSec", {EValueKind::DateTime, false}},
+                  {"CheckBox", {EValueKind::Check, false}},
+                  {"RadioButton", {EValueKind::Check, false}},
+                  {"3State", {EValueKind::ThreeState, false}},
+                  {"DropDownList", {EValueKind::DropDown, true}},
+                  {"RadioButtonSet", {EValueKind::Text, true}},
+                  {"Image", {EValueKind::Image, false}},
+                  {"Animation", {EValueKind::Animation, false}}};
+    // Type names of one-byte units are compared by length first.
+    const bool bBytes = strType.GetCharSize() == 1;
+    const std::string_view name(strType.GetBuffer(), bBytes ? static_cast<size_t>(strType.GetLength()) : 0);
+    for (const auto& type : kTypes)
+        if (bBytes ? name == type.type : strType == type.type.data())
+            return type.traits;
+    return {EValueKind::Text, false};
 }
 
 DUI_LAYOUT_RECTS CDUIBasicControl::GetLayoutRects() { return m_LayoutInfo; }
@@ -76,6 +89,14 @@ int CDUIBasicControl::EnumPositionOf(CDUIEnumList* pEnum, const CQDString& strVa
     return -1;
 }
 
+bool CDUIBasicControl::AttributeIs(CQDXmlElement* pElement, const char* szName, const char* szText)
+{
+    if (pElement == nullptr)
+        return false;
+    CQDString strHold;
+    return std::strcmp(DUIAttributeText(pElement, szName, strHold), szText) == 0;
+}
+
 CDUIEnumList* CDUIBasicControl::NodeEnumList() const
 {
     CDUIIOData* pIOData = m_pNode != nullptr ? m_pNode->GetIOData() : nullptr;
@@ -87,9 +108,33 @@ DUI_PLATFORM_CONTROL CDUIBasicControl::DialogHandle()
     return m_pParent != nullptr ? m_pParent->GetDialogHandle() : 0;
 }
 
-bool CDUIBasicControl::IsEmptyChoice()
+bool CDUIBasicControl::IsEmptyChoice() { return m_bChoice && GetCount() == 0; }
+
+void CDUIBasicControl::ForgetShownEntries()
 {
-    return (IsType("DropDownList") || IsType("RadioButtonSet")) && GetCount() == 0;
+    m_nShownEntries = 0;
+    m_EnumPositions.clear();
+}
+
+int CDUIBasicControl::ShownEntryAt(int nListPosition) const
+{
+    if (m_nShownEntries == 0)
+        return nListPosition;
+    if (nListPosition < 0 || nListPosition >= m_nShownEntries)
+        return -1;
+    return m_EnumPositions.empty() ? nListPosition : m_EnumPositions[static_cast<size_t>(nListPosition)];
+}
+
+int CDUIBasicControl::ListPositionOf(int nEntry) const
+{
+    if (m_nShownEntries == 0 || nEntry < 0)
+        return nEntry;
+    if (m_EnumPositions.empty())
+        return nEntry < m_nShownEntries ? nEntry : -1;
+    for (size_t i = 0; i < m_EnumPositions.size(); ++i)
+        if (m_EnumPositions[i] == nEntry)
+            return static_cast<int>(i);
+    return -1;
 }
 
 // ---- creation and destruction -------------------------------------------------------------------
@@ -115,7 +160,9 @@ void CDUIBasicControl::Attach(CDUIManager* pManager, IDUIPlatformIF* pPlatform, 
         m_strType = pNode->GetType();
     else
         m_strType = CQDString();
-    m_eValueKind = ValueKindOf(m_strType);
+    const STypeTraits traits = TypeTraitsOf(m_strType);
+    m_eValueKind = traits.eKind;
+    m_bChoice = traits.bChoice;
 }
 
 bool CDUIBasicControl::CreateWithLayout(CQDXmlElement* pLayoutElement)
@@ -448,11 +495,11 @@ void CDUIBasicControl::AddItem(CQDVariant* pValue)
     QD_WRAP_BEGIN
     if (!HasPlatformControl())
         return;
-    m_EnumPositions.clear();
+    ForgetShownEntries();
     const CQDString strValue = pValue != nullptr ? pValue->ToString("") : CQDString();
     CQDString strHold;
     m_pPlatform->AddItemString(Type(), m_hControl, Utf8Text(strValue, strHold));
-    if (IsType("DropDownList") && GetCount() == 1)
+    if (m_eValueKind == EValueKind::DropDown && GetCount() == 1)
         m_pPlatform->SetEnabled(Type(), m_hControl, m_bEnabled, 0, 0);
     QD_WRAP_END(kModule, kFile)
 }
@@ -462,11 +509,11 @@ void CDUIBasicControl::InsertItem(int nIndex, CQDVariant* pValue)
     QD_WRAP_BEGIN
     if (!HasPlatformControl())
         return;
-    m_EnumPositions.clear();
+    ForgetShownEntries();
     const CQDString strValue = pValue != nullptr ? pValue->ToString("") : CQDString();
     CQDString strHold;
     m_pPlatform->InsertString(Type(), m_hControl, nIndex, Utf8Text(strValue, strHold));
-    if (IsType("DropDownList") && GetCount() == 1)
+    if (m_eValueKind == EValueKind::DropDown && GetCount() == 1)
         m_pPlatform->SetEnabled(Type(), m_hControl, m_bEnabled, 0, 0);
     QD_WRAP_END(kModule, kFile)
 }
@@ -476,9 +523,9 @@ void CDUIBasicControl::RemoveAt(int nIndex)
     QD_WRAP_BEGIN
     if (!HasPlatformControl())
         return;
-    m_EnumPositions.clear();
+    ForgetShownEntries();
     m_pPlatform->RemoveAt(Type(), m_hControl, nIndex);
-    if (IsType("DropDownList") && GetCount() == 0)
+    if (m_eValueKind == EValueKind::DropDown && GetCount() == 0)
         m_pPlatform->SetEnabled(Type(), m_hControl, false, 0, 0);
     QD_WRAP_END(kModule, kFile)
 }
@@ -488,9 +535,9 @@ void CDUIBasicControl::RemoveAll()
     QD_WRAP_BEGIN
     if (!HasPlatformControl())
         return;
-    m_EnumPositions.clear();
+    ForgetShownEntries();
     m_pPlatform->RemoveAll(Type(), m_hControl);
-    if (IsType("DropDownList"))
+    if (m_eValueKind == EValueKind::DropDown)
         m_pPlatform->SetEnabled(Type(), m_hControl, false, 0, 0);
     QD_WRAP_END(kModule, kFile)
 }
@@ -500,29 +547,38 @@ void CDUIBasicControl::SetEnumList(CDUIEnumList* pEnumList)
     QD_WRAP_BEGIN
     if (!HasPlatformControl())
         return;
-    m_EnumPositions.clear();
+    ForgetShownEntries();
     m_pPlatform->ClearEnumList(Type(), m_hControl, 0, 0);
-    const bool bDropDown = IsType("DropDownList");
+    const bool bDropDown = m_eValueKind == EValueKind::DropDown;
     if (pEnumList == nullptr || pEnumList->GetCount() == 0)
     {
         if (bDropDown)
             m_pPlatform->SetEnabled(Type(), m_hControl, false, 0, 0);
         return;
     }
-    // An entry without a caption is not shown, so list positions are mapped to the entries shown.
+    // An entry without a caption is not shown, so list positions are mapped to the entries shown;
+    // the table of positions is made only once an entry is left out.
     std::vector<int> positions;
-    positions.reserve(static_cast<size_t>(pEnumList->GetCount()));
+    int nShown = 0;
     CQDString strHold;
     int nPosition = 0;
     for (auto it = pEnumList->Begin(); !it.IsEnd(); it.Next(), ++nPosition)
     {
         const CQDString& strCaption = it.Get()->GetCaption();
         if (strCaption.GetLength() == 0)
+        {
+            if (positions.empty())
+                for (int nEntry = 0; nEntry < nShown; ++nEntry)
+                    positions.push_back(nEntry);
             continue;
+        }
         m_pPlatform->AddItemString(Type(), m_hControl, Utf8Text(strCaption, strHold));
-        positions.push_back(nPosition);
+        if (nShown != nPosition)
+            positions.push_back(nPosition);
+        ++nShown;
     }
     m_EnumPositions.swap(positions);
+    m_nShownEntries = nShown;
     SetDropDownHeight(pEnumList->GetCount());
     if (bDropDown)
         m_pPlatform->SetEnabled(Type(), m_hControl, GetCount() != 0 ? m_bEnabled : false, 0, 0);
@@ -682,21 +738,8 @@ void CDUIBasicControl::SelectItemByValue(CQDVariant* pValue, int, int)
     if (!HasPlatformControl() || pValue == nullptr)
         return;
     CDUIEnumList* pEnum = NodeEnumList();
-    int nPosition = pValue->ToInt(0);
-    if (pEnum != nullptr)
-    {
-        nPosition = EnumPositionOf(pEnum, pValue->ToString(""));
-        // The list shows only the entries with a caption: the entry's place among them.
-        if (nPosition >= 0 && !m_EnumPositions.empty())
-        {
-            int nShown = -1;
-            for (size_t i = 0; i < m_EnumPositions.size() && nShown < 0; ++i)
-                if (m_EnumPositions[i] == nPosition)
-                    nShown = static_cast<int>(i);
-            nPosition = nShown;
-        }
-    }
-    SelectItem(nPosition);
+    // The list shows only the entries with a caption: the entry's place among them.
+    SelectItem(pEnum != nullptr ? ListPositionOf(EnumPositionOf(pEnum, pValue->ToString(""))) : pValue->ToInt(0));
 }
 
 void CDUIBasicControl::ReadSelectedItem(CQDVariant* pValue, int, int)
@@ -715,11 +758,8 @@ void CDUIBasicControl::ReadSelectedItem(CQDVariant* pValue, int, int)
         pValue->SetEmpty();
         return;
     }
-    int nEntry = nPosition;
-    if (!m_EnumPositions.empty())
-        nEntry = static_cast<size_t>(nPosition) < m_EnumPositions.size() ? m_EnumPositions[nPosition] : -1;
     // A position past the enumeration's entries makes the list raise EQDInvalidParamException.
-    pValue->SetString(pEnum->GetAt(nEntry)->GetValue());
+    pValue->SetString(pEnum->GetAt(ShownEntryAt(nPosition))->GetValue());
 }
 
 void CDUIBasicControl::LoadTextFile(CQDVariant* pFileName, int nRow, int nColumn)

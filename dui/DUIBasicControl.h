@@ -131,6 +131,9 @@ protected:
     CDUIEnumList* NodeEnumList() const;
     // The position of the first entry whose value text is the text, -1 when none is.
     static int EnumPositionOf(CDUIEnumList* pEnum, const CQDString& strValue);
+    // Whether the element (may be null) has the attribute with exactly that text, as GetAttribute
+    // gives it.
+    static bool AttributeIs(CQDXmlElement* pElement, const char* szName, const char* szText);
 
     CDUIManager* m_pManager = nullptr;
     IDUIPlatformIF* m_pPlatform = nullptr;
@@ -158,10 +161,29 @@ private:
         Image,
         Animation
     };
-    static EValueKind ValueKindOf(const CQDString& strType);
+    // What the control's type name says about it, found once when the control attaches.
+    struct STypeTraits
+    {
+        EValueKind eKind;
+        // A drop-down list or radio button set: its on-screen state waits for entries.
+        bool bChoice;
+    };
+    static STypeTraits TypeTraitsOf(const CQDString& strType);
 
-    // The enumeration position of each entry that SetEnumList showed, by list position; empty
-    // while the list shows no enumeration (positions then count over every entry).
+    // Forgets which entries SetEnumList showed: list positions then count over every entry.
+    void ForgetShownEntries();
+    // The enumeration position of the entry at the list position, -1 for one past the entries
+    // SetEnumList showed; the list position itself while the list shows no enumeration.
+    int ShownEntryAt(int nListPosition) const;
+    // The list position at which SetEnumList showed the enumeration position, -1 when it did not
+    // show it; the position itself while the list shows no enumeration.
+    int ListPositionOf(int nEntry) const;
+
+    // The enumeration position of each entry that SetEnumList showed, by list position, when it
+    // left an entry out; empty while every shown entry is at its own position (or none shows).
     std::vector<int> m_EnumPositions;
     EValueKind m_eValueKind = EValueKind::Text;
+    // How many entries SetEnumList showed; 0 while the list shows no enumeration.
+    int m_nShownEntries = 0;
+    bool m_bChoice = false;
 };

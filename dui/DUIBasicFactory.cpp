@@ -2,10 +2,11 @@
 // DUIBasicFactory: the table from node kinds and control type names to control classes.
 #include "DUIBasicFactory.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <string>
 #include <new>
-#include <string_view>
-#include <unordered_map>
 
 #include "DUIBasicContainer.h"
 #include "DUIBasicControlWithStatic.h"
@@ -43,7 +44,7 @@ struct SControlRow
     bool bActive;
 };
 
-const SControlRow kControlRows[] = {
+constexpr SControlRow kControlRows[] = {
     {"Static", EClass::Static, false, false},
     {"MultiLineStatic", EClass::Static, false, false},
     {"Progress", EClass::Static, false, false},
@@ -81,20 +82,53 @@ const SControlRow kControlRows[] = {
     {"Empty", EClass::Basic, false, false},
 };
 
+constexpr size_t kRowCount = sizeof(kControlRows) / sizeof(kControlRows[0]);
+
+constexpr size_t LongestTypeName()
+{
+    size_t nLongest = 0;
+    for (const SControlRow& row : kControlRows)
+        nLongest = std::max(nLongest, std::char_traits<char>::length(row.szType));
+    return nLongest;
+}
+
+// The rows ordered by the length of their type name, with where each length starts: a name is
+// compared only with the few of its own length.
+struct SRowsByLength
+{
+    static constexpr size_t kMaxLength = LongestTypeName();
+    const SControlRow* rows[kRowCount];
+    size_t starts[kMaxLength + 2];
+};
+
+SRowsByLength MakeRowsByLength()
+{
+    SRowsByLength index{};
+    size_t nNext = 0;
+    for (size_t nLength = 0; nLength <= SRowsByLength::kMaxLength; ++nLength)
+    {
+        index.starts[nLength] = nNext;
+        for (const SControlRow& row : kControlRows)
+            if (std::strlen(row.szType) == nLength)
+                index.rows[nNext++] = &row;
+    }
+    index.starts[SRowsByLength::kMaxLength + 1] = nNext;
+    return index;
+}
+
 // The table's row for a type name, null for one it does not hold.
 const SControlRow* FindControlRow(const CQDString& strType)
 {
-    // Names of one-byte units are looked up by hash, in an index made on first use.
-    static const std::unordered_map<std::string_view, const SControlRow*> s_Rows = [] {
-        std::unordered_map<std::string_view, const SControlRow*> rows;
-        for (const SControlRow& row : kControlRows)
-            rows.emplace(row.szType, &row);
-        return rows;
-    }();
+    static const SRowsByLength s_Index = MakeRowsByLength();
     if (strType.GetCharSize() == 1)
     {
-        const auto found = s_Rows.find(std::string_view(strType.GetBuffer(), static_cast<size_t>(strType.GetLength())));
-        return found == s_Rows.end() ? nullptr : found->second;
+        const size_t nLength = static_cast<size_t>(strType.GetLength());
+        if (nLength > SRowsByLength::kMaxLength)
+            return nullptr;
+        for (size_t i = s_Index.starts[nLength]; i < s_Index.starts[nLength + 1]; ++i)
+            if (std::memcmp(s_Index.rows[i]->szType, strType.GetBuffer(), nLength) == 0)
+                return s_Index.rows[i];
+        return nullptr;
     }
     for (const SControlRow& row : kControlRows)
     {

@@ -25,8 +25,7 @@ CDUIBasicRadioButtonSet::CDUIBasicRadioButtonSet() : CDUIBasicControlWithStatic(
 bool CDUIBasicRadioButtonSet::IsTopBottom()
 {
     QD_WRAP_BEGIN
-    CQDXmlElement* pElement = m_pNode != nullptr ? m_pNode->GetUIInfo() : nullptr;
-    return pElement != nullptr && pElement->GetAttribute("orient") == "TopBottom";
+    return AttributeIs(m_pNode != nullptr ? m_pNode->GetUIInfo() : nullptr, "orient", "TopBottom");
     QD_WRAP_END(kModule, kFile)
 }
 

@@ -32,6 +32,9 @@ const SScriptSetTexts kTexts = {
     "<Enumeration value='20' caption='f:Twenty'/></EnumerationList></DataType>"
     "<DataType name='Gap' base='String'><EnumerationList><Enumeration value='a' caption='f:A'/>"
     "<Enumeration value='b'/><Enumeration value='c' caption='f:C'/></EnumerationList></DataType>"
+    "<DataType name='Ends' base='String'><EnumerationList><Enumeration value='a'/>"
+    "<Enumeration value='b' caption='f:B'/><Enumeration value='c' caption='f:C'/><Enumeration value='d'/>"
+    "</EnumerationList></DataType>"
     "<DataType name='Blankable' base='String'><EnumerationList><Enumeration value='' caption='f:None'/>"
     "<Enumeration value='x' caption='f:X'/></EnumerationList></DataType>"
     "<DataType name='Twelve' base='String'>" +
@@ -40,6 +43,7 @@ const SScriptSetTexts kTexts = {
         "<DataType name='Count' base='SInt32'><MinValue value='1'/><MaxValue value='10'/></DataType>"
         "</DataTypeList>",
     "<SettingItemList><IOData name='Pick' dataType='Choice'/><IOData name='GapPick' dataType='Gap'/>"
+    "<IOData name='EndsPick' dataType='Ends'/>"
     "<IOData name='BlankPick' dataType='Blankable'/><IOData name='Many' dataType='Twelve'/>"
     "<IOData name='Limited' dataType='Twelve'/><IOData name='OddLimit' dataType='Twelve'/>"
     "<IOData name='Number' dataType='Count'/></SettingItemList>",
@@ -50,6 +54,7 @@ const SScriptSetTexts kTexts = {
     "<UICtrl name='Radio' type='RadioButton'/><UICtrl name='Tri' type='3State'/>"
     "<UICtrl name='Pick' type='DropDownList' iodata='Pick'/><UICtrl name='Free' type='DropDownList'/>"
     "<UICtrl name='Gap' type='DropDownList' iodata='GapPick'/>"
+    "<UICtrl name='Ends' type='DropDownList' iodata='EndsPick'/>"
     "<UICtrl name='Blank' type='DropDownList' iodata='BlankPick'/>"
     "<UICtrl name='Many' type='DropDownList' iodata='Many'/>"
     "<UICtrl name='Limited' type='DropDownList' iodata='Limited'><UILayoutInfo><MaxItemNum value='5'/>"
@@ -162,6 +167,9 @@ const ValueCase kValueCases[] = {
     {"DropDownWithoutEnumerationNothing", "Free", [] { return Number(-1); }, "selected", "-1", "int[-1]"},
     {"DropDownPastAnEntryWithoutCaption", "Gap", [] { return DUIText("c"); }, "selected", "1", "string[c]"},
     {"DropDownEntryWithoutCaption", "Gap", [] { return DUIText("b"); }, "selected", "-1", "empty[]"},
+    {"DropDownPastALeadingEntryWithoutCaption", "Ends", [] { return DUIText("c"); }, "selected", "1", "string[c]"},
+    {"DropDownLeadingEntryWithoutCaption", "Ends", [] { return DUIText("a"); }, "selected", "-1", "empty[]"},
+    {"DropDownTrailingEntryWithoutCaption", "Ends", [] { return DUIText("d"); }, "selected", "-1", "empty[]"},
 };
 } // namespace
 
@@ -192,6 +200,7 @@ TEST_F(ControlValuesTest, EnumerationsFillDropDownListsWithTheirHeight)
     EXPECT_EQ(Shown("Limited").nDropDownHeight, 5);
     EXPECT_EQ(Shown("OddLimit").nDropDownHeight, 12); // not a number: the entry count
     EXPECT_EQ(Shown("Gap").entries, (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(Shown("Ends").entries, (std::vector<std::string>{"B", "C"}));
 
     Control("Pick")->SetEnumList(nullptr);
     EXPECT_TRUE(Shown("Pick").entries.empty());
