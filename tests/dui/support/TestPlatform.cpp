@@ -390,17 +390,6 @@ void CTestPlatform::AddBlock()
     DropFreeBlocks();
 }
 
-void CTestPlatform::TakeEntryRoom(Record& control)
-{
-    if (m_SpareEntries.empty())
-    {
-        control.entries.reserve(ENTRY_ROOM);
-        return;
-    }
-    control.entries = std::move(m_SpareEntries.back());
-    m_SpareEntries.pop_back();
-}
-
 void CTestPlatform::ShowAlert(EOperation eKind, DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
                               const char* szTitle)
 {
@@ -457,12 +446,6 @@ void CTestPlatform::DestroyPlatformControl(const char* szControlType, DUI_PLATFO
     Slot* pSlot = FindSlot(hControl, &pBlock);
     if (pSlot == nullptr)
         return;
-    std::vector<CText>& entries = pSlot->record->entries;
-    if (entries.capacity() == ENTRY_ROOM)
-    {
-        entries.clear();
-        m_SpareEntries.push_back(std::move(entries));
-    }
     pSlot->record.reset();
     // A full block without live controls goes.
     const bool bFull = pBlock != &m_Blocks.back() || GetSlotCount() % SLOTS_PER_BLOCK == 0;
@@ -938,7 +921,6 @@ void CTestPlatform::InsertString(const char* szControlType, DUI_PLATFORM_CONTROL
         return;
     const int nCount = static_cast<int>(pControl->entries.size());
     const int nAt = nIndex < 0 ? 0 : std::min(nIndex, nCount);
-    MakeEntryRoom(*pControl);
     pControl->entries.emplace(pControl->entries.begin() + nAt, szValue);
 }
 
@@ -960,7 +942,9 @@ void CTestPlatform::AddItemString(const char* szControlType, DUI_PLATFORM_CONTRO
 {
     Change(EOperation::AddItemString, QD_TEST_ARGS(Text(szControlType), hControl, Text(szValue)), hControl,
            [&](Record& c) {
-               MakeEntryRoom(c);
+               // Room for a typical list at once, not grown one entry at a time.
+               if (c.entries.capacity() == 0)
+                   c.entries.reserve(ENTRY_ROOM);
                c.entries.emplace_back(szValue);
            });
 }

@@ -369,7 +369,7 @@ private:
         size_t nLive = 0;
     };
     static constexpr size_t SLOTS_PER_BLOCK = 64;
-    // The room a list's entries get at once, so a typical list is not grown one entry at a time.
+    // The room a list's entries get at once.
     static constexpr size_t ENTRY_ROOM = 8;
 
     // Counts the call and, when recording, keeps "Operation(arguments)" with the arguments that
@@ -423,13 +423,6 @@ private:
     }
     // Adds the block of the next handles.
     void AddBlock();
-    // Gives an empty list of a control its room, from the lists that destroyed controls left.
-    void MakeEntryRoom(Record& control)
-    {
-        if (control.entries.capacity() == 0)
-            TakeEntryRoom(control);
-    }
-    void TakeEntryRoom(Record& control);
     // Forgets the freed blocks at the front once they are at least half of all.
     void DropFreeBlocks();
     // Notes the call and, for a known handle, changes its control.
@@ -457,9 +450,6 @@ private:
     // HANDLE_STEP on, for every handle given out since then (a dialog's is never live). The slots
     // never move; the first m_nFreeBlocks blocks are freed ones, dropped once they are half of all.
     std::vector<Block> m_Blocks;
-    // Emptied entry lists of destroyed controls (of ENTRY_ROOM each), never more than were live at
-    // once, for the next lists.
-    std::vector<std::vector<CText>> m_SpareEntries;
     size_t m_nFreeBlocks = 0;
     DUI_PLATFORM_CONTROL m_hFirstSlot = FIRST_HANDLE;
     std::map<DUI_PLATFORM_CONTROL, Dialog> m_Dialogs;
