@@ -2,7 +2,9 @@
 // the event interface's defaults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "DUICtrlEventIF.h"
@@ -171,6 +173,93 @@ TEST_F(TestPlatformFixture, ControlsKeepTheirRecordsWhileOthersComeAndGo)
     EXPECT_EQ(1069, control.nX);
     EXPECT_GT(fresh[0], handles[199]);
     EXPECT_EQ(205, m_Platform.CountOf("DestroyPlatformControl"));
+}
+
+TEST_F(TestPlatformFixture, ControlsStayFoundWhileTheFirstOnesGoRunByRun)
+{
+    // Four runs of 64 handles and a few more; the runs go from the first on (each one's controls
+    // last first), and after each run the rest still read back and the gone ones are unknown.
+    constexpr int kRun = 64;
+    constexpr int kCount = 4 * kRun + 3;
+    std::vector<DUI_PLATFORM_CONTROL> handles;
+    for (int i = 0; i < kCount; ++i)
+        handles.push_back(m_Platform.CreatePlatformControl("Edit", 0, 0, i, 0, 10, 10, &m_Events));
+    int nGone = 0;
+    for (int nUntil : {kRun, 2 * kRun, 3 * kRun, 4 * kRun, kCount})
+    {
+        for (int i = nUntil - 1; i >= nGone; --i)
+            m_Platform.DestroyPlatformControl("Edit", handles[i]);
+        nGone = nUntil;
+        for (int i = 0; i < kCount; ++i)
+        {
+            CTestPlatform::Control control;
+            const bool bKnown = m_Platform.GetControl(handles[i], control);
+            ASSERT_EQ(i >= nGone, bKnown) << "control " << i << " after " << nGone;
+            if (bKnown)
+                EXPECT_EQ(i, control.nX) << "control " << i << " after " << nGone;
+        }
+    }
+    const DUI_PLATFORM_CONTROL hNext = Make("Spin");
+    EXPECT_GT(hNext, handles.back());
+    EXPECT_EQ(std::vector<DUI_PLATFORM_CONTROL>{hNext}, m_Platform.FindControls("Spin"));
+}
+
+TEST_F(TestPlatformFixture, TextsOfEveryLengthReadBackWhole)
+{
+    // Up to 15 bytes a text is kept in place, a longer one apart; each replaces the one before.
+    const std::string kTexts[] = {std::string(40, 'e'), "", "a", std::string(14, 'b'), std::string(15, 'c'),
+                                  std::string(16, 'd'), std::string(40, 'e'), "f"};
+    const DUI_PLATFORM_CONTROL hEdit = Make("Edit");
+    for (const std::string& strText : kTexts)
+    {
+        const char* szText = strText.c_str();
+        m_Platform.SetCaption("Edit", hEdit, szText, szText, -1, -1);
+        m_Platform.SetPrefix("Edit", hEdit, szText, -1, -1);
+        m_Platform.SetSuffix("Edit", hEdit, szText, -1, -1);
+        m_Platform.SetValueString("Edit", hEdit, szText, -1, -1);
+        CTestPlatform::Control control;
+        ASSERT_TRUE(m_Platform.GetControl(hEdit, control));
+        EXPECT_EQ(strText, control.strCaption);
+        EXPECT_EQ(strText, control.strShortcut);
+        EXPECT_EQ(strText, control.strPrefix);
+        EXPECT_EQ(strText, control.strSuffix);
+        EXPECT_EQ(strText, control.strValue);
+        CQDString strValue;
+        m_Platform.GetValueString("Edit", hEdit, &strValue, -1, -1);
+        EXPECT_EQ(strText, strValue.GetBuffer());
+    }
+    m_Platform.SetCaption("Edit", hEdit, kTexts[0].c_str(), nullptr, -1, -1);
+    m_Platform.DestroyPlatformControl("Edit", hEdit);
+
+    // Entries of every length keep their texts while they are inserted, sorted, moved and replaced.
+    const DUI_PLATFORM_CONTROL hList = Make("SortableListView");
+    std::vector<std::string> expected;
+    for (const std::string& strText : kTexts)
+    {
+        m_Platform.AddItemString("SortableListView", hList, strText.c_str());
+        expected.push_back(strText);
+    }
+    m_Platform.InsertString("SortableListView", hList, 0, std::string(20, 'g').c_str());
+    expected.insert(expected.begin(), std::string(20, 'g'));
+    m_Platform.Sort("SortableListView", hList, 0, 2);
+    std::stable_sort(expected.begin(), expected.end(), std::greater<std::string>());
+    m_Platform.SelectItem("SortableListView", hList, 2);
+    m_Platform.UpSelected("SortableListView", hList);
+    std::swap(expected[1], expected[2]);
+    m_Platform.SetValueString("SortableListView", hList, std::string(30, 'h').c_str(), 3, 0);
+    expected[3] = std::string(30, 'h');
+    m_Platform.RemoveAt("SortableListView", hList, 0);
+    expected.erase(expected.begin());
+    CTestPlatform::Control control;
+    ASSERT_TRUE(m_Platform.GetControl(hList, control));
+    EXPECT_EQ(expected, control.entries);
+    EXPECT_EQ(std::vector<int>{0}, control.selected);
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        CQDString strEntry;
+        m_Platform.GetValueString("SortableListView", hList, &strEntry, static_cast<int>(i), 0);
+        EXPECT_EQ(expected[i], strEntry.GetBuffer()) << "entry " << i;
+    }
 }
 
 TEST_F(TestPlatformFixture, CallsFromSeveralThreadsAreAllCountedAndApplied)

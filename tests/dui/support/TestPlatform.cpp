@@ -79,22 +79,24 @@ class CControlTypeSet
 public:
     CControlTypeSet()
     {
-        for (std::string_view name : kControlTypeNames)
+        for (const std::string_view& name : kControlTypeNames)
         {
             size_t i = IndexOf(name);
             while (!m_Names[i].empty())
                 i = (i + 1) & kMask;
             m_Names[i] = name;
+            m_Places[i] = static_cast<uint8_t>(&name - kControlTypeNames);
         }
     }
-    bool Contains(std::string_view name) const
+    // The name's place in kControlTypeNames; -1 for a name that makes no control.
+    int Find(std::string_view name) const
     {
         if (name.empty())
-            return false;
+            return -1;
         for (size_t i = IndexOf(name); !m_Names[i].empty(); i = (i + 1) & kMask)
             if (m_Names[i] == name)
-                return true;
-        return false;
+                return m_Places[i];
+        return -1;
     }
 
 private:
@@ -106,8 +108,20 @@ private:
     }
     static_assert(std::size(kControlTypeNames) * 2 <= kMask + 1, "the table stays at most half full");
     std::string_view m_Names[kMask + 1];
+    uint8_t m_Places[kMask + 1] = {};
 };
 const CControlTypeSet kControlTypes;
+
+constexpr int PlaceOfType(std::string_view name)
+{
+    for (size_t i = 0; i < std::size(kControlTypeNames); ++i)
+        if (kControlTypeNames[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+constexpr int kPasswordType = PlaceOfType("Password");
+static_assert(kPasswordType >= 0, "a password control has a type name");
+static_assert(std::size(kControlTypeNames) <= 256, "a type's place fits in a byte");
 
 std::string Text(const char* sz)
 {
@@ -123,13 +137,13 @@ template <class... TArgs> std::string Args(const TArgs&... args)
     return out.str();
 }
 
-// The argument text of a recorded call; nothing is formatted while calls are only counted.
-#define QD_TEST_ARGS(...) (m_bRecord.load() ? Args(__VA_ARGS__) : std::string())
+// What formats the argument text of a call, used only while calls are recorded.
+#define QD_TEST_ARGS(...) [&] { return Args(__VA_ARGS__); }
 
 // A value of a password control is recorded masked.
 template <class TRecord> std::string Shown(const TRecord* pControl, const char* szValue)
 {
-    if (pControl != nullptr && pControl->strType == "Password")
+    if (pControl != nullptr && pControl->nType == kPasswordType)
         return "[<Secret>]";
     return Text(szValue);
 }
@@ -205,7 +219,7 @@ std::vector<DUI_PLATFORM_CONTROL> CTestPlatform::FindControls(const std::string&
     TLock lock(m_Lock);
     std::vector<DUI_PLATFORM_CONTROL> handles;
     ForEachControl([&](DUI_PLATFORM_CONTROL h, const Record& control) {
-        if (control.strType == strType && (hParent == 0 || control.hParent == hParent))
+        if (kControlTypeNames[control.nType] == strType && (hParent == 0 || control.hParent == hParent))
             handles.push_back(h);
     });
     return handles;
@@ -268,11 +282,31 @@ CTestPlatform::Record* CTestPlatform::Find(DUI_PLATFORM_CONTROL hControl)
     return pSlot == nullptr ? nullptr : &*pSlot->record;
 }
 
+void CTestPlatform::CText::Assign(const char* szText)
+{
+    const size_t nLength = szText == nullptr ? 0 : std::strlen(szText);
+    Release();
+    if (nLength <= INLINE_CAPACITY)
+    {
+        if (nLength != 0)
+            std::memcpy(m_Bytes, szText, nLength);
+        m_Bytes[nLength] = '\0';
+        m_Bytes[TAG] = static_cast<char>(INLINE_CAPACITY - nLength);
+        return;
+    }
+    char* pText = new char[nLength + 1];
+    std::memcpy(pText, szText, nLength + 1);
+    const uint32_t nStored = static_cast<uint32_t>(nLength);
+    std::memcpy(m_Bytes, &pText, sizeof pText);
+    std::memcpy(m_Bytes + sizeof pText, &nStored, sizeof nStored);
+    m_Bytes[TAG] = static_cast<char>(HEAP_TAG);
+}
+
 CTestPlatform::Record::Record() = default;
 
 void CTestPlatform::Record::CopyTo(Control& out) const
 {
-    out.strType = strType;
+    out.strType = std::string(kControlTypeNames[nType]);
     out.hParent = hParent;
     out.eAlign = eAlign;
     out.nX = nX;
@@ -280,8 +314,11 @@ void CTestPlatform::Record::CopyTo(Control& out) const
     out.nWidth = nWidth;
     out.nHeight = nHeight;
     out.pEventIF = pEventIF;
-    out.strCaption = strCaption;
-    out.strValue = strValue;
+    out.strCaption = strCaption.Str();
+    out.strShortcut = strShortcut.Str();
+    out.strPrefix = strPrefix.Str();
+    out.strSuffix = strSuffix.Str();
+    out.strValue = strValue.Str();
     out.lValue = lValue;
     out.nState = nState;
     out.bEnabled = bEnabled;
@@ -291,13 +328,14 @@ void CTestPlatform::Record::CopyTo(Control& out) const
     out.lMax = lMax;
     out.nDropDownHeight = nDropDownHeight;
     out.nSystemImage = nSystemImage;
-    out.entries = entries;
-    out.selected = selected;
+    out.entries.clear();
+    for (const CText& entry : entries)
+        out.entries.push_back(entry.Str());
+    out.selected.clear();
+    if (nSelected >= 0)
+        out.selected.push_back(nSelected);
     const Extra none;
     const Extra& extra = pExtra != nullptr ? *pExtra : none;
-    out.strShortcut = extra.strShortcut;
-    out.strPrefix = extra.strPrefix;
-    out.strSuffix = extra.strSuffix;
     out.strImage = extra.strImage;
     out.dateTime = extra.dateTime;
     out.bHasDateTime = extra.bHasDateTime;
@@ -321,11 +359,9 @@ CTestPlatform::Slot* CTestPlatform::FindSlot(DUI_PLATFORM_CONTROL hControl, Bloc
     return &block.pSlots[nIndex % SLOTS_PER_BLOCK];
 }
 
-void CTestPlatform::Note(EOperation eOperation, const std::string& strArguments)
+void CTestPlatform::Keep(EOperation eOperation, const std::string& strArguments)
 {
-    ++m_Counts[static_cast<int>(eOperation)];
-    if (m_bRecord)
-        m_Calls.push_back(std::string(Name(eOperation)) + "(" + strArguments + ")");
+    m_Calls.push_back(std::string(Name(eOperation)) + "(" + strArguments + ")");
 }
 
 DUI_PLATFORM_CONTROL CTestPlatform::BoxParent(DUI_PLATFORM_CONTROL hDialogParent) const
@@ -335,28 +371,23 @@ DUI_PLATFORM_CONTROL CTestPlatform::BoxParent(DUI_PLATFORM_CONTROL hDialogParent
 
 void CTestPlatform::DropFreeBlocks()
 {
-    while (!m_Blocks.empty() && m_Blocks.front().pSlots == nullptr)
-    {
-        m_Blocks.pop_front();
-        m_hFirstSlot += SLOTS_PER_BLOCK * HANDLE_STEP;
-    }
+    while (m_nFreeBlocks < m_Blocks.size() && m_Blocks[m_nFreeBlocks].pSlots == nullptr)
+        ++m_nFreeBlocks;
+    if (m_nFreeBlocks == 0 || m_nFreeBlocks * 2 < m_Blocks.size())
+        return;
+    m_Blocks.erase(m_Blocks.begin(), m_Blocks.begin() + static_cast<std::ptrdiff_t>(m_nFreeBlocks));
+    m_hFirstSlot += m_nFreeBlocks * SLOTS_PER_BLOCK * HANDLE_STEP;
+    m_nFreeBlocks = 0;
 }
 
-DUI_PLATFORM_CONTROL CTestPlatform::NewHandle()
+void CTestPlatform::AddBlock()
 {
-    // Every handle has its slot, also a dialog's.
-    if (GetSlotCount() / SLOTS_PER_BLOCK >= m_Blocks.size())
-    {
-        // The block before is full now: without live controls it goes.
-        if (!m_Blocks.empty() && m_Blocks.back().nLive == 0)
-            m_Blocks.back().pSlots.reset();
-        // The slots start empty; nothing else of the block needs setting.
-        m_Blocks.push_back(Block{std::unique_ptr<Slot[]>(new Slot[SLOTS_PER_BLOCK]), 0});
-        DropFreeBlocks();
-    }
-    DUI_PLATFORM_CONTROL h = m_hNext;
-    m_hNext += HANDLE_STEP;
-    return h;
+    // The block before is full now: without live controls it goes.
+    if (!m_Blocks.empty() && m_Blocks.back().nLive == 0)
+        m_Blocks.back().pSlots.reset();
+    // The slots start empty; nothing else of the block needs setting.
+    m_Blocks.push_back(Block{std::unique_ptr<Slot[]>(new Slot[SLOTS_PER_BLOCK]), 0});
+    DropFreeBlocks();
 }
 
 void CTestPlatform::ShowAlert(EOperation eKind, DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
@@ -388,14 +419,15 @@ DUI_PLATFORM_CONTROL CTestPlatform::CreatePlatformControl(const char* szControlT
 {
     TLock lock(m_Lock);
     Note(EOperation::CreatePlatformControl, QD_TEST_ARGS(Text(szControlType), hParent, eAlign, nX, nY, nWidth, nHeight));
-    if (!kControlTypes.Contains(szControlType != nullptr ? szControlType : ""))
+    const int nType = kControlTypes.Find(szControlType != nullptr ? szControlType : "");
+    if (nType < 0)
         return 0;
     DUI_PLATFORM_CONTROL h = NewHandle();
     const size_t nIndex = (h - m_hFirstSlot) / HANDLE_STEP;
     Block& block = m_Blocks[nIndex / SLOTS_PER_BLOCK];
     ++block.nLive;
     Record& control = block.pSlots[nIndex % SLOTS_PER_BLOCK].record.emplace();
-    control.strType = Text(szControlType);
+    control.nType = static_cast<uint8_t>(nType);
     control.hParent = hParent;
     control.eAlign = eAlign;
     control.nX = nX;
@@ -518,8 +550,8 @@ void CTestPlatform::SetCaption(const char* szControlType, DUI_PLATFORM_CONTROL h
 {
     Change(EOperation::SetCaption, QD_TEST_ARGS(Text(szControlType), hControl, Text(szCaption), Text(szShortcut), nRow, nColumn),
            hControl, [&](Record& c) {
-               c.strCaption = Text(szCaption);
-               c.SetExtraText(&Record::Extra::strShortcut, szShortcut);
+               c.strCaption.Assign(szCaption);
+               c.strShortcut.Assign(szShortcut);
            });
 }
 
@@ -527,14 +559,14 @@ void CTestPlatform::SetPrefix(const char* szControlType, DUI_PLATFORM_CONTROL hC
                               int nColumn)
 {
     Change(EOperation::SetPrefix, QD_TEST_ARGS(Text(szControlType), hControl, Text(szPrefix), nRow, nColumn), hControl,
-           [&](Record& c) { c.SetExtraText(&Record::Extra::strPrefix, szPrefix); });
+           [&](Record& c) { c.strPrefix.Assign(szPrefix); });
 }
 
 void CTestPlatform::SetSuffix(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szSuffix, int nRow,
                               int nColumn)
 {
     Change(EOperation::SetSuffix, QD_TEST_ARGS(Text(szControlType), hControl, Text(szSuffix), nRow, nColumn), hControl,
-           [&](Record& c) { c.SetExtraText(&Record::Extra::strSuffix, szSuffix); });
+           [&](Record& c) { c.strSuffix.Assign(szSuffix); });
 }
 
 void CTestPlatform::SetImage(const char* szControlType, DUI_PLATFORM_CONTROL hControl, IQDStream* pImageData, int nRow,
@@ -590,12 +622,12 @@ void CTestPlatform::SetValueString(const char* szControlType, DUI_PLATFORM_CONTR
     Note(EOperation::SetValueString, QD_TEST_ARGS(Text(szControlType), hControl, Shown(pControl, szValue), nRow, nColumn));
     if (pControl == nullptr)
         return;
-    pControl->strValue = Text(szValue);
+    pControl->strValue.Assign(szValue);
     // A value for a row of a list goes to that row's cell.
     if (nRow >= 0 && nRow < static_cast<int>(pControl->entries.size()))
     {
         if (nColumn <= 0)
-            pControl->entries[nRow] = Text(szValue);
+            pControl->entries[nRow].Assign(szValue);
         else
             pControl->GetExtra().cells[{nRow, nColumn}] = Text(szValue);
     }
@@ -618,10 +650,10 @@ void CTestPlatform::GetValueString(const char* szControlType, DUI_PLATFORM_CONTR
             if (cell != pControl->pExtra->cells.end())
                 szCell = cell->second.c_str();
         }
-        *pValue = nColumn <= 0 ? pControl->entries[nRow].c_str() : szCell;
+        *pValue = nColumn <= 0 ? pControl->entries[nRow].CStr() : szCell;
         return;
     }
-    *pValue = pControl->strValue.c_str();
+    *pValue = pControl->strValue.CStr();
 }
 
 void CTestPlatform::SetValueLong(const char* szControlType, DUI_PLATFORM_CONTROL hControl, long lValue, int nRow,
@@ -724,7 +756,7 @@ void CTestPlatform::ClearEnumList(const char* szControlType, DUI_PLATFORM_CONTRO
 {
     Change(EOperation::ClearEnumList, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, [&](Record& c) {
         c.entries.clear();
-        c.selected.clear();
+        c.nSelected = -1;
     });
 }
 
@@ -873,10 +905,10 @@ void CTestPlatform::Sort(const char* szControlType, DUI_PLATFORM_CONTROL hContro
     Record* pControl = Find(hControl);
     if (pControl == nullptr || eOrder == 0)
         return;
-    if (eOrder == 1)
-        std::stable_sort(pControl->entries.begin(), pControl->entries.end());
-    else
-        std::stable_sort(pControl->entries.begin(), pControl->entries.end(), std::greater<std::string>());
+    const bool bAscending = eOrder == 1;
+    std::stable_sort(pControl->entries.begin(), pControl->entries.end(), [&](const CText& a, const CText& b) {
+        return bAscending ? a.View() < b.View() : b.View() < a.View();
+    });
 }
 
 void CTestPlatform::InsertString(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex,
@@ -889,7 +921,7 @@ void CTestPlatform::InsertString(const char* szControlType, DUI_PLATFORM_CONTROL
         return;
     const int nCount = static_cast<int>(pControl->entries.size());
     const int nAt = nIndex < 0 ? 0 : std::min(nIndex, nCount);
-    pControl->entries.insert(pControl->entries.begin() + nAt, Text(szValue));
+    pControl->entries.emplace(pControl->entries.begin() + nAt, szValue);
 }
 
 void CTestPlatform::RemoveAt(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex)
@@ -900,11 +932,10 @@ void CTestPlatform::RemoveAt(const char* szControlType, DUI_PLATFORM_CONTROL hCo
     if (pControl == nullptr || nIndex < 0 || nIndex >= static_cast<int>(pControl->entries.size()))
         return;
     pControl->entries.erase(pControl->entries.begin() + nIndex);
-    pControl->selected.erase(std::remove(pControl->selected.begin(), pControl->selected.end(), nIndex),
-                             pControl->selected.end());
-    for (int& nSelected : pControl->selected)
-        if (nSelected > nIndex)
-            --nSelected;
+    if (pControl->nSelected == nIndex)
+        pControl->nSelected = -1;
+    else if (pControl->nSelected > nIndex)
+        --pControl->nSelected;
 }
 
 void CTestPlatform::AddItemString(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szValue)
@@ -913,8 +944,8 @@ void CTestPlatform::AddItemString(const char* szControlType, DUI_PLATFORM_CONTRO
            [&](Record& c) {
                // Room for a typical list at once, not grown one entry at a time.
                if (c.entries.capacity() == 0)
-                   c.entries.reserve(8);
-               c.entries.push_back(Text(szValue));
+                   c.entries.reserve(ENTRY_ROOM);
+               c.entries.emplace_back(szValue);
            });
 }
 
@@ -924,7 +955,7 @@ void CTestPlatform::RemoveAll(const char* szControlType, DUI_PLATFORM_CONTROL hC
         c.entries.clear();
         if (c.pExtra != nullptr)
             c.pExtra->cells.clear();
-        c.selected.clear();
+        c.nSelected = -1;
     });
 }
 
@@ -941,9 +972,7 @@ void CTestPlatform::SelectItem(const char* szControlType, DUI_PLATFORM_CONTROL h
     Record* pControl = Find(hControl);
     if (pControl == nullptr)
         return;
-    pControl->selected.clear();
-    if (nIndex >= 0 && nIndex < static_cast<int>(pControl->entries.size()))
-        pControl->selected.push_back(nIndex);
+    pControl->nSelected = nIndex >= 0 && nIndex < static_cast<int>(pControl->entries.size()) ? nIndex : -1;
 }
 
 void CTestPlatform::UpSelected(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
@@ -951,9 +980,9 @@ void CTestPlatform::UpSelected(const char* szControlType, DUI_PLATFORM_CONTROL h
     TLock lock(m_Lock);
     Note(EOperation::UpSelected, QD_TEST_ARGS(Text(szControlType), hControl));
     Record* pControl = Find(hControl);
-    if (pControl == nullptr || pControl->selected.size() != 1 || pControl->selected[0] <= 0)
+    if (pControl == nullptr || pControl->nSelected <= 0)
         return;
-    int& nAt = pControl->selected[0];
+    int& nAt = pControl->nSelected;
     std::swap(pControl->entries[nAt], pControl->entries[nAt - 1]);
     --nAt;
 }
@@ -963,17 +992,17 @@ void CTestPlatform::DownSelected(const char* szControlType, DUI_PLATFORM_CONTROL
     TLock lock(m_Lock);
     Note(EOperation::DownSelected, QD_TEST_ARGS(Text(szControlType), hControl));
     Record* pControl = Find(hControl);
-    if (pControl == nullptr || pControl->selected.size() != 1 ||
-        pControl->selected[0] + 1 >= static_cast<int>(pControl->entries.size()))
+    if (pControl == nullptr || pControl->nSelected < 0 ||
+        pControl->nSelected + 1 >= static_cast<int>(pControl->entries.size()))
         return;
-    int& nAt = pControl->selected[0];
+    int& nAt = pControl->nSelected;
     std::swap(pControl->entries[nAt], pControl->entries[nAt + 1]);
     ++nAt;
 }
 
 void CTestPlatform::ClearSelected(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    Change(EOperation::ClearSelected, QD_TEST_ARGS(Text(szControlType), hControl), hControl, [&](Record& c) { c.selected.clear(); });
+    Change(EOperation::ClearSelected, QD_TEST_ARGS(Text(szControlType), hControl), hControl, [&](Record& c) { c.nSelected = -1; });
 }
 
 int CTestPlatform::GetSelectedIndex(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex)
@@ -981,17 +1010,16 @@ int CTestPlatform::GetSelectedIndex(const char* szControlType, DUI_PLATFORM_CONT
     TLock lock(m_Lock);
     Note(EOperation::GetSelectedIndex, QD_TEST_ARGS(Text(szControlType), hControl, nIndex));
     Record* pControl = Find(hControl);
-    if (pControl == nullptr || nIndex < 0 || nIndex >= static_cast<int>(pControl->selected.size()))
+    // One entry at most is selected.
+    if (pControl == nullptr || nIndex != 0)
         return -1;
-    std::vector<int> sorted = pControl->selected;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted[static_cast<size_t>(nIndex)];
+    return pControl->nSelected;
 }
 
 int CTestPlatform::GetSelectedCount(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
     return Query(EOperation::GetSelectedCount, QD_TEST_ARGS(Text(szControlType), hControl), hControl, -1,
-                 [](Record& c) { return static_cast<int>(c.selected.size()); });
+                 [](Record& c) { return c.nSelected >= 0 ? 1 : 0; });
 }
 
 // ---- events ----

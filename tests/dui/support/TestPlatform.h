@@ -10,12 +10,15 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -237,37 +240,110 @@ private:
     };
     using TLock = std::lock_guard<CSpinLock>;
 
-    // What the platform keeps of a control (GetControl hands out the whole Control): the parts
-    // that most controls have or that the dialogs set on every control, and the rest made on first
-    // use.
+    // A text of a control in 16 bytes: up to 15 bytes in place (the last byte holds 15 minus the
+    // length, so a 15-byte text ends on it as on its terminator), a longer one in a heap block.
+    class CText
+    {
+    public:
+        CText() { MakeEmpty(); }
+        explicit CText(const char* szText) : CText() { Assign(szText); }
+        CText(CText&& other) noexcept { Take(other); }
+        CText& operator=(CText&& other) noexcept
+        {
+            if (this != &other)
+            {
+                Release();
+                Take(other);
+            }
+            return *this;
+        }
+        CText(const CText&) = delete;
+        CText& operator=(const CText&) = delete;
+        ~CText() { Release(); }
+
+        // A null text is the empty text.
+        void Assign(const char* szText);
+        void Clear()
+        {
+            Release();
+            MakeEmpty();
+        }
+        const char* CStr() const { return IsHeap() ? HeapText() : m_Bytes; }
+        std::string_view View() const
+        {
+            if (IsHeap())
+            {
+                uint32_t nLength;
+                std::memcpy(&nLength, m_Bytes + sizeof(char*), sizeof nLength);
+                return std::string_view(HeapText(), nLength);
+            }
+            return std::string_view(m_Bytes, INLINE_CAPACITY - static_cast<unsigned char>(m_Bytes[TAG]));
+        }
+        std::string Str() const { return std::string(View()); }
+
+    private:
+        static constexpr size_t INLINE_CAPACITY = 15;
+        static constexpr size_t TAG = 15;
+        static constexpr unsigned char HEAP_TAG = 0x80;
+
+        bool IsHeap() const { return static_cast<unsigned char>(m_Bytes[TAG]) == HEAP_TAG; }
+        char* HeapText() const
+        {
+            char* pText;
+            std::memcpy(&pText, m_Bytes, sizeof pText);
+            return pText;
+        }
+        void MakeEmpty()
+        {
+            m_Bytes[0] = '\0';
+            m_Bytes[TAG] = static_cast<char>(INLINE_CAPACITY);
+        }
+        void Release()
+        {
+            if (IsHeap())
+                delete[] HeapText();
+        }
+        void Take(CText& other)
+        {
+            std::memcpy(m_Bytes, other.m_Bytes, sizeof m_Bytes);
+            other.MakeEmpty();
+        }
+
+        alignas(char*) char m_Bytes[16];
+    };
+
+    // What the platform keeps of a control (GetControl hands out the whole Control): what most
+    // controls have or the dialogs set on every control in place, the rest made on first use.
     struct Record
     {
-        // A control's texts and values that only some controls ever get.
+        // A control's values that only some controls ever get.
         struct Extra
         {
-            std::string strShortcut, strPrefix, strSuffix, strImage;
+            std::string strImage;
             CQDDateTime dateTime;
             bool bHasDateTime = false;
             std::map<std::pair<int, int>, std::string> cells;
             std::vector<std::pair<std::string, int>> columns;
         };
 
-        std::string strType;
         DUI_PLATFORM_CONTROL hParent = 0;
-        int eAlign = 0;
-        int nX = 0, nY = 0, nWidth = 0, nHeight = 0;
         IDUICtrlEventIF* pEventIF = nullptr;
-        std::string strCaption, strValue;
         long lValue = 0;
         long lMin = 0, lMax = 0;
+        int eAlign = 0;
+        int nX = 0, nY = 0, nWidth = 0, nHeight = 0;
         int nState = 0;
         int nDropDownHeight = 0;
         int nSystemImage = -1;
+        // The selected entry (a list selects one at most); -1: none.
+        int nSelected = -1;
+        // The type's place in the platform's table of control type names.
+        uint8_t nType = 0;
         bool bEnabled = true;
         bool bVisible = true;
         bool bFocus = false;
-        std::vector<std::string> entries;
-        std::vector<int> selected;
+        CText strCaption, strShortcut, strPrefix, strSuffix, strValue;
+        std::vector<CText> entries;
         std::unique_ptr<Extra> pExtra;
 
         Record();
@@ -276,12 +352,6 @@ private:
             if (pExtra == nullptr)
                 pExtra = std::make_unique<Extra>();
             return *pExtra;
-        }
-        // Sets one of the extra texts; an empty text needs no extra part while there is none.
-        void SetExtraText(std::string Extra::*pText, const char* szText)
-        {
-            if (pExtra != nullptr || (szText != nullptr && *szText != '\0'))
-                GetExtra().*pText = szText == nullptr ? "" : szText;
         }
         // The whole record as a test reads it.
         void CopyTo(Control& out) const;
@@ -299,9 +369,19 @@ private:
         size_t nLive = 0;
     };
     static constexpr size_t SLOTS_PER_BLOCK = 64;
+    // The room a list's entries get at once.
+    static constexpr size_t ENTRY_ROOM = 8;
 
-    // Counts the call and, when recording, keeps "Operation(arguments)". Called with the lock held.
-    void Note(EOperation eOperation, const std::string& strArguments);
+    // Counts the call and, when recording, keeps "Operation(arguments)" with the arguments that
+    // fnArgs formats (nothing is formatted while calls are only counted). Called with the lock held.
+    template <class TArgs>
+    void Note(EOperation eOperation, const TArgs& fnArgs)
+    {
+        ++m_Counts[static_cast<int>(eOperation)];
+        if (m_bRecord)
+            Keep(eOperation, fnArgs());
+    }
+    void Keep(EOperation eOperation, const std::string& strArguments);
     // The control of a handle, or null. Called with the lock held.
     Record* Find(DUI_PLATFORM_CONTROL hControl);
     // The number of slots of the handles given out.
@@ -332,38 +412,49 @@ private:
                      const char* szTitle);
     void ShowAlert(EOperation eKind, DUI_PLATFORM_CONTROL hDialogParent, const char* szMessage,
                    const char* szTitle);
-    DUI_PLATFORM_CONTROL NewHandle();
-    // Forgets the freed blocks at the front.
+    DUI_PLATFORM_CONTROL NewHandle()
+    {
+        // Every handle has its slot, also a dialog's.
+        if (GetSlotCount() / SLOTS_PER_BLOCK >= m_Blocks.size())
+            AddBlock();
+        const DUI_PLATFORM_CONTROL h = m_hNext;
+        m_hNext += HANDLE_STEP;
+        return h;
+    }
+    // Adds the block of the next handles.
+    void AddBlock();
+    // Forgets the freed blocks at the front once they are at least half of all.
     void DropFreeBlocks();
     // Notes the call and, for a known handle, changes its control.
-    template <class TFn>
-    void Change(EOperation eOperation, const std::string& strArguments, DUI_PLATFORM_CONTROL hControl, TFn fn)
+    template <class TArgs, class TFn>
+    void Change(EOperation eOperation, const TArgs& fnArgs, DUI_PLATFORM_CONTROL hControl, TFn fn)
     {
         TLock lock(m_Lock);
-        Note(eOperation, strArguments);
+        Note(eOperation, fnArgs);
         if (Record* pControl = Find(hControl))
             fn(*pControl);
     }
     // Notes the call and answers from the control of a known handle, else none.
-    template <class T, class TFn>
-    T Query(EOperation eOperation, const std::string& strArguments, DUI_PLATFORM_CONTROL hControl, T none, TFn fn)
+    template <class T, class TArgs, class TFn>
+    T Query(EOperation eOperation, const TArgs& fnArgs, DUI_PLATFORM_CONTROL hControl, T none, TFn fn)
     {
         TLock lock(m_Lock);
-        Note(eOperation, strArguments);
+        Note(eOperation, fnArgs);
         Record* pControl = Find(hControl);
         return pControl == nullptr ? none : fn(*pControl);
     }
 
     CSpinLock m_Lock;
     std::condition_variable_any m_DialogChanged;
-    // Slot i of all blocks holds the control of handle m_hFirstSlot + i * HANDLE_STEP, for every
-    // handle given out since then (a dialog's is never live). The slots never move; freed blocks
-    // at the front go.
-    std::deque<Block> m_Blocks;
+    // Block i holds the controls of the handles from m_hFirstSlot + i * SLOTS_PER_BLOCK *
+    // HANDLE_STEP on, for every handle given out since then (a dialog's is never live). The slots
+    // never move; the first m_nFreeBlocks blocks are freed ones, dropped once they are half of all.
+    std::vector<Block> m_Blocks;
+    size_t m_nFreeBlocks = 0;
     DUI_PLATFORM_CONTROL m_hFirstSlot = FIRST_HANDLE;
     std::map<DUI_PLATFORM_CONTROL, Dialog> m_Dialogs;
     DUI_PLATFORM_CONTROL m_hNext = FIRST_HANDLE;
-    std::atomic<bool> m_bRecord{true};
+    bool m_bRecord = true;
     std::vector<std::string> m_Calls;
     int m_Counts[static_cast<int>(EOperation::Count)] = {};
     std::deque<bool> m_ConfirmAnswers;
