@@ -2,10 +2,12 @@
 // TQDObjectPool: storage for many objects of one type in shared blocks, reused through a free list.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -70,7 +72,7 @@ public:
     // lie in rising address order as in new blocks; the blocks stay for them. Else nothing.
     void Reset()
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::lock_guard<CSpinLock> lock(m_Lock);
         if (m_nLive != 0)
             return;
         m_pFree = nullptr;
@@ -80,11 +82,27 @@ public:
     // The objects made and not yet deleted.
     size_t GetLiveCount() const
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::lock_guard<CSpinLock> lock(m_Lock);
         return m_nLive;
     }
 
 private:
+    // The pool's lock: it is held for a few instructions only, so a thread that finds it taken
+    // yields and tries again rather than going to sleep in the system.
+    class CSpinLock
+    {
+    public:
+        void lock()
+        {
+            while (m_Taken.test_and_set(std::memory_order_acquire))
+                std::this_thread::yield();
+        }
+        void unlock() { m_Taken.clear(std::memory_order_release); }
+
+    private:
+        std::atomic_flag m_Taken = ATOMIC_FLAG_INIT;
+    };
+
     union TSlot
     {
         TSlot* pNext;
@@ -108,7 +126,7 @@ private:
 
     TSlot* Take()
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::lock_guard<CSpinLock> lock(m_Lock);
         if (m_pFree == nullptr && !AddBlock())
             return nullptr;
         TSlot* pSlot = m_pFree;
@@ -119,7 +137,7 @@ private:
     }
     void Give(TSlot* pSlot)
     {
-        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::lock_guard<CSpinLock> lock(m_Lock);
         pSlot->pNext = m_pFree;
         MarkFree(pSlot, 1, true);
         m_pFree = pSlot;
@@ -153,7 +171,7 @@ private:
         m_pFree = pSlots;
     }
 
-    mutable std::mutex m_Mutex;
+    mutable CSpinLock m_Lock;
     std::vector<std::unique_ptr<TSlot[]>> m_Blocks;
     // The free slots, each holding the next.
     TSlot* m_pFree = nullptr;

@@ -245,9 +245,14 @@ void CDUIIOData::Load(CQDXmlElement* pElement, CDUIManager* pManager, IDUIIOData
     // Set like the other flags above, before the item takes its lock to read its value.
     ApplyLogging(attributes.Bool(kLogging, true));
 
-    CQDString strAccess;
-    attributes.Read(kAccess, strAccess);
-    m_nAccess = ParseAccess(strAccess);
+    // Without the attribute the text is empty: read and write.
+    m_nAccess = DUI_ACCESS_READ_WRITE;
+    if (!attributes.IsAbsent(kAccess))
+    {
+        CQDString strAccess;
+        attributes.Read(kAccess, strAccess);
+        m_nAccess = ParseAccess(strAccess);
+    }
 
     if (attributes.Bool(kHasSpareArray, false))
         m_pSpareArray.reset(QD_NEW(kModule, kFile, CDUIArrayList));
