@@ -2,16 +2,12 @@
 // QDThreadSync: the recursive mutex with which the system's classes guard their state.
 #include "QDThreadSync.h"
 
+// The static initialiser of a recursive mutex: no attribute object to make and no call that can
+// fail, for the many objects that each carry a lock.
 CQDThreadSync::CQDThreadSync()
-    : m_Mutex()
-    , m_bInit(false)
+    : m_Mutex(PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP)
+    , m_bInit(true)
 {
-    pthread_mutexattr_t attr;
-    if (pthread_mutexattr_init(&attr) != 0)
-        return;
-    if (pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0)
-        m_bInit = pthread_mutex_init(&m_Mutex, &attr) == 0;
-    pthread_mutexattr_destroy(&attr);
 }
 
 CQDThreadSync::~CQDThreadSync()

@@ -63,23 +63,7 @@ public:
     }
     // Appends the object and stores it under the name; an element the name stood for stays in
     // the list without a name.
-    virtual T* Add(TKeyArg name, T* object)
-    {
-        CQDThreadLock lock(&m_ThreadSync);
-        if (!lock.Lock())
-            return nullptr;
-        m_List.push_back(object);
-        try
-        {
-            *m_Index.Insert(m_Index.NameOf(name)).first = object;
-        }
-        catch (...)
-        {
-            m_List.pop_back();
-            throw;
-        }
-        return object;
-    }
+    virtual T* Add(TKeyArg name, T* object) { return Append(m_Index.NameOf(name), object); }
     virtual int GetCount() const { return static_cast<int>(m_List.size()); }
     // Removes the name and every cell holding its element, then destroys the element; an absent
     // name does nothing.
@@ -231,6 +215,24 @@ public:
     }
 
 protected:
+    // Add for a name already measured: appends the object and stores it under the name.
+    T* Append(std::string_view name, T* object)
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        if (!lock.Lock())
+            return nullptr;
+        m_List.push_back(object);
+        try
+        {
+            *m_Index.Insert(name).first = object;
+        }
+        catch (...)
+        {
+            m_List.pop_back();
+            throw;
+        }
+        return object;
+    }
     T* FindKey(const TKey& key) const
     {
         return FindName(std::string_view(key.GetBuffer(), static_cast<size_t>(key.GetLength())));
@@ -296,16 +298,31 @@ public:
     // Only the insertion is locked.
     virtual T* AddNew(TKeyArg name)
     {
-        std::string strName(TQDStringIndex<T*>::NameOf(name));
-        if (strName.empty())
-            strName = std::to_string(this->GetCount());
-        if (this->Find(strName.c_str()) != nullptr)
+        std::string_view view = TQDStringIndex<T*>::NameOf(name);
+        std::string strNumber;
+        if (view.empty())
+        {
+            strNumber = std::to_string(this->GetCount());
+            view = strNumber;
+        }
+        if (this->FindName(view) != nullptr)
             QD_STRINGKEY_THROW(EQDInvalidParamException);
-        T* object = NewObject(strName.c_str());
+        return AddNewAbsent(view);
+    }
+    // A new element for the name (concrete classes store the name in it), or null (or
+    // EQDMemoryAllocException) when memory is exhausted.
+    virtual T* CreateObject(TKeyArg name) = 0;
+
+protected:
+    // AddNew for a name the caller has found absent and not empty; the name's bytes are followed
+    // by a zero.
+    T* AddNewAbsent(std::string_view name)
+    {
+        T* object = NewObject(name.data());
         T* added = nullptr;
         try
         {
-            added = Base::Add(strName.c_str(), object);
+            added = this->Append(name, object);
         }
         catch (...)
         {
@@ -316,9 +333,6 @@ public:
             this->DeleteObject(object);
         return added;
     }
-    // A new element for the name (concrete classes store the name in it), or null (or
-    // EQDMemoryAllocException) when memory is exhausted.
-    virtual T* CreateObject(TKeyArg name) = 0;
 
 private:
     T* NewObject(TKeyArg name)

@@ -118,6 +118,31 @@ CDUIIOData::CDUIIOData(const char* szName) : m_strName(szName == nullptr ? "" : 
 
 CDUIIOData::~CDUIIOData() = default;
 
+const CQDString& CDUIIOData::EmptyText()
+{
+    static const CQDString strEmpty;
+    return strEmpty;
+}
+
+CDUIIOData::CDetails& CDUIIOData::Details()
+{
+    if (m_pDetails == nullptr)
+        m_pDetails.reset(QD_NEW(kModule, kFile, CDetails));
+    return *m_pDetails;
+}
+
+void CDUIIOData::SetDetail(CQDString CDetails::*member, const CQDString& strText)
+{
+    if (m_pDetails != nullptr || strText.GetLength() > 0)
+        Details().*member = strText;
+}
+
+void CDUIIOData::SetDetail(CQDString CDetails::*member, const char* szText)
+{
+    if (m_pDetails != nullptr || (szText != nullptr && *szText != '\0'))
+        Details().*member = szText;
+}
+
 CDUIIOData& CDUIIOData::operator=(const CDUIIOData& other)
 {
     if (&other != this)
@@ -173,8 +198,19 @@ void CDUIIOData::Load(CQDXmlElement* pElement, CDUIManager* pManager, IDUIIOData
     if (pElement == nullptr)
         return;
     const TDUIAttributeSet<kItemAttributeCount> attributes(pElement, kItemAttributes);
-    attributes.Read(kIOName, m_strIOName);
-    attributes.Read(kTimeStump, m_strTimeStump);
+    // A detail read where the item has details or the attribute is there: an absent one makes none.
+    const auto readDetail = [&](size_t nAttribute, CQDString CDetails::*member) {
+        if (m_pDetails != nullptr)
+            attributes.Read(nAttribute, m_pDetails.get()->*member);
+        else if (!attributes.IsAbsent(nAttribute))
+        {
+            CQDString strDetail;
+            attributes.Read(nAttribute, strDetail);
+            SetDetail(member, strDetail);
+        }
+    };
+    readDetail(kIOName, &CDetails::strIOName);
+    readDetail(kTimeStump, &CDetails::strTimeStump);
 
     CQDString strHold;
     const char* szDataType = attributes.Text(kDataType, strHold);
@@ -182,7 +218,7 @@ void CDUIIOData::Load(CQDXmlElement* pElement, CDUIManager* pManager, IDUIIOData
     m_nBaseType = m_pDataType != nullptr ? m_pDataType->GetBaseType() : DUIGetBaseType(szDataType);
 
     if (nIndex == -1)
-        attributes.Read(kCommonName, m_strCommonName);
+        readDetail(kCommonName, &CDetails::strCommonName);
     else
     {
         CQDString strPrefix;
@@ -191,15 +227,16 @@ void CDUIIOData::Load(CQDXmlElement* pElement, CDUIManager* pManager, IDUIIOData
         attributes.Read(kCommonNameSuffix, strSuffix);
         if (strPrefix.GetLength() > 0 && strSuffix.GetLength() > 0)
         {
-            m_strCommonName = strPrefix;
-            m_strCommonName += ".";
-            m_strCommonName += Decimal(nIndex);
-            m_strCommonName += ".";
-            m_strCommonName += strSuffix;
+            CQDString& strCommonName = Details().strCommonName;
+            strCommonName = strPrefix;
+            strCommonName += ".";
+            strCommonName += Decimal(nIndex);
+            strCommonName += ".";
+            strCommonName += strSuffix;
         }
     }
 
-    attributes.Read(kUniqueGroup, m_strUniqueGroup);
+    readDetail(kUniqueGroup, &CDetails::strUniqueGroup);
     m_bUnique = attributes.Bool(kUnique, false);
     m_bEnable = attributes.Bool(kEnable, true);
     m_bEmpty = attributes.Bool(kEmpty, false);
@@ -208,9 +245,14 @@ void CDUIIOData::Load(CQDXmlElement* pElement, CDUIManager* pManager, IDUIIOData
     // Set like the other flags above, before the item takes its lock to read its value.
     ApplyLogging(attributes.Bool(kLogging, true));
 
-    CQDString strAccess;
-    attributes.Read(kAccess, strAccess);
-    m_nAccess = ParseAccess(strAccess);
+    // Without the attribute the text is empty: read and write.
+    m_nAccess = DUI_ACCESS_READ_WRITE;
+    if (!attributes.IsAbsent(kAccess))
+    {
+        CQDString strAccess;
+        attributes.Read(kAccess, strAccess);
+        m_nAccess = ParseAccess(strAccess);
+    }
 
     if (attributes.Bool(kHasSpareArray, false))
         m_pSpareArray.reset(QD_NEW(kModule, kFile, CDUIArrayList));
@@ -234,8 +276,11 @@ void CDUIIOData::Assign(const CDUIIOData& other)
         return;
     SetElement(other.GetElement());
     m_strName = other.m_strName;
-    m_strIOName = other.m_strIOName;
-    m_strCommonName = other.m_strCommonName;
+    // The details' texts and actions; an item keeps its details once made.
+    if (other.m_pDetails != nullptr)
+        Details() = *other.m_pDetails;
+    else if (m_pDetails != nullptr)
+        *m_pDetails = CDetails();
     m_bUnique = other.m_bUnique;
     m_bWork = other.m_bWork;
     m_bCheckModify = other.m_bCheckModify;
@@ -252,9 +297,6 @@ void CDUIIOData::Assign(const CDUIIOData& other)
     m_nBaseType = other.m_nBaseType;
     m_pDataType = other.m_pDataType;
     m_nAccess = other.m_nAccess;
-    m_ActionMap = other.m_ActionMap;
-    m_strLastError = other.m_strLastError;
-    m_strTimeStump = other.m_strTimeStump;
     // Each item owns its spare array: the copy gets an empty one of its own.
     if (other.m_pSpareArray == nullptr)
         m_pSpareArray.reset();
@@ -319,7 +361,10 @@ void CDUIIOData::SetEmptyValue()
     QD_WRAP_END(kModule, kFile)
 }
 
-const CQDString& CDUIIOData::Key() const { return m_strIOName.GetLength() > 0 ? m_strIOName : m_strName; }
+const CQDString& CDUIIOData::Key() const
+{
+    return m_pDetails != nullptr && m_pDetails->strIOName.GetLength() > 0 ? m_pDetails->strIOName : m_strName;
+}
 
 void CDUIIOData::ReadFromDevice()
 {
@@ -451,12 +496,13 @@ void CDUIIOData::SetFlagBit(int nBit, bool bOn)
 void CDUIIOData::SyncTimeStamp()
 {
     QD_WRAP_BEGIN
-    if (m_strTimeStump.GetLength() == 0 || m_pDataType == nullptr || !m_pDataType->IsAutoUpdate() ||
+    const CQDString& strTimeStump = Detail(&CDetails::strTimeStump);
+    if (strTimeStump.GetLength() == 0 || m_pDataType == nullptr || !m_pDataType->IsAutoUpdate() ||
         m_pIODataIF == nullptr)
         return;
     CQDVariant stamp;
     int nStatus = DUI_IODATA_STATUS_NOT_AVAILABLE;
-    m_pIODataIF->GetData(m_strTimeStump.GetBuffer(), stamp, &nStatus);
+    m_pIODataIF->GetData(strTimeStump.GetBuffer(), stamp, &nStatus);
     const time_t now = std::time(nullptr);
     const time_t then = stamp.ToDateTime().ToTime();
     AddSeconds(static_cast<int>(now - then));
@@ -504,7 +550,8 @@ bool CDUIIOData::Check(CQDString& strMessage)
     CQDThreadLock lock(&m_ThreadSync);
     if (!lock.Lock())
         return false;
-    m_strLastError.Empty();
+    if (m_pDetails != nullptr)
+        m_pDetails->strLastError.Empty();
     if (m_pManager == nullptr)
         return false;
     strMessage = RunAction("Checking");
@@ -512,7 +559,7 @@ bool CDUIIOData::Check(CQDString& strMessage)
         return false;
     if (m_pDataType != nullptr && !m_pDataType->Check(*this, strMessage, -1))
     {
-        m_strLastError = strMessage;
+        SetDetail(&CDetails::strLastError, strMessage);
         return false;
     }
     strMessage = RunAction("Checked");
@@ -541,8 +588,10 @@ CDUIEnumList* CDUIIOData::GetEnumList() const
 
 CQDString CDUIIOData::GetActionName(const char* szEvent) const
 {
-    auto it = m_ActionMap.find(szEvent == nullptr ? "" : szEvent);
-    return it == m_ActionMap.end() ? CQDString() : it->second;
+    if (m_pDetails == nullptr)
+        return CQDString();
+    auto it = m_pDetails->actions.find(szEvent == nullptr ? "" : szEvent);
+    return it == m_pDetails->actions.end() ? CQDString() : it->second;
 }
 
 void CDUIIOData::ConvertValue(const CQDVariant& source, CQDVariant& destination) const
@@ -638,7 +687,7 @@ void CDUIIOData::LoadActions(CQDXmlElement* pElement)
         if (!DUIIsElementTag(pNode, "Action"))
             continue;
         CQDXmlElement* pAction = static_cast<CQDXmlElement*>(pNode);
-        m_ActionMap[pAction->GetAttribute("event")] = pAction->GetAttribute("name");
+        Details().actions[pAction->GetAttribute("event")] = pAction->GetAttribute("name");
     }
     QD_WRAP_END(kModule, kFile)
 }

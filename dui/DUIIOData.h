@@ -93,21 +93,21 @@ public:
     // "Checking" action, data-type check, "Checked" action; the first that fails gives false and
     // its text in strMessage.
     virtual bool Check(CQDString& strMessage);
-    virtual const CQDString& GetLastError() const { return m_strLastError; }
+    virtual const CQDString& GetLastError() const { return Detail(&CDetails::strLastError); }
 
     virtual const CQDString& GetName() const { return m_strName; }
     virtual void SetName(const char* szName) { m_strName = szName; }
-    virtual const CQDString& GetIOName() const { return m_strIOName; }
-    virtual void SetIOName(const char* szIOName) { m_strIOName = szIOName; }
+    virtual const CQDString& GetIOName() const { return Detail(&CDetails::strIOName); }
+    virtual void SetIOName(const char* szIOName) { SetDetail(&CDetails::strIOName, szIOName); }
     virtual int GetAccess() const { return m_nAccess; }
     // The access of an "access" text: "RO" read only, "WO" write only, anything else read and
     // write (compared exactly).
     static int ParseAccess(const CQDString& strAccess);
     virtual void SetAccess(int nAccess) { m_nAccess = nAccess; }
-    virtual const CQDString& GetCommonName() const { return m_strCommonName; }
-    virtual void SetCommonName(const char* szCommonName) { m_strCommonName = szCommonName; }
-    virtual const CQDString& GetUniqueGroup() const { return m_strUniqueGroup; }
-    virtual void SetUniqueGroup(const char* szGroup) { m_strUniqueGroup = szGroup; }
+    virtual const CQDString& GetCommonName() const { return Detail(&CDetails::strCommonName); }
+    virtual void SetCommonName(const char* szCommonName) { SetDetail(&CDetails::strCommonName, szCommonName); }
+    virtual const CQDString& GetUniqueGroup() const { return Detail(&CDetails::strUniqueGroup); }
+    virtual void SetUniqueGroup(const char* szGroup) { SetDetail(&CDetails::strUniqueGroup, szGroup); }
     virtual bool IsUnique() const { return m_bUnique; }
     virtual void SetUnique(bool bUnique) { m_bUnique = bUnique; }
     virtual bool IsWork() const { return m_bWork; }
@@ -124,7 +124,7 @@ public:
     virtual CDUIEnumList* GetEnumList() const;
     virtual CQDString GetActionName(const char* szEvent) const;
     // True when the item names an action for some event.
-    bool HasActions() const { return !m_ActionMap.empty(); }
+    bool HasActions() const { return m_pDetails != nullptr && !m_pDetails->actions.empty(); }
     virtual void ConvertValue(const CQDVariant& source, CQDVariant& destination) const;
 
     // The spare array: values are converted to the item's type before they are stored; without an
@@ -141,11 +141,32 @@ public:
 
     virtual int GetStatus() const { return m_nStatus; }
     virtual int GetBaseType() const { return m_nBaseType; }
-    virtual const CQDString& GetTimeStampName() const { return m_strTimeStump; }
+    virtual const CQDString& GetTimeStampName() const { return Detail(&CDetails::strTimeStump); }
     // The texts of the spare values, for dumps.
     CQDString SpareDump();
 
 private:
+    // The parts of an item that most items leave empty, made when one of them is first set.
+    struct CDetails
+    {
+        CQDString strIOName;
+        CQDString strCommonName;
+        CQDString strUniqueGroup;
+        std::map<CQDString, CQDString, std::less<>> actions;
+        CQDString strLastError;
+        CQDString strTimeStump;
+    };
+
+    // The detail, or an empty text while the item has no details.
+    const CQDString& Detail(CQDString CDetails::*member) const
+    {
+        return m_pDetails != nullptr ? (*m_pDetails).*member : EmptyText();
+    }
+    // Sets the detail; an empty text makes no details.
+    void SetDetail(CQDString CDetails::*member, const CQDString& strText);
+    void SetDetail(CQDString CDetails::*member, const char* szText);
+    CDetails& Details();
+    static const CQDString& EmptyText();
     // The provider key: "ioName" when set, else the name.
     const CQDString& Key() const;
     // Runs the manager's action for the event; empty without a manager.
@@ -162,9 +183,6 @@ private:
     void ApplyLogging(bool bLogging);
 
     CQDString m_strName;
-    CQDString m_strIOName;
-    CQDString m_strCommonName;
-    CQDString m_strUniqueGroup;
     bool m_bUnique = false;
     bool m_bWork = false;
     bool m_bCheckModify = true;
@@ -181,9 +199,7 @@ private:
     int m_nBaseType;
     CDUIDataType* m_pDataType = nullptr;
     int m_nAccess = DUI_ACCESS_READ_WRITE;
-    std::map<CQDString, CQDString, std::less<>> m_ActionMap;
-    CQDString m_strLastError;
-    CQDString m_strTimeStump;
+    std::unique_ptr<CDetails> m_pDetails;
     std::unique_ptr<CDUIArrayList> m_pSpareArray;
 };
 

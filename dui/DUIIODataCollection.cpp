@@ -4,9 +4,10 @@
 #include "DUIIODataCollection.h"
 
 #include <algorithm>
-#include <new>
 #include <string>
+#include <string_view>
 
+#include "QDThreadLock.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
@@ -38,8 +39,14 @@ CDUIIODataCollection::~CDUIIODataCollection() { RemoveAll(); }
 
 void CDUIIODataCollection::RemoveAll()
 {
+    CQDThreadLock lock(&m_ThreadSync);
+    if (!lock.Lock())
+        return;
+    // No alias is left to drop, so the items go without a search each.
     m_NamedMap.clear();
-    TQDStringKeyCollection::RemoveAll();
+    m_Index.Clear();
+    QDDeleteEachCell(m_List, [this](CDUIIOData* pIOData) { m_Pool.Delete(pIOData); });
+    m_Pool.Reset();
 }
 
 void CDUIIODataCollection::DeleteObject(CDUIIOData* pIOData)
@@ -49,7 +56,7 @@ void CDUIIODataCollection::DeleteObject(CDUIIOData* pIOData)
     auto it = m_NamedMap.find(pIOData->GetCommonName());
     if (it != m_NamedMap.end() && it->second == pIOData->GetName())
         m_NamedMap.erase(it);
-    delete pIOData;
+    m_Pool.Delete(pIOData);
 }
 
 CDUIIOData* CDUIIODataCollection::CloneObject(const char* szName, CDUIIOData* pSource)
@@ -72,14 +79,14 @@ CDUIIOData* CDUIIODataCollection::CloneObject(const char* szName, CDUIIOData* pS
     catch (...)
     {
         if (bCreated)
-            delete pTarget;
+            m_Pool.Delete(pTarget);
         throw;
     }
     return pTarget;
     QD_WRAP_END(kModule, kFile)
 }
 
-CDUIIOData* CDUIIODataCollection::CreateObject(const char* szName) { return new (std::nothrow) CDUIIOData(szName); }
+CDUIIOData* CDUIIODataCollection::CreateObject(const char* szName) { return m_Pool.New(szName); }
 
 void CDUIIODataCollection::AddCommonName(CDUIIOData* pIOData)
 {
@@ -92,12 +99,16 @@ void CDUIIODataCollection::Load(CQDXmlDocument* pDocument, CDUIManager* pManager
                                 CQDVariant* pCopyOut, bool bNoRead)
 {
     QD_WRAP_BEGIN
+    // Room for every item at once, so the names are not rehashed as the index grows.
+    size_t nElements = 0;
+    ForEachItemElement(pDocument, "IOData", [&](CQDXmlElement*) { ++nElements; });
+    m_Index.Reserve(m_Index.GetCount() + nElements);
     ForEachItemElement(pDocument, "IOData", [&](CQDXmlElement* pElement) {
         CQDString strHold;
-        const char* szName = DUIAttributeText(pElement, "name", strHold);
-        if (*szName == '\0' || Find(szName) != nullptr)
+        const std::string_view name(DUIAttributeText(pElement, "name", strHold));
+        if (name.empty() || FindName(name) != nullptr)
             return;
-        CDUIIOData* pIOData = AddNew(szName);
+        CDUIIOData* pIOData = AddNewAbsent(name);
         if (pIOData == nullptr)
             return;
         pIOData->Load(pElement, pManager, pIODataIF, pCopyOut, bNoRead, -1);

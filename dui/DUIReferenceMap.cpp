@@ -10,41 +10,69 @@
 void CDUIReferenceMap::OnReferenceEvent(int nEvent, int nParam)
 {
     // A snapshot: a listener may change this map while it handles the event.
-    const std::vector<IDUIReferenceEventIF*> listeners = m_ReferenceMap;
+    if (m_pSingle != nullptr)
+    {
+        IDUIReferenceEventIF* const pListener = m_pSingle;
+        pListener->OnReferenceEvent(nEvent, 0);
+        return;
+    }
+    if (m_Listeners.empty())
+        return;
+    const std::vector<IDUIReferenceEventIF*> listeners = m_Listeners;
     for (IDUIReferenceEventIF* listener : listeners)
         listener->OnReferenceEvent(nEvent, 0);
 }
 
 void CDUIReferenceMap::CopyReferences(const CDUIReferenceMap& other)
 {
-    if (&other == this || other.m_ReferenceMap.empty())
+    if (&other == this || other.FirstListener() == other.EndOfListeners())
         return;
     std::vector<IDUIReferenceEventIF*> merged;
-    merged.reserve(m_ReferenceMap.size() + other.m_ReferenceMap.size());
-    std::set_union(m_ReferenceMap.begin(), m_ReferenceMap.end(), other.m_ReferenceMap.begin(),
-                   other.m_ReferenceMap.end(), std::back_inserter(merged), std::less<IDUIReferenceEventIF*>());
-    m_ReferenceMap.swap(merged);
+    merged.reserve(static_cast<size_t>(GetReferenceCount() + other.GetReferenceCount()));
+    std::set_union(FirstListener(), EndOfListeners(), other.FirstListener(), other.EndOfListeners(),
+                   std::back_inserter(merged), std::less<IDUIReferenceEventIF*>());
+    m_pSingle = nullptr;
+    m_Listeners.swap(merged);
 }
 
 void CDUIReferenceMap::AddReference(IDUIReferenceEventIF* pListener)
 {
-    if (pListener == nullptr)
+    if (pListener == nullptr || pListener == m_pSingle)
         return;
-    const std::less<IDUIReferenceEventIF*> less;
-    if (m_ReferenceMap.empty() || less(m_ReferenceMap.back(), pListener))
+    if (m_pSingle == nullptr && m_Listeners.empty())
     {
-        m_ReferenceMap.push_back(pListener);
+        m_pSingle = pListener;
         return;
     }
-    auto it = std::lower_bound(m_ReferenceMap.begin(), m_ReferenceMap.end(), pListener, less);
+    const std::less<IDUIReferenceEventIF*> less;
+    if (m_pSingle != nullptr)
+    {
+        // The second listener: both move to the array.
+        m_Listeners.reserve(2);
+        m_Listeners.push_back(m_pSingle);
+        m_pSingle = nullptr;
+    }
+    if (less(m_Listeners.back(), pListener))
+    {
+        m_Listeners.push_back(pListener);
+        return;
+    }
+    auto it = std::lower_bound(m_Listeners.begin(), m_Listeners.end(), pListener, less);
     if (*it != pListener)
-        m_ReferenceMap.insert(it, pListener);
+        m_Listeners.insert(it, pListener);
 }
 
 void CDUIReferenceMap::RemoveReference(IDUIReferenceEventIF* pListener)
 {
-    auto it = std::lower_bound(m_ReferenceMap.begin(), m_ReferenceMap.end(), pListener,
+    if (pListener == nullptr)
+        return;
+    if (pListener == m_pSingle)
+    {
+        m_pSingle = nullptr;
+        return;
+    }
+    auto it = std::lower_bound(m_Listeners.begin(), m_Listeners.end(), pListener,
                                std::less<IDUIReferenceEventIF*>());
-    if (it != m_ReferenceMap.end() && *it == pListener)
-        m_ReferenceMap.erase(it);
+    if (it != m_Listeners.end() && *it == pListener)
+        m_Listeners.erase(it);
 }

@@ -8,9 +8,10 @@
 
 // CDUIReferenceMap: keeps each listener once (ordered by pointer value) and passes every event on
 // to all of them with the parameter 0. It owns no listener and has no lock: the classes that
-// change it from several threads wrap it in their own lock. The listeners lie in one sorted array,
-// which grows without a block per listener; listeners registered in rising address order (as
-// objects made one after the other mostly are) are appended at its end.
+// change it from several threads wrap it in their own lock. Most objects have one listener: it is
+// held in the map itself, so it costs no block. From the second listener on they lie in one
+// sorted array, which grows without a block per listener; listeners registered in rising address
+// order (as objects made one after the other mostly are) are appended at its end.
 class CDUIReferenceMap : public IDUIReferenceEventIF
 {
 public:
@@ -28,9 +29,22 @@ public:
     // A listener that is not registered is ignored.
     virtual void RemoveReference(IDUIReferenceEventIF* pListener);
 
-    int GetReferenceCount() const { return static_cast<int>(m_ReferenceMap.size()); }
+    int GetReferenceCount() const { return static_cast<int>(EndOfListeners() - FirstListener()); }
 
-protected:
+private:
+    // The listeners in order, wherever they are held.
+    IDUIReferenceEventIF* const* FirstListener() const
+    {
+        return m_pSingle != nullptr ? &m_pSingle : m_Listeners.data();
+    }
+    IDUIReferenceEventIF* const* EndOfListeners() const
+    {
+        return m_pSingle != nullptr ? &m_pSingle + 1 : m_Listeners.data() + m_Listeners.size();
+    }
+
+    // The only listener while there is one and the array is empty; else null and the listeners
+    // are in the array.
+    IDUIReferenceEventIF* m_pSingle = nullptr;
     // Sorted by pointer value, each listener once.
-    std::vector<IDUIReferenceEventIF*> m_ReferenceMap;
+    std::vector<IDUIReferenceEventIF*> m_Listeners;
 };

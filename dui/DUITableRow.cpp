@@ -33,7 +33,7 @@ CDUITableRow& CDUITableRow::operator=(const CDUITableRow& other)
     if (&other == this)
         return *this;
     Assign(other);
-    m_ReferenceMap = other.m_ReferenceMap;
+    CDUIReferenceMap::operator=(other);
     SetElement(other.GetElement());
     m_pTable = other.m_pTable;
     return *this;

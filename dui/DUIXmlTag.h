@@ -106,6 +106,8 @@ public:
         else if (m_Values[i] != nullptr || strOut.GetLength() != 0 || strOut.GetCharset() != QD_CHARSET_UTF8)
             strOut.SetData(m_Values[i], m_Lengths[i], QD_CHARSET_UTF8);
     }
+    // True when the attribute is known to be missing, so a read would give an empty text.
+    bool IsAbsent(size_t i) const { return m_bInPlace && m_Values[i] == nullptr; }
     // As DUIAttributeBool.
     bool Bool(size_t i, bool bDefault) const
     {

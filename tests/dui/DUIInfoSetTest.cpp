@@ -345,4 +345,80 @@ TEST(DUIInfoSetTest, ReferenceEventsGoOutInAddressOrderWhateverTheRegistrationOr
     EXPECT_EQ(calls, (std::vector<const IDUIReferenceEventIF*>{&listeners[1], &listeners[2], &listeners[3],
                                                                 &listeners[4], &listeners[5]}));
 }
+
+// A map of one listener holds it apart from the array of several: every change between none, one
+// and several keeps the set and its order.
+TEST(DUIInfoSetTest, ReferenceMapsKeepTheirListenersAcrossOneAndSeveral)
+{
+    std::vector<const IDUIReferenceEventIF*> calls;
+    COrderListener listeners[3];
+    for (COrderListener& listener : listeners)
+        listener.pCalls = &calls;
+    const auto heard = [&](CDUIReferenceMap& map) {
+        calls.clear();
+        map.OnReferenceEvent(DUI_REFERENCE_EVENT_VALUE_CHANGED, 0);
+        EXPECT_EQ(static_cast<int>(calls.size()), map.GetReferenceCount());
+        return calls;
+    };
+    using TCalls = std::vector<const IDUIReferenceEventIF*>;
+    CDUIReferenceMap map;
+    map.AddReference(&listeners[2]);
+    map.AddReference(&listeners[2]);
+    EXPECT_EQ(heard(map), (TCalls{&listeners[2]}));
+    map.AddReference(&listeners[0]);   // the second goes before the first
+    EXPECT_EQ(heard(map), (TCalls{&listeners[0], &listeners[2]}));
+    map.RemoveReference(&listeners[2]);
+    map.RemoveReference(&listeners[0]);
+    EXPECT_EQ(heard(map), TCalls{});
+    map.AddReference(&listeners[1]);
+    map.AddReference(&listeners[1]);
+    map.RemoveReference(nullptr);
+    EXPECT_EQ(heard(map), (TCalls{&listeners[1]}));
+    // One into one, one into none, a copy of one.
+    CDUIReferenceMap single;
+    single.AddReference(&listeners[0]);
+    map.CopyReferences(single);
+    EXPECT_EQ(heard(map), (TCalls{&listeners[0], &listeners[1]}));
+    CDUIReferenceMap empty;
+    empty.CopyReferences(single);
+    single.RemoveReference(&listeners[0]);
+    EXPECT_EQ(heard(empty), (TCalls{&listeners[0]}));
+    EXPECT_EQ(heard(single), TCalls{});
+    CDUIReferenceMap copy(empty);
+    copy.AddReference(&listeners[2]);
+    EXPECT_EQ(heard(copy), (TCalls{&listeners[0], &listeners[2]}));
+    EXPECT_EQ(heard(empty), (TCalls{&listeners[0]}));
+}
+
+// A listener that removes itself from the map and registers another while it handles the event.
+class CHandOver : public IDUIReferenceEventIF
+{
+public:
+    void OnReferenceEvent(int, int) override
+    {
+        ++count;
+        pMap->RemoveReference(this);
+        pMap->AddReference(pNext);
+    }
+    CDUIReferenceMap* pMap = nullptr;
+    IDUIReferenceEventIF* pNext = nullptr;
+    int count = 0;
+};
+
+TEST(DUIInfoSetTest, ReferenceEventsGoToTheListenersHeldWhenTheEventStarts)
+{
+    CDUIReferenceMap map;
+    CCounter next;
+    CHandOver only;
+    only.pMap = &map;
+    only.pNext = &next;
+    map.AddReference(&only);
+    map.OnReferenceEvent(DUI_REFERENCE_EVENT_VALUE_CHANGED, 0);
+    EXPECT_EQ(1, only.count);
+    EXPECT_EQ(0, next.count);
+    map.OnReferenceEvent(DUI_REFERENCE_EVENT_VALUE_CHANGED, 0);
+    EXPECT_EQ(1, only.count);
+    EXPECT_EQ(1, next.count);
+    EXPECT_EQ(1, map.GetReferenceCount());
+}
 } // namespace

@@ -473,6 +473,48 @@ TEST_F(IODataFixture, ClonesGetSpareArraysOfTheirOwn)
     EXPECT_FALSE(assigned.HasSpareArray());
 }
 
+// Names, aliases, groups, the time stamp and actions that an item's definition sets, loaded over
+// an item that had others and assigned both ways: what is absent from the source is empty after.
+TEST_F(IODataFixture, DefinitionTextsFollowTheLastLoadOrAssign)
+{
+    CDUIIOData full("Full");
+    Load(full, "<IOData name='Full' ioName='Dev.Full' commonName='Alias' uniqueGroup='G' timeStump='Stamp'>"
+               "<Action event='Checked' name='C'/></IOData>",
+         -1, true);
+    const auto texts = [](const CDUIIOData& item) {
+        return std::vector<std::string>{item.GetIOName().GetBuffer(), item.GetCommonName().GetBuffer(),
+                                        item.GetUniqueGroup().GetBuffer(), item.GetTimeStampName().GetBuffer(),
+                                        item.GetActionName("Checked").GetBuffer()};
+    };
+    EXPECT_EQ(texts(full), (std::vector<std::string>{"Dev.Full", "Alias", "G", "Stamp", "C"}));
+    EXPECT_TRUE(full.HasActions());
+
+    CDUIIOData plain("Plain");
+    Load(plain, "<IOData name='Plain'/>", -1, true);
+    EXPECT_EQ(texts(plain), (std::vector<std::string>(5)));
+    EXPECT_FALSE(plain.HasActions());
+    plain.Assign(full);
+    EXPECT_EQ(texts(plain), texts(full));
+
+    // Loading again reads every text anew (actions add to those held).
+    Load(full, "<IOData name='Full' uniqueGroup='H'/>", -1, false);
+    EXPECT_EQ(texts(full), (std::vector<std::string>{"", "", "H", "", "C"}));
+    EXPECT_EQ("Full", DUIProviderCalls(m_Provider, "Get").back());
+    CDUIIOData empty;
+    full.Assign(empty);
+    EXPECT_EQ(texts(full), (std::vector<std::string>(5)));
+    EXPECT_FALSE(full.HasActions());
+    CDUIIOData named("Named");
+    named.SetIOName("");
+    named.SetCommonName(nullptr);
+    EXPECT_EQ(texts(named), (std::vector<std::string>(5)));
+    named.SetIOName("Dev.Named");
+    named.SetUniqueGroup("U");
+    EXPECT_EQ(texts(named), (std::vector<std::string>{"Dev.Named", "", "U", "", ""}));
+    Load(named, "<IOData name='Named'/>");
+    EXPECT_EQ("Named", DUIProviderCalls(m_Provider, "Get").back());
+}
+
 TEST(ArrayList, IndexesClampOnInsertAndRaiseOnAccess)
 {
     CDUIArrayList list;
