@@ -193,7 +193,8 @@ private:
     // Steps from slot nFrom forward to slot nTo.
     size_t Distance(size_t nFrom, size_t nTo) const { return (nTo - nFrom) & (m_Slots.size() - 1); }
     // The slot holding the name, else the free slot its probe ends on (the table is not empty).
-    size_t ProbeSlot(std::string_view name, uint32_t nHash) const
+    // Kept inline in every caller: a call would cost a lookup more than its probe does.
+    __attribute__((always_inline)) size_t ProbeSlot(std::string_view name, uint32_t nHash) const
     {
         for (size_t nSlot = Home(nHash);; nSlot = Next(nSlot))
         {
