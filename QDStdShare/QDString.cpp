@@ -26,6 +26,55 @@ bool IsSpaceByte(unsigned char c) { return c <= 0x20 || c == 0x7F; }
 
 bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == ',' || c == '.'; }
 
+// A word read or written at any alignment.
+template <class TWord>
+TWord LoadWord(const char* p)
+{
+    TWord word;
+    std::memcpy(&word, p, sizeof(word));
+    return word;
+}
+
+template <class TWord>
+void StoreWord(char* p, TWord word)
+{
+    std::memcpy(p, &word, sizeof(word));
+}
+
+// Copies n bytes (at most 32) in overlapping moves of fixed sizes, all loaded before any is
+// stored: a text that fits in the object is copied without a call.
+void CopyShort(char* dst, const char* src, int n)
+{
+    if (n >= 16)
+    {
+        const auto head = LoadWord<uint64_t>(src), middle = LoadWord<uint64_t>(src + 8);
+        const auto tail = LoadWord<uint64_t>(src + n - 16), last = LoadWord<uint64_t>(src + n - 8);
+        StoreWord(dst, head);
+        StoreWord(dst + 8, middle);
+        StoreWord(dst + n - 16, tail);
+        StoreWord(dst + n - 8, last);
+    }
+    else if (n >= 8)
+    {
+        const auto head = LoadWord<uint64_t>(src), tail = LoadWord<uint64_t>(src + n - 8);
+        StoreWord(dst, head);
+        StoreWord(dst + n - 8, tail);
+    }
+    else if (n >= 4)
+    {
+        const auto head = LoadWord<uint32_t>(src), tail = LoadWord<uint32_t>(src + n - 4);
+        StoreWord(dst, head);
+        StoreWord(dst + n - 4, tail);
+    }
+    else if (n > 0)
+    {
+        const char first = src[0], middle = src[n / 2], last = src[n - 1];
+        dst[0] = first;
+        dst[n / 2] = middle;
+        dst[n - 1] = last;
+    }
+}
+
 int32_t ClampToInt32(long long v)
 {
     if (v > INT32_MAX)
@@ -205,7 +254,10 @@ void CQDString::StoreText(const char* src, int bytes, bool bScan)
         m_nCapacity = kBlockStep;  // a first block for a short text: the object holds it
     else if (need > GetStorageBytes() || need > m_nCapacity)
         Allocate(bytes);
-    std::memcpy(m_pText, src, static_cast<size_t>(bytes));
+    if (m_pText == m_szLocal)
+        CopyShort(m_pText, src, bytes);
+    else
+        std::memcpy(m_pText, src, static_cast<size_t>(bytes));
     WriteTerminator(bytes);
     SetLengthRaw(bScan ? ScanLength(bytes) : bytes);
 }
@@ -617,7 +669,7 @@ int CQDString::ReverseFind(unsigned short pattern, int start) const
 int CQDString::Replace(const char* find, const char* with)
 {
     const int findBytes = GetStrLength(find);
-    if (findBytes == 0 || Find(find, 0) < 0)
+    if (findBytes == 0 || FindBytes(find, findBytes, 0) < 0)
         return 0;
     CQDString copy(*this);
     copy.SetCharset(m_eCharset);
@@ -625,7 +677,7 @@ int CQDString::Replace(const char* find, const char* with)
     int count = 0;
     int a = 0;
     int p;
-    while ((p = copy.Find(find, a)) >= 0)
+    while ((p = copy.FindBytes(find, findBytes, a)) >= 0)
     {
         *this += copy.Mid(a, p - a);
         *this += with;

@@ -4,6 +4,7 @@
 #include "DUIManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -69,22 +70,27 @@ CQDString Text(const char* sz)
     return CQDString(sz != nullptr ? sz : "");
 }
 
-// The kind of a text reference of nLength bytes by its two-byte prefix ("s:", "d:", "r:", "f:",
+// The kind of a zero-terminated text reference by its two-byte prefix ("s:", "d:", "r:", "f:",
 // "l:"); no known prefix (also a text shorter than two bytes) names a string table identifier.
-int TextReferenceKind(const char* szText, int nLength)
+int TextReferenceKind(const char* szText)
 {
-    if (nLength < 2)
-        return DUI_TEXT_STRING_ID;
     static const struct
     {
         const char* szPrefix;
         int nKind;
     } kPrefixes[] = {{"s:", DUI_TEXT_STRING}, {"d:", DUI_TEXT_IODATA}, {"r:", DUI_TEXT_RESOURCE},
                      {"f:", DUI_TEXT_FIXED}, {"l:", DUI_TEXT_LABEL}};
+    // A prefix's bytes are not zero, so a match also means the text is long enough.
     for (const auto& prefix : kPrefixes)
         if (szText[0] == prefix.szPrefix[0] && szText[1] == prefix.szPrefix[1])
             return prefix.nKind;
     return DUI_TEXT_STRING_ID;
+}
+
+// Whether the text holds the byte: most texts need no change, and this is all it takes to know.
+bool HoldsByte(const CQDString& strText, char ch)
+{
+    return std::memchr(strText.GetBuffer(), ch, static_cast<size_t>(strText.GetLength())) != nullptr;
 }
 
 // Whether a reference of that kind begins with a prefix.
@@ -645,7 +651,7 @@ CQDString CDUIManager::ExecuteIODataAction(CDUIIOData* pIOData, const char* szEv
 int CDUIManager::ParseTextReference(CQDString& strText)
 {
     QD_WRAP_BEGIN
-    const int nKind = TextReferenceKind(strText.GetBuffer(), strText.GetLength());
+    const int nKind = strText.GetLength() < 2 ? DUI_TEXT_STRING_ID : TextReferenceKind(strText.GetBuffer());
     if (HasTextPrefix(nKind))
         strText = strText.Mid(2);
     return nKind;
@@ -677,7 +683,7 @@ CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDat
     // One result returned from one place, so it is built where the caller receives it, and a
     // string table's text is made in it.
     return [&] {
-        const int nKind = TextReferenceKind(szText, CQDString::GetStrLength(szText));
+        const int nKind = TextReferenceKind(szText);
         const char* szRest = HasTextPrefix(nKind) ? szText + 2 : szText;
         const bool bStringTable = nKind == DUI_TEXT_STRING || nKind == DUI_TEXT_STRING_ID || nKind == DUI_TEXT_LABEL;
         CQDString strResult = !bStringTable              ? otherText(nKind, szRest)
@@ -685,11 +691,12 @@ CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDat
                                                           : CQDString();
         if (bStringTable)
         {
-            strResult.Replace("\\n", "\n");
+            if (HoldsByte(strResult, '\\'))
+                strResult.Replace("\\n", "\n");
             if (nKind == DUI_TEXT_LABEL)
                 strResult += ":";
         }
-        if (pDataType != nullptr && strResult.Find("$(", 0) >= 0)
+        if (pDataType != nullptr && HoldsByte(strResult, '$') && strResult.Find("$(", 0) >= 0)
         {
             const struct
             {

@@ -12,6 +12,8 @@ void CDUIStringTable::Load(CQDXmlDocument* document)
     CQDXmlElement* root = document != nullptr ? document->GetDocumentElement() : nullptr;
     if (root == nullptr)
         return;
+    // Room for every child at once, so the index does not grow step by step on the way.
+    m_Table.Reserve(m_Table.GetCount() + static_cast<size_t>(root->GetChildNodes()->GetLength()));
     for (CQDXmlNodeIterator it = root->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
     {
         IQDXmlNode* node = it.Get();
@@ -38,8 +40,9 @@ CQDString CDUIStringTable::GetString(const char* id, CQDString* pShortcut) const
     CQDXmlElement* element = *entry;
     if (pShortcut != nullptr)
         DUIReadAttribute(element, "shortcut", *pShortcut);
-    CQDXmlText* text = element->GetFirstTextNode();
-    return text != nullptr ? text->GetNodeValue() : CQDString();
+    // The text node's value as GetNodeValue gives it, made straight from its bytes.
+    const CQDXmlText* text = element->GetFirstTextNode();
+    return text != nullptr ? text->GetValueChars().ToString() : CQDString();
 }
 
 void CDUIStringTable::Clear() { m_Table.Clear(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ std::vector<std::string> Names()
         names.push_back("Item" + std::to_string(i));
     for (int i = 0; i < 40; ++i)
         names.push_back(std::string(static_cast<size_t>(i), 'x') + static_cast<char>('A' + i % 26));
+    // Names of one length that differ in a single byte, at every position of the words compared.
+    for (size_t n = 1; n <= 17; ++n)
+        for (size_t at = 0; at < n; ++at)
+        {
+            std::string name(n, 'm');
+            name[at] = 'n';
+            names.push_back(name);
+        }
     return names;
 }
 
@@ -99,5 +108,33 @@ TEST(StringIndexTest, AgreesWithAnOrderedMapThroughInsertsAndErases)
     *index.Insert("Item7").first = 7;
     model["Item7"] = 7;
     ExpectSame(index, model, names);
+}
+// Two names whose hashes agree in the bits a slot keeps are still told apart by their bytes.
+TEST(StringIndexTest, NamesWithTheSameSlotHashStayApart)
+{
+    std::unordered_map<uint32_t, std::string> seen;
+    std::string first;
+    std::string second;
+    for (int i = 0; second.empty(); ++i)
+    {
+        const std::string name = "k" + std::to_string(i);
+        const auto inserted = seen.emplace(static_cast<uint32_t>(TQDStringIndex<int>::Hash(name)), name);
+        if (!inserted.second)
+        {
+            first = inserted.first->second;
+            second = name;
+        }
+    }
+    TQDStringIndex<int> index;
+    *index.Insert(first).first = 1;
+    EXPECT_EQ(index.Find(second), nullptr);
+    auto inserted = index.Insert(second);
+    ASSERT_TRUE(inserted.second);
+    *inserted.first = 2;
+    EXPECT_EQ(*index.Find(first), 1);
+    EXPECT_EQ(*index.Find(second), 2);
+    EXPECT_TRUE(index.Erase(first));
+    EXPECT_EQ(index.Find(first), nullptr);
+    EXPECT_EQ(*index.Find(second), 2);
 }
 } // namespace

@@ -55,6 +55,33 @@ TEST(StringStorage, SetDataCutsAtZeroAppendKeepsZeros)
     EXPECT_EQ(copy.GetLength(), 2);
 }
 
+// Texts of every length around the object's own buffer, with the zero at every place (or none)
+// and bytes beside it that look like zeros to a word-wise scan (0x01 behind it, 0x80 and 0xFF):
+// made from bytes, a text holds exactly the bytes before its first zero; moved, a text holding a
+// zero gives what its copy gives.
+TEST(StringStorage, TextsOfEveryShortLengthCutAtTheirFirstZero)
+{
+    for (int n = 1; n <= 40; ++n)
+        for (int zero = -1; zero < n; ++zero)
+        {
+            SCOPED_TRACE("length " + std::to_string(n) + ", zero at " + std::to_string(zero));
+            std::string bytes;
+            for (int i = 0; i < n; ++i)
+                bytes += static_cast<char>(i == zero ? 0 : i % 3 == 0 ? 0x01 : i % 3 == 1 ? 0xFF : 0x80 + i);
+            const std::string expected = bytes.substr(0, zero < 0 ? bytes.size() : static_cast<size_t>(zero));
+            const CQDString made(bytes.data(), n);
+            EXPECT_EQ(Bytes(made), expected);
+            EXPECT_EQ(made.GetBuffer()[made.GetLength()], 0);
+            CQDString held("x");
+            held.Append(bytes.data(), n);
+            const CQDString copy(held);
+            CQDString moved;
+            moved = std::move(held);
+            EXPECT_EQ(Bytes(moved), Bytes(copy));
+            EXPECT_EQ(moved.GetCapacity(), copy.GetCapacity());
+        }
+}
+
 TEST(StringStorage, AppendAndAssignFromOwnTextAreSafe)
 {
     CQDString s(std::string(60, 'a').c_str());

@@ -258,6 +258,7 @@ protected:
         DUIAddSetDocument(m_Set, "StringInfo",
                           "<StringInfo><s id='TITLE_A' shortcut='T'>Title A</s><s id='x'>Ex</s>"
                           "<s id='TWO'>Line\\nTwo</s><s id='LIMITS'>Between $(MINVALUE) and $(MAXVALUE)</s>"
+                          "<s id='SIGNS'>C:\\n\\ $5 ($)</s>"
                           "</StringInfo>");
         DUIAddSetDocument(m_Set, "DataTypes",
                           "<DataTypeList><DataType name='Port' base='SInt32'><MinValue value='1'/>"
@@ -302,6 +303,9 @@ TEST_F(DUIManagerTextTest, ReferencesResolveByKind)
         {"s:LIMITS", true, "Between 1 and 255"},
         {"f:$(MINLENGTH)-$(MAXVALUE)", true, "0-255"},
         {"s:LIMITS", false, "Between $(MINVALUE) and $(MAXVALUE)"},
+        {"s:SIGNS", true, "C:\n\\ $5 ($)"},
+        {"s", false, "s"},
+        {"d", false, "d"},
         {"", false, ""},
     };
     for (const Case& c : cases)
@@ -326,7 +330,8 @@ TEST_F(DUIManagerTextTest, ReferenceKindsAndPrefixes)
         int nKind;
         const char* szRest;
     } cases[] = {{"s:a", 0, "a"}, {"d:a", 1, "a"}, {"r:a", 2, "a"}, {"f:a", 3, "a"}, {"l:a", 5, "a"},
-                 {"S:a", 4, "S:a"}, {"x", 4, "x"},   {"", 4, ""},     {"f:", 3, ""}};
+                 {"S:a", 4, "S:a"}, {"x", 4, "x"},   {"", 4, ""},     {"f:", 3, ""},
+                 {"s", 4, "s"}};
     for (const Case& c : cases)
     {
         CQDString strText(c.szText);
