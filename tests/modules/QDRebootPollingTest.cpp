@@ -62,13 +62,16 @@ private:
 };
 
 // One route: each receive records its "timeout"; it answers from the cycle given on (0: never),
-// after an optional pause, or fails with the exception made by fail.
+// after an optional pause, or fails with the exception made by fail. A route given another to
+// follow holds its first receive until that one has received once: on a manual clock the first
+// thread to run would otherwise spend the whole budget before the other is scheduled.
 struct SRoute
 {
     std::atomic<int> m_nAnswerFrom{0};
     std::atomic<int> m_nPauseMs{0};
     std::atomic<int> m_nCycles{0};
     std::atomic<bool> m_bFail{false};
+    SRoute* m_pFollows = nullptr;
     std::mutex m_Sync;
     std::vector<int> m_Timeouts;
 
@@ -77,6 +80,10 @@ struct SRoute
         CTestModule::SetAnswer(module, "Send", "*", STestAnswer());
         STestAnswer recv;
         recv.m_Action = [this](CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams) {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (m_pFollows != nullptr && m_pFollows->m_nCycles == 0 && !pInstance->IsStop() &&
+                   std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const int cycle = ++m_nCycles;
             {
                 std::lock_guard<std::mutex> lock(m_Sync);
@@ -176,6 +183,7 @@ TEST_F(QDRebootPollingTest, ScheduleOnTheManualClock)
 {
     CManualClock clock;
     CQDRebootPolling::SetClockForNewObjects(&clock);
+    m_QDPC.m_pFollows = &m_SLP;
     CQDModuleParamCollection params;
     params.AddNew("timeoutList")->SetString(CQDString("5000,1000|-1,3000"));
     params.AddNew("allElapsedTime")->SetLong(6000);
@@ -186,6 +194,7 @@ TEST_F(QDRebootPollingTest, ScheduleOnTheManualClock)
 
     // The cap, and the default budget of 300 s with no route at all.
     m_SLP.m_Timeouts.clear();
+    m_SLP.m_nCycles = 0;
     CQDModuleParamCollection capped;
     capped.AddNew("timeoutList")->SetString(CQDString("-1,3000"));
     capped.AddNew("maxTimeout")->SetLong(2000);
