@@ -100,6 +100,55 @@ private:
     IQDStream* m_pStream;
     bool m_bOpened;
 };
+
+uint64_t LoadWord(const unsigned char* bytes)
+{
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The high bit of each zero byte of the word set (and maybe of bytes above a zero byte); 0 when
+// no byte is zero.
+uint64_t ZeroBytes(uint64_t word)
+{
+    return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+}
+
+// The plain form of a scrambled value of 1 to 16 bytes without a 0xFF byte, in two words, when
+// the 16 bytes from stored may be read (the record goes on); null for any other value.
+const CQDXmlChars::Block* ShortPlainValue(const unsigned char* stored, size_t size, const unsigned char* readable,
+                                          CQDXmlTreeBuilder& builder)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (size == 0 || size > 16 || readable - stored < 16)
+        return nullptr;
+    // The first n bytes of a word.
+    static constexpr uint64_t kFirstBytes[9] = {0,
+                                                0xFFull,
+                                                0xFFFFull,
+                                                0xFFFFFFull,
+                                                0xFFFFFFFFull,
+                                                0xFFFFFFFFFFull,
+                                                0xFFFFFFFFFFFFull,
+                                                0xFFFFFFFFFFFFFFull,
+                                                ~uint64_t{0}};
+    const uint64_t headMask = kFirstBytes[size < 8 ? size : 8];
+    const uint64_t tailMask = kFirstBytes[size > 8 ? size - 8 : 0];
+    const uint64_t head = LoadWord(stored) & headMask;
+    const uint64_t tail = LoadWord(stored + 8) & tailMask;
+    // A stored 0xFF byte is a zero byte of the inverted word; the bytes past the value are not.
+    if ((ZeroBytes(~head) | ZeroBytes(~tail)) != 0)
+        return nullptr;
+    return builder.CopyWords(~head & headMask, ~tail & tailMask, static_cast<int>(size));
+#else
+    (void)stored;
+    (void)size;
+    (void)readable;
+    (void)builder;
+    return nullptr;
+#endif
+}
 } // namespace
 
 // ---- the record's string table ------------------------------------------------------------------
@@ -114,46 +163,49 @@ CQDString Utf8Text(const std::string& bytes)
 }
 } // namespace
 
-const CDUIDefineLoader::CDUIDefineStringTable::SEntry& CDUIDefineLoader::CDUIDefineStringTable::Entry(uint16_t id) const
-{
-    if (id >= m_Entries.size())
-        m_pOwner->FormatError(__LINE__);
-    return m_Entries[id];
-}
-
-CDUIDefineLoader::CDUIDefineStringTable::SEntry& CDUIDefineLoader::CDUIDefineStringTable::Entry(uint16_t id)
-{
-    if (id >= m_Entries.size())
-        m_pOwner->FormatError(__LINE__);
-    return m_Entries[id];
-}
-
 CQDString CDUIDefineLoader::CDUIDefineStringTable::GetString(uint16_t id) const
 {
     const SEntry& entry = Entry(id);
     return CQDString(entry.pBytes, entry.nLength, QD_CHARSET_UTF8);
 }
 
-const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::GetName(uint16_t id, CQDXmlTreeBuilder& builder)
+std::string_view CDUIDefineLoader::CDUIDefineStringTable::NameText(const SEntry& entry)
 {
-    SEntry& entry = Entry(id);
-    if (!entry.bNameMade)
+    const auto* text = reinterpret_cast<const char*>(entry.pBytes);
+    const void* zero = std::memchr(text, 0, entry.nLength);
+    return std::string_view(text, zero == nullptr ? entry.nLength : static_cast<size_t>(static_cast<const char*>(zero) - text));
+}
+
+CDUIDefineLoader::CDUIDefineStringTable::SEntry& CDUIDefineLoader::CDUIDefineStringTable::Canonical(SEntry& entry)
+{
+    if ((entry.nFlags & CANONICAL_KNOWN) == 0)
     {
-        const auto* text = reinterpret_cast<const char*>(entry.pBytes);
-        entry.pName = builder.Copy(text, static_cast<int>(strnlen(text, entry.nLength)));
-        entry.bNameMade = true;
+        // The first id used with a text stands for every id of that text.
+        const auto id = static_cast<uint16_t>(&entry - m_Entries.data());
+        entry.nCanonical = m_Canonical.emplace(NameText(entry), id).first->second;
+        entry.nFlags |= CANONICAL_KNOWN;
     }
+    return m_Entries[entry.nCanonical];
+}
+
+const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::MakeName(SEntry& entry, CQDXmlTreeBuilder& builder)
+{
+    SEntry& canonical = Canonical(entry);
+    if ((canonical.nFlags & NAME_MADE) == 0)
+    {
+        const std::string_view text = NameText(canonical);
+        canonical.pName = builder.Copy(text.data(), static_cast<int>(text.size()));
+        canonical.nFlags |= NAME_MADE;
+    }
+    entry.pName = canonical.pName;
+    entry.nFlags |= NAME_MADE;
     return entry.pName;
 }
 
-const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::GetValue(uint16_t id, CQDXmlTreeBuilder& builder)
+const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::MakeValue(SEntry& entry, CQDXmlTreeBuilder& builder)
 {
-    SEntry& entry = Entry(id);
-    if (!entry.bValueMade)
-    {
-        entry.pValue = PlainValue(entry.pBytes, entry.nLength, builder);
-        entry.bValueMade = true;
-    }
+    entry.pValue = PlainValue(entry.pBytes, entry.nLength, m_pRecordEnd, builder);
+    entry.nFlags |= VALUE_MADE;
     return entry.pValue;
 }
 
@@ -166,36 +218,52 @@ bool CDUIDefineLoader::CDUIDefineStringTable::IsEmptyName(uint16_t id) const
 void CDUIDefineLoader::CDUIDefineStringTable::ForgetBlocks()
 {
     for (SEntry& entry : m_Entries)
-        entry.bNameMade = entry.bValueMade = false;
+        entry.nFlags &= CANONICAL_KNOWN;
 }
 
-bool CDUIDefineLoader::CDUIDefineStringTable::IsSameName(uint16_t a, uint16_t b) const
+const unsigned char* CDUIDefineLoader::CDUIDefineStringTable::Read(const unsigned char* cursor, const unsigned char* bound)
 {
-    if (a == b)
-        return true;
-    // Texts end at their first zero byte, as the element's name did.
-    const SEntry& x = Entry(a);
-    const SEntry& y = Entry(b);
-    const size_t nx = strnlen(reinterpret_cast<const char*>(x.pBytes), x.nLength);
-    const size_t ny = strnlen(reinterpret_cast<const char*>(y.pBytes), y.nLength);
-    if (nx != ny)
-        return false;
-    for (size_t i = 0; i < nx; ++i)
+    m_pRecordEnd = bound;
+    m_Canonical.clear();
+    size_t count = 0;
+    for (const unsigned char* at = cursor; at < bound && *at != 0; at += 1 + *at)
+        ++count;
+    m_Entries.assign(count, SEntry{});
+    SEntry* entry = m_Entries.data();
+    while (cursor < bound)
     {
-        if (CQDString::ToUpperChar(static_cast<char>(x.pBytes[i])) != CQDString::ToUpperChar(static_cast<char>(y.pBytes[i])))
+        const uint8_t entryLength = *cursor++;
+        if (entryLength == 0)
+            break;
+        // An entry may end at the bound (the token stream then is empty).
+        if (entryLength > static_cast<size_t>(bound - cursor))
+            m_pOwner->FormatError(__LINE__);
+        entry->pBytes = cursor;
+        entry->nLength = entryLength;
+        ++entry;
+        cursor += entryLength;
+    }
+    return cursor;
+}
+
+bool CDUIDefineLoader::CDUIDefineStringTable::IsSameText(uint16_t a, uint16_t b) const
+{
+    // Texts end at their first zero byte, as the element's name did.
+    const std::string_view x = NameText(Entry(a));
+    const std::string_view y = NameText(Entry(b));
+    if (x.size() != y.size())
+        return false;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        if (CQDString::ToUpperChar(x[i]) != CQDString::ToUpperChar(y[i]))
             return false;
     }
     return true;
 }
 
-void CDUIDefineLoader::CDUIDefineStringTable::Add(const unsigned char* bytes, uint8_t length)
-{
-    m_Entries.push_back(SEntry{bytes, length, false, false, nullptr, nullptr});
-}
-
 // ---- life cycle and maps ------------------------------------------------------------------------
 
-CDUIDefineLoader::CDUIDefineLoader() : m_pCurrentCollection(nullptr) {}
+CDUIDefineLoader::CDUIDefineLoader() : m_pCurrentCollection(nullptr), m_StringTable(this) {}
 
 CDUIDefineLoader::~CDUIDefineLoader()
 {
@@ -248,7 +316,8 @@ void CDUIDefineLoader::Clear()
         for (auto& entry : collections)
             delete entry.second;
         m_XMLDocumentFileMap.clear();
-        m_ByteArray.Clear();
+        m_ByteArray.Free();
+        m_StringTable = CDUIDefineStringTable(this);
         m_pCurrentCollection = nullptr;
     QD_WRAP_END(kModule, kFile)
 }
@@ -322,12 +391,14 @@ void CDUIDefineLoader::Load(const char* filePath)
         if (filePath == nullptr || *filePath == '\0')
             QD_THROW(EQDInvalidParamException, kModule, kFile);
         m_strFilePath = filePath;
-        m_ByteArray.Clear();
+        m_ByteArray.SetSize(0);
         CQDFileStream file;
         file.SetPath(filePath);
         file.Open(QD_STREAM_MODE_READ);
         const int size = file.GetSize();
-        m_ByteArray.Allocate(size);
+        // The storage of the file read before serves when it is large enough.
+        if (m_ByteArray.GetData() == nullptr || m_ByteArray.GetCapacity() < size)
+            m_ByteArray.Allocate(size);
         m_ByteArray.SetSize(size);
         int done = 0;
         while (done < size)
@@ -413,17 +484,29 @@ uint16_t CDUIDefineLoader::TakeName(const unsigned char*& cursor, const unsigned
 }
 
 const CQDXmlChars::Block* CDUIDefineLoader::PlainValue(const unsigned char* stored, size_t size,
-                                                      CQDXmlTreeBuilder& builder)
+                                                      const unsigned char* readable, CQDXmlTreeBuilder& builder)
 {
     // A stored 0xFF byte turns into a zero byte, which ends the value.
-    const void* end = std::memchr(stored, 0xFF, size);
-    const size_t length = end == nullptr ? size : static_cast<size_t>(static_cast<const unsigned char*>(end) - stored);
+    if (const CQDXmlChars::Block* block = ShortPlainValue(stored, size, readable, builder))
+        return block;
+    // Eight bytes a step while none of them turns into a zero byte.
+    size_t length = 0;
+    while (length + 8 <= size && ZeroBytes(~LoadWord(stored + length)) == 0)
+        length += 8;
+    while (length < size && stored[length] != 0xFF)
+        ++length;
     if (length == 0)
         return nullptr;
     const CQDXmlChars::Block* block = nullptr;
-    char* plain = builder.MakeBlock(static_cast<int>(length), &block);
-    for (size_t i = 0; i < length; ++i)
-        plain[i] = static_cast<char>(~stored[i]);
+    auto* plain = reinterpret_cast<unsigned char*>(builder.MakeBlock(static_cast<int>(length), &block));
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8)
+    {
+        const uint64_t word = ~LoadWord(stored + i);
+        std::memcpy(plain + i, &word, sizeof word);
+    }
+    for (; i < length; ++i)
+        plain[i] = static_cast<unsigned char>(~stored[i]);
     return block;
 }
 
@@ -432,27 +515,14 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
     QD_WRAP_BEGIN
         const unsigned char* const bound = cursor + length;
         // The table refers to its entries inside the record; nothing is copied until it is used.
-        CDUIDefineStringTable table(this);
-        size_t count = 0;
-        for (const unsigned char* at = cursor; at < bound && *at != 0; at += 1 + *at)
-            ++count;
-        table.Reserve(count);
-        while (cursor < bound)
-        {
-            const uint8_t entryLength = *cursor++;
-            if (entryLength == 0)
-                break;
-            // An entry may end at the bound (the token stream then is empty).
-            if (entryLength > static_cast<size_t>(bound - cursor))
-                FormatError(__LINE__);
-            table.Add(cursor, entryLength);
-            cursor += entryLength;
-        }
+        CDUIDefineStringTable& table = m_StringTable;
+        cursor = table.Read(cursor, bound);
 
         // Builds the tree of the document being read; what it holds of an unfinished record is
         // stored when it goes.
         std::unique_ptr<CQDXmlTreeBuilder> builder;
-        // The name ids of the open elements, innermost last.
+        // The name ids of the open elements, innermost last; empty before the root and after it
+        // has ended.
         std::vector<uint16_t> open;
         std::string version;
         std::string encoding;
@@ -461,8 +531,6 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
             const uint8_t code = *cursor++;
             if (code == kTokenEnd)
                 return cursor;
-            // The element that is open; null before the root and after it has ended.
-            CQDXmlElement* current = builder == nullptr ? nullptr : builder->GetOpenElement();
             switch (code)
             {
             case kTokenDeclaration:
@@ -476,7 +544,7 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
                 break;
             case kTokenStartTag: {
                 const uint16_t id = TakeName(cursor, bound, table);
-                if (current == nullptr)
+                if (open.empty())
                 {
                     // A further root starts a document of its own in place of the one before.
                     builder.reset();
@@ -491,19 +559,15 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
                     FileDocument(document);
                     builder = std::make_unique<CQDXmlTreeBuilder>(document);
                     table.ForgetBlocks();
-                    open.assign(1, id);
                 }
-                else
-                {
-                    if (open.size() >= static_cast<size_t>(PXP_DEFAULT_LIMITS.nMaxDepth))
-                        FormatError(__LINE__);
-                    open.push_back(id);
-                }
-                builder->OpenElement(table.GetName(id, *builder));
+                else if (open.size() >= static_cast<size_t>(PXP_DEFAULT_LIMITS.nMaxDepth))
+                    FormatError(__LINE__);
+                open.push_back(id);
+                cursor = ReadElementAttributes(cursor, bound, table.GetName(id, *builder), *builder, table);
                 break;
             }
             case kTokenEndTag: {
-                if (current == nullptr)
+                if (open.empty())
                     FormatError(__LINE__);
                 const uint16_t id = TakeName(cursor, bound, table);
                 if (!table.IsSameName(open.back(), id))
@@ -515,30 +579,95 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
             case kTokenAttribute:
             case kTokenInlineAttribute:
             case kTokenEmptyAttribute:
-                if (current == nullptr)
+                if (open.empty())
                     FormatError(__LINE__);
                 ReadAttribute(cursor, bound, code, *builder, table);
                 break;
             case kTokenText: {
-                if (current == nullptr)
+                if (open.empty())
                     FormatError(__LINE__);
                 const uint16_t size = TakeWord(cursor, bound);
                 const auto* text = reinterpret_cast<const char*>(Take(cursor, bound, size));
                 // An empty text (also one cut to nothing by a zero byte) is what the writer leaves out.
-                const int textLength = static_cast<int>(strnlen(text, size));
+                const void* zero = std::memchr(text, 0, size);
+                const int textLength = zero == nullptr ? size : static_cast<int>(static_cast<const char*>(zero) - text);
                 if (textLength > 0)
                     builder->Text(builder->Copy(text, textLength));
                 break;
             }
             default:
                 // A byte without meaning, allowed only inside an element.
-                if (current == nullptr)
+                if (open.empty())
                     FormatError(__LINE__);
                 break;
             }
         }
         return bound;
     QD_WRAP_END(kModule, kFile)
+}
+
+size_t CDUIDefineLoader::AttributeTokenSize(const unsigned char* token, const unsigned char* bound,
+                                            const CDUIDefineStringTable& table)
+{
+    // The reads ReadAttribute makes, each leaving a byte before the bound, and ids of the table.
+    const size_t left = static_cast<size_t>(bound - token);
+    if (left <= 3)
+        return 0;
+    const size_t entries = static_cast<size_t>(table.GetCount());
+    if (BigEndianWord(token + 1) >= entries)
+        return 0;
+    switch (token[0])
+    {
+    case kTokenAttribute:
+        return left > 5 && BigEndianWord(token + 3) < entries ? 5 : 0;
+    case kTokenEmptyAttribute:
+        return 3;
+    case kTokenInlineAttribute: {
+        if (left <= 5)
+            return 0;
+        const size_t size = 5 + BigEndianWord(token + 3);
+        return left > size ? size : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+const unsigned char* CDUIDefineLoader::ReadElementAttributes(const unsigned char* cursor, const unsigned char* bound,
+                                                             const CQDXmlChars::Block* name, CQDXmlTreeBuilder& builder,
+                                                             CDUIDefineStringTable& table)
+{
+    // The element and the attribute tokens right behind its start tag go in one step, with room
+    // for all of them. A token that does not read (ReadAttribute then says why) ends them, and so
+    // does any other token: attributes later still go to the element, through ReadAttribute.
+    int count = 0;
+    for (const unsigned char* token = cursor; const size_t size = AttributeTokenSize(token, bound, table); token += size)
+        ++count;
+    builder.OpenElement(name, count);
+    for (int i = 0; i < count; ++i)
+    {
+        const uint8_t code = cursor[0];
+        const uint16_t nameId = BigEndianWord(cursor + 1);
+        const CQDXmlChars::Block* attributeName = table.GetName(nameId, builder);
+        if (attributeName == nullptr)
+            break;
+        const CQDXmlChars::Block* value = nullptr;
+        if (code == kTokenAttribute)
+        {
+            value = table.GetValue(BigEndianWord(cursor + 3), builder);
+            cursor += 5;
+        }
+        else if (code == kTokenInlineAttribute)
+        {
+            const uint16_t size = BigEndianWord(cursor + 3);
+            value = PlainValue(cursor + 5, size, bound, builder);
+            cursor += 5 + size;
+        }
+        else
+            cursor += 3;
+        builder.AddStoredAttribute(attributeName, value, table.Slot(nameId));
+    }
+    return cursor;
 }
 
 void CDUIDefineLoader::ReadAttribute(const unsigned char*& cursor, const unsigned char* bound, uint8_t code,
@@ -548,7 +677,10 @@ void CDUIDefineLoader::ReadAttribute(const unsigned char*& cursor, const unsigne
         CQDXmlElement* element = builder.GetOpenElement();
         if (element == nullptr)
             FormatError(__LINE__);
-        const CQDXmlChars::Block* name = table.GetName(TakeName(cursor, bound, table), builder);
+        const CQDXmlChars::Block* name = table.GetName(TakeWord(cursor, bound), builder);
+        // A name cut to nothing by a zero byte could be written nowhere.
+        if (name == nullptr)
+            FormatError(__LINE__);
         const CQDXmlChars::Block* value = nullptr;
         if (code == kTokenAttribute)
         {
@@ -557,7 +689,7 @@ void CDUIDefineLoader::ReadAttribute(const unsigned char*& cursor, const unsigne
         else if (code == kTokenInlineAttribute)
         {
             const uint16_t size = TakeWord(cursor, bound);
-            value = PlainValue(Take(cursor, bound, size), size, builder);
+            value = PlainValue(Take(cursor, bound, size), size, bound, builder);
         }
         if (builder.IsStartTagOpen())
             builder.SetAttribute(name, value, false);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "DUIDefineLoaderIF.h"
@@ -13,9 +15,9 @@
 #include "QDScriptCollection.h"
 #include "QDString.h"
 #include "QDXmlChars.h"
+#include "QDXmlTreeBuilder.h"
 
 class CQDXmlElement;
-class CQDXmlTreeBuilder;
 class CQDXmlNodeList;
 class CQDXmlText;
 class CQDMemoryStream;
@@ -55,36 +57,75 @@ public:
         // (the owner's current file path, 0).
         CQDString GetString(uint16_t id) const;
         // The text of an id up to its first zero byte as a block of the builder's document, made
-        // once per document; null for an empty text. Checked as GetString.
-        const Block* GetName(uint16_t id, CQDXmlTreeBuilder& builder);
+        // once per document and shared by every id of the same text; null for an empty text.
+        // Checked as GetString.
+        const Block* GetName(uint16_t id, CQDXmlTreeBuilder& builder)
+        {
+            SEntry& entry = Entry(id);
+            return (entry.nFlags & NAME_MADE) != 0 ? entry.pName : MakeName(entry, builder);
+        }
         // The scrambled value of an id turned back (every byte inverted, up to the first that
-        // turns into a zero byte) likewise.
-        const Block* GetValue(uint16_t id, CQDXmlTreeBuilder& builder);
+        // turns into a zero byte) likewise, made once per document.
+        const Block* GetValue(uint16_t id, CQDXmlTreeBuilder& builder)
+        {
+            SEntry& entry = Entry(id);
+            return (entry.nFlags & VALUE_MADE) != 0 ? entry.pValue : MakeValue(entry, builder);
+        }
+        // Where the name of an id last went among an element's attributes (AddStoredAttribute),
+        // kept for every id of the same text; the name of the id is made (GetName).
+        uint32_t* Slot(uint16_t id) { return &m_Entries[m_Entries[id].nCanonical].nSlot; }
         // Whether the text of an id is empty up to its first zero byte. Checked as GetString.
         bool IsEmptyName(uint16_t id) const;
         // Forgets the blocks made so far (a new document takes the builder's place).
         void ForgetBlocks();
         // Whether two entries name the same element (ASCII letters in any case).
-        bool IsSameName(uint16_t a, uint16_t b) const;
-        void Reserve(size_t count) { m_Entries.reserve(count); }
-        void Add(const unsigned char* bytes, uint8_t length);
+        bool IsSameName(uint16_t a, uint16_t b) const { return a == b || IsSameText(a, b); }
         int GetCount() const { return static_cast<int>(m_Entries.size()); }
+        // Reads the table at the start of a record that ends at bound (in place of the one before,
+        // keeping the room it took); returns the position behind it.
+        const unsigned char* Read(const unsigned char* cursor, const unsigned char* bound);
 
     private:
+        static constexpr uint8_t NAME_MADE = 1;
+        static constexpr uint8_t VALUE_MADE = 2;
+        static constexpr uint8_t CANONICAL_KNOWN = 4;
         struct SEntry
         {
             const unsigned char* pBytes;
-            uint8_t nLength;
-            bool bNameMade;
-            bool bValueMade;
             const Block* pName;
             const Block* pValue;
+            // Of the first id used with this name's text (the canonical one): where the name last
+            // went among the attributes of an element (Slot).
+            uint32_t nSlot;
+            uint16_t nCanonical;  // the canonical id (CANONICAL_KNOWN)
+            uint8_t nLength;
+            uint8_t nFlags;
         };
-        const SEntry& Entry(uint16_t id) const;
-        SEntry& Entry(uint16_t id);
+        const SEntry& Entry(uint16_t id) const
+        {
+            if (id >= m_Entries.size())
+                m_pOwner->FormatError(__LINE__);
+            return m_Entries[id];
+        }
+        SEntry& Entry(uint16_t id)
+        {
+            if (id >= m_Entries.size())
+                m_pOwner->FormatError(__LINE__);
+            return m_Entries[id];
+        }
+        // The bytes of an entry up to its first zero byte.
+        static std::string_view NameText(const SEntry& entry);
+        const Block* MakeName(SEntry& entry, CQDXmlTreeBuilder& builder);
+        const Block* MakeValue(SEntry& entry, CQDXmlTreeBuilder& builder);
+        // The canonical entry of a name's entry.
+        SEntry& Canonical(SEntry& entry);
+        bool IsSameText(uint16_t a, uint16_t b) const;
 
         const CDUIDefineLoader* m_pOwner;
+        const unsigned char* m_pRecordEnd = nullptr;
         std::vector<SEntry> m_Entries;
+        // Name texts (in the record's bytes) to their canonical ids.
+        std::unordered_map<std::string_view, uint16_t> m_Canonical;
     };
 
     // Writer-side string table: stored bytes to id, fresh for every XML record.
@@ -195,10 +236,20 @@ private:
     uint16_t TakeWord(const unsigned char*& cursor, const unsigned char* bound) const;
     // A u16 length and that many bytes.
     std::string TakeBytes(const unsigned char*& cursor, const unsigned char* bound) const;
+    // The size of the attribute token at token when it reads whole before the bound, with ids of the
+    // table; 0 for anything else.
+    static size_t AttributeTokenSize(const unsigned char* token, const unsigned char* bound,
+                                     const CDUIDefineStringTable& table);
+    // A start tag's element with the attribute tokens right behind it; returns the position behind them.
+    const unsigned char* ReadElementAttributes(const unsigned char* cursor, const unsigned char* bound,
+                                               const CQDXmlChars::Block* name, CQDXmlTreeBuilder& builder,
+                                               CDUIDefineStringTable& table);
     // The id of an element or attribute name of the string table; an empty name is a format error.
     uint16_t TakeName(const unsigned char*& cursor, const unsigned char* bound, const CDUIDefineStringTable& table) const;
-    // The plain form of a scrambled inline value in the builder's document; null when empty.
-    static const CQDXmlChars::Block* PlainValue(const unsigned char* stored, size_t size, CQDXmlTreeBuilder& builder);
+    // The plain form of a scrambled value in the builder's document; null when empty. The bytes
+    // up to readable (not before stored + size) may be read.
+    static const CQDXmlChars::Block* PlainValue(const unsigned char* stored, size_t size, const unsigned char* readable,
+                                                CQDXmlTreeBuilder& builder);
     void FileDocument(CQDXmlDocument* document);
     CQDScriptCollection* TargetCollection();
     void WriteSelectedDocument(IQDStream* stream, CQDXmlDocument* document);
@@ -210,4 +261,6 @@ private:
     CQDByteArray m_ByteArray;
     CQDString m_strFilePath;
     CQDScriptCollection m_ScriptCollection;
+    // The table of the record being read; its room is kept for the next record.
+    CDUIDefineStringTable m_StringTable;
 };

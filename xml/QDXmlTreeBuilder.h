@@ -69,6 +69,49 @@ public:
         m_bStartTagOpen = true;
         return element;
     }
+    // The definition reader's way: the child OpenElement makes, with its start tag complete and room
+    // for nAttributes attributes in the document's memory, which AddStoredAttribute then gives it.
+    CQDXmlElement* OpenElement(const Block* name, int nAttributes)
+    {
+        CQDXmlElement* element = OpenElement(name);
+        m_bStartTagOpen = false;
+        m_pFilling = nullptr;
+        m_nRoom = 0;
+        if (nAttributes > 0)
+        {
+            using TStored = CQDXmlElement::TStoredAttributes;
+            auto* stored = static_cast<TStored*>(m_pArena->Allocate(
+                sizeof(TStored) + sizeof(TStored::TPair) * static_cast<size_t>(nAttributes), alignof(TStored::TPair)));
+            stored->nCount = 0;
+            stored->nReserved = 0;
+            element->m_pStored = stored;
+            m_pFilling = stored;
+            m_nRoom = nAttributes;
+        }
+        return element;
+    }
+    // An attribute of the element OpenElement(name, n) made last, while its room lasts, by
+    // SetAttribute's rule (an existing name takes the value in place, a new one goes last) for a
+    // reader that gives every distinct name one block and keeps per name where it last went
+    // (*pSlot, 0 at first; updated here): the name is found by that alone.
+    void AddStoredAttribute(const Block* name, const Block* value, uint32_t* pSlot)
+    {
+        if (m_pFilling == nullptr)
+            return;
+        auto* pairs = reinterpret_cast<CQDXmlElement::TStoredAttributes::TPair*>(m_pFilling + 1);
+        const int count = m_pFilling->nCount;
+        const uint32_t slot = *pSlot;
+        if (slot < static_cast<uint32_t>(count) && pairs[slot].pName == name)
+        {
+            pairs[slot].pValue = value;
+            return;
+        }
+        if (count >= m_nRoom)
+            return;
+        *pSlot = static_cast<uint32_t>(count);
+        pairs[count] = {name, value};
+        m_pFilling->nCount = count + 1;
+    }
     // While the start tag of the element opened last is incomplete (IsStartTagOpen): SetAttribute's
     // rule, an existing name takes the value in place, a new one goes last; with bKeepNonEmpty a
     // name already holding a non-empty value keeps it. NULL value: empty.
@@ -215,5 +258,8 @@ private:
     size_t m_nAttributes = 0;
     static constexpr size_t INDEXED_FROM = 32;
     std::unordered_map<std::string_view, size_t> m_AttributeIndex;  // made when first needed
+    // The attributes OpenElement(name, n) gave room for, and that room.
+    CQDXmlElement::TStoredAttributes* m_pFilling = nullptr;
+    int m_nRoom = 0;
     std::string m_strName;
 };

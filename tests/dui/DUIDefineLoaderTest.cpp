@@ -221,6 +221,122 @@ TEST(DUIDefineLoaderTest, ReadingFailuresAndEdgeCases)
     }
 }
 
+// One row per record: the root element as text after Load, and the exception raised.
+struct AttributeRow
+{
+    const char* name;
+    std::vector<std::string> strings;
+    TBytes tokens;
+    std::string error;
+    std::string root;
+};
+
+// Attribute tokens name an attribute by the text of an id: whatever ids and tokens stand
+// between, an element holds each name once, in the place it came first, with the value it got
+// last.
+TEST(DUIDefineLoaderTest, AnElementHoldsEachAttributeNameOnce)
+{
+    const TBytes one = B({0x10, 0, 0});
+    const TBytes close0 = B({0x11, 0, 0});
+    // The values "a" and "b" (scrambled) are ids 3 and 4 of the tables below.
+    auto attr = [](uint16_t name, uint16_t value) { return Join({B({0x20}), W(name), W(value)}); };
+    std::vector<std::string> many = {"a"};
+    TBytes manyTokens = one;
+    for (int i = 0; i < 40; ++i)
+    {
+        many.push_back("n" + std::to_string(i));
+        manyTokens = Join({manyTokens, attr(static_cast<uint16_t>(1 + i), 41)});
+    }
+    many.push_back("\x9e");
+    manyTokens = Join({manyTokens, B({0x21, 0, 1, 0, 1, 0x9d}), close0, B({0})});
+    std::string manyRoot = "<a";
+    for (int i = 0; i < 40; ++i)
+        manyRoot += " n" + std::to_string(i) + (i == 0 ? "=\"b\"" : "=\"a\"");
+    manyRoot += "/>";
+    const std::vector<AttributeRow> rows = {
+        {"two ids of one text are one name", {"a", "k", "k", "\x9e", "\x9d"},
+         Join({one, attr(1, 3), attr(2, 4), close0, B({0})}), "none", "<a k=\"b\"/>"},
+        {"a name cut by a zero byte is the text before it", {"a", "k", std::string("k\0x", 3), "\x9e", "\x9d"},
+         Join({one, attr(2, 3), attr(1, 4), close0, B({0})}), "none", "<a k=\"b\"/>"},
+        {"names differing in letter case are two", {"a", "k", "K", "\x9e", "\x9d"},
+         Join({one, attr(1, 3), attr(2, 4), close0, B({0})}), "none", "<a k=\"a\" K=\"b\"/>"},
+        {"an empty value, then a value", {"a", "k", "e", "\x9e", "\x9d"},
+         Join({one, B({0x22, 0, 1}), attr(2, 3), attr(1, 4), close0, B({0})}), "none", "<a k=\"b\" e=\"a\"/>"},
+        {"a value, then an empty one", {"a", "k", "e", "\x9e", "\x9d"},
+         Join({one, attr(1, 3), B({0x22, 0, 1}), close0, B({0})}), "none", "<a k=\"\"/>"},
+        {"attributes across an unknown byte and a declaration", {"a", "k", "e", "\x9e", "\x9d"},
+         Join({one, attr(1, 3), B({0x55, 1, 0, 1, 'x'}), attr(2, 4), attr(1, 4), close0, B({0})}), "none",
+         "<a k=\"b\" e=\"b\"/>"},
+        {"attributes after a child", {"a", "k", "e", "\x9e", "\x9d"},
+         Join({one, attr(1, 3), one, close0, attr(2, 4), attr(1, 4), close0, B({0})}), "none",
+         "<a k=\"b\" e=\"b\"><a/></a>"},
+        {"attributes after a text", {"a", "k", "e", "\x9e", "\x9d"},
+         Join({one, attr(1, 3), B({0x30, 0, 1, 'x'}), attr(1, 4), attr(2, 3), close0, B({0})}), "none",
+         "<a k=\"b\" e=\"a\">x</a>"},
+        {"forty names, the first again at the end", many, manyTokens, "none", manyRoot},
+        {"a value id past the table keeps the attributes before it", {"a", "k", "e", "\x9e", "\x9d"},
+         Join({one, attr(1, 3), attr(2, 9), close0, B({0})}), kIO, "<a k=\"a\"/>"},
+        {"an empty name keeps the attributes before it", {"a", "k", std::string("\0e", 2), "\x9e", "\x9d"},
+         Join({one, attr(1, 3), attr(2, 4), close0, B({0})}), kIO, "<a k=\"a\"/>"},
+        {"an inline value cut by the bound", {"a", "k", "e", "\x9e", "\x9d"},
+         Join({one, attr(1, 3), B({0x21, 0, 2, 0, 3, 0x9e})}), kIO, "<a k=\"a\"/>"},
+    };
+    for (const AttributeRow& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        CDUIDefineLoader loader;
+        const TBytes data = CContainerBytes().Record(1, XmlBody(row.strings, row.tokens)).Bytes();
+        TQDExceptionHolder e = Caught([&] { loader.Load(data.data(), data.size()); });
+        EXPECT_EQ(row.error, Describe(e));
+        EXPECT_EQ(row.root, RootText(loader.GetDocument("", false)));
+    }
+}
+
+// A scrambled value ends at its first stored 0xFF byte, wherever it stands and however long the
+// value is, in the string table (followed by the rest of the record) and inline (at its end).
+TEST(DUIDefineLoaderTest, ScrambledValuesEndAtTheirFirstInvertedZero)
+{
+    for (const size_t length : {1, 3, 7, 8, 9, 15, 16, 17, 24, 255})
+    {
+        for (const size_t cut : {length, size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{15}, length - 1})
+        {
+            if (cut > length)
+                continue;
+            std::string plain;
+            for (size_t i = 0; i < length; ++i)
+                plain += static_cast<char>('a' + i % 26);
+            std::string stored = std::string(CDUIDefineLoader::InvertValue(plain.data(), plain.size()));
+            if (cut < length)
+                stored[cut] = '\xff';
+            const std::string expected = plain.substr(0, cut);
+            const TBytes inlineToken = Join({B({0x21, 0, 1}), W(static_cast<uint16_t>(length)), Text(stored)});
+            const struct
+            {
+                const char* where;
+                TBytes body;
+            } records[] = {
+                {"table", XmlBody({"a", "k", stored}, B({0x10, 0, 0, 0x20, 0, 1, 0, 2, 0x11, 0, 0, 0}))},
+                {"inline", XmlBody({"a", "k"}, Join({B({0x10, 0, 0}), inlineToken, B({0x11, 0, 0, 0})}))},
+                {"inline at the bound", XmlBody({"a", "k"}, Join({B({0x10, 0, 0}), inlineToken, B({0})}))},
+            };
+            for (const auto& record : records)
+            {
+                SCOPED_TRACE(std::string(record.where) + " length " + std::to_string(length) + " cut " +
+                             std::to_string(cut));
+                CDUIDefineLoader loader;
+                const TBytes data = CContainerBytes().Record(1, record.body).Bytes();
+                loader.Load(data.data(), data.size());
+                CQDXmlDocument* document = loader.GetDocument("", false);
+                ASSERT_NE(nullptr, document);
+                ASSERT_NE(nullptr, document->GetDocumentElement());
+                CQDXmlAttribute* attribute = document->GetDocumentElement()->GetAttributeNode("k");
+                ASSERT_NE(nullptr, attribute);
+                EXPECT_EQ(expected, std::string(attribute->GetNodeValue().GetBuffer()));
+            }
+        }
+    }
+}
+
 TEST(DUIDefineLoaderTest, DeclarationTokensSetOnlyTheirOwnDocument)
 {
     CDUIDefineLoader loader;
