@@ -106,6 +106,12 @@ void ReadControlValue(IDUIControlIF* pControl, CDUIIOData* pIOData, CQDVariant& 
 
 CDUINode::CDUINode() { ++g_nLiveNodes; }
 
+CDUINode::CDUINode(const char* szName)
+    : m_strName(szName)
+{
+    ++g_nLiveNodes;
+}
+
 CDUINode::CDUINode(const CDUINode& other)
     : CDUIReferenceMap()
 {
@@ -638,17 +644,11 @@ void CDUINodeCollection::FreeBlock()
 
 CDUINode* CDUINodeCollection::CreateObject(const char* szName)
 {
-    CDUINode* pNode = nullptr;
-    if (m_nBlockUsed < m_nBlockSlots)
-    {
-        pNode = new (static_cast<CDUINode*>(m_pNodeBlock) + m_nBlockUsed) CDUINode();
-        ++m_nBlockUsed;
-        ++m_nBlockLive;
-    }
-    else
-        pNode = new (std::nothrow) CDUINode();
-    if (pNode != nullptr)
-        pNode->SetName(szName);
+    if (m_nBlockUsed == m_nBlockSlots)
+        return new (std::nothrow) CDUINode(szName);
+    CDUINode* pNode = new (static_cast<CDUINode*>(m_pNodeBlock) + m_nBlockUsed) CDUINode(szName);
+    ++m_nBlockUsed;
+    ++m_nBlockLive;
     return pNode;
 }
 

@@ -52,6 +52,8 @@ class CDUINode : public CDUIReferenceMap
 {
 public:
     CDUINode();
+    // A node of that name (null gives the empty name), as SetName gives it.
+    explicit CDUINode(const char* szName);
     // A copy of the subtree (CopyFrom); the copy has no control.
     CDUINode(const CDUINode& other);
     CDUINode& operator=(const CDUINode& other);
