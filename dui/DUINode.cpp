@@ -620,6 +620,7 @@ void CDUINodeCollection::ReserveNodes(int nCount)
 {
     if (m_nBlockLive != 0 || nCount <= m_nBlockSlots - m_nBlockUsed)
         return;
+    // Every node of the block there is has gone: a new block replaces it.
     FreeBlock();
     m_pNodeBlock = ::operator new(sizeof(CDUINode) * static_cast<size_t>(nCount), std::nothrow);
     if (m_pNodeBlock != nullptr)
@@ -644,12 +645,15 @@ void CDUINodeCollection::FreeBlock()
 
 CDUINode* CDUINodeCollection::CreateObject(const char* szName)
 {
-    if (m_nBlockUsed == m_nBlockSlots)
-        return new (std::nothrow) CDUINode(szName);
-    CDUINode* pNode = new (static_cast<CDUINode*>(m_pNodeBlock) + m_nBlockUsed) CDUINode(szName);
-    ++m_nBlockUsed;
-    ++m_nBlockLive;
-    return pNode;
+    if (m_nBlockUsed.load(std::memory_order_relaxed) < m_nBlockSlots)
+    {
+        if (const int nSlot = m_nBlockUsed.fetch_add(1); nSlot < m_nBlockSlots)
+        {
+            ++m_nBlockLive;
+            return new (static_cast<CDUINode*>(m_pNodeBlock) + nSlot) CDUINode(szName);
+        }
+    }
+    return new (std::nothrow) CDUINode(szName);
 }
 
 void CDUINodeCollection::DeleteObject(CDUINode* pNode)
@@ -660,6 +664,5 @@ void CDUINodeCollection::DeleteObject(CDUINode* pNode)
         return;
     }
     pNode->~CDUINode();
-    if (--m_nBlockLive == 0)
-        m_nBlockUsed = 0;
+    --m_nBlockLive;
 }

@@ -3,6 +3,7 @@
 // and CDUINodeCollection, the owning name-keyed list of a node's children.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -217,18 +218,19 @@ public:
     void DeleteObject(CDUINode* pNode) override;
     // Room for that many names in all, so adding up to them does not grow the name index.
     void ReserveNames(int nCount) { m_Index.Reserve(nCount > 0 ? static_cast<size_t>(nCount) : 0); }
-    // Room in one block for the next nCount nodes created, unless nodes of an earlier block still
-    // live. Without the memory nodes are made one by one as before.
+    // Room in one block for the next nCount nodes created, unless nodes of the block there is
+    // still live (called while loading, not alongside other changes). Without the memory nodes
+    // are made one by one.
     void ReserveNodes(int nCount);
 
 private:
     bool IsInBlock(const CDUINode* pNode) const;
     void FreeBlock();
 
-    // Raw room for m_nBlockSlots nodes; the first m_nBlockUsed slots were handed out and
-    // m_nBlockLive of them hold a node now. Once none lives the slots are handed out again.
+    // Raw room for m_nBlockSlots nodes. Each slot is handed out once (the template creates
+    // elements outside its lock, so the counts are atomic); m_nBlockLive of them hold a node now.
     void* m_pNodeBlock = nullptr;
     int m_nBlockSlots = 0;
-    int m_nBlockUsed = 0;
-    int m_nBlockLive = 0;
+    std::atomic<int> m_nBlockUsed{0};
+    std::atomic<int> m_nBlockLive{0};
 };
