@@ -3,7 +3,9 @@
 #include "DUINode.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "DUIControlIF.h"
 #include "DUIDataType.h"
@@ -56,10 +58,35 @@ CDUINodeCollection* NewChildren(int nLine)
     return pChildren;
 }
 
-int AlignOf(const TDUIAttributeSet<kNodeAttributeCount>& attributes, size_t nAttribute)
+// The manager's resolution of the text into strResolved (and the shortcut); an empty text resolves
+// to an empty one with no shortcut, without asking the manager.
+void ResolveText(CDUIManager* pManager, const CQDString& strText, CQDString& strResolved, CQDString* pShortcut,
+                 CDUIDataType* pDataType)
 {
-    CQDString strHold;
-    return AlignOf(attributes.Text(nAttribute, strHold));
+    if (strText.GetLength() != 0)
+    {
+        strResolved = pManager->GetText(strText.GetBuffer(), pShortcut, pDataType);
+        return;
+    }
+    if (pShortcut != nullptr)
+        pShortcut->Empty();
+    strResolved = CQDString();
+}
+
+// The child elements that can make child nodes.
+int CountChildElements(CQDXmlElement* pElement)
+{
+    int nCount = 0;
+    for (CQDXmlNodeIterator it = pElement->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
+    {
+        IQDXmlNode* pNode = it.Get();
+        if (pNode->GetNodeType() != QD_XML_ELEMENT_NODE)
+            continue;
+        const CQDXmlChars& strTag = static_cast<CQDXmlElement*>(pNode)->GetTagChars();
+        if (strTag.Equals("UICtrl") || strTag.Equals("CtrlGroup"))
+            ++nCount;
+    }
+    return nCount;
 }
 
 bool IsControlKind(int eKind) { return eKind == DUI_NODE_KIND_CTRLGROUP || eKind == DUI_NODE_KIND_CTRL; }
@@ -78,6 +105,12 @@ void ReadControlValue(IDUIControlIF* pControl, CDUIIOData* pIOData, CQDVariant& 
 } // namespace
 
 CDUINode::CDUINode() { ++g_nLiveNodes; }
+
+CDUINode::CDUINode(const char* szName)
+    : m_strName(szName)
+{
+    ++g_nLiveNodes;
+}
 
 CDUINode::CDUINode(const CDUINode& other)
     : CDUIReferenceMap()
@@ -100,6 +133,23 @@ CDUINode::~CDUINode()
 
 int CDUINode::GetLiveCount() { return g_nLiveNodes.load(); }
 
+const CQDString& CDUINode::EmptyText()
+{
+    static const CQDString s_strEmpty;
+    return s_strEmpty;
+}
+
+CDUINode::SRareTexts& CDUINode::RareTexts()
+{
+    if (m_pRareTexts == nullptr)
+    {
+        m_pRareTexts.reset(new (std::nothrow) SRareTexts());
+        if (m_pRareTexts == nullptr)
+            throw new EQDMemoryAllocException(kModule, kFile, __LINE__);
+    }
+    return *m_pRareTexts;
+}
+
 void CDUINode::OnReferenceEvent(int nEvent, int nParam)
 {
     if (nEvent == DUI_REFERENCE_EVENT_VALUE_CHANGED && m_pControl != nullptr && m_pIOData != nullptr)
@@ -121,31 +171,43 @@ void CDUINode::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
         return;
     CDUIDataType* pDataType = m_pIOData != nullptr ? m_pIOData->GetDataType() : nullptr;
     const TDUIAttributeSet<kNodeAttributeCount> attributes(pElement, kNodeAttributes);
+    // Holds a value the element does not keep in place, until the next attribute is read.
+    CQDString strHold;
+    // A seldom-set attribute goes into the node's record, which is made for the first one set.
+    const auto readRare = [&](size_t nAttribute, CQDString SRareTexts::*pText) -> SRareTexts* {
+        if (m_pRareTexts == nullptr && *attributes.Text(nAttribute, strHold) == '\0')
+            return nullptr;
+        SRareTexts& rare = RareTexts();
+        attributes.Read(nAttribute, rare.*pText);
+        return &rare;
+    };
     attributes.Read(kType, m_strType);
     attributes.Read(kCaption, m_strCaption);
-    m_strCaptionResolved = pManager->GetText(m_strCaption.GetBuffer(), &m_strCaptionShortcut, pDataType);
-    m_eCaptionAlign = AlignOf(attributes, kCaptionAlign);
-    attributes.Read(kText, m_strText);
-    m_strTextResolved = pManager->GetText(m_strText.GetBuffer(), &m_strTextShortcut, pDataType);
-    m_eTextAlign = AlignOf(attributes, kTextAlign);
-    attributes.Read(kPrefix, m_strPrefix);
-    m_strPrefixResolved = pManager->GetText(m_strPrefix.GetBuffer(), nullptr, pDataType);
-    m_ePrefixAlign = AlignOf(attributes, kPrefixAlign);
-    attributes.Read(kSuffix, m_strSuffix);
-    m_strSuffixResolved = pManager->GetText(m_strSuffix.GetBuffer(), nullptr, pDataType);
-    m_eSuffixAlign = AlignOf(attributes, kSuffixAlign);
-    attributes.Read(kImage, m_strImage);
-    attributes.Read(kSystemImage, m_strSystemImage);
-    attributes.Read(kAnimation, m_strAnimation);
+    ResolveText(pManager, m_strCaption, m_strCaptionResolved, &m_strCaptionShortcut, pDataType);
+    m_eCaptionAlign = AlignOf(attributes.Text(kCaptionAlign, strHold));
+    if (SRareTexts* pRare = readRare(kText, &SRareTexts::strText))
+        ResolveText(pManager, pRare->strText, pRare->strTextResolved, &pRare->strTextShortcut, pDataType);
+    m_eTextAlign = AlignOf(attributes.Text(kTextAlign, strHold));
+    if (SRareTexts* pRare = readRare(kPrefix, &SRareTexts::strPrefix))
+        ResolveText(pManager, pRare->strPrefix, pRare->strPrefixResolved, nullptr, pDataType);
+    m_ePrefixAlign = AlignOf(attributes.Text(kPrefixAlign, strHold));
+    if (SRareTexts* pRare = readRare(kSuffix, &SRareTexts::strSuffix))
+        ResolveText(pManager, pRare->strSuffix, pRare->strSuffixResolved, nullptr, pDataType);
+    m_eSuffixAlign = AlignOf(attributes.Text(kSuffixAlign, strHold));
+    readRare(kImage, &SRareTexts::strImage);
+    readRare(kSystemImage, &SRareTexts::strSystemImage);
+    SRareTexts* pRare = readRare(kAnimation, &SRareTexts::strAnimation);
     if (m_strType == "Animation")
     {
-        // An animation is shown as an image.
-        m_strImage = m_strAnimation;
-        m_strAnimation = "";
+        // An animation is shown as an image (without a record both are empty already).
+        if (pRare != nullptr)
+        {
+            pRare->strImage = pRare->strAnimation;
+            pRare->strAnimation = "";
+        }
         m_strType = "Image";
     }
     m_bForceCheck = attributes.Bool(kForceCheck, false);
-    CQDString strHold;
     const char* szIOData = attributes.Text(kIOData, strHold);
     if (*szIOData != '\0')
     {
@@ -157,12 +219,13 @@ void CDUINode::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
     const char* szTable = attributes.Text(kTable, strHold);
     if (*szTable != '\0')
         m_pTable = pManager->GetTable(szTable, this);
-    // Room for the children at once (at most one per child node): a pane holds many.
-    if (const int nNodes = pElement->GetChildNodes()->GetLength(); nNodes > 1)
+    // Room for the children at once (at most one per child element): a pane holds many.
+    if (const int nChildren = CountChildElements(pElement); nChildren > 1)
     {
         if (m_pChildren == nullptr)
             m_pChildren = NewChildren(475);
-        m_pChildren->ReserveNames(m_pChildren->GetCount() + nNodes);
+        m_pChildren->ReserveNames(m_pChildren->GetCount() + nChildren);
+        m_pChildren->ReserveNodes(nChildren);
     }
     for (CQDXmlNodeIterator it = pElement->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
     {
@@ -217,14 +280,17 @@ void CDUINode::LoadActions(CQDXmlElement* pElement)
         if (!DUIIsElementTag(pNode, "UIAction"))
             continue;
         CQDXmlElement* pAction = static_cast<CQDXmlElement*>(pNode);
-        m_ActionMap[pAction->GetAttribute("event")] = pAction->GetAttribute("name");
+        RareTexts().actionMap[pAction->GetAttribute("event")] = pAction->GetAttribute("name");
     }
 }
 
 CQDString CDUINode::GetActionName(const char* szEvent) const
 {
-    auto it = m_ActionMap.find(szEvent == nullptr ? "" : szEvent);
-    return it == m_ActionMap.end() ? CQDString("") : it->second;
+    if (m_pRareTexts == nullptr)
+        return CQDString("");
+    const auto& actions = m_pRareTexts->actionMap;
+    auto it = actions.find(szEvent == nullptr ? "" : szEvent);
+    return it == actions.end() ? CQDString("") : it->second;
 }
 
 CDUINode* CDUINode::FindChild(const char* szName) const
@@ -279,18 +345,27 @@ CDUINode* CDUINode::CopyFrom(const CDUINode& other)
     m_strCaption = other.m_strCaption;
     m_strCaptionResolved = other.m_strCaptionResolved;
     m_strCaptionShortcut = other.m_strCaptionShortcut;
-    m_strText = other.m_strText;
-    m_strTextResolved = other.m_strTextResolved;
-    m_strSuffix = other.m_strSuffix;
-    m_strSuffixResolved = other.m_strSuffixResolved;
-    m_strImage = other.m_strImage;
-    m_strSystemImage = other.m_strSystemImage;
-    m_strAnimation = other.m_strAnimation;
+    // The prefix and the text's shortcut keep their values; without a record on either side the
+    // copied texts and actions are all empty already.
+    if (other.m_pRareTexts != nullptr || m_pRareTexts != nullptr)
+    {
+        SRareTexts& rare = RareTexts();
+        rare.strText = other.RareText(&SRareTexts::strText);
+        rare.strTextResolved = other.RareText(&SRareTexts::strTextResolved);
+        rare.strSuffix = other.RareText(&SRareTexts::strSuffix);
+        rare.strSuffixResolved = other.RareText(&SRareTexts::strSuffixResolved);
+        rare.strImage = other.RareText(&SRareTexts::strImage);
+        rare.strSystemImage = other.RareText(&SRareTexts::strSystemImage);
+        rare.strAnimation = other.RareText(&SRareTexts::strAnimation);
+        if (other.m_pRareTexts != nullptr)
+            rare.actionMap = other.m_pRareTexts->actionMap;
+        else
+            rare.actionMap.clear();
+    }
     m_pIOData = other.m_pIOData;
     m_pTable = other.m_pTable;
     m_pUIInfo = other.m_pUIInfo;
     m_pLayoutInfo = other.m_pLayoutInfo;
-    m_ActionMap = other.m_ActionMap;
     if (other.m_pChildren != nullptr)
     {
         if (m_pChildren == nullptr)
@@ -342,17 +417,17 @@ void CDUINode::Generate(CDUIManager* pManager, CDUIPane* pPane, CDUINode* pParen
                 pManager->GetText(m_strCaption.GetBuffer(), &m_strCaptionShortcut, m_pIOData->GetDataType());
             pControl->SetCaption(m_strCaptionResolved.GetBuffer(), m_strCaptionShortcut.GetBuffer(), 0, 0);
         }
-        if (m_strImage.GetLength() != 0)
+        if (const CQDString& strImage = GetImage(); strImage.GetLength() != 0)
         {
-            const CQDString strPath = pManager->GetText(m_strImage.GetBuffer(), nullptr, nullptr);
+            const CQDString strPath = pManager->GetText(strImage.GetBuffer(), nullptr, nullptr);
             if (IQDStream* pStream = pManager->GetImageStream(strPath.GetBuffer()))
                 pControl->SetImage(pStream, 0, 0);
         }
-        if (m_strSystemImage.GetLength() != 0)
-            pControl->SetSystemImage(pManager->GetMessageBoxType(m_strSystemImage.GetBuffer()));
-        if (m_strAnimation.GetLength() != 0)
+        if (const CQDString& strSystemImage = GetSystemImage(); strSystemImage.GetLength() != 0)
+            pControl->SetSystemImage(pManager->GetMessageBoxType(strSystemImage.GetBuffer()));
+        if (const CQDString& strAnimation = GetAnimation(); strAnimation.GetLength() != 0)
         {
-            const CQDString strPath = pManager->GetText(m_strAnimation.GetBuffer(), nullptr, nullptr);
+            const CQDString strPath = pManager->GetText(strAnimation.GetBuffer(), nullptr, nullptr);
             if (IQDStream* pStream = pManager->GetAnimationStream(strPath.GetBuffer()))
                 pControl->SetAnimation(pStream, 0, 0);
         }
@@ -527,14 +602,67 @@ bool CDUINode::IsModify(CDUIManager* pManager)
     return false;
 }
 
-CDUINodeCollection::~CDUINodeCollection() { RemoveAll(); }
+CDUINodeCollection& CDUINodeCollection::operator=(const CDUINodeCollection& other)
+{
+    TQDStringKeyCollection::operator=(other);
+    return *this;
+}
+
+CDUINodeCollection::~CDUINodeCollection()
+{
+    RemoveAll();
+    // A node that could not be removed keeps its memory.
+    if (m_nBlockLive == 0)
+        FreeBlock();
+}
+
+void CDUINodeCollection::ReserveNodes(int nCount)
+{
+    if (m_nBlockLive != 0 || nCount <= m_nBlockSlots - m_nBlockUsed)
+        return;
+    // Every node of the block there is has gone: a new block replaces it.
+    FreeBlock();
+    m_pNodeBlock = ::operator new(sizeof(CDUINode) * static_cast<size_t>(nCount), std::nothrow);
+    if (m_pNodeBlock != nullptr)
+        m_nBlockSlots = nCount;
+}
+
+bool CDUINodeCollection::IsInBlock(const CDUINode* pNode) const
+{
+    const auto nBlock = reinterpret_cast<uintptr_t>(m_pNodeBlock);
+    const auto nNode = reinterpret_cast<uintptr_t>(pNode);
+    return m_pNodeBlock != nullptr && nNode >= nBlock &&
+           nNode < nBlock + sizeof(CDUINode) * static_cast<size_t>(m_nBlockSlots);
+}
+
+void CDUINodeCollection::FreeBlock()
+{
+    ::operator delete(m_pNodeBlock);
+    m_pNodeBlock = nullptr;
+    m_nBlockSlots = 0;
+    m_nBlockUsed = 0;
+}
 
 CDUINode* CDUINodeCollection::CreateObject(const char* szName)
 {
-    CDUINode* pNode = new (std::nothrow) CDUINode();
-    if (pNode != nullptr)
-        pNode->SetName(szName);
-    return pNode;
+    if (m_nBlockUsed.load(std::memory_order_relaxed) < m_nBlockSlots)
+    {
+        if (const int nSlot = m_nBlockUsed.fetch_add(1); nSlot < m_nBlockSlots)
+        {
+            ++m_nBlockLive;
+            return new (static_cast<CDUINode*>(m_pNodeBlock) + nSlot) CDUINode(szName);
+        }
+    }
+    return new (std::nothrow) CDUINode(szName);
 }
 
-void CDUINodeCollection::DeleteObject(CDUINode* pNode) { delete pNode; }
+void CDUINodeCollection::DeleteObject(CDUINode* pNode)
+{
+    if (!IsInBlock(pNode))
+    {
+        delete pNode;
+        return;
+    }
+    pNode->~CDUINode();
+    --m_nBlockLive;
+}

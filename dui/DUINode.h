@@ -3,8 +3,10 @@
 // and CDUINodeCollection, the owning name-keyed list of a node's children.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "DUIPlatformIF.h"
 #include "DUIReferenceMap.h"
@@ -51,6 +53,8 @@ class CDUINode : public CDUIReferenceMap
 {
 public:
     CDUINode();
+    // A node of that name (null gives the empty name), as SetName gives it.
+    explicit CDUINode(const char* szName);
     // A copy of the subtree (CopyFrom); the copy has no control.
     CDUINode(const CDUINode& other);
     CDUINode& operator=(const CDUINode& other);
@@ -81,19 +85,19 @@ public:
     virtual const CQDString& GetCaptionResolved() const { return m_strCaptionResolved; }
     virtual int GetCaptionAlign() const { return m_eCaptionAlign; }
     virtual const CQDString& GetCaptionShortcut() const { return m_strCaptionShortcut; }
-    virtual const CQDString& GetPrefix() const { return m_strPrefix; }
-    virtual const CQDString& GetPrefixResolved() const { return m_strPrefixResolved; }
+    virtual const CQDString& GetPrefix() const { return RareText(&SRareTexts::strPrefix); }
+    virtual const CQDString& GetPrefixResolved() const { return RareText(&SRareTexts::strPrefixResolved); }
     virtual int GetPrefixAlign() const { return m_ePrefixAlign; }
-    virtual const CQDString& GetSuffix() const { return m_strSuffix; }
-    virtual const CQDString& GetSuffixResolved() const { return m_strSuffixResolved; }
+    virtual const CQDString& GetSuffix() const { return RareText(&SRareTexts::strSuffix); }
+    virtual const CQDString& GetSuffixResolved() const { return RareText(&SRareTexts::strSuffixResolved); }
     virtual int GetSuffixAlign() const { return m_eSuffixAlign; }
-    virtual const CQDString& GetText() const { return m_strText; }
-    virtual const CQDString& GetTextResolved() const { return m_strTextResolved; }
+    virtual const CQDString& GetText() const { return RareText(&SRareTexts::strText); }
+    virtual const CQDString& GetTextResolved() const { return RareText(&SRareTexts::strTextResolved); }
     virtual int GetTextAlign() const { return m_eTextAlign; }
-    virtual const CQDString& GetTextShortcut() const { return m_strTextShortcut; }
-    virtual const CQDString& GetImage() const { return m_strImage; }
-    const CQDString& GetSystemImage() const { return m_strSystemImage; }
-    const CQDString& GetAnimation() const { return m_strAnimation; }
+    virtual const CQDString& GetTextShortcut() const { return RareText(&SRareTexts::strTextShortcut); }
+    virtual const CQDString& GetImage() const { return RareText(&SRareTexts::strImage); }
+    const CQDString& GetSystemImage() const { return RareText(&SRareTexts::strSystemImage); }
+    const CQDString& GetAnimation() const { return RareText(&SRareTexts::strAnimation); }
     bool IsForceCheck() const { return m_bForceCheck; }
     virtual CDUIIOData* GetIOData() const { return m_pIOData; }
     virtual CDUITable* GetTable() const { return m_pTable; }
@@ -144,8 +148,34 @@ public:
     static int GetLiveCount();
 
 protected:
+    // The texts and actions most controls lack. A node holds them in one record made when the
+    // first of them is set; without it they read as empty.
+    struct SRareTexts
+    {
+        CQDString strPrefix;
+        CQDString strPrefixResolved;
+        CQDString strText;
+        CQDString strTextResolved;
+        CQDString strTextShortcut;
+        CQDString strSuffix;
+        CQDString strSuffixResolved;
+        CQDString strImage;
+        CQDString strSystemImage;
+        CQDString strAnimation;
+        // Event name to action name.
+        std::map<CQDString, CQDString, std::less<>> actionMap;
+    };
+
     // Drops the event thread: terminated, its reference released.
     void ReleaseEventThread();
+    // The record's text, or an empty one shared by all nodes while there is no record.
+    const CQDString& RareText(CQDString SRareTexts::*pText) const
+    {
+        return m_pRareTexts != nullptr ? (*m_pRareTexts).*pText : EmptyText();
+    }
+    static const CQDString& EmptyText();
+    // The record, made empty on first use.
+    SRareTexts& RareTexts();
 
     // What every walk over the tree reads stands first, in one or two cache lines; the numbers
     // are packed together so no padding sits between the texts.
@@ -168,31 +198,39 @@ protected:
     CQDString m_strCaption;
     CQDString m_strCaptionResolved;
     CQDString m_strCaptionShortcut;
-    CQDString m_strPrefix;
-    CQDString m_strPrefixResolved;
-    CQDString m_strText;
-    CQDString m_strTextResolved;
-    CQDString m_strTextShortcut;
-    CQDString m_strSuffix;
-    CQDString m_strSuffixResolved;
-    CQDString m_strImage;
-    CQDString m_strSystemImage;
-    CQDString m_strAnimation;
-    std::map<CQDString, CQDString, std::less<>> m_ActionMap;
+    std::unique_ptr<SRareTexts> m_pRareTexts;
     CDUIEventThread* m_pDUIEventThread = nullptr;
 };
 
 // CDUINodeCollection: creating an element makes a node named by the key; cloning copies the
-// source's subtree into it (CopyFrom).
+// source's subtree into it (CopyFrom). The nodes it creates lie side by side in one block where
+// room for them was reserved, each of the others in a block of its own.
 class CDUINodeCollection
     : public TQDStringKeyCollection<CDUINode, CDUINodeIterator, CDUINodeConstIterator, CQDString, const char*>
 {
 public:
     CDUINodeCollection() = default;
+    // As Assign; the node block is not shared.
+    CDUINodeCollection& operator=(const CDUINodeCollection& other);
     ~CDUINodeCollection() override;
 
     CDUINode* CreateObject(const char* szName) override;
     void DeleteObject(CDUINode* pNode) override;
     // Room for that many names in all, so adding up to them does not grow the name index.
     void ReserveNames(int nCount) { m_Index.Reserve(nCount > 0 ? static_cast<size_t>(nCount) : 0); }
+    // Room in one block for the next nCount nodes created, unless nodes of the block there is
+    // still live (called while loading, not alongside other changes). Without the memory nodes
+    // are made one by one.
+    void ReserveNodes(int nCount);
+
+private:
+    bool IsInBlock(const CDUINode* pNode) const;
+    void FreeBlock();
+
+    // Raw room for m_nBlockSlots nodes. Each slot is handed out once (the template creates
+    // elements outside its lock, so the counts are atomic); m_nBlockLive of them hold a node now.
+    void* m_pNodeBlock = nullptr;
+    int m_nBlockSlots = 0;
+    std::atomic<int> m_nBlockUsed{0};
+    std::atomic<int> m_nBlockLive{0};
 };

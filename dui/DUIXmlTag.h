@@ -94,7 +94,7 @@ public:
     const char* Text(size_t i, CQDString& strHold) const
     {
         if (!m_bInPlace)
-            return DUIAttributeText(m_pElement, m_pNames[i].data(), strHold);
+            return ElementText(i, strHold);
         return m_Values[i] != nullptr ? m_Values[i] : "";
     }
     // As DUIReadAttribute.
@@ -117,6 +117,13 @@ public:
     }
 
 private:
+    // The element's own lookup, kept out of line so that the in-place read above stays small
+    // enough to be inlined where it is called.
+    [[gnu::noinline]] const char* ElementText(size_t i, CQDString& strHold) const
+    {
+        return DUIAttributeText(m_pElement, m_pNames[i].data(), strHold);
+    }
+
     CQDXmlElement* m_pElement;
     const std::string_view* m_pNames;
     bool m_bInPlace = false;

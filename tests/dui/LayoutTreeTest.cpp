@@ -461,6 +461,89 @@ TEST_F(LayoutFixture, ContentSizeTakesTheLargestExtentOfAllChildren)
     root.Terminate();
 }
 
+std::vector<std::string> ChildNames(CDUINode& node)
+{
+    std::vector<std::string> names;
+    for (CDUINodeIterator it = node.GetChildIterator(); !it.IsEnd(); it.Next())
+        names.push_back(it.Get()->GetName().GetBuffer());
+    return names;
+}
+
+// Children made together for an element stay whole when some are removed, more are added, all
+// are removed and made again, and when they are copied; each is destroyed exactly once.
+TEST_F(LayoutFixture, ChildNodesSurviveRemovalGrowthReloadAndCopy)
+{
+    const int nLiveBefore = CDUINode::GetLiveCount();
+    {
+        CQDXmlDocument document;
+        CQDXmlElement* pElement = DUIParseDocument(
+            document, "<CtrlGroup><UICtrl name='A' caption='a'/><UICtrl name='B'/>text<UILayoutInfo/>"
+                      "<CtrlGroup name='C'><UICtrl name='C1'/><UICtrl name='C2'/></CtrlGroup></CtrlGroup>");
+        CDUINode group;
+        group.Load(&m_Manager, nullptr, pElement);
+        EXPECT_EQ(ChildNames(group), (std::vector<std::string>{"A", "B", "C"}));
+        group.RemoveChild("B");
+        group.AddChild("D");
+        group.AddChild("E");
+        EXPECT_EQ(ChildNames(group), (std::vector<std::string>{"A", "C", "D", "E"}));
+        EXPECT_EQ(ChildNames(*group.FindChild("C")), (std::vector<std::string>{"C1", "C2"}));
+        EXPECT_EQ(group.FindChild("A")->GetCaption(), "a");
+        group.RemoveAllChildren();
+        EXPECT_EQ(group.GetChildCount(), 0);
+        group.Load(&m_Manager, nullptr, pElement);
+        EXPECT_EQ(ChildNames(group), (std::vector<std::string>{"A", "B", "C"}));
+        CDUINode copy;
+        copy.CopyFrom(group);
+        group.RemoveChild("A");
+        EXPECT_EQ(ChildNames(copy), (std::vector<std::string>{"A", "B", "C"}));
+        EXPECT_EQ(copy.FindChild("A")->GetCaption(), "a");
+        EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore + 2 + 4 + 5);
+    }
+    EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore);
+}
+
+// Texts and actions most controls lack read as empty until an element sets them, a later Load
+// empties them again, and CopyFrom takes all but the prefix and the text's shortcut, also when
+// the source has none of them.
+TEST_F(LayoutFixture, SeldomSetTextsLoadReloadAndCopy)
+{
+    m_Manager.SetText("s:T", "Text", "T");
+    m_Manager.SetText("s:S", "Suffix", "X");
+    CQDXmlDocument full;
+    CQDXmlElement* pFull = DUIParseDocument(
+        full, "<UICtrl text='s:T' prefix='p' suffix='s:S' image='i.png' systemImage='Error'>"
+              "<UIActionInfo><UIAction event='Changed' name='Act'/></UIActionInfo></UICtrl>");
+    CQDXmlDocument bare;
+    CQDXmlElement* pBare = DUIParseDocument(bare, "<UICtrl caption='c'/>");
+    const auto texts = [](const CDUINode& node) {
+        return std::vector<std::string>{node.GetText().GetBuffer(),         node.GetTextResolved().GetBuffer(),
+                                        node.GetTextShortcut().GetBuffer(), node.GetPrefix().GetBuffer(),
+                                        node.GetPrefixResolved().GetBuffer(), node.GetSuffix().GetBuffer(),
+                                        node.GetSuffixResolved().GetBuffer(), node.GetImage().GetBuffer(),
+                                        node.GetSystemImage().GetBuffer(), node.GetActionName("Changed").GetBuffer()};
+    };
+    const std::vector<std::string> none(10, "");
+    CDUINode node;
+    node.Load(&m_Manager, nullptr, pFull);
+    EXPECT_EQ(texts(node), (std::vector<std::string>{"s:T", "Text", "T", "p", "p", "s:S", "Suffix", "i.png", "Error",
+                                                     "Act"}));
+    CDUINode copy;
+    copy.CopyFrom(node);
+    EXPECT_EQ(texts(copy),
+              (std::vector<std::string>{"s:T", "Text", "", "", "", "s:S", "Suffix", "i.png", "Error", "Act"}));
+    CDUINode plain;
+    plain.Load(&m_Manager, nullptr, pBare);
+    EXPECT_EQ(texts(plain), none);
+    EXPECT_EQ(plain.GetCaption(), "c");
+    copy.CopyFrom(plain);
+    EXPECT_EQ(texts(copy), none);
+    node.Load(&m_Manager, nullptr, pBare);
+    std::vector<std::string> reloaded = texts(node);
+    EXPECT_EQ(reloaded.back(), "Act"); // actions are added to, not replaced
+    reloaded.back() = "";
+    EXPECT_EQ(reloaded, none);
+}
+
 TEST(DUINodeTest, CopyFromCopiesTheSubtreeButNotTheControl)
 {
     auto pLog = std::make_shared<std::vector<std::string>>();
