@@ -1007,6 +1007,12 @@ char CQDString::ToLowerChar(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_
 
 int CQDString::GetSystemCharset() { return CQDIconvWrapper::GetSystemCharset(); }
 
+const CQDString& CQDString::GetEmpty()
+{
+    static const CQDString s_strEmpty;
+    return s_strEmpty;
+}
+
 int CQDString::GetTextLength(const void* text, int charset)
 {
     if (text == nullptr)

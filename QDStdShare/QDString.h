@@ -150,6 +150,8 @@ public:
     static char ToUpperChar(char ch);
     static char ToLowerChar(char ch);
     static int GetSystemCharset();
+    // One empty text for all who hand out a reference to a text they may not hold.
+    static const CQDString& GetEmpty();
     // Length in units of a zero-terminated text of that charset.
     static int GetTextLength(const void* text, int charset);
 

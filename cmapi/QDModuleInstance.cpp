@@ -12,15 +12,6 @@
 #define QD_INSTANCE_WRAP_END QD_WRAP_END("QDCMApi", "QDModuleInstance")
 #define QD_INSTANCE_THROW(Class) QD_THROW(Class, "QDCMApi", "QDModuleInstance")
 
-namespace
-{
-const CQDString& EmptyText()
-{
-    static const CQDString empty;
-    return empty;
-}
-}  // namespace
-
 CQDModuleInstance::CQDModuleInstance(CQDCMApi* pApi)
     : CQDApiObject(pApi),
       m_pModule(nullptr),
@@ -75,12 +66,12 @@ void CQDModuleInstance::Release()
 
 const CQDString& CQDModuleInstance::GetName() const
 {
-    return m_pModInstanceInfo != nullptr ? m_pModInstanceInfo->GetName() : EmptyText();
+    return m_pModInstanceInfo != nullptr ? m_pModInstanceInfo->GetName() : CQDString::GetEmpty();
 }
 
 const CQDString& CQDModuleInstance::GetModuleName() const
 {
-    return m_pModInstanceInfo != nullptr ? m_pModInstanceInfo->GetModuleName() : EmptyText();
+    return m_pModInstanceInfo != nullptr ? m_pModInstanceInfo->GetModuleName() : CQDString::GetEmpty();
 }
 
 IQDModInstanceIF* CQDModuleInstance::UsableObject()

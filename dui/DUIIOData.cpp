@@ -118,12 +118,6 @@ CDUIIOData::CDUIIOData(const char* szName) : m_strName(szName == nullptr ? "" : 
 
 CDUIIOData::~CDUIIOData() = default;
 
-const CQDString& CDUIIOData::EmptyText()
-{
-    static const CQDString strEmpty;
-    return strEmpty;
-}
-
 CDUIIOData::CDetails& CDUIIOData::Details()
 {
     if (m_pDetails == nullptr)

@@ -160,13 +160,12 @@ private:
     // The detail, or an empty text while the item has no details.
     const CQDString& Detail(CQDString CDetails::*member) const
     {
-        return m_pDetails != nullptr ? (*m_pDetails).*member : EmptyText();
+        return m_pDetails != nullptr ? (*m_pDetails).*member : CQDString::GetEmpty();
     }
     // Sets the detail; an empty text makes no details.
     void SetDetail(CQDString CDetails::*member, const CQDString& strText);
     void SetDetail(CQDString CDetails::*member, const char* szText);
     CDetails& Details();
-    static const CQDString& EmptyText();
     // The provider key: "ioName" when set, else the name.
     const CQDString& Key() const;
     // Runs the manager's action for the event; empty without a manager.

@@ -42,10 +42,9 @@ void CDUIIODataCollection::RemoveAll()
     CQDThreadLock lock(&m_ThreadSync);
     if (!lock.Lock())
         return;
-    // No alias is left to drop, so the items go without a search each.
+    // With the aliases gone first, DeleteObject finds none to drop for each item.
     m_NamedMap.clear();
-    m_Index.Clear();
-    QDDeleteEachCell(m_List, [this](CDUIIOData* pIOData) { m_Pool.Delete(pIOData); });
+    TQDStringKeyCollection::RemoveAll();
     m_Pool.Reset();
 }
 

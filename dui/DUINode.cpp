@@ -133,12 +133,6 @@ CDUINode::~CDUINode()
 
 int CDUINode::GetLiveCount() { return g_nLiveNodes.load(); }
 
-const CQDString& CDUINode::EmptyText()
-{
-    static const CQDString s_strEmpty;
-    return s_strEmpty;
-}
-
 CDUINode::SRareTexts& CDUINode::RareTexts()
 {
     if (m_pRareTexts == nullptr)

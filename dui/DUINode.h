@@ -171,9 +171,8 @@ protected:
     // The record's text, or an empty one shared by all nodes while there is no record.
     const CQDString& RareText(CQDString SRareTexts::*pText) const
     {
-        return m_pRareTexts != nullptr ? (*m_pRareTexts).*pText : EmptyText();
+        return m_pRareTexts != nullptr ? (*m_pRareTexts).*pText : CQDString::GetEmpty();
     }
-    static const CQDString& EmptyText();
     // The record, made empty on first use.
     SRareTexts& RareTexts();
 
