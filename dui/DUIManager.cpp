@@ -244,8 +244,8 @@ void CDUIManager::Analyzes(CDUIInfoSet* pInfoSet, IDUIIODataIF* pIODataIF)
         if (pNode == nullptr || pNode->GetNodeType() != QD_XML_DOCUMENT_NODE)
             continue;
         auto* pDocument = static_cast<CQDXmlDocument*>(pNode);
-        if (CQDXmlElement* pRoot = pDocument->GetDocumentElement())
-            pRoot->RemoveElementsByAttribute("os", "Mac", QD_XML_NOT_EQUAL);
+        // The document's own filter skips a tree that holds no such attribute.
+        pDocument->RemoveElementsByAttribute("os", "Mac", QD_XML_NOT_EQUAL);
         const CQDString& strType = pDocument->GetFileType();
         if (strType == "DataTypes")
             dataTypes.push_back(pDocument);

@@ -29,15 +29,18 @@ constexpr const char* kFile = "DUINode";
 
 std::atomic<int> g_nLiveNodes{0};
 
-// The attributes a node reads from its element, by their place in kNodeAttributes.
+// The attributes a node reads from its element, by their place in kNodeAttributes; the last two
+// are those its parent reads to make it.
 enum : size_t
 {
     kType, kCaption, kCaptionAlign, kText, kTextAlign, kPrefix, kPrefixAlign, kSuffix, kSuffixAlign, kImage,
-    kSystemImage, kAnimation, kForceCheck, kIOData, kTable, kNodeAttributeCount
+    kSystemImage, kAnimation, kForceCheck, kIOData, kTable, kName, kCondition, kNodeAttributeCount
 };
 constexpr std::string_view kNodeAttributes[kNodeAttributeCount] = {
     "type",        "caption", "captionAlign", "text",      "textAlign",  "prefix", "prefixAlign", "suffix",
-    "suffixAlign", "image",   "systemImage",  "animation", "forceCheck", "iodata", "table"};
+    "suffixAlign", "image",   "systemImage",  "animation", "forceCheck", "iodata", "table",  "name",
+    "condition"};
+constexpr TDUIAttributeNames<kNodeAttributeCount> kNodeAttributeNames(kNodeAttributes);
 
 // "right" 2, "center" 1, anything else 0 (exact comparison).
 int AlignOf(const char* szValue)
@@ -157,21 +160,36 @@ int CDUINode::ParseAlign(CQDXmlElement* pElement, const char* szAttribute)
     return AlignOf(DUIAttributeText(pElement, szAttribute, strHold));
 }
 
+// The attributes of a node's element, read in one pass.
+struct CDUINode::SElementAttributes : TDUIAttributeSet<kNodeAttributeCount>
+{
+    explicit SElementAttributes(CQDXmlElement* pElement) : TDUIAttributeSet(pElement, kNodeAttributeNames) {}
+};
+
 void CDUINode::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElement)
+{
+    if (pElement == nullptr)
+    {
+        m_pPane = pPane;
+        m_pUIInfo = nullptr;
+        return;
+    }
+    LoadElement(pManager, pPane, pElement, SElementAttributes(pElement));
+}
+
+void CDUINode::LoadElement(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElement,
+                           const SElementAttributes& attributes)
 {
     m_pPane = pPane;
     m_pUIInfo = pElement;
-    if (pElement == nullptr)
-        return;
     CDUIDataType* pDataType = m_pIOData != nullptr ? m_pIOData->GetDataType() : nullptr;
-    const TDUIAttributeSet<kNodeAttributeCount> attributes(pElement, kNodeAttributes);
     // Holds a value the element does not keep in place, until the next attribute is read.
     CQDString strHold;
     // A seldom-set attribute goes into the node's record, which is made for the first one set.
     const auto readRare = [&](size_t nAttribute, CQDString SRareTexts::*pText) -> SRareTexts* {
         if (m_pRareTexts == nullptr && *attributes.Text(nAttribute, strHold) == '\0')
             return nullptr;
-        SRareTexts& rare = RareTexts();
+        SRareTexts& rare = m_pRareTexts != nullptr ? *m_pRareTexts : RareTexts();
         attributes.Read(nAttribute, rare.*pText);
         return &rare;
     };
@@ -228,16 +246,36 @@ void CDUINode::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
             continue;
         CQDXmlElement* pChild = static_cast<CQDXmlElement*>(pNode);
         const CQDXmlChars& strTag = pChild->GetTagChars();
-        CQDString strHold;
         if (strTag.Equals("CtrlGroup"))
-            CreateChildNode(pManager, pPane, DUI_NODE_KIND_CTRLGROUP, DUIAttributeText(pChild, "name", strHold), pChild);
+            LoadChild(pManager, pPane, DUI_NODE_KIND_CTRLGROUP, pChild);
         else if (strTag.Equals("UICtrl"))
-            CreateChildNode(pManager, pPane, DUI_NODE_KIND_CTRL, DUIAttributeText(pChild, "name", strHold), pChild);
+            LoadChild(pManager, pPane, DUI_NODE_KIND_CTRL, pChild);
         else if (strTag.Equals("UILayoutInfo"))
             SetLayoutInfo(pChild);
         else if (strTag.Equals("UIActionInfo"))
             LoadActions(pChild);
     }
+}
+
+void CDUINode::LoadChild(CDUIManager* pManager, CDUIPane* pPane, int eKind, CQDXmlElement* pElement)
+{
+    // The child's attributes, its name among them, are read once for both the parent and the child.
+    const SElementAttributes attributes(pElement);
+    CQDString strHold;
+    const char* szName = attributes.Text(kName, strHold);
+    CQDString strConditionHold;
+    if (*szName == '\0' || pPane == nullptr || *attributes.Text(kCondition, strConditionHold) != '\0')
+    {
+        // A condition's script may change the element: the child reads it again afterwards.
+        CreateChildNode(pManager, pPane, eKind, szName, pElement);
+        return;
+    }
+    // The first element of a name in a pane wins.
+    CDUINode* pChild = pPane->AddNewNode(szName, [&] { return AddChild(szName); });
+    if (pChild == nullptr)
+        return;
+    pChild->SetKind(eKind);
+    pChild->LoadElement(pManager, pPane, pElement, attributes);
 }
 
 void CDUINode::CreateChildNode(CDUIManager* pManager, CDUIPane* pPane, int eKind, const char* szName,

@@ -168,6 +168,13 @@ protected:
 
     // Drops the event thread: terminated, its reference released.
     void ReleaseEventThread();
+    // The node's attributes of an element, read in one pass.
+    struct SElementAttributes;
+    // Load with the element's attributes read.
+    void LoadElement(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElement,
+                     const SElementAttributes& attributes);
+    // CreateChildNode for a child element, named by its "name" attribute.
+    void LoadChild(CDUIManager* pManager, CDUIPane* pPane, int eKind, CQDXmlElement* pElement);
     // The record's text, or an empty one shared by all nodes while there is no record.
     const CQDString& RareText(CQDString SRareTexts::*pText) const
     {

@@ -33,6 +33,36 @@ public:
     CDUINode* GetNode(const char* szName) const;
     // Replaces an earlier node of the same name.
     void AddNode(CDUINode* pNode);
+    // Where no node of the name is known, the node make() gives (a node of that name, or null) is
+    // stored under it and returned; else null and make is not called. make() must leave this map
+    // alone; what it throws leaves the map as it was.
+    template <class TMake>
+    CDUINode* AddNewNode(const char* szName, TMake make)
+    {
+        const std::string_view name = m_NodeMap.NameOf(szName);
+        const auto [pSlot, bNew] = m_NodeMap.Insert(name);
+        if (!bNew && *pSlot != nullptr)
+            return nullptr;
+        CDUINode* pNode = nullptr;
+        try
+        {
+            pNode = make();
+        }
+        catch (...)
+        {
+            if (bNew)
+                m_NodeMap.Erase(name);
+            throw;
+        }
+        if (pNode == nullptr)
+        {
+            if (bNew)
+                m_NodeMap.Erase(name);
+            return nullptr;
+        }
+        *pSlot = pNode;
+        return pNode;
+    }
 
     static int GetLiveCount();
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -57,6 +58,40 @@ inline bool DUIAttributeBool(CQDXmlElement* pElement, const char* szName, bool b
     return DUIAttributeTextBool(szValue, bDefault);
 }
 
+// A fixed set of attribute names (views of zero-terminated texts that outlive it), made at compile
+// time with a table that tells by a name's length and first byte which of the set it can be, so an
+// attribute is matched with about one comparison however many names the set has.
+template <size_t N>
+class TDUIAttributeNames
+{
+public:
+    static_assert(N <= 32, "a set of up to 32 names");
+
+    constexpr explicit TDUIAttributeNames(const std::string_view (&names)[N])
+    {
+        for (size_t i = 0; i < N; ++i)
+        {
+            m_Names[i] = names[i];
+            if (!names[i].empty())
+                m_Candidates[Bucket(names[i].size(), names[i][0])] |= uint32_t{1} << i;
+        }
+    }
+
+    // The places of the names that a name of that length and first byte can be, as bits.
+    constexpr uint32_t CandidatesOf(size_t nLength, char cFirst) const { return m_Candidates[Bucket(nLength, cFirst)]; }
+    const std::string_view (&Names() const)[N] { return m_Names; }
+
+private:
+    static constexpr size_t kBuckets = 64;
+    static constexpr size_t Bucket(size_t nLength, char cFirst)
+    {
+        return (nLength * 5 + static_cast<unsigned char>(cFirst)) & (kBuckets - 1);
+    }
+
+    std::string_view m_Names[N] = {};
+    uint32_t m_Candidates[kBuckets] = {};
+};
+
 // The attributes of a fixed set of names, found in one pass over the element's attributes: each
 // read gives what the reader of one name above gives for it (the first attribute of the name).
 // The names are views of zero-terminated texts that outlive the set; the texts read are the
@@ -73,15 +108,29 @@ public:
                 return;
             for (size_t i = 0; i < N; ++i)
             {
-                const std::string_view known = m_pNames[i];
-                if (known.size() == name.size() && known[0] == name[0] &&
-                    std::memcmp(known.data(), name.data(), name.size()) == 0)
+                if (IsName(i, name))
                 {
-                    if (m_Values[i] == nullptr)
-                    {
-                        m_Values[i] = szValue;
-                        m_Lengths[i] = nLength;
-                    }
+                    Found(i, szValue, nLength);
+                    return;
+                }
+            }
+        });
+    }
+    // The same through the names' table.
+    TDUIAttributeSet(CQDXmlElement* pElement, const TDUIAttributeNames<N>& names)
+        : m_pElement(pElement), m_pNames(names.Names())
+    {
+        // Inlined into the walk: a call per attribute would cost as much as its match.
+        m_bInPlace = pElement->ForEachStoredAttribute([this, &names](std::string_view name, const char* szValue,
+                                                                     int nLength) __attribute__((always_inline)) {
+            if (name.empty())
+                return;
+            for (uint32_t nBits = names.CandidatesOf(name.size(), name[0]); nBits != 0; nBits &= nBits - 1)
+            {
+                const size_t i = static_cast<size_t>(__builtin_ctz(nBits));
+                if (IsName(i, name))
+                {
+                    Found(i, szValue, nLength);
                     return;
                 }
             }
@@ -117,6 +166,40 @@ public:
     }
 
 private:
+    bool IsName(size_t i, std::string_view name) const
+    {
+        const std::string_view known = m_pNames[i];
+        const size_t n = name.size();
+        if (known.size() != n)
+            return false;
+        // Names are short: compared in at most two overlapping words of the length both have, in
+        // place of a call.
+        const char* a = known.data();
+        const char* b = name.data();
+        if (n >= 8 && n <= 16)
+            return ((Word<uint64_t>(a) ^ Word<uint64_t>(b)) | (Word<uint64_t>(a + n - 8) ^ Word<uint64_t>(b + n - 8))) == 0;
+        if (n >= 4 && n < 8)
+            return ((Word<uint32_t>(a) ^ Word<uint32_t>(b)) | (Word<uint32_t>(a + n - 4) ^ Word<uint32_t>(b + n - 4))) == 0;
+        if (n < 4)
+            return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
+        return std::memcmp(a, b, n) == 0;
+    }
+    template <class TWord>
+    static TWord Word(const char* p)
+    {
+        TWord word;
+        std::memcpy(&word, p, sizeof(word));
+        return word;
+    }
+    // The first attribute of a name is the one read.
+    void Found(size_t i, const char* szValue, int nLength)
+    {
+        if (m_Values[i] == nullptr)
+        {
+            m_Values[i] = szValue;
+            m_Lengths[i] = nLength;
+        }
+    }
     // The element's own lookup, kept out of line so that the in-place read above stays small
     // enough to be inlined where it is called.
     [[gnu::noinline]] const char* ElementText(size_t i, CQDString& strHold) const

@@ -38,6 +38,7 @@ void CQDXmlArena::Reset()
     m_nHeld = 0;
     m_pShared = nullptr;  // it lived in a chunk
     m_bNodeMemory.store(false, std::memory_order_relaxed);
+    m_uAttributeNames = 0;
 }
 
 void* CQDXmlArena::AllocateSlow(size_t bytes, size_t alignment)

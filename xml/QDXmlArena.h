@@ -94,6 +94,24 @@ public:
             m_bNodeMemory.store(true, std::memory_order_relaxed);
     }
     bool HasNodeMemory() const { return m_bNodeMemory.load(std::memory_order_relaxed); }
+    // The bit of an attribute name (length bytes, then a zero byte) in the summary of the names
+    // stored here (NoteAttributeName), by its length and first byte.
+    static uint64_t AttributeNameBit(const char* name, int length)
+    {
+        const auto first = static_cast<unsigned char>(name[0]);
+        return uint64_t{1} << ((static_cast<unsigned>(length) * 8 + first) & 63);
+    }
+    // The loader stored an attribute of the name with that bit (until Reset), or is about to store
+    // attributes it gives no bits for (for good: a loader may go on storing them after a Reset).
+    void NoteAttributeName(uint64_t bit) { m_uAttributeNames |= bit; }
+    void NoteUnnamedAttributes() { m_bUnnamedAttributes = true; }
+    // Whether a node placed here may carry an attribute of the name (length bytes): false only while
+    // no node took memory of its own (HasNodeMemory) and every attribute stored had its bit noted,
+    // none of them that name's.
+    bool MayHoldAttribute(const char* name, int length) const
+    {
+        return m_bUnnamedAttributes || HasNodeMemory() || (m_uAttributeNames & AttributeNameBit(name, length)) != 0;
+    }
     // Bytes of the chunks held.
     size_t GetSize() const { return m_nHeld; }
 
@@ -122,4 +140,6 @@ private:
     };
     TSlot* m_pShared = nullptr;
     std::atomic<bool> m_bNodeMemory{false};
+    uint64_t m_uAttributeNames = 0;
+    bool m_bUnnamedAttributes = false;
 };

@@ -336,6 +336,9 @@ CQDXmlElement* CQDXmlDocument::GetElementByPath(const char* path, bool bCreate)
 
 void CQDXmlDocument::RemoveElementsByAttribute(const char* attribute, const char* value, int comparison)
 {
+    // A tree known to hold no attribute of the name is not walked.
+    if (attribute != nullptr && !m_pArena->MayHoldAttribute(attribute, static_cast<int>(std::strlen(attribute))))
+        return;
     CQDXmlElement* root = GetDocumentElement();
     if (root != nullptr)
         root->RemoveElementsByAttribute(attribute, value, comparison);

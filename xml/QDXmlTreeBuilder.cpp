@@ -70,6 +70,9 @@ CQDXmlTreeBuilder::TAttribute* CQDXmlTreeBuilder::FindIndexed(const char* name, 
 
 void CQDXmlTreeBuilder::AddAttributeSlow(const Block* name, const Block* value)
 {
+    // The first attribute given here makes the room: the names given this way are not summed up, so
+    // from now on the document cannot tell which ones it holds.
+    m_pArena->NoteUnnamedAttributes();
     if (m_nAttributes == m_Attributes.size())
         m_Attributes.resize(m_Attributes.empty() ? 16 : m_Attributes.size() * 2);
     m_Attributes[m_nAttributes++] = {name, value};

@@ -111,6 +111,7 @@ public:
         *pSlot = static_cast<uint32_t>(count);
         pairs[count] = {name, value};
         m_pFilling->nCount = count + 1;
+        m_pArena->NoteAttributeName(CQDXmlArena::AttributeNameBit(name->Text(), name->nLength));
     }
     // While the start tag of the element opened last is incomplete (IsStartTagOpen): SetAttribute's
     // rule, an existing name takes the value in place, a new one goes last; with bKeepNonEmpty a

@@ -11,9 +11,14 @@
 
 namespace
 {
-// The element's attributes: a value, an empty value, a flag written as a number, one in capitals.
-const char* const kAttributes = " type='Edit' caption='' unique='1' enable='FALSE' align='right'";
-const char* const kNames[] = {"type", "caption", "unique", "enable", "align", "absent", ""};
+// The element's attributes: a value, an empty value, a flag written as a number, one in capitals;
+// then names that differ from others of the set only past their first byte (short, of a word or
+// two, long), and one outside the set.
+const char* const kAttributes = " type='Edit' caption='' unique='1' enable='FALSE' align='right'"
+                                " id='7' captionAlign='center' aVeryLongAttributeNameA='long' tick='x'";
+const char* const kNames[] = {"type", "caption", "unique", "enable", "align", "absent", "",
+                              "text", "ie", "id", "captionAlign", "captionAlixx", "aVeryLongAttributeNameB",
+                              "aVeryLongAttributeNameA"};
 
 constexpr size_t kNameCount = sizeof(kNames) / sizeof(kNames[0]);
 
@@ -23,15 +28,20 @@ void ExpectSameAsAccessors(CQDXmlElement* pElement)
     std::string_view views[kNameCount];
     for (size_t i = 0; i < kNameCount; ++i)
         views[i] = kNames[i];
-    const TDUIAttributeSet<kNameCount> set(pElement, views);
+    const TDUIAttributeSet<kNameCount> listed(pElement, views);
+    // Through the table that picks the candidates of a name by its length and first byte.
+    const TDUIAttributeNames<kNameCount> table(views);
+    const TDUIAttributeSet<kNameCount> tabled(pElement, table);
     for (size_t i = 0; i < kNameCount; ++i)
     {
         const char* szName = kNames[i];
         SCOPED_TRACE(szName);
         const CQDString strExpected = pElement->GetAttribute(szName);
-        for (bool bSet : {false, true})
+        for (int nWay = 0; nWay < 3; ++nWay)
         {
-            SCOPED_TRACE(bSet ? "set" : "one name");
+            const bool bSet = nWay != 0;
+            const TDUIAttributeSet<kNameCount>& set = nWay == 1 ? listed : tabled;
+            SCOPED_TRACE(nWay == 0 ? "one name" : nWay == 1 ? "set" : "set through the table");
             CQDString strRead("left over", QD_CHARSET_ASCII);
             if (bSet)
                 set.Read(i, strRead);

@@ -502,6 +502,32 @@ TEST_F(LayoutFixture, ChildNodesSurviveRemovalGrowthReloadAndCopy)
     EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore);
 }
 
+// A child name the pane's map does not know but the parent holds already makes the load fail; the
+// name stays unknown to the pane, and a later element of it loads once the parent's child is gone.
+TEST_F(LayoutFixture, ChildNameTakenOnlyInTheParentFailsTheLoadAndLeavesThePaneMap)
+{
+    CQDXmlDocument document;
+    CQDXmlElement* pElement = DUIParseDocument(document, "<Pane><UICtrl name='A' caption='a'/></Pane>");
+    CDUIPane pane;
+    pane.AddChild("A");
+    TQDExceptionHolder failure;
+    try
+    {
+        pane.Load(&m_Manager, &pane, pElement);
+    }
+    catch (EQDException* e)
+    {
+        failure.reset(e);
+    }
+    ASSERT_NE(dynamic_cast<EQDInvalidParamException*>(failure.get()), nullptr);
+    EXPECT_EQ(pane.GetNode("A"), nullptr);
+    pane.RemoveChild("A");
+    pane.Load(&m_Manager, &pane, pElement);
+    ASSERT_NE(pane.GetNode("A"), nullptr);
+    EXPECT_EQ(pane.GetNode("A")->GetCaption(), "a");
+    EXPECT_EQ(pane.GetChildCount(), 1);
+}
+
 // Texts and actions most controls lack read as empty until an element sets them, a later Load
 // empties them again, and CopyFrom takes all but the prefix and the text's shortcut, also when
 // the source has none of them.

@@ -3,6 +3,7 @@
 // memory; edits, nodes from other documents, lists that outlive the document and long texts.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "QDXmlElement.h"
 #include "QDXmlNamedNodeMap.h"
 #include "QDXmlText.h"
+#include "QDXmlTreeBuilder.h"
 #include "support/XmlTestSupport.h"
 
 namespace
@@ -232,6 +234,117 @@ TEST(XmlLoadedTreeTest, NodesMovedBetweenDocumentsAndListsThatOutliveTheirDocume
     EXPECT_EQ(other.GetDocumentElement(), nullptr);
     other.AppendChild(other.CreateElement("after"));
     EXPECT_EQ(Text(Root(other)), "<after/>");
+}
+
+// <r><e n="1" os="Mac"/><e n="2"/><g><e n="3" os="Win"/></g></r> as the definition reader stores it
+// (attributes given as blocks into the room made for them); without bWithOs no element has "os".
+void StoreTree(CQDXmlDocument& doc, bool bWithOs)
+{
+    CQDXmlTreeBuilder builder(&doc);
+    const CQDXmlChars::Block* n = builder.Copy("n", 1);
+    const CQDXmlChars::Block* os = builder.Copy("os", 2);
+    uint32_t nSlot = 0;
+    uint32_t osSlot = 0;
+    const auto element = [&](const char* tag, const char* number, const char* system) {
+        const bool bOs = bWithOs && system != nullptr;
+        builder.OpenElement(builder.Copy(tag, static_cast<int>(std::strlen(tag))), (number != nullptr) + bOs);
+        if (number != nullptr)
+            builder.AddStoredAttribute(n, builder.Copy(number, 1), &nSlot);
+        if (bOs)
+            builder.AddStoredAttribute(os, builder.Copy(system, 3), &osSlot);
+    };
+    element("r", nullptr, nullptr);
+    element("e", "1", "Mac");
+    builder.EndElement();
+    element("e", "2", nullptr);
+    builder.EndElement();
+    element("g", nullptr, nullptr);
+    element("e", "3", "Win");
+    builder.EndElement();
+    builder.EndElement();
+    builder.EndElement();
+}
+
+// The "n" attributes of the "e" elements left, in document order.
+std::string KeptElements(CQDXmlDocument& doc)
+{
+    CQDXmlNodeList found(false);
+    doc.GetElementsByTagName("e", &found);
+    std::string kept;
+    for (int i = 0; i < found.GetLength(); ++i)
+        kept += static_cast<CQDXmlElement*>(found.Item(i))->GetAttribute("n").GetBuffer();
+    return kept;
+}
+
+TEST(XmlLoadedTreeTest, StoredTreeFiltersByAttributeWhateverCameInAfterTheLoad)
+{
+    const struct
+    {
+        const char* szName;
+        bool bWithOs;
+        void (*change)(CQDXmlDocument& doc);
+        const char* szKept;
+    } cases[] = {
+        {"stored with the attribute", true, [](CQDXmlDocument&) {}, "12"},
+        {"stored without it", false, [](CQDXmlDocument&) {}, "123"},
+        {"set on a stored element",
+         false,
+         [](CQDXmlDocument& doc) { Root(doc)->GetChildElement("g")->GetChildElement("e")->SetAttribute("os", "Win"); },
+         "12"},
+        {"on an element appended",
+         false,
+         [](CQDXmlDocument& doc) {
+             CQDXmlElement* e = doc.CreateElement("e");
+             e->SetAttribute("n", "4");
+             e->SetAttribute("os", "Win");
+             Root(doc)->AppendChild(e);
+         },
+         "123"},
+        {"on elements of another document placed in the tree",
+         false,
+         [](CQDXmlDocument& doc) {
+             static CQDXmlDocument other;
+             CQDXmlElement* g = Root(doc)->GetChildElement("g");
+             for (const char* szSystem : {"Win", "Mac"})
+             {
+                 CQDXmlElement* e = other.CreateElement("e");
+                 e->SetAttribute("n", szSystem[0] == 'W' ? "5" : "6");
+                 e->SetAttribute("os", szSystem);
+                 g->AppendChild(e);
+             }
+         },
+         "1236"},
+        {"loaded again by the parser",
+         true,
+         [](CQDXmlDocument& doc) { ParseText(doc, "<r><e n=\"7\" os=\"Win\"/><e n=\"8\"/></r>"); },
+         "8"},
+        {"given again by a builder through its pending attributes",
+         true,
+         [](CQDXmlDocument& doc) {
+             doc.Clear();
+             CQDXmlTreeBuilder builder(&doc);
+             builder.OpenElement(builder.Copy("r", 1));
+             for (const char* szNumber : {"8", "9"})
+             {
+                 builder.OpenElement(builder.Copy("e", 1));
+                 builder.SetAttribute(builder.Copy("n", 1), builder.Copy(szNumber, 1), false);
+                 if (*szNumber == '9')
+                     builder.SetAttribute(builder.Copy("os", 2), builder.Copy("Win", 3), false);
+                 builder.EndElement();
+             }
+             builder.EndElement();
+         },
+         "8"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        CQDXmlDocument doc;
+        StoreTree(doc, c.bWithOs);
+        c.change(doc);
+        doc.RemoveElementsByAttribute("os", "Mac", QD_XML_NOT_EQUAL);
+        EXPECT_EQ(KeptElements(doc), c.szKept);
+    }
 }
 
 TEST(XmlLoadedTreeTest, ManyAttributesAreFoundByNameAfterEdits)
