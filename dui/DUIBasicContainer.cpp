@@ -104,6 +104,9 @@ bool CDUIBasicContainer::CreateMainControl()
                                                     rect.nX, rect.nY, rect.nWidth, rect.nHeight, this);
     if (m_hControl == 0)
         return false;
+    // Room for the node's children, which are added as their controls are made.
+    if (m_pNode != nullptr && m_pNode->GetChildCount() > 0)
+        m_ChildList.reserve(static_cast<size_t>(m_pNode->GetChildCount()));
     if (m_strGroupBoxType.GetLength() != 0)
     {
         m_hGroupBox = m_pPlatform->CreatePlatformControl(m_strGroupBoxType.GetBuffer(), m_hControl, eAlign, 0, 0,

@@ -4,7 +4,9 @@
 #include "DUIBasicControl.h"
 
 #include <cstring>
+#include <new>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "DUIDataType.h"
@@ -25,6 +27,7 @@
 #include "QDLocalizeUtility.h"
 #include "QDVariant.h"
 #include "QDXmlElement.h"
+#include "TQDObjectPool.h"
 
 namespace
 {
@@ -44,7 +47,68 @@ const char* Utf8Text(const CQDString& str, CQDString& strHold)
     return strHold.GetBuffer();
 }
 
+// The storage of one control of at most kBytes bytes.
+template <std::size_t kBytes>
+struct SControlSlot
+{
+    // Left as it is: the control's constructor writes it.
+    SControlSlot() {}
+    alignas(std::max_align_t) unsigned char abyStorage[kBytes];
+};
+
+// The slot sizes: the basic control and the one with labels; the lists and the container; the
+// radio button set with its buttons.
+constexpr std::size_t kSlotSizes[] = {256, 320, 512};
+
+struct SControlPools
+{
+    TQDObjectPool<SControlSlot<kSlotSizes[0]>> small;
+    TQDObjectPool<SControlSlot<kSlotSizes[1]>> medium;
+    TQDObjectPool<SControlSlot<kSlotSizes[2]>> large;
+
+    // fn(pool) for the pool of the smallest slots that hold nSize bytes; false when none does.
+    template <class TFn>
+    bool ForSize(std::size_t nSize, TFn fn)
+    {
+        if (nSize <= kSlotSizes[0])
+            fn(small);
+        else if (nSize <= kSlotSizes[1])
+            fn(medium);
+        else if (nSize <= kSlotSizes[2])
+            fn(large);
+        else
+            return false;
+        return true;
+    }
+};
+
+// Made once and never destroyed: a control may be deleted while the program ends.
+SControlPools& ControlPools()
+{
+    static SControlPools* s_pPools = new SControlPools;
+    return *s_pPools;
+}
+
 } // namespace
+
+void* CDUIBasicControl::operator new(std::size_t nSize)
+{
+    void* pSlot = nullptr;
+    if (!ControlPools().ForSize(nSize, [&](auto& pool) { pSlot = pool.New(); }))
+        return ::operator new(nSize);
+    if (pSlot == nullptr)
+        throw std::bad_alloc();
+    return pSlot;
+}
+
+void CDUIBasicControl::operator delete(void* pControl, std::size_t nSize)
+{
+    if (!ControlPools().ForSize(nSize, [&](auto& pool) {
+            using TSlot = std::remove_pointer_t<decltype(pool.New())>;
+            pool.Delete(static_cast<TSlot*>(pControl));
+        }))
+        ::operator delete(pControl);
+}
 
 CDUIBasicControl::CDUIBasicControl(bool bTextAsCaption) : m_bTextAsCaption(bTextAsCaption) {}
 

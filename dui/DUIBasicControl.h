@@ -2,6 +2,7 @@
 // DUIBasicControl: CDUIBasicControl, the platform-neutral control of one node of a pane.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "DUIControlIF.h"
@@ -31,6 +32,13 @@ public:
     CDUIBasicControl& operator=(const CDUIBasicControl&) = delete;
     // Leaves the platform control alone: that is Destroy's work.
     ~CDUIBasicControl() override;
+
+    // Controls of the common sizes are kept in shared blocks of slots, one set of blocks per slot
+    // size: controls of a size made one after the other lie next to each other, and making and
+    // destroying one takes no heap call of its own. Larger ones come from the heap. Any thread may
+    // make or delete a control; the blocks stay for the next controls.
+    static void* operator new(std::size_t nSize);
+    static void operator delete(void* pControl, std::size_t nSize);
 
     // ---- IDUIControlIF ----
     IDUILayoutIF* GetLayoutIF() override { return nullptr; }

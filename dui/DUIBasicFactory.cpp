@@ -125,8 +125,10 @@ const SControlRow* FindControlRow(const CQDString& strType)
         const size_t nLength = static_cast<size_t>(strType.GetLength());
         if (nLength > SRowsByLength::kMaxLength)
             return nullptr;
+        // The first byte tells most names of one length apart without a call.
+        const char* szType = strType.GetBuffer();
         for (size_t i = s_Index.starts[nLength]; i < s_Index.starts[nLength + 1]; ++i)
-            if (std::memcmp(s_Index.rows[i]->szType, strType.GetBuffer(), nLength) == 0)
+            if (s_Index.rows[i]->szType[0] == szType[0] && std::memcmp(s_Index.rows[i]->szType, szType, nLength) == 0)
                 return s_Index.rows[i];
         return nullptr;
     }

@@ -2,6 +2,7 @@
 // DUIBasicRadioButtonSet: the buttons of a set, their layout, and the set's value.
 #include "DUIBasicRadioButtonSet.h"
 
+#include <new>
 #include <string>
 
 #include "DUIEnumList.h"
@@ -18,9 +19,14 @@ namespace
 constexpr const char* kModule = "QDDUICtrl";
 constexpr const char* kFile = "DUIBasicRadioButtonSet";
 
+constexpr const char* kFirstButtonType = "First_RadioButton";
+constexpr const char* kButtonType = "RadioButton";
+
 } // namespace
 
 CDUIBasicRadioButtonSet::CDUIBasicRadioButtonSet() : CDUIBasicControlWithStatic(false) {}
+
+CDUIBasicRadioButtonSet::~CDUIBasicRadioButtonSet() { ReleaseButtons(); }
 
 bool CDUIBasicRadioButtonSet::IsTopBottom()
 {
@@ -82,16 +88,17 @@ void CDUIBasicRadioButtonSet::CreateButtons()
     CDUIEnumList* pEnum = NodeEnumList();
     if (pEnum == nullptr || !HasPlatformControl())
         return;
-    m_Buttons.clear();
-    try
+    ReleaseButtons();
+    const size_t nRecords = m_nButtonCount > 0 ? static_cast<size_t>(m_nButtonCount) : 0;
+    unsigned char* pStorage = m_abyInlineButtons;
+    if (nRecords > kInlineButtons)
     {
-        // Each button starts without a type, a platform control or an entry.
-        m_Buttons.resize(static_cast<size_t>(m_nButtonCount));
+        m_pHeapButtons.reset(new (std::nothrow) unsigned char[nRecords * sizeof(DUI_RADIO_BUTTON)]);
+        if (m_pHeapButtons == nullptr)
+            throw new EQDMemoryAllocException(kModule, kFile, __LINE__);
+        pStorage = m_pHeapButtons.get();
     }
-    catch (const std::bad_alloc&)
-    {
-        throw new EQDMemoryAllocException(kModule, kFile, __LINE__);
-    }
+    m_pButtons = reinterpret_cast<DUI_RADIO_BUTTON*>(pStorage);
     const _DUI_LAYOUT_INFO& rect = m_LayoutInfo.rects[DUI_RECT_CONTROL];
     const int nDivisor = m_nButtonCount > 0 ? m_nButtonCount : 1;
     const int nWidth = m_bTopBottom ? rect.nWidth : rect.nWidth / nDivisor;
@@ -99,24 +106,34 @@ void CDUIBasicRadioButtonSet::CreateButtons()
     int64_t nX = 0;
     int64_t nY = 0;
     const int eAlign = m_pNode->GetTextAlign();
-    static const CQDString s_strFirstType("First_RadioButton");
-    static const CQDString s_strType("RadioButton");
-    int i = 0;
-    for (auto it = pEnum->Begin(); !it.IsEnd() && i < m_nButtonCount; it.Next(), ++i)
+    // Each record is made with its type as its button is made; those past the entries stay without
+    // a type, a platform control or an entry, also when the platform fails on a button.
+    try
     {
-        DUI_RADIO_BUTTON& button = m_Buttons[static_cast<size_t>(i)];
-        button.strType = i == 0 ? s_strFirstType : s_strType;
-        button.hButton = m_pPlatform->CreatePlatformControl(button.strType.GetBuffer(), m_hControl, eAlign,
-                                                            static_cast<int>(nX), static_cast<int>(nY), nWidth,
-                                                            nHeight, this);
-        button.pEnumValue = it.Get();
-        m_pPlatform->SetCaption(button.strType.GetBuffer(), button.hButton, it.Get()->GetCaption().GetBuffer(),
-                                it.Get()->GetShortcut().GetBuffer(), 0, 0);
-        if (m_bTopBottom)
-            nY += nHeight;
-        else
-            nX += nWidth;
+        int i = 0;
+        for (auto it = pEnum->Begin(); !it.IsEnd() && i < m_nButtonCount; it.Next(), ++i)
+        {
+            DUI_RADIO_BUTTON& button = *::new (static_cast<void*>(m_pButtons + i))
+                DUI_RADIO_BUTTON{CQDString(i == 0 ? kFirstButtonType : kButtonType)};
+            ++m_nButtonRecords;
+            button.hButton = m_pPlatform->CreatePlatformControl(button.strType.GetBuffer(), m_hControl, eAlign,
+                                                                static_cast<int>(nX), static_cast<int>(nY), nWidth,
+                                                                nHeight, this);
+            button.pEnumValue = it.Get();
+            m_pPlatform->SetCaption(button.strType.GetBuffer(), button.hButton, it.Get()->GetCaption().GetBuffer(),
+                                    it.Get()->GetShortcut().GetBuffer(), 0, 0);
+            if (m_bTopBottom)
+                nY += nHeight;
+            else
+                nX += nWidth;
+        }
     }
+    catch (...)
+    {
+        AddEmptyButtons(nRecords);
+        throw;
+    }
+    AddEmptyButtons(nRecords);
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -127,9 +144,10 @@ void CDUIBasicRadioButtonSet::SetValue(CQDVariant* pValue, int, int)
         return;
     CDUIEnumList* pEnum = NodeEnumList();
     const int nSelected = pEnum != nullptr ? EnumPositionOf(pEnum, pValue->ToString("")) : pValue->ToInt(0);
-    for (size_t i = 0; i < m_Buttons.size(); ++i)
+    const size_t nButtons = ButtonRecords();
+    for (size_t i = 0; i < nButtons; ++i)
     {
-        const DUI_RADIO_BUTTON& button = m_Buttons[i];
+        const DUI_RADIO_BUTTON& button = m_pButtons[i];
         if (button.hButton == 0)
             continue;
         const int nState = static_cast<int>(i) == nSelected ? DUI_CHECK_ON : DUI_CHECK_OFF;
@@ -137,8 +155,8 @@ void CDUIBasicRadioButtonSet::SetValue(CQDVariant* pValue, int, int)
             m_pPlatform->SetState(button.strType.GetBuffer(), button.hButton, nState, 0, 0);
     }
     // Showing a value also moves the focus to the selected button.
-    if (nSelected >= 0 && static_cast<size_t>(nSelected) < m_Buttons.size() && m_Buttons[nSelected].hButton != 0)
-        m_pPlatform->SetFocus(m_Buttons[nSelected].strType.GetBuffer(), m_Buttons[nSelected].hButton);
+    if (nSelected >= 0 && static_cast<size_t>(nSelected) < nButtons && m_pButtons[nSelected].hButton != 0)
+        m_pPlatform->SetFocus(m_pButtons[nSelected].strType.GetBuffer(), m_pButtons[nSelected].hButton);
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -148,9 +166,10 @@ void CDUIBasicRadioButtonSet::GetValue(CQDVariant* pValue, int, int)
     if (pValue == nullptr)
         return;
     int nSelected = -1;
-    for (size_t i = 0; i < m_Buttons.size() && nSelected < 0 && m_pPlatform != nullptr; ++i)
-        if (m_Buttons[i].hButton != 0 &&
-            m_pPlatform->GetState(m_Buttons[i].strType.GetBuffer(), m_Buttons[i].hButton, 0, 0) == DUI_CHECK_ON)
+    const size_t nButtons = ButtonRecords();
+    for (size_t i = 0; i < nButtons && nSelected < 0 && m_pPlatform != nullptr; ++i)
+        if (m_pButtons[i].hButton != 0 &&
+            m_pPlatform->GetState(m_pButtons[i].strType.GetBuffer(), m_pButtons[i].hButton, 0, 0) == DUI_CHECK_ON)
             nSelected = static_cast<int>(i);
     CDUIEnumList* pEnum = NodeEnumList();
     if (pEnum == nullptr)
@@ -165,16 +184,19 @@ void CDUIBasicRadioButtonSet::GetValue(CQDVariant* pValue, int, int)
 bool CDUIBasicRadioButtonSet::SetFocus()
 {
     QD_WRAP_BEGIN
-    if (m_pPlatform == nullptr || m_Buttons.empty())
+    if (m_pPlatform == nullptr || ButtonRecords() == 0)
         return false;
-    const DUI_RADIO_BUTTON* pTarget = &m_Buttons.front();
-    for (const DUI_RADIO_BUTTON& button : m_Buttons)
+    const DUI_RADIO_BUTTON* pTarget = Begin();
+    for (const DUI_RADIO_BUTTON* pButton = Begin(); pButton != End(); ++pButton)
+    {
+        const DUI_RADIO_BUTTON& button = *pButton;
         if (button.hButton != 0 &&
             m_pPlatform->GetState(button.strType.GetBuffer(), button.hButton, 0, 0) == DUI_CHECK_ON)
         {
             pTarget = &button;
             break;
         }
+    }
     return m_pPlatform->SetFocus(pTarget->strType.GetBuffer(), pTarget->hButton);
     QD_WRAP_END(kModule, kFile)
 }
@@ -184,9 +206,24 @@ void CDUIBasicRadioButtonSet::ForEachOwnControl(TFn fn)
 {
     if (m_hControl != 0)
         fn(Type(), m_hControl);
-    for (const DUI_RADIO_BUTTON& button : m_Buttons)
-        if (button.hButton != 0)
-            fn(button.strType.GetBuffer(), button.hButton);
+    for (const DUI_RADIO_BUTTON* pButton = Begin(); pButton != End(); ++pButton)
+        if (pButton->hButton != 0)
+            fn(pButton->strType.GetBuffer(), pButton->hButton);
+}
+
+void CDUIBasicRadioButtonSet::AddEmptyButtons(size_t nRecords)
+{
+    for (; ButtonRecords() < nRecords; ++m_nButtonRecords)
+        ::new (static_cast<void*>(m_pButtons + m_nButtonRecords)) DUI_RADIO_BUTTON{CQDString()};
+}
+
+void CDUIBasicRadioButtonSet::ReleaseButtons()
+{
+    for (DUI_RADIO_BUTTON* pButton = Begin(); pButton != End(); ++pButton)
+        pButton->~DUI_RADIO_BUTTON();
+    m_pHeapButtons.reset();
+    m_pButtons = nullptr;
+    m_nButtonRecords = 0;
 }
 
 void CDUIBasicRadioButtonSet::SetEnabled(bool bEnabled)
@@ -216,9 +253,9 @@ void CDUIBasicRadioButtonSet::DestroyLabels()
     QD_WRAP_BEGIN
     CDUIBasicControlWithStatic::DestroyLabels();
     if (m_pPlatform != nullptr)
-        for (DUI_RADIO_BUTTON& button : m_Buttons)
-            if (button.hButton != 0)
-                m_pPlatform->DestroyPlatformControl(button.strType.GetBuffer(), button.hButton);
-    m_Buttons.clear();
+        for (DUI_RADIO_BUTTON* pButton = Begin(); pButton != End(); ++pButton)
+            if (pButton->hButton != 0)
+                m_pPlatform->DestroyPlatformControl(pButton->strType.GetBuffer(), pButton->hButton);
+    ReleaseButtons();
     QD_WRAP_END(kModule, kFile)
 }

@@ -26,9 +26,13 @@ const SScriptSetTexts kTexts = {
     "<Enumeration value='c' caption='f:Gamma'/></EnumerationList></DataType>"
     "<DataType name='Four' base='String'><EnumerationList><Enumeration value='1' caption='f:1'/>"
     "<Enumeration value='2' caption='f:2'/><Enumeration value='3' caption='f:3'/>"
-    "<Enumeration value='4' caption='f:4'/></EnumerationList></DataType></DataTypeList>",
+    "<Enumeration value='4' caption='f:4'/></EnumerationList></DataType>"
+    "<DataType name='Six' base='String'><EnumerationList><Enumeration value='u' caption='f:U'/>"
+    "<Enumeration value='v' caption='f:V'/><Enumeration value='w' caption='f:W'/>"
+    "<Enumeration value='x' caption='f:X'/><Enumeration value='y' caption='f:Y'/>"
+    "<Enumeration value='z' caption='f:Z'/></EnumerationList></DataType></DataTypeList>",
     "<SettingItemList><IOData name='Pick'  dataType='Three'/><IOData name='Stack' dataType='Four'/>"
-    "<IOData name='Flat' dataType='Three'/><IOData name='N1'/><IOData name='V1'/><IOData name='N2'/>"
+    "<IOData name='Flat' dataType='Three'/><IOData name='Many' dataType='Six'/><IOData name='N1'/><IOData name='V1'/><IOData name='N2'/>"
     "<IOData name='V2'/><Table name='T'><TableHeader><TableColumn caption='f:Name'/>"
     "<TableColumn caption='f:Value'/></TableHeader><TableRow><TableData iodata='N1'/><TableData iodata='V1'/>"
     "</TableRow><TableRow><TableData iodata='N2'/><TableData iodata='V2'/></TableRow></Table>"
@@ -48,6 +52,7 @@ const SScriptSetTexts kTexts = {
     "<UICtrl name='Low' type='RadioButtonSet' iodata='Pick' orient='TopBottom'><UILayoutInfo>"
     "<ControlHeightPer value='100'/></UILayoutInfo></UICtrl>"
     "<UICtrl name='Bare' type='RadioButtonSet'/>"
+    "<UICtrl name='Many' type='RadioButtonSet' iodata='Many'/>"
     "</Pane></UILayout>",
     "",
     "bool Yes() { return true; }\nbool No() { return false; }\n"};
@@ -255,6 +260,23 @@ TEST_F(LabelledControlTest, RadioButtonsLieSideBySideOrStacked)
     EXPECT_EQ(low.nY, 12);
     EXPECT_EQ(low.nHeight, 6);
     EXPECT_TRUE(Buttons("Bare").empty());
+
+    // Six entries: six buttons, each with its entry's caption.
+    const auto many = Buttons("Many");
+    ASSERT_EQ(many.size(), 6u);
+    std::string strCaptions;
+    for (size_t i = 0; i < many.size(); ++i)
+    {
+        CTestPlatform::Control button;
+        ASSERT_TRUE(m_Fixture.m_Platform.GetControl(many[i].hButton, button));
+        EXPECT_EQ(button.strType, i == 0 ? "First_RadioButton" : "RadioButton");
+        EXPECT_EQ(many[i].strType, i == 0 ? "First_RadioButton" : "RadioButton");
+        strCaptions += button.strCaption;
+    }
+    EXPECT_EQ(strCaptions, "UVWXYZ");
+    CQDVariant value = DUIText("z");
+    m_Fixture.Control("Main", "Many")->SetValue(&value, 0, 0);
+    EXPECT_EQ(States("Many"), "000001*");
 }
 
 TEST_F(LabelledControlTest, RadioValueIsTheSelectedEntry)
