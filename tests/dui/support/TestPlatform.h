@@ -442,7 +442,8 @@ private:
 
         Record(uint8_t nTypeOf, DUI_PLATFORM_CONTROL hParentOf, int eAlignOf, int nXOf, int nYOf, int nWidthOf,
                int nHeightOf, IDUICtrlEventIF* pEventIFOf);
-        // Mostly a few checks of parts that are not there, made where a control is destroyed.
+        // Made in place where a control is destroyed: for most controls it only finds that none of
+        // its parts is apart.
         [[gnu::always_inline]] ~Record() = default;
         Extra& GetExtra()
         {
