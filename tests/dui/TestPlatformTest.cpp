@@ -322,6 +322,47 @@ TEST_F(TestPlatformFixture, ListOperationsKeepTheirLimits)
     EXPECT_EQ(4, m_Platform.GetCount("SortableListView", hList));
 }
 
+TEST_F(TestPlatformFixture, ControlsMadeInTheRoomOfGoneOnesStartAfresh)
+{
+    // Two full blocks of controls with every kind of state, lists of a few and of many entries;
+    // all go, and the controls made next in their room and with their entry blocks start empty.
+    constexpr int kCount = 2 * 64 + 1;
+    const std::string strLong(40, 'l');
+    std::vector<DUI_PLATFORM_CONTROL> handles;
+    for (int i = 0; i < kCount; ++i)
+    {
+        const DUI_PLATFORM_CONTROL h = Make("ListBox");
+        m_Platform.SetCaption("ListBox", h, strLong.c_str(), "S", -1, -1);
+        m_Platform.SetSuffix("ListBox", h, "units", -1, -1);
+        m_Platform.SetValueString("ListBox", h, strLong.c_str(), -1, -1);
+        m_Platform.SetState("ListBox", h, 1, 0, 0);
+        m_Platform.SetVisible("ListBox", h, false, 0, 0);
+        m_Platform.SetRange("ListBox", h, 3, 9, 0, 0);
+        for (int e = 0; e < (i % 2 == 0 ? 3 : 20); ++e)
+            m_Platform.AddItemString("ListBox", h, e % 2 == 0 ? "entry" : strLong.c_str());
+        m_Platform.SelectItem("ListBox", h, 1);
+        handles.push_back(h);
+    }
+    for (DUI_PLATFORM_CONTROL h : handles)
+        m_Platform.DestroyPlatformControl("ListBox", h);
+
+    for (int i = 0; i < kCount; ++i)
+    {
+        const DUI_PLATFORM_CONTROL h = Make("ListBox");
+        CTestPlatform::Control control;
+        ASSERT_TRUE(m_Platform.GetControl(h, control));
+        EXPECT_TRUE(control.strCaption.empty() && control.strShortcut.empty() && control.strSuffix.empty() &&
+                    control.strValue.empty())
+            << "control " << i;
+        EXPECT_EQ(0, control.nState) << "control " << i;
+        EXPECT_TRUE(control.bVisible) << "control " << i;
+        EXPECT_EQ(0, control.lMin + control.lMax) << "control " << i;
+        EXPECT_TRUE(control.entries.empty() && control.selected.empty()) << "control " << i;
+        m_Platform.AddItemString("ListBox", h, "new");
+        EXPECT_EQ(1, m_Platform.GetCount("ListBox", h)) << "control " << i;
+    }
+}
+
 TEST_F(TestPlatformFixture, AnEmptyImageStreamKeepsTheImage)
 {
     DUI_PLATFORM_CONTROL hImage = Make("Image");

@@ -16,6 +16,59 @@
 
 namespace
 {
+// Whether the n bytes at a and b are the same, for short texts: words that may overlap instead of
+// a call.
+bool SameBytes(const char* a, const char* b, size_t n)
+{
+    const auto word = [](const char* p) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    const auto half = [](const char* p) {
+        uint32_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
+    if (n >= 8)
+    {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (word(a + i) != word(b + i))
+                return false;
+        return word(a + n - 8) == word(b + n - 8);
+    }
+    if (n >= 4)
+        return half(a) == half(b) && half(a + n - 4) == half(b + n - 4);
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
+// Copies n bytes (at most 16) of a short text the same way, without a call.
+void CopyShort(char* pTo, const char* pFrom, size_t n)
+{
+    if (n >= 8)
+    {
+        uint64_t first, last;
+        std::memcpy(&first, pFrom, sizeof first);
+        std::memcpy(&last, pFrom + n - 8, sizeof last);
+        std::memcpy(pTo, &first, sizeof first);
+        std::memcpy(pTo + n - 8, &last, sizeof last);
+    }
+    else if (n >= 4)
+    {
+        uint32_t first, last;
+        std::memcpy(&first, pFrom, sizeof first);
+        std::memcpy(&last, pFrom + n - 4, sizeof last);
+        std::memcpy(pTo, &first, sizeof first);
+        std::memcpy(pTo + n - 4, &last, sizeof last);
+    }
+    else if (n > 0)
+    {
+        pTo[0] = pFrom[0];
+        pTo[n / 2] = pFrom[n / 2];
+        pTo[n - 1] = pFrom[n - 1];
+    }
+}
+
 // A cheap hash of a control type name: its length and its first two and last two bytes.
 struct TypeNameHash
 {
@@ -94,7 +147,7 @@ public:
         if (name.empty())
             return -1;
         for (size_t i = IndexOf(name); !m_Names[i].empty(); i = (i + 1) & kMask)
-            if (m_Names[i] == name)
+            if (m_Names[i].size() == name.size() && SameBytes(m_Names[i].data(), name.data(), name.size()))
                 return m_Places[i];
         return -1;
     }
@@ -137,15 +190,29 @@ template <class... TArgs> std::string Args(const TArgs&... args)
     return out.str();
 }
 
-// What formats the argument text of a call, used only while calls are recorded.
-#define QD_TEST_ARGS(...) [&] { return Args(__VA_ARGS__); }
-
-// A value of a password control is recorded masked.
-template <class TRecord> std::string Shown(const TRecord* pControl, const char* szValue)
+// An argument as the call record shows it: a text as itself (null: the empty text), anything else
+// in its stream form.
+std::string Arg(const char* sz)
 {
-    if (pControl != nullptr && pControl->nType == kPasswordType)
-        return "[<Secret>]";
-    return Text(szValue);
+    return Text(sz);
+}
+template <class T> const T& Arg(const T& value)
+{
+    return value;
+}
+
+// The arguments of a call as its record shows them, held by reference until they are needed.
+#define QD_TEST_ARGS(...) std::forward_as_tuple(__VA_ARGS__)
+
+// A value set on a control; a password control's is recorded masked.
+struct SValueArg
+{
+    const char* szValue;
+    bool bSecret;
+};
+std::ostream& operator<<(std::ostream& out, const SValueArg& value)
+{
+    return out << (value.bSecret ? std::string("[<Secret>]") : Text(value.szValue));
 }
 } // namespace
 
@@ -276,22 +343,26 @@ const char* CTestPlatform::Name(EOperation eOperation)
     return kNames[static_cast<int>(eOperation)];
 }
 
-CTestPlatform::Record* CTestPlatform::Find(DUI_PLATFORM_CONTROL hControl)
-{
-    Slot* pSlot = FindSlot(hControl);
-    return pSlot == nullptr ? nullptr : &*pSlot->record;
-}
-
 void CTestPlatform::CText::Assign(const char* szText)
 {
-    const size_t nLength = szText == nullptr ? 0 : std::strlen(szText);
+    const size_t nLength = szText == nullptr || *szText == '\0' ? 0 : std::strlen(szText);
+    if (nLength > INLINE_CAPACITY || IsHeap())
+    {
+        AssignApart(szText, nLength);
+        return;
+    }
+    CopyShort(m_Bytes, szText, nLength);
+    m_Bytes[nLength] = '\0';
+    m_Bytes[TAG] = static_cast<char>(INLINE_CAPACITY - nLength);
+}
+
+void CTestPlatform::CText::AssignApart(const char* szText, size_t nLength)
+{
     Release();
+    MakeEmpty();
     if (nLength <= INLINE_CAPACITY)
     {
-        if (nLength != 0)
-            std::memcpy(m_Bytes, szText, nLength);
-        m_Bytes[nLength] = '\0';
-        m_Bytes[TAG] = static_cast<char>(INLINE_CAPACITY - nLength);
+        Assign(szText);
         return;
     }
     char* pText = new char[nLength + 1];
@@ -302,10 +373,104 @@ void CTestPlatform::CText::Assign(const char* szText)
     m_Bytes[TAG] = static_cast<char>(HEAP_TAG);
 }
 
-CTestPlatform::Record::Record() = default;
+CTestPlatform::CEntryPool::~CEntryPool()
+{
+    for (SEntryBlock* pBlock : m_Free)
+        ::operator delete(pBlock);
+}
+
+CTestPlatform::SEntryBlock* CTestPlatform::CEntryPool::Take(uint32_t nRoom)
+{
+    SEntryBlock* pBlock = nullptr;
+    if (nRoom == ENTRY_ROOM && !m_Free.empty())
+    {
+        pBlock = m_Free.back();
+        m_Free.pop_back();
+    }
+    else
+        pBlock = static_cast<SEntryBlock*>(::operator new(sizeof(SEntryBlock) + nRoom * sizeof(CText)));
+    pBlock->nCount = 0;
+    pBlock->nRoom = nRoom;
+    return pBlock;
+}
+
+void CTestPlatform::CEntryPool::Give(SEntryBlock* pBlock)
+{
+    if (pBlock->nRoom == ENTRY_ROOM)
+        m_Free.push_back(pBlock);
+    else
+        ::operator delete(pBlock);
+}
+
+void CTestPlatform::CEntryList::Insert(CEntryPool& pool, size_t nAt, const char* szText)
+{
+    PushBack(pool, szText);
+    std::rotate(begin() + nAt, end() - 1, end());
+}
+
+void CTestPlatform::CEntryList::Grow(CEntryPool& pool)
+{
+    // Room for a typical list at once, then twice as much each time.
+    SEntryBlock* pGrown = pool.Take(m_pBlock == nullptr ? ENTRY_ROOM : 2 * m_pBlock->nRoom);
+    CText* pTo = pGrown->Texts();
+    for (CText& entry : *this)
+        new (pTo++) CText(std::move(entry));
+    pGrown->nCount = static_cast<uint32_t>(size());
+    Release(&pool);
+    m_pBlock = pGrown;
+}
+
+void CTestPlatform::CEntryList::Erase(size_t nAt)
+{
+    CText* pTexts = begin();
+    std::move(pTexts + nAt + 1, end(), pTexts + nAt);
+    pTexts[--m_pBlock->nCount].~CText();
+}
+
+void CTestPlatform::CEntryList::DropTexts()
+{
+    for (CText& entry : *this)
+        entry.~CText();
+    m_pBlock->nCount = 0;
+}
+
+void CTestPlatform::CEntryList::ReleaseBlock(CEntryPool* pPool)
+{
+    Clear();
+    if (pPool != nullptr)
+        pPool->Give(m_pBlock);
+    else
+        ::operator delete(m_pBlock);
+    m_pBlock = nullptr;
+}
+
+CTestPlatform::Record::Record(uint8_t nTypeOf, DUI_PLATFORM_CONTROL hParentOf, int eAlignOf, int nXOf, int nYOf,
+                              int nWidthOf, int nHeightOf, IDUICtrlEventIF* pEventIFOf)
+    : nType(nTypeOf),
+      hParent(hParentOf),
+      pEventIF(pEventIFOf),
+      nX(nXOf),
+      nY(nYOf),
+      nWidth(nWidthOf),
+      nHeight(nHeightOf),
+      eAlign(eAlignOf)
+{
+}
+
+CTestPlatform::Record::Extra::~Extra() = default;
+
+void CTestPlatform::Record::SetRareText(std::string Extra::*pText, const char* szText)
+{
+    if (szText != nullptr && *szText != '\0')
+        GetExtra().*pText = szText;
+    else if (pExtra != nullptr)
+        (pExtra.get()->*pText).clear();
+}
 
 void CTestPlatform::Record::CopyTo(Control& out) const
 {
+    const Extra none;
+    const Extra& extra = pExtra != nullptr ? *pExtra : none;
     out.strType = std::string(kControlTypeNames[nType]);
     out.hParent = hParent;
     out.eAlign = eAlign;
@@ -315,8 +480,8 @@ void CTestPlatform::Record::CopyTo(Control& out) const
     out.nHeight = nHeight;
     out.pEventIF = pEventIF;
     out.strCaption = strCaption.Str();
-    out.strShortcut = strShortcut.Str();
-    out.strPrefix = strPrefix.Str();
+    out.strShortcut = extra.strShortcut;
+    out.strPrefix = extra.strPrefix;
     out.strSuffix = strSuffix.Str();
     out.strValue = strValue.Str();
     out.lValue = lValue;
@@ -324,18 +489,16 @@ void CTestPlatform::Record::CopyTo(Control& out) const
     out.bEnabled = bEnabled;
     out.bVisible = bVisible;
     out.bFocus = bFocus;
-    out.lMin = lMin;
-    out.lMax = lMax;
+    out.lMin = extra.lMin;
+    out.lMax = extra.lMax;
     out.nDropDownHeight = nDropDownHeight;
-    out.nSystemImage = nSystemImage;
+    out.nSystemImage = extra.nSystemImage;
     out.entries.clear();
     for (const CText& entry : entries)
         out.entries.push_back(entry.Str());
     out.selected.clear();
     if (nSelected >= 0)
         out.selected.push_back(nSelected);
-    const Extra none;
-    const Extra& extra = pExtra != nullptr ? *pExtra : none;
     out.strImage = extra.strImage;
     out.dateTime = extra.dateTime;
     out.bHasDateTime = extra.bHasDateTime;
@@ -343,23 +506,42 @@ void CTestPlatform::Record::CopyTo(Control& out) const
     out.columns = extra.columns;
 }
 
-CTestPlatform::Slot* CTestPlatform::FindSlot(DUI_PLATFORM_CONTROL hControl, Block** pBlock)
+CTestPlatform::Block& CTestPlatform::Block::operator=(Block&& other) noexcept
 {
-    // Handles below the first slot's belong to controls whose blocks are gone.
-    if (hControl < m_hFirstSlot || (hControl - m_hFirstSlot) % HANDLE_STEP != 0)
-        return nullptr;
-    const size_t nIndex = (hControl - m_hFirstSlot) / HANDLE_STEP;
-    if (nIndex >= GetSlotCount())
-        return nullptr;
-    Block& block = m_Blocks[nIndex / SLOTS_PER_BLOCK];
-    if (block.pSlots == nullptr || !block.pSlots[nIndex % SLOTS_PER_BLOCK].record)
-        return nullptr;
-    if (pBlock != nullptr)
-        *pBlock = &block;
-    return &block.pSlots[nIndex % SLOTS_PER_BLOCK];
+    if (this != &other)
+    {
+        Empty();
+        pSlots = std::move(other.pSlots);
+        nLive = std::exchange(other.nLive, 0);
+    }
+    return *this;
 }
 
-void CTestPlatform::Keep(EOperation eOperation, const std::string& strArguments)
+CTestPlatform::Block::~Block()
+{
+    Empty();
+}
+
+void CTestPlatform::Block::Empty()
+{
+    for (; nLive != 0; nLive &= nLive - 1)
+        At(static_cast<size_t>(__builtin_ctzll(nLive))).~Record();
+}
+
+void CTestPlatform::CSpinLock::Wait()
+{
+    do
+        while (m_bHeld.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+    while (m_bHeld.exchange(true, std::memory_order_acquire));
+}
+
+template <class... TArgs> void CTestPlatform::Keep(EOperation eOperation, TArgs... args)
+{
+    KeepCall(eOperation, Args(Arg(args)...));
+}
+
+void CTestPlatform::KeepCall(EOperation eOperation, const std::string& strArguments)
 {
     m_Calls.push_back(std::string(Name(eOperation)) + "(" + strArguments + ")");
 }
@@ -367,6 +549,11 @@ void CTestPlatform::Keep(EOperation eOperation, const std::string& strArguments)
 DUI_PLATFORM_CONTROL CTestPlatform::BoxParent(DUI_PLATFORM_CONTROL hDialogParent) const
 {
     return m_Dialogs.count(hDialogParent) != 0 ? hDialogParent : 0;
+}
+
+void CTestPlatform::FreeBlock(Block& block)
+{
+    m_SpareSlots.push_back(std::move(block.pSlots));
 }
 
 void CTestPlatform::DropFreeBlocks()
@@ -384,9 +571,17 @@ void CTestPlatform::AddBlock()
 {
     // The block before is full now: without live controls it goes.
     if (!m_Blocks.empty() && m_Blocks.back().nLive == 0)
-        m_Blocks.back().pSlots.reset();
-    // The slots start empty; nothing else of the block needs setting.
-    m_Blocks.push_back(Block{std::unique_ptr<Slot[]>(new Slot[SLOTS_PER_BLOCK]), 0});
+        FreeBlock(m_Blocks.back());
+    // The slots are raw room; a record is made in one when its control is.
+    std::unique_ptr<SSlot[]> pSlots;
+    if (!m_SpareSlots.empty())
+    {
+        pSlots = std::move(m_SpareSlots.back());
+        m_SpareSlots.pop_back();
+    }
+    else
+        pSlots.reset(new SSlot[SLOTS_PER_BLOCK]);
+    m_Blocks.emplace_back(std::move(pSlots));
     DropFreeBlocks();
 }
 
@@ -394,7 +589,7 @@ void CTestPlatform::ShowAlert(EOperation eKind, DUI_PLATFORM_CONTROL hDialogPare
                               const char* szTitle)
 {
     TLock lock(m_Lock);
-    Note(eKind, QD_TEST_ARGS(hDialogParent, Text(szMessage), Text(szTitle)));
+    Note(eKind, hDialogParent, szMessage, szTitle);
     m_MessageBoxes.push_back({Name(eKind), BoxParent(hDialogParent), Text(szMessage), Text(szTitle)});
 }
 
@@ -402,7 +597,7 @@ bool CTestPlatform::ShowConfirm(EOperation eKind, DUI_PLATFORM_CONTROL hDialogPa
                                 const char* szTitle)
 {
     TLock lock(m_Lock);
-    Note(eKind, QD_TEST_ARGS(hDialogParent, Text(szMessage), Text(szTitle)));
+    Note(eKind, hDialogParent, szMessage, szTitle);
     m_MessageBoxes.push_back({Name(eKind), BoxParent(hDialogParent), Text(szMessage), Text(szTitle)});
     if (m_ConfirmAnswers.empty())
         return false;
@@ -418,40 +613,37 @@ DUI_PLATFORM_CONTROL CTestPlatform::CreatePlatformControl(const char* szControlT
                                                           IDUICtrlEventIF* pEventIF)
 {
     TLock lock(m_Lock);
-    Note(EOperation::CreatePlatformControl, QD_TEST_ARGS(Text(szControlType), hParent, eAlign, nX, nY, nWidth, nHeight));
+    Note(EOperation::CreatePlatformControl, szControlType, hParent, eAlign, nX, nY, nWidth, nHeight);
     const int nType = kControlTypes.Find(szControlType != nullptr ? szControlType : "");
     if (nType < 0)
         return 0;
-    DUI_PLATFORM_CONTROL h = NewHandle();
+    const DUI_PLATFORM_CONTROL h = NewHandle();
     const size_t nIndex = (h - m_hFirstSlot) / HANDLE_STEP;
     Block& block = m_Blocks[nIndex / SLOTS_PER_BLOCK];
-    ++block.nLive;
-    Record& control = block.pSlots[nIndex % SLOTS_PER_BLOCK].record.emplace();
-    control.nType = static_cast<uint8_t>(nType);
-    control.hParent = hParent;
-    control.eAlign = eAlign;
-    control.nX = nX;
-    control.nY = nY;
-    control.nWidth = nWidth;
-    control.nHeight = nHeight;
-    control.pEventIF = pEventIF;
+    const size_t nSlot = nIndex % SLOTS_PER_BLOCK;
+    new (block.pSlots[nSlot].bytes)
+        Record(static_cast<uint8_t>(nType), hParent, eAlign, nX, nY, nWidth, nHeight, pEventIF);
+    block.nLive |= uint64_t(1) << nSlot;
     return h;
 }
 
 void CTestPlatform::DestroyPlatformControl(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
     TLock lock(m_Lock);
-    Note(EOperation::DestroyPlatformControl, QD_TEST_ARGS(Text(szControlType), hControl));
-    Block* pBlock = nullptr;
-    Slot* pSlot = FindSlot(hControl, &pBlock);
-    if (pSlot == nullptr)
+    Note(EOperation::DestroyPlatformControl, szControlType, hControl);
+    Record* pControl = Find(hControl);
+    if (pControl == nullptr)
         return;
-    pSlot->record.reset();
+    const size_t nIndex = (hControl - m_hFirstSlot) / HANDLE_STEP;
+    Block& block = m_Blocks[nIndex / SLOTS_PER_BLOCK];
+    pControl->entries.Release(&m_EntryPool);
+    pControl->~Record();
+    block.nLive &= ~(uint64_t(1) << (nIndex % SLOTS_PER_BLOCK));
     // A full block without live controls goes.
-    const bool bFull = pBlock != &m_Blocks.back() || GetSlotCount() % SLOTS_PER_BLOCK == 0;
-    if (--pBlock->nLive == 0 && bFull)
+    const bool bFull = &block != &m_Blocks.back() || GetSlotCount() % SLOTS_PER_BLOCK == 0;
+    if (block.nLive == 0 && bFull)
     {
-        pBlock->pSlots.reset();
+        FreeBlock(block);
         DropFreeBlocks();
     }
 }
@@ -461,7 +653,7 @@ int CTestPlatform::ShowDialog(DUI_PLATFORM_CONTROL hDialogParent, IDUICtrlEventI
     DUI_PLATFORM_CONTROL hDialog = 0;
     {
         TLock lock(m_Lock);
-        Note(EOperation::ShowDialog, QD_TEST_ARGS(hDialogParent));
+        Note(EOperation::ShowDialog, hDialogParent);
         hDialog = NewHandle();
         Dialog& dialog = m_Dialogs[hDialog];
         dialog.hParent = hDialogParent;
@@ -484,7 +676,7 @@ int CTestPlatform::ShowDialog(DUI_PLATFORM_CONTROL hDialogParent, IDUICtrlEventI
 void CTestPlatform::SetDialogCaption(DUI_PLATFORM_CONTROL hDialog, const char* szCaption)
 {
     TLock lock(m_Lock);
-    Note(EOperation::SetDialogCaption, QD_TEST_ARGS(hDialog, Text(szCaption)));
+    Note(EOperation::SetDialogCaption, hDialog, szCaption);
     auto it = m_Dialogs.find(hDialog);
     if (it != m_Dialogs.end())
         it->second.strCaption = Text(szCaption);
@@ -493,7 +685,7 @@ void CTestPlatform::SetDialogCaption(DUI_PLATFORM_CONTROL hDialog, const char* s
 void CTestPlatform::ResizeDialog(DUI_PLATFORM_CONTROL hDialog, int nCanvasWidth, int nCanvasHeight)
 {
     TLock lock(m_Lock);
-    Note(EOperation::ResizeDialog, QD_TEST_ARGS(hDialog, nCanvasWidth, nCanvasHeight));
+    Note(EOperation::ResizeDialog, hDialog, nCanvasWidth, nCanvasHeight);
     auto it = m_Dialogs.find(hDialog);
     if (it != m_Dialogs.end())
     {
@@ -505,7 +697,7 @@ void CTestPlatform::ResizeDialog(DUI_PLATFORM_CONTROL hDialog, int nCanvasWidth,
 void CTestPlatform::EndDialog(DUI_PLATFORM_CONTROL hDialog, int nResult)
 {
     TLock lock(m_Lock);
-    Note(EOperation::EndDialog, QD_TEST_ARGS(hDialog, nResult));
+    Note(EOperation::EndDialog, hDialog, nResult);
     auto it = m_Dialogs.find(hDialog);
     if (it == m_Dialogs.end() || it->second.bEnded)
         return;
@@ -517,7 +709,7 @@ void CTestPlatform::EndDialog(DUI_PLATFORM_CONTROL hDialog, int nResult)
 void CTestPlatform::LockDialog(DUI_PLATFORM_CONTROL hDialog)
 {
     TLock lock(m_Lock);
-    Note(EOperation::LockDialog, QD_TEST_ARGS(hDialog));
+    Note(EOperation::LockDialog, hDialog);
     auto it = m_Dialogs.find(hDialog);
     if (it != m_Dialogs.end())
         it->second.bLocked = true;
@@ -526,7 +718,7 @@ void CTestPlatform::LockDialog(DUI_PLATFORM_CONTROL hDialog)
 void CTestPlatform::UnlockDialog(DUI_PLATFORM_CONTROL hDialog)
 {
     TLock lock(m_Lock);
-    Note(EOperation::UnlockDialog, QD_TEST_ARGS(hDialog));
+    Note(EOperation::UnlockDialog, hDialog);
     auto it = m_Dialogs.find(hDialog);
     if (it != m_Dialogs.end())
         it->second.bLocked = false;
@@ -535,12 +727,13 @@ void CTestPlatform::UnlockDialog(DUI_PLATFORM_CONTROL hDialog)
 void CTestPlatform::MoveControl(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nX, int nY, int nWidth,
                                 int nHeight)
 {
-    Change(EOperation::MoveControl, QD_TEST_ARGS(Text(szControlType), hControl, nX, nY, nWidth, nHeight), hControl, [&](Record& c) {
-        c.nX = nX;
-        c.nY = nY;
-        c.nWidth = nWidth;
-        c.nHeight = nHeight;
-    });
+    Change(EOperation::MoveControl, QD_TEST_ARGS(szControlType, hControl, nX, nY, nWidth, nHeight), hControl,
+           [&](Record& c) {
+               c.nX = nX;
+               c.nY = nY;
+               c.nWidth = nWidth;
+               c.nHeight = nHeight;
+           });
 }
 
 // ---- texts, images and values ----
@@ -548,24 +741,24 @@ void CTestPlatform::MoveControl(const char* szControlType, DUI_PLATFORM_CONTROL 
 void CTestPlatform::SetCaption(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szCaption,
                                const char* szShortcut, int nRow, int nColumn)
 {
-    Change(EOperation::SetCaption, QD_TEST_ARGS(Text(szControlType), hControl, Text(szCaption), Text(szShortcut), nRow, nColumn),
+    Change(EOperation::SetCaption, QD_TEST_ARGS(szControlType, hControl, szCaption, szShortcut, nRow, nColumn),
            hControl, [&](Record& c) {
                c.strCaption.Assign(szCaption);
-               c.strShortcut.Assign(szShortcut);
+               c.SetRareText(&Record::Extra::strShortcut, szShortcut);
            });
 }
 
 void CTestPlatform::SetPrefix(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szPrefix, int nRow,
                               int nColumn)
 {
-    Change(EOperation::SetPrefix, QD_TEST_ARGS(Text(szControlType), hControl, Text(szPrefix), nRow, nColumn), hControl,
-           [&](Record& c) { c.strPrefix.Assign(szPrefix); });
+    Change(EOperation::SetPrefix, QD_TEST_ARGS(szControlType, hControl, szPrefix, nRow, nColumn), hControl,
+           [&](Record& c) { c.SetRareText(&Record::Extra::strPrefix, szPrefix); });
 }
 
 void CTestPlatform::SetSuffix(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szSuffix, int nRow,
                               int nColumn)
 {
-    Change(EOperation::SetSuffix, QD_TEST_ARGS(Text(szControlType), hControl, Text(szSuffix), nRow, nColumn), hControl,
+    Change(EOperation::SetSuffix, QD_TEST_ARGS(szControlType, hControl, szSuffix, nRow, nColumn), hControl,
            [&](Record& c) { c.strSuffix.Assign(szSuffix); });
 }
 
@@ -573,7 +766,7 @@ void CTestPlatform::SetImage(const char* szControlType, DUI_PLATFORM_CONTROL hCo
                              int nColumn)
 {
     TLock lock(m_Lock);
-    Note(EOperation::SetImage, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
+    Note(EOperation::SetImage, szControlType, hControl, nRow, nColumn);
     Record* pControl = Find(hControl);
     if (pControl == nullptr || pImageData == nullptr)
         return;
@@ -603,15 +796,15 @@ void CTestPlatform::SetImage(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 
 void CTestPlatform::SetSystemImage(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int eSystemImageType)
 {
-    Change(EOperation::SetSystemImage, QD_TEST_ARGS(Text(szControlType), hControl, eSystemImageType), hControl,
-           [&](Record& c) { c.nSystemImage = eSystemImageType; });
+    Change(EOperation::SetSystemImage, QD_TEST_ARGS(szControlType, hControl, eSystemImageType), hControl,
+           [&](Record& c) { c.GetExtra().nSystemImage = eSystemImageType; });
 }
 
 void CTestPlatform::SetAnimation(const char* szControlType, DUI_PLATFORM_CONTROL hControl, IQDStream*, int nRow,
                                  int nColumn)
 {
     TLock lock(m_Lock);
-    Note(EOperation::SetAnimation, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
+    Note(EOperation::SetAnimation, szControlType, hControl, nRow, nColumn);
 }
 
 void CTestPlatform::SetValueString(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szValue,
@@ -619,7 +812,8 @@ void CTestPlatform::SetValueString(const char* szControlType, DUI_PLATFORM_CONTR
 {
     TLock lock(m_Lock);
     Record* pControl = Find(hControl);
-    Note(EOperation::SetValueString, QD_TEST_ARGS(Text(szControlType), hControl, Shown(pControl, szValue), nRow, nColumn));
+    Note(EOperation::SetValueString, szControlType, hControl,
+         SValueArg{szValue, pControl != nullptr && pControl->nType == kPasswordType}, nRow, nColumn);
     if (pControl == nullptr)
         return;
     pControl->strValue.Assign(szValue);
@@ -637,7 +831,7 @@ void CTestPlatform::GetValueString(const char* szControlType, DUI_PLATFORM_CONTR
                                    int nRow, int nColumn)
 {
     TLock lock(m_Lock);
-    Note(EOperation::GetValueString, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
+    Note(EOperation::GetValueString, szControlType, hControl, nRow, nColumn);
     Record* pControl = Find(hControl);
     if (pControl == nullptr || pValue == nullptr)
         return;
@@ -659,13 +853,13 @@ void CTestPlatform::GetValueString(const char* szControlType, DUI_PLATFORM_CONTR
 void CTestPlatform::SetValueLong(const char* szControlType, DUI_PLATFORM_CONTROL hControl, long lValue, int nRow,
                                  int nColumn)
 {
-    Change(EOperation::SetValueLong, QD_TEST_ARGS(Text(szControlType), hControl, lValue, nRow, nColumn), hControl,
+    Change(EOperation::SetValueLong, QD_TEST_ARGS(szControlType, hControl, lValue, nRow, nColumn), hControl,
            [&](Record& c) { c.lValue = lValue; });
 }
 
 long CTestPlatform::GetValueLong(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
-    return Query(EOperation::GetValueLong, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, -1L,
+    return Query(EOperation::GetValueLong, QD_TEST_ARGS(szControlType, hControl, nRow, nColumn), hControl, -1L,
                  [](Record& c) { return c.lValue; });
 }
 
@@ -673,7 +867,7 @@ void CTestPlatform::SetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL 
                                 int nColumn)
 {
     TLock lock(m_Lock);
-    Note(EOperation::SetDateTime, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
+    Note(EOperation::SetDateTime, szControlType, hControl, nRow, nColumn);
     Record* pControl = Find(hControl);
     if (pControl == nullptr || pValue == nullptr)
         return;
@@ -689,7 +883,7 @@ void CTestPlatform::GetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL 
                                 int nColumn)
 {
     TLock lock(m_Lock);
-    Note(EOperation::GetDateTime, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
+    Note(EOperation::GetDateTime, szControlType, hControl, nRow, nColumn);
     Record* pControl = Find(hControl);
     if (pControl != nullptr && pValue != nullptr && pControl->pExtra != nullptr && pControl->pExtra->bHasDateTime)
         *pValue = pControl->pExtra->dateTime;
@@ -698,14 +892,15 @@ void CTestPlatform::GetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL 
 void CTestPlatform::SetState(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nState, int nRow,
                              int nColumn)
 {
-    Change(EOperation::SetState, QD_TEST_ARGS(Text(szControlType), hControl, nState, nRow, nColumn), hControl, [&](Record& c) {
-        c.nState = (nState == DUI_CHECK_OFF || nState == DUI_CHECK_ON) ? nState : DUI_CHECK_MIXED;
-    });
+    Change(EOperation::SetState, QD_TEST_ARGS(szControlType, hControl, nState, nRow, nColumn), hControl,
+           [&](Record& c) {
+               c.nState = (nState == DUI_CHECK_OFF || nState == DUI_CHECK_ON) ? nState : DUI_CHECK_MIXED;
+           });
 }
 
 int CTestPlatform::GetState(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
-    return Query(EOperation::GetState, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, -1,
+    return Query(EOperation::GetState, QD_TEST_ARGS(szControlType, hControl, nRow, nColumn), hControl, -1,
                  [](Record& c) { return c.nState; });
 }
 
@@ -714,33 +909,33 @@ int CTestPlatform::GetState(const char* szControlType, DUI_PLATFORM_CONTROL hCon
 void CTestPlatform::SetEnabled(const char* szControlType, DUI_PLATFORM_CONTROL hControl, bool bValue, int nRow,
                                int nColumn)
 {
-    Change(EOperation::SetEnabled, QD_TEST_ARGS(Text(szControlType), hControl, bValue, nRow, nColumn), hControl,
+    Change(EOperation::SetEnabled, QD_TEST_ARGS(szControlType, hControl, bValue, nRow, nColumn), hControl,
            [&](Record& c) { c.bEnabled = bValue; });
 }
 
 bool CTestPlatform::IsEnabled(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
-    return Query(EOperation::IsEnabled, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, false,
+    return Query(EOperation::IsEnabled, QD_TEST_ARGS(szControlType, hControl, nRow, nColumn), hControl, false,
                  [](Record& c) { return c.bEnabled; });
 }
 
 void CTestPlatform::SetVisible(const char* szControlType, DUI_PLATFORM_CONTROL hControl, bool bValue, int nRow,
                                int nColumn)
 {
-    Change(EOperation::SetVisible, QD_TEST_ARGS(Text(szControlType), hControl, bValue, nRow, nColumn), hControl,
+    Change(EOperation::SetVisible, QD_TEST_ARGS(szControlType, hControl, bValue, nRow, nColumn), hControl,
            [&](Record& c) { c.bVisible = bValue; });
 }
 
 bool CTestPlatform::IsVisible(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
-    return Query(EOperation::IsVisible, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, false,
+    return Query(EOperation::IsVisible, QD_TEST_ARGS(szControlType, hControl, nRow, nColumn), hControl, false,
                  [](Record& c) { return c.bVisible; });
 }
 
 bool CTestPlatform::SetFocus(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
     TLock lock(m_Lock);
-    Note(EOperation::SetFocus, QD_TEST_ARGS(Text(szControlType), hControl));
+    Note(EOperation::SetFocus, szControlType, hControl);
     if (Find(hControl) == nullptr)
         return false;
     ForEachControl([&](DUI_PLATFORM_CONTROL h, Record& control) { control.bFocus = h == hControl; });
@@ -749,13 +944,14 @@ bool CTestPlatform::SetFocus(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 
 bool CTestPlatform::IsFocus(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    return Query(EOperation::IsFocus, QD_TEST_ARGS(Text(szControlType), hControl), hControl, false, [](Record& c) { return c.bFocus; });
+    return Query(EOperation::IsFocus, QD_TEST_ARGS(szControlType, hControl), hControl, false,
+                 [](Record& c) { return c.bFocus; });
 }
 
 void CTestPlatform::ClearEnumList(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
-    Change(EOperation::ClearEnumList, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn), hControl, [&](Record& c) {
-        c.entries.clear();
+    Change(EOperation::ClearEnumList, QD_TEST_ARGS(szControlType, hControl, nRow, nColumn), hControl, [&](Record& c) {
+        c.entries.Clear();
         c.nSelected = -1;
     });
 }
@@ -763,16 +959,18 @@ void CTestPlatform::ClearEnumList(const char* szControlType, DUI_PLATFORM_CONTRO
 void CTestPlatform::SetRange(const char* szControlType, DUI_PLATFORM_CONTROL hControl, long lMin, long lMax, int nRow,
                              int nColumn)
 {
-    Change(EOperation::SetRange, QD_TEST_ARGS(Text(szControlType), hControl, lMin, lMax, nRow, nColumn), hControl, [&](Record& c) {
-        c.lMin = lMin;
-        c.lMax = lMax;
-    });
+    Change(EOperation::SetRange, QD_TEST_ARGS(szControlType, hControl, lMin, lMax, nRow, nColumn), hControl,
+           [&](Record& c) {
+               Record::Extra& extra = c.GetExtra();
+               extra.lMin = lMin;
+               extra.lMax = lMax;
+           });
 }
 
 void CTestPlatform::SetDropDownHeight(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nItemCount,
                                       int nRow, int nColumn)
 {
-    Change(EOperation::SetDropDownHeight, QD_TEST_ARGS(Text(szControlType), hControl, nItemCount, nRow, nColumn), hControl,
+    Change(EOperation::SetDropDownHeight, QD_TEST_ARGS(szControlType, hControl, nItemCount, nRow, nColumn), hControl,
            [&](Record& c) { c.nDropDownHeight = nItemCount; });
 }
 
@@ -780,7 +978,7 @@ void CTestPlatform::GetClientSize(const char* szControlType, DUI_PLATFORM_CONTRO
                                   int nRow, int nColumn)
 {
     TLock lock(m_Lock);
-    Note(EOperation::GetClientSize, QD_TEST_ARGS(Text(szControlType), hControl, nRow, nColumn));
+    Note(EOperation::GetClientSize, szControlType, hControl, nRow, nColumn);
     if (pnWidth != nullptr)
         *pnWidth = 600;
     if (pnHeight != nullptr)
@@ -805,7 +1003,7 @@ int CTestPlatform::Show3StateConfirmMessageBox(DUI_PLATFORM_CONTROL hDialogParen
                                                const char* szTitle)
 {
     TLock lock(m_Lock);
-    Note(EOperation::Show3StateConfirmMessageBox, QD_TEST_ARGS(hDialogParent, Text(szMessage), Text(szTitle)));
+    Note(EOperation::Show3StateConfirmMessageBox, hDialogParent, szMessage, szTitle);
     m_MessageBoxes.push_back({Name(EOperation::Show3StateConfirmMessageBox), BoxParent(hDialogParent), Text(szMessage), Text(szTitle)});
     if (m_3StateAnswers.empty())
         return -1;
@@ -828,7 +1026,7 @@ bool CTestPlatform::ShowInformationConfirmMessageBox(DUI_PLATFORM_CONTROL hDialo
         if (m_Dialogs.count(hDialogParent) == 0)
         {
             // Only over a known dialog: nothing is shown and no answer is used.
-            Note(EOperation::ShowInformationConfirmMessageBox, QD_TEST_ARGS(hDialogParent, Text(szMessage), Text(szTitle)));
+            Note(EOperation::ShowInformationConfirmMessageBox, hDialogParent, szMessage, szTitle);
             return false;
         }
     }
@@ -858,7 +1056,7 @@ void CTestPlatform::ShowWarningMessageBox(DUI_PLATFORM_CONTROL hDialogParent, co
 int CTestPlatform::CompareFilePath(const char* szFilePath1, const char* szFilePath2)
 {
     TLock lock(m_Lock);
-    Note(EOperation::CompareFilePath, QD_TEST_ARGS(Text(szFilePath1), Text(szFilePath2)));
+    Note(EOperation::CompareFilePath, szFilePath1, szFilePath2);
     return std::strcmp(szFilePath1 == nullptr ? "" : szFilePath1, szFilePath2 == nullptr ? "" : szFilePath2);
 }
 
@@ -866,7 +1064,7 @@ CQDString CTestPlatform::ShowOpenFolderDialog(DUI_PLATFORM_CONTROL hDialogParent
                                               const char* szDefPath)
 {
     TLock lock(m_Lock);
-    Note(EOperation::ShowOpenFolderDialog, QD_TEST_ARGS(hDialogParent, Text(szTitle), Text(szDefPath)));
+    Note(EOperation::ShowOpenFolderDialog, hDialogParent, szTitle, szDefPath);
     if (m_ChooserAnswers.empty())
         return CQDString();
     std::string strPath = m_ChooserAnswers.front();
@@ -881,7 +1079,7 @@ CQDString CTestPlatform::ShowSaveOpenFileDialog(DUI_PLATFORM_CONTROL hDialogPare
     std::string strTypes;
     for (const DUI_FILE_TYPE& type : types)
         strTypes += std::string(strTypes.empty() ? "" : "|") + type.first.GetBuffer() + ":" + type.second.GetBuffer();
-    Note(EOperation::ShowSaveOpenFileDialog, QD_TEST_ARGS(hDialogParent, Text(szTitle), Text(szDefPath), strTypes, bOpen));
+    Note(EOperation::ShowSaveOpenFileDialog, hDialogParent, szTitle, szDefPath, strTypes, bOpen);
     if (m_ChooserAnswers.empty())
         return CQDString();
     std::string strPath = m_ChooserAnswers.front();
@@ -894,14 +1092,14 @@ CQDString CTestPlatform::ShowSaveOpenFileDialog(DUI_PLATFORM_CONTROL hDialogPare
 void CTestPlatform::AddColumn(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szCaption,
                               int nWidth)
 {
-    Change(EOperation::AddColumn, QD_TEST_ARGS(Text(szControlType), hControl, Text(szCaption), nWidth), hControl,
+    Change(EOperation::AddColumn, QD_TEST_ARGS(szControlType, hControl, szCaption, nWidth), hControl,
            [&](Record& c) { c.GetExtra().columns.emplace_back(Text(szCaption), nWidth); });
 }
 
 void CTestPlatform::Sort(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nColumn, int eOrder)
 {
     TLock lock(m_Lock);
-    Note(EOperation::Sort, QD_TEST_ARGS(Text(szControlType), hControl, nColumn, eOrder));
+    Note(EOperation::Sort, szControlType, hControl, nColumn, eOrder);
     Record* pControl = Find(hControl);
     if (pControl == nullptr || eOrder == 0)
         return;
@@ -915,23 +1113,23 @@ void CTestPlatform::InsertString(const char* szControlType, DUI_PLATFORM_CONTROL
                                  const char* szValue)
 {
     TLock lock(m_Lock);
-    Note(EOperation::InsertString, QD_TEST_ARGS(Text(szControlType), hControl, nIndex, Text(szValue)));
+    Note(EOperation::InsertString, szControlType, hControl, nIndex, szValue);
     Record* pControl = Find(hControl);
     if (pControl == nullptr)
         return;
     const int nCount = static_cast<int>(pControl->entries.size());
     const int nAt = nIndex < 0 ? 0 : std::min(nIndex, nCount);
-    pControl->entries.emplace(pControl->entries.begin() + nAt, szValue);
+    pControl->entries.Insert(m_EntryPool, static_cast<size_t>(nAt), szValue);
 }
 
 void CTestPlatform::RemoveAt(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex)
 {
     TLock lock(m_Lock);
-    Note(EOperation::RemoveAt, QD_TEST_ARGS(Text(szControlType), hControl, nIndex));
+    Note(EOperation::RemoveAt, szControlType, hControl, nIndex);
     Record* pControl = Find(hControl);
     if (pControl == nullptr || nIndex < 0 || nIndex >= static_cast<int>(pControl->entries.size()))
         return;
-    pControl->entries.erase(pControl->entries.begin() + nIndex);
+    pControl->entries.Erase(static_cast<size_t>(nIndex));
     if (pControl->nSelected == nIndex)
         pControl->nSelected = -1;
     else if (pControl->nSelected > nIndex)
@@ -940,19 +1138,14 @@ void CTestPlatform::RemoveAt(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 
 void CTestPlatform::AddItemString(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szValue)
 {
-    Change(EOperation::AddItemString, QD_TEST_ARGS(Text(szControlType), hControl, Text(szValue)), hControl,
-           [&](Record& c) {
-               // Room for a typical list at once, not grown one entry at a time.
-               if (c.entries.capacity() == 0)
-                   c.entries.reserve(ENTRY_ROOM);
-               c.entries.emplace_back(szValue);
-           });
+    Change(EOperation::AddItemString, QD_TEST_ARGS(szControlType, hControl, szValue), hControl,
+           [&](Record& c) { c.entries.PushBack(m_EntryPool, szValue); });
 }
 
 void CTestPlatform::RemoveAll(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    Change(EOperation::RemoveAll, QD_TEST_ARGS(Text(szControlType), hControl), hControl, [&](Record& c) {
-        c.entries.clear();
+    Change(EOperation::RemoveAll, QD_TEST_ARGS(szControlType, hControl), hControl, [&](Record& c) {
+        c.entries.Clear();
         if (c.pExtra != nullptr)
             c.pExtra->cells.clear();
         c.nSelected = -1;
@@ -961,14 +1154,14 @@ void CTestPlatform::RemoveAll(const char* szControlType, DUI_PLATFORM_CONTROL hC
 
 int CTestPlatform::GetCount(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    return Query(EOperation::GetCount, QD_TEST_ARGS(Text(szControlType), hControl), hControl, 0,
+    return Query(EOperation::GetCount, QD_TEST_ARGS(szControlType, hControl), hControl, 0,
                  [](Record& c) { return static_cast<int>(c.entries.size()); });
 }
 
 void CTestPlatform::SelectItem(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex)
 {
     TLock lock(m_Lock);
-    Note(EOperation::SelectItem, QD_TEST_ARGS(Text(szControlType), hControl, nIndex));
+    Note(EOperation::SelectItem, szControlType, hControl, nIndex);
     Record* pControl = Find(hControl);
     if (pControl == nullptr)
         return;
@@ -978,7 +1171,7 @@ void CTestPlatform::SelectItem(const char* szControlType, DUI_PLATFORM_CONTROL h
 void CTestPlatform::UpSelected(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
     TLock lock(m_Lock);
-    Note(EOperation::UpSelected, QD_TEST_ARGS(Text(szControlType), hControl));
+    Note(EOperation::UpSelected, szControlType, hControl);
     Record* pControl = Find(hControl);
     if (pControl == nullptr || pControl->nSelected <= 0)
         return;
@@ -990,7 +1183,7 @@ void CTestPlatform::UpSelected(const char* szControlType, DUI_PLATFORM_CONTROL h
 void CTestPlatform::DownSelected(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
     TLock lock(m_Lock);
-    Note(EOperation::DownSelected, QD_TEST_ARGS(Text(szControlType), hControl));
+    Note(EOperation::DownSelected, szControlType, hControl);
     Record* pControl = Find(hControl);
     if (pControl == nullptr || pControl->nSelected < 0 ||
         pControl->nSelected + 1 >= static_cast<int>(pControl->entries.size()))
@@ -1002,13 +1195,14 @@ void CTestPlatform::DownSelected(const char* szControlType, DUI_PLATFORM_CONTROL
 
 void CTestPlatform::ClearSelected(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    Change(EOperation::ClearSelected, QD_TEST_ARGS(Text(szControlType), hControl), hControl, [&](Record& c) { c.nSelected = -1; });
+    Change(EOperation::ClearSelected, QD_TEST_ARGS(szControlType, hControl), hControl,
+           [&](Record& c) { c.nSelected = -1; });
 }
 
 int CTestPlatform::GetSelectedIndex(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex)
 {
     TLock lock(m_Lock);
-    Note(EOperation::GetSelectedIndex, QD_TEST_ARGS(Text(szControlType), hControl, nIndex));
+    Note(EOperation::GetSelectedIndex, szControlType, hControl, nIndex);
     Record* pControl = Find(hControl);
     // One entry at most is selected.
     if (pControl == nullptr || nIndex != 0)
@@ -1018,7 +1212,7 @@ int CTestPlatform::GetSelectedIndex(const char* szControlType, DUI_PLATFORM_CONT
 
 int CTestPlatform::GetSelectedCount(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
-    return Query(EOperation::GetSelectedCount, QD_TEST_ARGS(Text(szControlType), hControl), hControl, -1,
+    return Query(EOperation::GetSelectedCount, QD_TEST_ARGS(szControlType, hControl), hControl, -1,
                  [](Record& c) { return c.nSelected >= 0 ? 1 : 0; });
 }
 
@@ -1030,7 +1224,7 @@ void CTestPlatform::PostControlEvent(const char* szControlType, DUI_PLATFORM_CON
     IDUICtrlEventIF* pEventIF = nullptr;
     {
         TLock lock(m_Lock);
-        Note(EOperation::PostControlEvent, QD_TEST_ARGS(Text(szControlType), hControl, nEventId));
+        Note(EOperation::PostControlEvent, szControlType, hControl, nEventId);
         Record* pControl = Find(hControl);
         if (pControl == nullptr)
             return;
@@ -1044,5 +1238,5 @@ void CTestPlatform::PostControlEvent(const char* szControlType, DUI_PLATFORM_CON
 void CTestPlatform::DUIEventCallback(DUI_PLATFORM_CONTROL hControl, const char* szEventName, void*)
 {
     TLock lock(m_Lock);
-    Note(EOperation::DUIEventCallback, QD_TEST_ARGS(hControl, Text(szEventName)));
+    Note(EOperation::DUIEventCallback, hControl, szEventName);
 }

@@ -15,11 +15,13 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <new>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "DUIPlatformIF.h"
@@ -38,6 +40,14 @@
     X(ShowSaveOpenFileDialog) X(AddColumn) X(Sort) X(InsertString) X(RemoveAt) X(AddItemString) X(RemoveAll) \
     X(GetCount) X(SelectItem) X(UpSelected) X(DownSelected) X(ClearSelected) X(GetSelectedIndex) \
     X(GetSelectedCount) X(PostControlEvent) X(DUIEventCallback)
+
+// What a call does only now and then (recording it, waiting for the lock) is called aside and
+// keeps the caller's registers, so a call that is only counted saves and restores none of them.
+#if defined(__clang__) && defined(__x86_64__)
+#define QD_TEST_PLATFORM_ASIDE [[gnu::noinline, gnu::cold]] __attribute__((preserve_most))
+#else
+#define QD_TEST_PLATFORM_ASIDE [[gnu::noinline, gnu::cold]]
+#endif
 
 class CTestPlatform : public IDUIPlatformIF
 {
@@ -228,14 +238,16 @@ private:
     public:
         void lock()
         {
-            while (m_bHeld.exchange(true, std::memory_order_acquire))
-                while (m_bHeld.load(std::memory_order_relaxed))
-                    std::this_thread::yield();
+            if (m_bHeld.exchange(true, std::memory_order_acquire))
+                Wait();
         }
         bool try_lock() { return !m_bHeld.exchange(true, std::memory_order_acquire); }
         void unlock() { m_bHeld.store(false, std::memory_order_release); }
 
     private:
+        // Gives way until the lock is free and takes it.
+        QD_TEST_PLATFORM_ASIDE void Wait();
+
         std::atomic<bool> m_bHeld{false};
     };
     using TLock = std::lock_guard<CSpinLock>;
@@ -282,6 +294,9 @@ private:
         std::string Str() const { return std::string(View()); }
 
     private:
+        // Assign for a text kept apart, before or after.
+        [[gnu::noinline]] void AssignApart(const char* szText, size_t nLength);
+
         static constexpr size_t INLINE_CAPACITY = 15;
         static constexpr size_t TAG = 15;
         static constexpr unsigned char HEAP_TAG = 0x80;
@@ -312,99 +327,202 @@ private:
         alignas(char*) char m_Bytes[16];
     };
 
+    // The entries of a list in one block: their count and room, then the texts. Blocks with room
+    // for ENTRY_ROOM entries come from and go back to a CEntryPool, larger ones from the heap.
+    struct SEntryBlock
+    {
+        uint32_t nCount;
+        uint32_t nRoom;
+        CText* Texts() { return std::launder(reinterpret_cast<CText*>(this + 1)); }
+    };
+    // The room a list's entries get at once.
+    static constexpr uint32_t ENTRY_ROOM = 8;
+    // The free entry blocks of the usual room, so filling and dropping lists takes no heap block.
+    class CEntryPool
+    {
+    public:
+        CEntryPool() = default;
+        CEntryPool(const CEntryPool&) = delete;
+        CEntryPool& operator=(const CEntryPool&) = delete;
+        ~CEntryPool();
+        // An empty block with room for nRoom entries.
+        SEntryBlock* Take(uint32_t nRoom);
+        // Returns an empty block.
+        void Give(SEntryBlock* pBlock);
+
+    private:
+        std::vector<SEntryBlock*> m_Free;
+    };
+    static_assert(sizeof(SEntryBlock) % alignof(CText) == 0, "the texts follow the block's head");
+    // A list's entries, as a vector of CText would hold them, in a block from the pool.
+    class CEntryList
+    {
+    public:
+        CEntryList() = default;
+        CEntryList(const CEntryList&) = delete;
+        CEntryList& operator=(const CEntryList&) = delete;
+        // Only a list the platform has not released gives its block to the heap.
+        ~CEntryList() { Release(nullptr); }
+
+        size_t size() const { return m_pBlock == nullptr ? 0 : m_pBlock->nCount; }
+        CText* begin() { return m_pBlock == nullptr ? nullptr : m_pBlock->Texts(); }
+        CText* end() { return begin() + size(); }
+        const CText* begin() const { return const_cast<CEntryList*>(this)->begin(); }
+        const CText* end() const { return begin() + size(); }
+        CText& operator[](size_t i) { return begin()[i]; }
+        // A new last entry.
+        void PushBack(CEntryPool& pool, const char* szText)
+        {
+            if (m_pBlock == nullptr || m_pBlock->nCount == m_pBlock->nRoom)
+                Grow(pool);
+            new (m_pBlock->Texts() + m_pBlock->nCount) CText(szText);
+            ++m_pBlock->nCount;
+        }
+        // A new entry at nAt (at most size()).
+        void Insert(CEntryPool& pool, size_t nAt, const char* szText);
+        void Erase(size_t nAt);
+        // No entries; the room stays.
+        void Clear()
+        {
+            if (size() != 0)
+                DropTexts();
+        }
+        // No entries and no block (a pooled block goes back to pPool when it is given).
+        void Release(CEntryPool* pPool)
+        {
+            if (m_pBlock != nullptr)
+                ReleaseBlock(pPool);
+        }
+
+    private:
+        // Moves the entries to a block with more room.
+        void Grow(CEntryPool& pool);
+        void DropTexts();
+        void ReleaseBlock(CEntryPool* pPool);
+
+        SEntryBlock* m_pBlock = nullptr;
+    };
+
     // What the platform keeps of a control (GetControl hands out the whole Control): what most
     // controls have or the dialogs set on every control in place, the rest made on first use.
-    struct Record
+    struct alignas(64) Record
     {
         // A control's values that only some controls ever get.
         struct Extra
         {
+            std::string strShortcut, strPrefix;
+            long lMin = 0, lMax = 0;
+            int nSystemImage = -1;
             std::string strImage;
             CQDDateTime dateTime;
             bool bHasDateTime = false;
             std::map<std::pair<int, int>, std::string> cells;
             std::vector<std::pair<std::string, int>> columns;
+
+            ~Extra();
         };
 
-        DUI_PLATFORM_CONTROL hParent = 0;
-        IDUICtrlEventIF* pEventIF = nullptr;
-        long lValue = 0;
-        long lMin = 0, lMax = 0;
-        int eAlign = 0;
-        int nX = 0, nY = 0, nWidth = 0, nHeight = 0;
-        int nState = 0;
-        int nDropDownHeight = 0;
-        int nSystemImage = -1;
-        // The selected entry (a list selects one at most); -1: none.
-        int nSelected = -1;
         // The type's place in the platform's table of control type names.
         uint8_t nType = 0;
         bool bEnabled = true;
         bool bVisible = true;
         bool bFocus = false;
-        CText strCaption, strShortcut, strPrefix, strSuffix, strValue;
-        std::vector<CText> entries;
+        int nState = 0;
+        DUI_PLATFORM_CONTROL hParent = 0;
+        IDUICtrlEventIF* pEventIF = nullptr;
+        int nX = 0, nY = 0, nWidth = 0, nHeight = 0;
+        int eAlign = 0;
+        // The selected entry (a list selects one at most); -1: none.
+        int nSelected = -1;
+        long lValue = 0;
+        int nDropDownHeight = 0;
+        CText strCaption, strSuffix, strValue;
+        CEntryList entries;
         std::unique_ptr<Extra> pExtra;
 
-        Record();
+        Record(uint8_t nTypeOf, DUI_PLATFORM_CONTROL hParentOf, int eAlignOf, int nXOf, int nYOf, int nWidthOf,
+               int nHeightOf, IDUICtrlEventIF* pEventIFOf);
+        // Made in place where a control is destroyed: for most controls it only finds that none of
+        // its parts is apart.
+        [[gnu::always_inline]] ~Record() = default;
         Extra& GetExtra()
         {
             if (pExtra == nullptr)
                 pExtra = std::make_unique<Extra>();
             return *pExtra;
         }
+        // Sets a text kept apart; an empty one is made only where one was set before.
+        void SetRareText(std::string Extra::*pText, const char* szText);
         // The whole record as a test reads it.
         void CopyTo(Control& out) const;
     };
-    // The control of one handle, from its creation to its destruction.
-    struct Slot
+    // The room of one record that a control's creation fills and its destruction empties.
+    struct alignas(Record) SSlot
     {
-        std::optional<Record> record;
-    };
-    // The slots of SLOTS_PER_BLOCK handles in a row; freed (null) once every handle of it is given
-    // out and none of them is a live control.
-    struct Block
-    {
-        std::unique_ptr<Slot[]> pSlots;
-        size_t nLive = 0;
+        unsigned char bytes[sizeof(Record)];
     };
     static constexpr size_t SLOTS_PER_BLOCK = 64;
-    // The room a list's entries get at once.
-    static constexpr size_t ENTRY_ROOM = 8;
+    // The slots of SLOTS_PER_BLOCK handles in a row and which of them hold a live control (bit i:
+    // slot i); its room goes back to the spare ones once every handle of it is given out and none
+    // of them is a live control.
+    struct Block
+    {
+        std::unique_ptr<SSlot[]> pSlots;
+        uint64_t nLive = 0;
 
-    // Counts the call and, when recording, keeps "Operation(arguments)" with the arguments that
-    // fnArgs formats (nothing is formatted while calls are only counted). Called with the lock held.
-    template <class TArgs>
-    void Note(EOperation eOperation, const TArgs& fnArgs)
+        Block() = default;
+        explicit Block(std::unique_ptr<SSlot[]> pRoom) : pSlots(std::move(pRoom)) {}
+        Block(Block&& other) noexcept : pSlots(std::move(other.pSlots)), nLive(std::exchange(other.nLive, 0)) {}
+        Block& operator=(Block&& other) noexcept;
+        ~Block();
+        Record& At(size_t nSlot) { return *std::launder(reinterpret_cast<Record*>(pSlots[nSlot].bytes)); }
+        bool IsLive(size_t nSlot) const { return (nLive >> nSlot & 1) != 0; }
+        // Destroys the live controls' records.
+        void Empty();
+    };
+    static_assert(SLOTS_PER_BLOCK <= 64, "a block's live controls fit in one mask");
+
+    // Counts the call and, when recording, keeps "Operation(arguments)" (nothing is formatted while
+    // calls are only counted). Called with the lock held.
+    template <class... TArgs>
+    void Note(EOperation eOperation, const TArgs&... args)
     {
         ++m_Counts[static_cast<int>(eOperation)];
         if (m_bRecord)
-            Keep(eOperation, fnArgs());
+            Keep(eOperation, args...);
     }
-    void Keep(EOperation eOperation, const std::string& strArguments);
+    // Note with the arguments in a tuple.
+    template <class TArgs>
+    void NoteArgs(EOperation eOperation, const TArgs& args)
+    {
+        std::apply([&](const auto&... arg) { Note(eOperation, arg...); }, args);
+    }
+    // Keeps the call with its arguments in their stream form (a null text as the empty one).
+    template <class... TArgs> QD_TEST_PLATFORM_ASIDE void Keep(EOperation eOperation, TArgs... args);
+    void KeepCall(EOperation eOperation, const std::string& strArguments);
     // The control of a handle, or null. Called with the lock held.
-    Record* Find(DUI_PLATFORM_CONTROL hControl);
+    Record* Find(DUI_PLATFORM_CONTROL hControl)
+    {
+        // Below the first slot's handle the offset wraps round to beyond every slot.
+        const DUI_PLATFORM_CONTROL nOffset = hControl - m_hFirstSlot;
+        if (nOffset % HANDLE_STEP != 0 || nOffset >= m_hNext - m_hFirstSlot)
+            return nullptr;
+        const size_t nIndex = nOffset / HANDLE_STEP;
+        Block& block = m_Blocks[nIndex / SLOTS_PER_BLOCK];
+        return block.IsLive(nIndex % SLOTS_PER_BLOCK) ? &block.At(nIndex % SLOTS_PER_BLOCK) : nullptr;
+    }
     // The number of slots of the handles given out.
     size_t GetSlotCount() const { return (m_hNext - m_hFirstSlot) / HANDLE_STEP; }
-    // The slot of a live control's handle, or null; with its block when pBlock is given.
-    Slot* FindSlot(DUI_PLATFORM_CONTROL hControl, Block** pBlock = nullptr);
     // fn(handle, control) for every live control, in the order they were made.
     template <class TFn>
     void ForEachControl(TFn fn)
     {
-        const size_t nSlots = GetSlotCount();
-        for (size_t i = 0; i < nSlots; ++i)
-        {
-            const Block& block = m_Blocks[i / SLOTS_PER_BLOCK];
-            if (block.pSlots == nullptr)
+        for (size_t b = 0; b < m_Blocks.size(); ++b)
+            for (uint64_t nLive = m_Blocks[b].nLive; nLive != 0; nLive &= nLive - 1)
             {
-                i += SLOTS_PER_BLOCK - 1;
-                continue;
+                const size_t nSlot = static_cast<size_t>(__builtin_ctzll(nLive));
+                fn(m_hFirstSlot + (b * SLOTS_PER_BLOCK + nSlot) * HANDLE_STEP, m_Blocks[b].At(nSlot));
             }
-            Slot& slot = block.pSlots[i % SLOTS_PER_BLOCK];
-            if (slot.record)
-                fn(m_hFirstSlot + i * HANDLE_STEP, *slot.record);
-        }
     }
     // A known dialog stays the parent, anything else becomes 0 (the main window).
     DUI_PLATFORM_CONTROL BoxParent(DUI_PLATFORM_CONTROL hDialogParent) const;
@@ -423,33 +541,38 @@ private:
     }
     // Adds the block of the next handles.
     void AddBlock();
+    // Keeps the room of a block without live controls for a later one.
+    void FreeBlock(Block& block);
     // Forgets the freed blocks at the front once they are at least half of all.
     void DropFreeBlocks();
     // Notes the call and, for a known handle, changes its control.
     template <class TArgs, class TFn>
-    void Change(EOperation eOperation, const TArgs& fnArgs, DUI_PLATFORM_CONTROL hControl, TFn fn)
+    void Change(EOperation eOperation, const TArgs& args, DUI_PLATFORM_CONTROL hControl, TFn fn)
     {
         TLock lock(m_Lock);
-        Note(eOperation, fnArgs);
+        NoteArgs(eOperation, args);
         if (Record* pControl = Find(hControl))
             fn(*pControl);
     }
     // Notes the call and answers from the control of a known handle, else none.
     template <class T, class TArgs, class TFn>
-    T Query(EOperation eOperation, const TArgs& fnArgs, DUI_PLATFORM_CONTROL hControl, T none, TFn fn)
+    T Query(EOperation eOperation, const TArgs& args, DUI_PLATFORM_CONTROL hControl, T none, TFn fn)
     {
         TLock lock(m_Lock);
-        Note(eOperation, fnArgs);
+        NoteArgs(eOperation, args);
         Record* pControl = Find(hControl);
         return pControl == nullptr ? none : fn(*pControl);
     }
 
     CSpinLock m_Lock;
     std::condition_variable_any m_DialogChanged;
+    CEntryPool m_EntryPool;
     // Block i holds the controls of the handles from m_hFirstSlot + i * SLOTS_PER_BLOCK *
     // HANDLE_STEP on, for every handle given out since then (a dialog's is never live). The slots
     // never move; the first m_nFreeBlocks blocks are freed ones, dropped once they are half of all.
     std::vector<Block> m_Blocks;
+    // The room of freed blocks, for the next ones.
+    std::vector<std::unique_ptr<SSlot[]>> m_SpareSlots;
     size_t m_nFreeBlocks = 0;
     DUI_PLATFORM_CONTROL m_hFirstSlot = FIRST_HANDLE;
     std::map<DUI_PLATFORM_CONTROL, Dialog> m_Dialogs;
