@@ -2,6 +2,7 @@
 // QDVariant: storage, setters, getters, conversions and operators of CQDVariant.
 #include "QDVariant.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -334,7 +335,7 @@ T* CQDVariant::Held() const
     return Load<T*>();
 }
 
-CQDVariant::CQDVariant() : m_nType(QD_VT_EMPTY), m_abyValue{}, m_bModify(false), m_bSecret(false) {}
+CQDVariant::CQDVariant() : m_nType(QD_VT_EMPTY), m_bModify(false), m_bSecret(false), m_abyValue{} {}
 
 CQDVariant::CQDVariant(const CQDVariant& other) : CQDVariant()
 {
@@ -917,19 +918,26 @@ double CQDVariant::ToDouble(double def) const { return ToNumber(&CQDVariant::ToD
 CQDString CQDVariant::ToString(const char* def) const
 {
     CQDString text(QD_CHARSET_UTF8);
+    // The decimal digits of an integer, as the string's own number setters write them into a
+    // UTF-8 text, without their intermediate string.
+    const auto setDecimal = [&text](auto value) {
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        text.SetData(digits, static_cast<int>(end - digits), QD_CHARSET_NONE);
+    };
     switch (m_nType)
     {
     case QD_VT_BOOL: text.SetBool(Load<bool>()); break;
-    case QD_VT_CHAR: text.SetLong(Load<signed char>()); break;
-    case QD_VT_BYTE: text.SetLong(Load<unsigned char>()); break;
-    case QD_VT_SHORT: text.SetLong(Load<int16_t>()); break;
+    case QD_VT_CHAR: setDecimal(int32_t{Load<signed char>()}); break;
+    case QD_VT_BYTE: setDecimal(int32_t{Load<unsigned char>()}); break;
+    case QD_VT_SHORT: setDecimal(int32_t{Load<int16_t>()}); break;
     case QD_VT_INT:
-    case QD_VT_LONG: text.SetLong(Load<int32_t>()); break;
-    case QD_VT_USHORT: text.SetULong(Load<uint16_t>()); break;
+    case QD_VT_LONG: setDecimal(Load<int32_t>()); break;
+    case QD_VT_USHORT: setDecimal(uint32_t{Load<uint16_t>()}); break;
     case QD_VT_UINT:
-    case QD_VT_ULONG: text.SetULong(Load<uint32_t>()); break;
-    case QD_VT_INT64: text.SetInt64(Load<int64_t>()); break;
-    case QD_VT_UINT64: text.SetUInt64(Load<uint64_t>()); break;
+    case QD_VT_ULONG: setDecimal(Load<uint32_t>()); break;
+    case QD_VT_INT64: setDecimal(Load<int64_t>()); break;
+    case QD_VT_UINT64: setDecimal(Load<uint64_t>()); break;
     case QD_VT_FLOAT: text.SetDouble(Load<float>()); break;
     case QD_VT_DOUBLE: text.SetDouble(Load<double>()); break;
     case QD_VT_STRING: return *Held<CQDString>();

@@ -229,8 +229,9 @@ private:
     bool Comparison(EOperator op, const CQDVariant& right) const;
     void ChangeToXmlDocument(const CQDVariant& source);
 
+    // The flags sit in the padding after the kind, so a variant is three words.
     int32_t m_nType;
-    alignas(8) unsigned char m_abyValue[8];
     bool m_bModify;
     bool m_bSecret;
+    alignas(8) unsigned char m_abyValue[8];
 };

@@ -192,19 +192,26 @@ void CDUIIOData::Load(CQDXmlElement* pElement, CDUIManager* pManager, IDUIIOData
     if (pElement == nullptr)
         return;
     const TDUIAttributeSet<kItemAttributeCount> attributes(pElement, kItemAttributes);
-    // A detail read where the item has details or the attribute is there: an absent one makes none.
+    // A detail is read where the item has details or the attribute is there: an absent one makes
+    // none. Most items set none of these attributes, so the test stands before each call.
+    const auto given = [&](size_t nAttribute) { return m_pDetails != nullptr || !attributes.IsAbsent(nAttribute); };
     const auto readDetail = [&](size_t nAttribute, CQDString CDetails::*member) {
         if (m_pDetails != nullptr)
             attributes.Read(nAttribute, m_pDetails.get()->*member);
-        else if (!attributes.IsAbsent(nAttribute))
+        else
         {
             CQDString strDetail;
             attributes.Read(nAttribute, strDetail);
             SetDetail(member, strDetail);
         }
     };
-    readDetail(kIOName, &CDetails::strIOName);
-    readDetail(kTimeStump, &CDetails::strTimeStump);
+    const auto flag = [&](size_t nAttribute, bool bDefault) {
+        return attributes.IsAbsent(nAttribute) ? bDefault : attributes.Bool(nAttribute, bDefault);
+    };
+    if (given(kIOName))
+        readDetail(kIOName, &CDetails::strIOName);
+    if (given(kTimeStump))
+        readDetail(kTimeStump, &CDetails::strTimeStump);
 
     CQDString strHold;
     const char* szDataType = attributes.Text(kDataType, strHold);
@@ -212,7 +219,10 @@ void CDUIIOData::Load(CQDXmlElement* pElement, CDUIManager* pManager, IDUIIOData
     m_nBaseType = m_pDataType != nullptr ? m_pDataType->GetBaseType() : DUIGetBaseType(szDataType);
 
     if (nIndex == -1)
-        readDetail(kCommonName, &CDetails::strCommonName);
+    {
+        if (given(kCommonName))
+            readDetail(kCommonName, &CDetails::strCommonName);
+    }
     else
     {
         CQDString strPrefix;
@@ -230,14 +240,15 @@ void CDUIIOData::Load(CQDXmlElement* pElement, CDUIManager* pManager, IDUIIOData
         }
     }
 
-    readDetail(kUniqueGroup, &CDetails::strUniqueGroup);
-    m_bUnique = attributes.Bool(kUnique, false);
-    m_bEnable = attributes.Bool(kEnable, true);
-    m_bEmpty = attributes.Bool(kEmpty, false);
-    m_bWork = attributes.Bool(kWork, false);
-    m_bCheckModify = attributes.Bool(kCheckModify, true);
+    if (given(kUniqueGroup))
+        readDetail(kUniqueGroup, &CDetails::strUniqueGroup);
+    m_bUnique = flag(kUnique, false);
+    m_bEnable = flag(kEnable, true);
+    m_bEmpty = flag(kEmpty, false);
+    m_bWork = flag(kWork, false);
+    m_bCheckModify = flag(kCheckModify, true);
     // Set like the other flags above, before the item takes its lock to read its value.
-    ApplyLogging(attributes.Bool(kLogging, true));
+    ApplyLogging(flag(kLogging, true));
 
     // Without the attribute the text is empty: read and write.
     m_nAccess = DUI_ACCESS_READ_WRITE;
@@ -248,7 +259,7 @@ void CDUIIOData::Load(CQDXmlElement* pElement, CDUIManager* pManager, IDUIIOData
         m_nAccess = ParseAccess(strAccess);
     }
 
-    if (attributes.Bool(kHasSpareArray, false))
+    if (flag(kHasSpareArray, false))
         m_pSpareArray.reset(QD_NEW(kModule, kFile, CDUIArrayList));
     // The actions of an array belong to its first item only.
     if (nIndex == -1 || nIndex == 1)

@@ -19,19 +19,39 @@ namespace
 constexpr const char* kModule = "QDDUIFW";
 constexpr const char* kFile = "DUIIODataCollection";
 
-// Calls fn for every child element of that tag under a "SettingItemList" root.
-template <class TFn>
-void ForEachItemElement(CQDXmlDocument* pDocument, const char* szTag, TFn fn)
+// The document's root when it is a "SettingItemList", else null.
+CQDXmlElement* ItemRoot(CQDXmlDocument* pDocument)
 {
     CQDXmlElement* pRoot = pDocument == nullptr ? nullptr : pDocument->GetDocumentElement();
-    if (!DUIIsElementTag(pRoot, "SettingItemList"))
+    return DUIIsElementTag(pRoot, "SettingItemList") ? pRoot : nullptr;
+}
+
+// Calls fn for every child element of that tag under a "SettingItemList" root. The tag's length
+// is known, so the many elements of the other tag ("IOData" against "IODataArray") differ at once.
+template <class TFn>
+void ForEachItemElement(CQDXmlDocument* pDocument, std::string_view tag, TFn fn)
+{
+    CQDXmlElement* pRoot = ItemRoot(pDocument);
+    if (pRoot == nullptr)
         return;
     for (CQDXmlNodeIterator it = pRoot->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
     {
         IQDXmlNode* pNode = it.Get();
-        if (DUIIsElementTag(pNode, szTag))
+        if (pNode != nullptr && pNode->GetNodeType() == QD_XML_ELEMENT_NODE &&
+            static_cast<CQDXmlElement*>(pNode)->GetTagChars().Equals(tag.data(), static_cast<int>(tag.size())))
             fn(static_cast<CQDXmlElement*>(pNode));
     }
+}
+// The element children of a "SettingItemList" root.
+size_t CountRootElements(CQDXmlDocument* pDocument)
+{
+    CQDXmlElement* pRoot = ItemRoot(pDocument);
+    if (pRoot == nullptr)
+        return 0;
+    size_t nElements = 0;
+    for (CQDXmlNodeIterator it = pRoot->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
+        nElements += it.Get()->GetNodeType() == QD_XML_ELEMENT_NODE ? 1 : 0;
+    return nElements;
 }
 } // namespace
 
@@ -52,9 +72,12 @@ void CDUIIODataCollection::DeleteObject(CDUIIOData* pIOData)
 {
     if (pIOData == nullptr)
         return;
-    auto it = m_NamedMap.find(pIOData->GetCommonName());
-    if (it != m_NamedMap.end() && it->second == pIOData->GetName())
-        m_NamedMap.erase(it);
+    if (!m_NamedMap.empty())
+    {
+        auto it = m_NamedMap.find(pIOData->GetCommonName());
+        if (it != m_NamedMap.end() && it->second == pIOData->GetName())
+            m_NamedMap.erase(it);
+    }
     m_Pool.Delete(pIOData);
 }
 
@@ -98,10 +121,9 @@ void CDUIIODataCollection::Load(CQDXmlDocument* pDocument, CDUIManager* pManager
                                 CQDVariant* pCopyOut, bool bNoRead)
 {
     QD_WRAP_BEGIN
-    // Room for every item at once, so the names are not rehashed as the index grows.
-    size_t nElements = 0;
-    ForEachItemElement(pDocument, "IOData", [&](CQDXmlElement*) { ++nElements; });
-    m_Index.Reserve(m_Index.GetCount() + nElements);
+    // Room for every item at once, so the names are not rehashed as the index grows: the root's
+    // elements are counted without comparing their tags, as nearly all of them are items.
+    m_Index.Reserve(m_Index.GetCount() + CountRootElements(pDocument));
     ForEachItemElement(pDocument, "IOData", [&](CQDXmlElement* pElement) {
         CQDString strHold;
         const std::string_view name(DUIAttributeText(pElement, "name", strHold));

@@ -7,6 +7,25 @@
 #include <iterator>
 #include <vector>
 
+CDUIReferenceMap::CDUIReferenceMap(const CDUIReferenceMap& other) : IDUIReferenceEventIF(other)
+{
+    *this = other;
+}
+
+CDUIReferenceMap& CDUIReferenceMap::operator=(const CDUIReferenceMap& other)
+{
+    if (&other == this)
+        return *this;
+    m_pSingle = other.m_pSingle;
+    if (other.m_pListeners == nullptr)
+        m_pListeners.reset();
+    else if (m_pListeners == nullptr)
+        m_pListeners = std::make_unique<std::vector<IDUIReferenceEventIF*>>(*other.m_pListeners);
+    else
+        *m_pListeners = *other.m_pListeners;
+    return *this;
+}
+
 void CDUIReferenceMap::OnReferenceEvent(int nEvent, int nParam)
 {
     // A snapshot: a listener may change this map while it handles the event.
@@ -16,9 +35,9 @@ void CDUIReferenceMap::OnReferenceEvent(int nEvent, int nParam)
         pListener->OnReferenceEvent(nEvent, 0);
         return;
     }
-    if (m_Listeners.empty())
+    if (!HasArray())
         return;
-    const std::vector<IDUIReferenceEventIF*> listeners = m_Listeners;
+    const std::vector<IDUIReferenceEventIF*> listeners = *m_pListeners;
     for (IDUIReferenceEventIF* listener : listeners)
         listener->OnReferenceEvent(nEvent, 0);
 }
@@ -27,19 +46,19 @@ void CDUIReferenceMap::CopyReferences(const CDUIReferenceMap& other)
 {
     if (&other == this || other.FirstListener() == other.EndOfListeners())
         return;
-    std::vector<IDUIReferenceEventIF*> merged;
-    merged.reserve(static_cast<size_t>(GetReferenceCount() + other.GetReferenceCount()));
+    auto pMerged = std::make_unique<std::vector<IDUIReferenceEventIF*>>();
+    pMerged->reserve(static_cast<size_t>(GetReferenceCount() + other.GetReferenceCount()));
     std::set_union(FirstListener(), EndOfListeners(), other.FirstListener(), other.EndOfListeners(),
-                   std::back_inserter(merged), std::less<IDUIReferenceEventIF*>());
+                   std::back_inserter(*pMerged), std::less<IDUIReferenceEventIF*>());
     m_pSingle = nullptr;
-    m_Listeners.swap(merged);
+    m_pListeners = std::move(pMerged);
 }
 
 void CDUIReferenceMap::AddReference(IDUIReferenceEventIF* pListener)
 {
     if (pListener == nullptr || pListener == m_pSingle)
         return;
-    if (m_pSingle == nullptr && m_Listeners.empty())
+    if (m_pSingle == nullptr && !HasArray())
     {
         m_pSingle = pListener;
         return;
@@ -48,18 +67,21 @@ void CDUIReferenceMap::AddReference(IDUIReferenceEventIF* pListener)
     if (m_pSingle != nullptr)
     {
         // The second listener: both move to the array.
-        m_Listeners.reserve(2);
-        m_Listeners.push_back(m_pSingle);
+        if (m_pListeners == nullptr)
+            m_pListeners = std::make_unique<std::vector<IDUIReferenceEventIF*>>();
+        m_pListeners->reserve(2);
+        m_pListeners->push_back(m_pSingle);
         m_pSingle = nullptr;
     }
-    if (less(m_Listeners.back(), pListener))
+    std::vector<IDUIReferenceEventIF*>& listeners = *m_pListeners;
+    if (less(listeners.back(), pListener))
     {
-        m_Listeners.push_back(pListener);
+        listeners.push_back(pListener);
         return;
     }
-    auto it = std::lower_bound(m_Listeners.begin(), m_Listeners.end(), pListener, less);
+    auto it = std::lower_bound(listeners.begin(), listeners.end(), pListener, less);
     if (*it != pListener)
-        m_Listeners.insert(it, pListener);
+        listeners.insert(it, pListener);
 }
 
 void CDUIReferenceMap::RemoveReference(IDUIReferenceEventIF* pListener)
@@ -71,8 +93,10 @@ void CDUIReferenceMap::RemoveReference(IDUIReferenceEventIF* pListener)
         m_pSingle = nullptr;
         return;
     }
-    auto it = std::lower_bound(m_Listeners.begin(), m_Listeners.end(), pListener,
-                               std::less<IDUIReferenceEventIF*>());
-    if (it != m_Listeners.end() && *it == pListener)
-        m_Listeners.erase(it);
+    if (m_pListeners == nullptr)
+        return;
+    std::vector<IDUIReferenceEventIF*>& listeners = *m_pListeners;
+    auto it = std::lower_bound(listeners.begin(), listeners.end(), pListener, std::less<IDUIReferenceEventIF*>());
+    if (it != listeners.end() && *it == pListener)
+        listeners.erase(it);
 }

@@ -2,6 +2,7 @@
 // DUIReferenceMap: CDUIReferenceMap, the set of listeners of a dialog model object.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "DUIReferenceEventIF.h"
@@ -16,8 +17,8 @@ class CDUIReferenceMap : public IDUIReferenceEventIF
 {
 public:
     CDUIReferenceMap() = default;
-    CDUIReferenceMap(const CDUIReferenceMap&) = default;
-    CDUIReferenceMap& operator=(const CDUIReferenceMap&) = default;
+    CDUIReferenceMap(const CDUIReferenceMap& other);
+    CDUIReferenceMap& operator=(const CDUIReferenceMap& other);
     ~CDUIReferenceMap() override = default;
 
     // Passes the event to every listener in map order, each with the parameter 0.
@@ -35,16 +36,20 @@ private:
     // The listeners in order, wherever they are held.
     IDUIReferenceEventIF* const* FirstListener() const
     {
-        return m_pSingle != nullptr ? &m_pSingle : m_Listeners.data();
+        return m_pSingle != nullptr || m_pListeners == nullptr ? &m_pSingle : m_pListeners->data();
     }
     IDUIReferenceEventIF* const* EndOfListeners() const
     {
-        return m_pSingle != nullptr ? &m_pSingle + 1 : m_Listeners.data() + m_Listeners.size();
+        if (m_pSingle != nullptr)
+            return &m_pSingle + 1;
+        return m_pListeners == nullptr ? &m_pSingle : m_pListeners->data() + m_pListeners->size();
     }
+    bool HasArray() const { return m_pListeners != nullptr && !m_pListeners->empty(); }
 
     // The only listener while there is one and the array is empty; else null and the listeners
     // are in the array.
     IDUIReferenceEventIF* m_pSingle = nullptr;
-    // Sorted by pointer value, each listener once.
-    std::vector<IDUIReferenceEventIF*> m_Listeners;
+    // Sorted by pointer value, each listener once; made with the second listener, so the many
+    // objects with at most one listener carry a single pointer for it.
+    std::unique_ptr<std::vector<IDUIReferenceEventIF*>> m_pListeners;
 };

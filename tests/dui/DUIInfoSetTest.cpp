@@ -388,6 +388,17 @@ TEST(DUIInfoSetTest, ReferenceMapsKeepTheirListenersAcrossOneAndSeveral)
     copy.AddReference(&listeners[2]);
     EXPECT_EQ(heard(copy), (TCalls{&listeners[0], &listeners[2]}));
     EXPECT_EQ(heard(empty), (TCalls{&listeners[0]}));
+    // Copies and assignments of several hold arrays of their own.
+    CDUIReferenceMap several(copy);
+    copy.RemoveReference(&listeners[0]);
+    EXPECT_EQ(heard(several), (TCalls{&listeners[0], &listeners[2]}));
+    several = map;
+    map.AddReference(&listeners[2]);
+    EXPECT_EQ(heard(several), (TCalls{&listeners[0], &listeners[1]}));
+    several = CDUIReferenceMap();
+    EXPECT_EQ(heard(several), TCalls{});
+    EXPECT_EQ(heard(copy), (TCalls{&listeners[2]}));
+    EXPECT_EQ(heard(map), (TCalls{&listeners[0], &listeners[1], &listeners[2]}));
 }
 
 // A listener that removes itself from the map and registers another while it handles the event.
