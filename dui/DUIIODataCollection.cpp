@@ -98,10 +98,10 @@ void CDUIIODataCollection::Load(CQDXmlDocument* pDocument, CDUIManager* pManager
                                 CQDVariant* pCopyOut, bool bNoRead)
 {
     QD_WRAP_BEGIN
-    // Room for every item at once, so the names are not rehashed as the index grows.
+    // Room for every item at once, so neither the names nor the list grow one by one.
     size_t nElements = 0;
     ForEachItemElement(pDocument, "IOData", [&](CQDXmlElement*) { ++nElements; });
-    m_Index.Reserve(m_Index.GetCount() + nElements);
+    ReserveElements(m_Index.GetCount() + nElements);
     ForEachItemElement(pDocument, "IOData", [&](CQDXmlElement* pElement) {
         CQDString strHold;
         const std::string_view name(DUIAttributeText(pElement, "name", strHold));
