@@ -14,7 +14,8 @@
 
 namespace
 {
-int g_nLive = 0;
+// Counted from several threads in the lock test.
+std::atomic<int> g_nLive {0};
 
 struct CNamed
 {
