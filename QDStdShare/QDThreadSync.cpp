@@ -2,27 +2,27 @@
 // QDThreadSync: the recursive mutex with which the system's classes guard their state.
 #include "QDThreadSync.h"
 
-// The static initialiser of a recursive mutex: no attribute object to make and no call that can
-// fail, for the many objects that each carry a lock.
-CQDThreadSync::CQDThreadSync()
-    : m_Mutex(PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP)
-    , m_bInit(true)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace
 {
+int Futex(std::atomic<int>* pWord, int nOperation, int nValue)
+{
+    static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex word is a plain int");
+    return static_cast<int>(syscall(SYS_futex, reinterpret_cast<int*>(pWord), nOperation, nValue, nullptr, nullptr, 0));
+}
+} // namespace
+
+CQDThreadSync::~CQDThreadSync() = default;
+
+void CQDThreadSync::Wait()
+{
+    // Marking the lock contended before sleeping makes its holder's Unlock wake a waiter; a
+    // thread that takes it this way keeps it marked, as others may still be waiting.
+    while (m_nState.exchange(kContended, std::memory_order_acquire) != kFree)
+        Futex(&m_nState, FUTEX_WAIT_PRIVATE, kContended);
 }
 
-CQDThreadSync::~CQDThreadSync()
-{
-    if (m_bInit)
-        pthread_mutex_destroy(&m_Mutex);
-}
-
-bool CQDThreadSync::Lock()
-{
-    return m_bInit && pthread_mutex_lock(&m_Mutex) == 0;
-}
-
-bool CQDThreadSync::Unlock()
-{
-    // A recursive mutex reports EPERM when the caller does not hold it.
-    return m_bInit && pthread_mutex_unlock(&m_Mutex) == 0;
-}
+void CQDThreadSync::Wake() { Futex(&m_nState, FUTEX_WAKE_PRIVATE, 1); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "QDException.h"
+#include "TQDObjectCellList.h"
 #include "TQDObjectListIterator.h"
 
 // Raises a family exception of the object lists (undefined again at the end of this header).
@@ -25,7 +26,8 @@ template <class T, class Iterator, class ConstIterator>
 class TQDObjectListBase
 {
 public:
-    using TList = std::list<T*>;
+    // The list the iterators walk (std::list<T*> or TQDObjectCellList<T>).
+    using TList = typename Iterator::TListType;
     using TPosition = typename TList::iterator;
 
     TQDObjectListBase() = default;

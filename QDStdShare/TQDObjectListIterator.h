@@ -3,6 +3,7 @@
 #pragma once
 
 #include <list>
+#include <type_traits>
 
 // TQDObjectListIteratorBase: a list (may be null; not owned) and a current position in it.
 // An iterator is a small value: it owns nothing and destroying it does nothing to the list. It
@@ -14,21 +15,24 @@ template <class T, class L, class I>
 class TQDObjectListIteratorBase
 {
 public:
+    // The list type walked, which a container template stores.
+    using TListType = std::remove_const_t<L>;
+
     TQDObjectListIteratorBase() : m_pList(nullptr), m_Position() {}
     TQDObjectListIteratorBase(L* pList, I position) : m_pList(pList), m_Position(position) {}
     virtual ~TQDObjectListIteratorBase() = default;
 
     // True without a list or at the list's end.
-    virtual bool IsEnd() const { return m_pList == nullptr || m_Position == m_pList->end(); }
+    virtual bool IsEnd() const { return AtEnd(); }
     // Moves to the following cell unless at the end.
     virtual void Next()
     {
-        if (!IsEnd())
+        if (!AtEnd())
             ++m_Position;
     }
-    virtual T* GetObject() const { return Get(); }
+    virtual T* GetObject() const { return TQDObjectListIteratorBase::Get(); }
     // The current cell's element, null at the end.
-    virtual T* Get() const { return IsEnd() ? nullptr : *m_Position; }
+    virtual T* Get() const { return AtEnd() ? nullptr : *m_Position; }
     virtual I GetPosition() const { return m_Position; }
     virtual void SetPosition(const I& position) { m_Position = position; }
 
@@ -36,6 +40,9 @@ public:
     L* GetList() const { return m_pList; }
 
 protected:
+    // IsEnd without a virtual call, for the steps of a walk.
+    bool AtEnd() const { return m_pList == nullptr || m_Position == m_pList->end(); }
+
     L* m_pList;
     I m_Position;
 };
@@ -63,12 +70,12 @@ public:
 
 // Shared by the container templates: unlinks the cells first to last and hands each element to
 // deleteObject, so the list never holds an element that is already destroyed.
-template <class T, class TDelete>
-void QDDeleteEachCell(std::list<T*>& list, TDelete deleteObject)
+template <class TList, class TDelete>
+void QDDeleteEachCell(TList& list, TDelete deleteObject)
 {
     while (!list.empty())
     {
-        T* object = list.front();
+        auto* object = list.front();
         list.pop_front();
         deleteObject(object);
     }

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <algorithm>
-#include <list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "QDLockableObject.h"
 #include "QDString.h"
 #include "QDThreadLock.h"
+#include "TQDObjectCellList.h"
 #include "TQDObjectListIterator.h"
 #include "TQDStringIndex.h"
 
@@ -37,7 +38,9 @@ template <class T, class Iterator, class ConstIterator, class TKey = CQDString, 
 class TQDStringKeyCollectionBase : public CQDLockableObject
 {
 public:
-    using TList = std::list<T*>;
+    // The list the iterators walk: a std::list<T*>, or a TQDObjectCellList<T> for iterators
+    // derived from TQDObjectCellIterator.
+    using TList = typename Iterator::TListType;
     using TPosition = typename TList::iterator;
 
     TQDStringKeyCollectionBase() = default;
@@ -232,6 +235,14 @@ protected:
             throw;
         }
         return object;
+    }
+    // Room for that many elements in all, so adding up to them grows neither the name index nor
+    // a cell list (a std::list has no room to make).
+    void ReserveElements(size_t nCount)
+    {
+        m_Index.Reserve(nCount);
+        if constexpr (std::is_same_v<TList, TQDObjectCellList<T>>)
+            m_List.reserve(nCount);
     }
     T* FindKey(const TKey& key) const
     {

@@ -9,6 +9,7 @@
 #include "DUIInfoBase.h"
 #include "DUIReferenceMap.h"
 #include "QDString.h"
+#include "TQDObjectCellList.h"
 
 class CDUIManager;
 class CQDVariant;
@@ -124,14 +125,14 @@ private:
     int32_t m_nMaxLength = 0;
 };
 
-class CDUIDataTypeIterator : public TQDObjectListIterator<CDUIDataType>
+class CDUIDataTypeIterator : public TQDObjectCellIterator<CDUIDataType>
 {
 public:
-    using TQDObjectListIterator::TQDObjectListIterator;
+    using TQDObjectCellIterator::TQDObjectCellIterator;
 };
 
-class CDUIDataTypeConstIterator : public TQDObjectListConstIterator<CDUIDataType>
+class CDUIDataTypeConstIterator : public TQDObjectCellConstIterator<CDUIDataType>
 {
 public:
-    using TQDObjectListConstIterator::TQDObjectListConstIterator;
+    using TQDObjectCellConstIterator::TQDObjectCellConstIterator;
 };

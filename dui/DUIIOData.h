@@ -14,6 +14,7 @@
 #include "QDLockableObject.h"
 #include "QDString.h"
 #include "QDVariant.h"
+#include "TQDObjectCellList.h"
 #include "TQDObjectListIterator.h"
 
 class CDUIDataType;
@@ -202,14 +203,14 @@ private:
     std::unique_ptr<CDUIArrayList> m_pSpareArray;
 };
 
-class CDUIIODataIterator : public TQDObjectListIterator<CDUIIOData>
+class CDUIIODataIterator : public TQDObjectCellIterator<CDUIIOData>
 {
 public:
-    using TQDObjectListIterator::TQDObjectListIterator;
+    using TQDObjectCellIterator::TQDObjectCellIterator;
 };
 
-class CDUIIODataConstIterator : public TQDObjectListConstIterator<CDUIIOData>
+class CDUIIODataConstIterator : public TQDObjectCellConstIterator<CDUIIOData>
 {
 public:
-    using TQDObjectListConstIterator::TQDObjectListConstIterator;
+    using TQDObjectCellConstIterator::TQDObjectCellConstIterator;
 };

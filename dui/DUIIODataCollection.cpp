@@ -121,9 +121,9 @@ void CDUIIODataCollection::Load(CQDXmlDocument* pDocument, CDUIManager* pManager
                                 CQDVariant* pCopyOut, bool bNoRead)
 {
     QD_WRAP_BEGIN
-    // Room for every item at once, so the names are not rehashed as the index grows: the root's
+    // Room for every item at once, so neither the names nor the list grow one by one: the root's
     // elements are counted without comparing their tags, as nearly all of them are items.
-    m_Index.Reserve(m_Index.GetCount() + CountRootElements(pDocument));
+    ReserveElements(m_Index.GetCount() + CountRootElements(pDocument));
     ForEachItemElement(pDocument, "IOData", [&](CQDXmlElement* pElement) {
         CQDString strHold;
         const std::string_view name(DUIAttributeText(pElement, "name", strHold));

@@ -5,17 +5,18 @@
 #include "DUIInfoSet.h"
 #include "QDString.h"
 #include "TQDStringKeyCollection.h"
+#include "TQDObjectCellList.h"
 
-class CDUIInfoSetIterator : public TQDObjectListIterator<CDUIInfoSet>
+class CDUIInfoSetIterator : public TQDObjectCellIterator<CDUIInfoSet>
 {
 public:
-    using TQDObjectListIterator::TQDObjectListIterator;
+    using TQDObjectCellIterator::TQDObjectCellIterator;
 };
 
-class CDUIInfoSetConstIterator : public TQDObjectListConstIterator<CDUIInfoSet>
+class CDUIInfoSetConstIterator : public TQDObjectCellConstIterator<CDUIInfoSet>
 {
 public:
-    using TQDObjectListConstIterator::TQDObjectListConstIterator;
+    using TQDObjectCellConstIterator::TQDObjectCellConstIterator;
 };
 
 // CDUIInfoSetCollection: owns its sets; creating an item by name makes an empty set of that name.

@@ -11,6 +11,7 @@
 #include "DUIPlatformIF.h"
 #include "DUIReferenceMap.h"
 #include "QDString.h"
+#include "TQDObjectCellList.h"
 #include "TQDObjectListIterator.h"
 #include "TQDStringKeyCollection.h"
 
@@ -33,16 +34,16 @@ enum : int
     DUI_NODE_KIND_NONE = 4
 };
 
-class CDUINodeIterator : public TQDObjectListIterator<class CDUINode>
+class CDUINodeIterator : public TQDObjectCellIterator<class CDUINode>
 {
 public:
-    using TQDObjectListIterator::TQDObjectListIterator;
+    using TQDObjectCellIterator::TQDObjectCellIterator;
 };
 
-class CDUINodeConstIterator : public TQDObjectListConstIterator<class CDUINode>
+class CDUINodeConstIterator : public TQDObjectCellConstIterator<class CDUINode>
 {
 public:
-    using TQDObjectListConstIterator::TQDObjectListConstIterator;
+    using TQDObjectCellConstIterator::TQDObjectCellConstIterator;
 };
 
 // CDUINode: the texts, alignments and images of its element, the IO data and table it shows
@@ -222,8 +223,8 @@ public:
 
     CDUINode* CreateObject(const char* szName) override;
     void DeleteObject(CDUINode* pNode) override;
-    // Room for that many names in all, so adding up to them does not grow the name index.
-    void ReserveNames(int nCount) { m_Index.Reserve(nCount > 0 ? static_cast<size_t>(nCount) : 0); }
+    // Room for that many names in all, so adding up to them grows neither the name index nor the list.
+    void ReserveNames(int nCount) { ReserveElements(nCount > 0 ? static_cast<size_t>(nCount) : 0); }
     // Room in one block for the next nCount nodes created, unless nodes of the block there is
     // still live (called while loading, not alongside other changes). Without the memory nodes
     // are made one by one.

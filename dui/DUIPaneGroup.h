@@ -7,6 +7,7 @@
 
 #include "DUIPane.h"
 #include "QDString.h"
+#include "TQDObjectCellList.h"
 #include "TQDObjectListIterator.h"
 #include "TQDStringKeyCollection.h"
 
@@ -44,16 +45,16 @@ public:
     using TQDObjectListConstIterator::TQDObjectListConstIterator;
 };
 
-class CDUIPaneGroupIterator : public TQDObjectListIterator<CDUIPaneGroup>
+class CDUIPaneGroupIterator : public TQDObjectCellIterator<CDUIPaneGroup>
 {
 public:
-    using TQDObjectListIterator::TQDObjectListIterator;
+    using TQDObjectCellIterator::TQDObjectCellIterator;
 };
 
-class CDUIPaneGroupConstIterator : public TQDObjectListConstIterator<CDUIPaneGroup>
+class CDUIPaneGroupConstIterator : public TQDObjectCellConstIterator<CDUIPaneGroup>
 {
 public:
-    using TQDObjectListConstIterator::TQDObjectListConstIterator;
+    using TQDObjectCellConstIterator::TQDObjectCellConstIterator;
 };
 
 // CDUIPaneGroup: owns the panes and dialogs it created and its nested groups; registers them

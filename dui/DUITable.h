@@ -112,14 +112,14 @@ private:
     CDUIManager* m_pManager = nullptr;
 };
 
-class CDUITableIterator : public TQDObjectListIterator<CDUITable>
+class CDUITableIterator : public TQDObjectCellIterator<CDUITable>
 {
 public:
-    using TQDObjectListIterator::TQDObjectListIterator;
+    using TQDObjectCellIterator::TQDObjectCellIterator;
 };
 
-class CDUITableConstIterator : public TQDObjectListConstIterator<CDUITable>
+class CDUITableConstIterator : public TQDObjectCellConstIterator<CDUITable>
 {
 public:
-    using TQDObjectListConstIterator::TQDObjectListConstIterator;
+    using TQDObjectCellConstIterator::TQDObjectCellConstIterator;
 };

@@ -14,7 +14,8 @@
 
 namespace
 {
-int g_nLive = 0;
+// Counted from several threads in the lock test.
+std::atomic<int> g_nLive {0};
 
 struct CNamed
 {
@@ -32,26 +33,42 @@ struct CNamed
     int nValue = 0;
 };
 
-class CNamedIterator : public TQDObjectListIterator<CNamed>
+// The two lists a collection can keep its elements in: a std::list, or an array of cells.
+class CNamedListIterator : public TQDObjectListIterator<CNamed>
 {
 public:
     using TQDObjectListIterator::TQDObjectListIterator;
 };
 
-class CNamedConstIterator : public TQDObjectListConstIterator<CNamed>
+class CNamedListConstIterator : public TQDObjectListConstIterator<CNamed>
 {
 public:
     using TQDObjectListConstIterator::TQDObjectListConstIterator;
 };
 
-class CNamedCollection : public TQDStringKeyCollection<CNamed, CNamedIterator, CNamedConstIterator>
+class CNamedCellIterator : public TQDObjectCellIterator<CNamed>
 {
 public:
-    CNamedCollection() = default;
-    ~CNamedCollection() override { RemoveAll(); }
-    CNamedCollection& operator=(const CNamedCollection& other)
+    using TQDObjectCellIterator::TQDObjectCellIterator;
+};
+
+class CNamedCellConstIterator : public TQDObjectCellConstIterator<CNamed>
+{
+public:
+    using TQDObjectCellConstIterator::TQDObjectCellConstIterator;
+};
+
+template <class TIterator, class TConstIterator>
+class TNamedCollection : public TQDStringKeyCollection<CNamed, TIterator, TConstIterator>
+{
+    using Base = TQDStringKeyCollection<CNamed, TIterator, TConstIterator>;
+
+public:
+    TNamedCollection() = default;
+    ~TNamedCollection() override { this->RemoveAll(); }
+    TNamedCollection& operator=(const TNamedCollection& other)
     {
-        TQDStringKeyCollection::operator=(other);
+        Base::operator=(other);
         return *this;
     }
     void DeleteObject(CNamed* item) override
@@ -73,19 +90,26 @@ public:
     std::vector<int> m_Deleted;
 };
 
-std::vector<std::string> Order(CNamedCollection& c)
+using CNamedListCollection = TNamedCollection<CNamedListIterator, CNamedListConstIterator>;
+using CNamedCellCollection = TNamedCollection<CNamedCellIterator, CNamedCellConstIterator>;
+using CollectionTypes = ::testing::Types<CNamedListCollection, CNamedCellCollection>;
+
+template <class TCollection>
+std::vector<std::string> Order(TCollection& c)
 {
     std::vector<std::string> out;
-    for (CNamedIterator it = c.Begin(); !it.IsEnd(); it.Next())
+    for (auto it = c.Begin(); !it.IsEnd(); it.Next())
         out.push_back(it.Get()->strName + "=" + std::to_string(it.Get()->nValue));
     return out;
 }
 
-CNamed* AddValue(CNamedCollection& c, const char* name, int value)
+template <class TCollection>
+CNamed* AddValue(TCollection& c, const char* name, int value)
 {
     return c.Add(name, new CNamed(name, value));
 }
 
+template <class TCollection>
 class StringKeyCollectionTest : public ::testing::Test
 {
 protected:
@@ -93,14 +117,15 @@ protected:
     void TearDown() override { EXPECT_EQ(g_nLive, m_nLiveBefore) << "elements leaked or deleted twice"; }
     int m_nLiveBefore = 0;
 };
+TYPED_TEST_SUITE(StringKeyCollectionTest, CollectionTypes);
 
-TEST_F(StringKeyCollectionTest, BadIndexesRaiseInvalidParam)
+TYPED_TEST(StringKeyCollectionTest, BadIndexesRaiseInvalidParam)
 {
     for (int count : {0, 2})
     {
         for (int index : {-1, count, count + 5})
         {
-            CNamedCollection c;
+            TypeParam c;
             for (int i = 0; i < count; ++i)
                 c.AddNew(nullptr);
             TQDExceptionHolder ex = CatchFamily([&] { c.GetAt(index); });
@@ -111,15 +136,15 @@ TEST_F(StringKeyCollectionTest, BadIndexesRaiseInvalidParam)
             EXPECT_NE(ThrownName([&] { c.GetNodeAt(index); }), "");
         }
     }
-    CNamedCollection c;
+    TypeParam c;
     AddValue(c, "a", 1);
     AddValue(c, "b", 2);
     EXPECT_EQ(c.GetAt(1)->nValue, 2);
 }
 
-TEST_F(StringKeyCollectionTest, AddUnderAUsedNameKeepsBothElements)
+TYPED_TEST(StringKeyCollectionTest, AddUnderAUsedNameKeepsBothElements)
 {
-    CNamedCollection c;
+    TypeParam c;
     CNamed* p = AddValue(c, "x", 1);
     CNamed* q = AddValue(c, "x", 2);
     EXPECT_EQ(c.GetCount(), 2);
@@ -148,10 +173,10 @@ class StringKeyAddNew : public ::testing::TestWithParam<SAddNewCase>
 {
 };
 
-TEST_P(StringKeyAddNew, NamesTheNewElement)
+template <class TCollection>
+void ExpectAddNew(const SAddNewCase& c)
 {
-    const SAddNewCase& c = GetParam();
-    CNamedCollection collection;
+    TCollection collection;
     for (const char* name : c.present)
         AddValue(collection, name, 1);
     const int count = collection.GetCount();
@@ -168,6 +193,12 @@ TEST_P(StringKeyAddNew, NamesTheNewElement)
     EXPECT_EQ(collection.GetCount(), count + 1);
 }
 
+TEST_P(StringKeyAddNew, NamesTheNewElement)
+{
+    ExpectAddNew<CNamedListCollection>(GetParam());
+    ExpectAddNew<CNamedCellCollection>(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, StringKeyAddNew,
     ::testing::Values(SAddNewCase{"NewName", {"a"}, "b", "b"}, SAddNewCase{"PresentName", {"a", "b"}, "b", nullptr},
@@ -177,9 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SAddNewCase{"EmptyWhenCountTaken", {"3", "b", "c"}, "", nullptr}),
     [](const ::testing::TestParamInfo<SAddNewCase>& info) { return std::string(info.param.szName); });
 
-TEST_F(StringKeyCollectionTest, CreateFailuresAddNothing)
+TYPED_TEST(StringKeyCollectionTest, CreateFailuresAddNothing)
 {
-    CNamedCollection c;
+    TypeParam c;
     TQDExceptionHolder ex = CatchFamily([&] { c.AddNew("fail"); });
     ASSERT_TRUE(ex);
     EXPECT_STREQ(ex->GetName().GetBuffer(), "EQDMemoryAllocException");
@@ -189,9 +220,9 @@ TEST_F(StringKeyCollectionTest, CreateFailuresAddNothing)
     EXPECT_EQ(ThrownName([&] { c.CloneObject("a", nullptr); }), "EQDNullObjectException");
 }
 
-TEST_F(StringKeyCollectionTest, FindIsCaseSensitiveAndNullIsTheEmptyName)
+TYPED_TEST(StringKeyCollectionTest, FindIsCaseSensitiveAndNullIsTheEmptyName)
 {
-    CNamedCollection c;
+    TypeParam c;
     CNamed* image = AddValue(c, "Image", 1);
     CNamed* unnamed = AddValue(c, nullptr, 2);
     EXPECT_EQ(c.Find("Image"), image);
@@ -205,12 +236,12 @@ TEST_F(StringKeyCollectionTest, FindIsCaseSensitiveAndNullIsTheEmptyName)
     EXPECT_TRUE(c.m_Deleted.empty());
 }
 
-TEST_F(StringKeyCollectionTest, RemoveByIteratorAdvancesAndDropsTheName)
+TYPED_TEST(StringKeyCollectionTest, RemoveByIteratorAdvancesAndDropsTheName)
 {
-    CNamedCollection c;
+    TypeParam c;
     for (int i = 0; i < 5; ++i)
         AddValue(c, std::to_string(i).c_str(), i);
-    CNamedIterator it = c.Begin();
+    auto it = c.Begin();
     while (!it.IsEnd())
     {
         if (it.Get()->nValue % 2 == 1)
@@ -225,18 +256,18 @@ TEST_F(StringKeyCollectionTest, RemoveByIteratorAdvancesAndDropsTheName)
     c.RemoveByIterator(it);
     EXPECT_EQ(c.GetCount(), 3);
 
-    CNamedCollection other;
+    TypeParam other;
     AddValue(other, "z", 9);
-    CNamedIterator foreign = other.Begin();
+    auto foreign = other.Begin();
     EXPECT_EQ(ThrownName([&] { c.RemoveByIterator(foreign); }), "EQDInvalidParamException");
     EXPECT_EQ(other.GetCount(), 1);
 }
 
-TEST_F(StringKeyCollectionTest, CopyFromMergesByName)
+TYPED_TEST(StringKeyCollectionTest, CopyFromMergesByName)
 {
-    CNamedCollection target;
+    TypeParam target;
     CNamed* ownA = AddValue(target, "A", 1);
-    CNamedCollection source;
+    TypeParam source;
     CNamed* sourceB = AddValue(source, "B", 20);
     AddValue(source, "A", 10);
 
@@ -248,12 +279,12 @@ TEST_F(StringKeyCollectionTest, CopyFromMergesByName)
     EXPECT_EQ(Order(source), (std::vector<std::string>{"B=20", "A=10"}));
 }
 
-TEST_F(StringKeyCollectionTest, AssignmentCopiesInTheOthersOrder)
+TYPED_TEST(StringKeyCollectionTest, AssignmentCopiesInTheOthersOrder)
 {
-    CNamedCollection target;
+    TypeParam target;
     AddValue(target, "A", 1);
     AddValue(target, "Z", 2);
-    CNamedCollection source;
+    TypeParam source;
     AddValue(source, "C", 30);
     AddValue(source, "A", 10);
     AddValue(source, "B", 20);
@@ -261,23 +292,23 @@ TEST_F(StringKeyCollectionTest, AssignmentCopiesInTheOthersOrder)
     EXPECT_EQ(Order(target), (std::vector<std::string>{"C=30", "A=10", "B=20"}));
     EXPECT_EQ(target.m_Deleted, (std::vector<int>{1, 2}));
 
-    CNamedCollection& alias = target;
+    TypeParam& alias = target;
     target = alias;
     target.Assign(alias);
     target.CopyFrom(alias);
     EXPECT_EQ(Order(target), (std::vector<std::string>{"C=30", "A=10", "B=20"}));
 
-    CNamedCollection empty;
+    TypeParam empty;
     target.Assign(empty);
     EXPECT_EQ(target.GetCount(), 0);
     EXPECT_EQ(target.Find("A"), nullptr);
 }
 
-TEST_F(StringKeyCollectionTest, AFailedCloneAppendsNothing)
+TYPED_TEST(StringKeyCollectionTest, AFailedCloneAppendsNothing)
 {
-    CNamedCollection target;
+    TypeParam target;
     AddValue(target, "A", 1);
-    CNamedCollection source;
+    TypeParam source;
     AddValue(source, "A", 10);
     AddValue(source, "B", 20);
     AddValue(source, "fail", 30);
@@ -286,9 +317,9 @@ TEST_F(StringKeyCollectionTest, AFailedCloneAppendsNothing)
     EXPECT_EQ(Order(target), (std::vector<std::string>{"A=10"}));
 }
 
-TEST_F(StringKeyCollectionTest, ChangingOperationsWaitForTheLockHolder)
+TYPED_TEST(StringKeyCollectionTest, ChangingOperationsWaitForTheLockHolder)
 {
-    CNamedCollection c;
+    TypeParam c;
     AddValue(c, "a", 1);
     ASSERT_TRUE(c.Lock());
     std::atomic<bool> added{false};
@@ -304,7 +335,7 @@ TEST_F(StringKeyCollectionTest, ChangingOperationsWaitForTheLockHolder)
     EXPECT_FALSE(added);
     // The holder's own calls go through: the lock is recursive.
     AddValue(c, "c", 3);
-    CNamedCollection copy;
+    TypeParam copy;
     copy = c;
     ASSERT_TRUE(c.Unlock());
     writer.join();
@@ -315,12 +346,12 @@ TEST_F(StringKeyCollectionTest, ChangingOperationsWaitForTheLockHolder)
 } // namespace
 
 // Small and large collections (a large one also hashes its names) find, re-point, remove and copy alike.
-TEST_F(StringKeyCollectionTest, LargeCollectionsFindAsSmallOnes)
+TYPED_TEST(StringKeyCollectionTest, LargeCollectionsFindAsSmallOnes)
 {
     for (int count : {3, 23, 24, 25, 200})
     {
         SCOPED_TRACE(count);
-        CNamedCollection c;
+        TypeParam c;
         std::vector<CNamed*> added;
         for (int i = 0; i < count; ++i)
             added.push_back(AddValue(c, ("n" + std::to_string(i)).c_str(), i));
@@ -342,12 +373,12 @@ TEST_F(StringKeyCollectionTest, LargeCollectionsFindAsSmallOnes)
         EXPECT_EQ(c.GetAt(1), added[1]);
         EXPECT_EQ(c.Find("n0"), added[0]);
 
-        CNamedIterator it = c.Begin();
+        auto it = c.Begin();
         c.RemoveByIterator(it);
         EXPECT_EQ(c.Find("n0"), nullptr);
         EXPECT_EQ(c.Find("n2"), added[2]);
 
-        CNamedCollection copy;
+        TypeParam copy;
         copy = c;
         // The unnamed element is not copied.
         EXPECT_EQ(copy.GetCount(), c.GetCount() - 1);
