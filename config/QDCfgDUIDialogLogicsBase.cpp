@@ -13,6 +13,7 @@
 #include "DUIPaneGroup.h"
 #include "QDCfgManagerBase.h"
 #include "QDException.h"
+#include "QDThreadLock.h"
 
 namespace
 {
@@ -112,6 +113,11 @@ void CQDCfgDUIDialogLogicsBase::SetupInfos(DUI_PLATFORM_CONTROL hDialog, const D
         m_bEnded = false;
     }
     m_bShow = true;
+    {
+        CQDThreadLock lock(&m_ProgressUpdageSync);
+        lock.Lock();
+        m_bProgressClosed = false;
+    }
     m_hDialogHandle = hDialog;
     m_pRootPaneGroup = nullptr;
     m_pPane = nullptr;
@@ -265,6 +271,13 @@ void CQDCfgDUIDialogLogicsBase::FinishGeneration()
 void CQDCfgDUIDialogLogicsBase::DestroyDUI()
 {
     QD_WRAP_BEGIN
+    {
+        // Progress arrives on the operations' threads: one under way finishes first, and none
+        // reaches a control from here on.
+        CQDThreadLock lock(&m_ProgressUpdageSync);
+        lock.Lock();
+        m_bProgressClosed = true;
+    }
     if (m_pRootPaneGroup != nullptr)
         m_pRootPaneGroup->Terminate();
     else if (m_pPane != nullptr)

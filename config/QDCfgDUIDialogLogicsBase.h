@@ -266,6 +266,8 @@ protected:
     CQDString m_strErrorControlName;
     CQDString m_strErrorMessage;
     CQDThreadSync m_ProgressUpdageSync;
+    // Set under m_ProgressUpdageSync once the controls are being destroyed; cleared for a new showing.
+    bool m_bProgressClosed = false;
 
 private:
     // The platform's end and the destruction of the controls.

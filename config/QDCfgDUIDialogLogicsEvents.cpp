@@ -111,7 +111,7 @@ void CQDCfgDUIDialogLogics::UpdateProgress(const char* szNodeName, const char* s
 {
     // Progress arrives on several callback threads at once.
     CQDThreadLock lock(&m_ProgressUpdageSync);
-    if (!lock.Lock())
+    if (!lock.Lock() || m_bProgressClosed)
         return;
     CDUINode* pNode = m_pPane != nullptr ? m_pPane->GetNode(szNodeName) : nullptr;
     IDUIControlIF* pControl = pNode != nullptr ? pNode->GetControl() : nullptr;

@@ -6,6 +6,7 @@
 // thread around the generation of the controls.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -519,6 +520,34 @@ TEST_F(DialogLogicsEvents, ProgressArrivesOnSeveralThreadsAtOnce)
     EXPECT_EQ(200, progress.lMax);
     EXPECT_GE(progress.lValue, 1);
     EXPECT_LE(progress.lValue, 200);
+}
+
+// The operations' threads go on reporting while the dialog ends: an update either reaches a live
+// control or none, never one whose destruction has begun.
+TEST_F(DialogLogicsEvents, ProgressDuringTheEndNeverReachesAControlBeingDestroyed)
+{
+    CQDCfgDUIDialogLogics& send = *m_pManager->GetSendProgressLogics();
+    m_Platform.SetRecordCalls(false);
+    for (int nRound = 0; nRound < 20; ++nRound)
+    {
+        Show(send, &m_Record, QDCFG_EXEC_SEND_SETTING);
+        std::atomic<bool> bStop{false};
+        std::atomic<int> nStarted{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 2; ++t)
+            threads.emplace_back([&] {
+                ++nStarted;
+                for (int i = 0; !bStop; ++i)
+                    send.UpdateSendProgress(&m_Record, "EVENT_DONE_ONE_PACKET", i % 100);
+            });
+        while (nStarted < 2)
+            std::this_thread::yield();
+        send.EndDialog(1);
+        EXPECT_EQ(1, WaitEnded(send));
+        bStop = true;
+        for (std::thread& thread : threads)
+            thread.join();
+    }
 }
 
 // ---- send and reset outcomes ------------------------------------------------------------------
