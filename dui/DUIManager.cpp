@@ -74,15 +74,18 @@ CQDString Text(const char* sz)
 // "l:"); no known prefix (also a text shorter than two bytes) names a string table identifier.
 int TextReferenceKind(const char* szText)
 {
+    // The letter of each prefix; the colon behind it is common to all.
     static const struct
     {
-        const char* szPrefix;
+        char chLetter;
         int nKind;
-    } kPrefixes[] = {{"s:", DUI_TEXT_STRING}, {"d:", DUI_TEXT_IODATA}, {"r:", DUI_TEXT_RESOURCE},
-                     {"f:", DUI_TEXT_FIXED}, {"l:", DUI_TEXT_LABEL}};
-    // A prefix's bytes are not zero, so a match also means the text is long enough.
+    } kPrefixes[] = {{'s', DUI_TEXT_STRING}, {'d', DUI_TEXT_IODATA}, {'r', DUI_TEXT_RESOURCE},
+                     {'f', DUI_TEXT_FIXED}, {'l', DUI_TEXT_LABEL}};
+    // The second byte is read only behind a first one that is not the end.
+    if (szText[0] == '\0' || szText[1] != ':')
+        return DUI_TEXT_STRING_ID;
     for (const auto& prefix : kPrefixes)
-        if (szText[0] == prefix.szPrefix[0] && szText[1] == prefix.szPrefix[1])
+        if (szText[0] == prefix.chLetter)
             return prefix.nKind;
     return DUI_TEXT_STRING_ID;
 }
@@ -686,17 +689,23 @@ CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDat
         const int nKind = TextReferenceKind(szText);
         const char* szRest = HasTextPrefix(nKind) ? szText + 2 : szText;
         const bool bStringTable = nKind == DUI_TEXT_STRING || nKind == DUI_TEXT_STRING_ID || nKind == DUI_TEXT_LABEL;
-        CQDString strResult = !bStringTable              ? otherText(nKind, szRest)
-                              : m_pStringTable != nullptr ? m_pStringTable->GetString(szRest, pShortcut)
+        // A known id's entry says which bytes its text holds: most texts are used as they are.
+        const CDUIStringTable::SText* pEntry =
+            bStringTable && m_pStringTable != nullptr ? m_pStringTable->FindText(szRest) : nullptr;
+        CQDString strResult = pEntry != nullptr           ? CDUIStringTable::MakeString(*pEntry, pShortcut)
+                              : !bStringTable             ? otherText(nKind, szRest)
+                              : m_pStringTable != nullptr ? CQDString(szRest)
                                                           : CQDString();
         if (bStringTable)
         {
-            if (HoldsByte(strResult, '\\'))
+            if (pEntry != nullptr ? pEntry->bBackslash : HoldsByte(strResult, '\\'))
                 strResult.Replace("\\n", "\n");
             if (nKind == DUI_TEXT_LABEL)
                 strResult += ":";
         }
-        if (pDataType != nullptr && HoldsByte(strResult, '$') && strResult.Find("$(", 0) >= 0)
+        // Neither the line breaks nor the colon bring a dollar sign into an entry's text.
+        if (pDataType != nullptr && (pEntry != nullptr ? pEntry->bDollar : HoldsByte(strResult, '$')) &&
+            strResult.Find("$(", 0) >= 0)
         {
             const struct
             {

@@ -304,6 +304,10 @@ TEST_F(DUIManagerTextTest, ReferencesResolveByKind)
         {"f:$(MINLENGTH)-$(MAXVALUE)", true, "0-255"},
         {"s:LIMITS", false, "Between $(MINVALUE) and $(MAXVALUE)"},
         {"s:SIGNS", true, "C:\n\\ $5 ($)"},
+        {"l:TWO", false, "Line\nTwo:"},
+        // An unknown identifier is the text itself, expanded as a table's text is.
+        {"s:One\\nTwo", false, "One\nTwo"},
+        {"l:$(MAXVALUE)", true, "255:"},
         {"s", false, "s"},
         {"d", false, "d"},
         {"", false, ""},
