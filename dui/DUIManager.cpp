@@ -240,6 +240,7 @@ void CDUIManager::Analyzes(CDUIInfoSet* pInfoSet, IDUIIODataIF* pIODataIF)
     std::vector<CQDXmlDocument*> dataTypes;
     std::vector<CQDXmlDocument*> settingItems;
     std::vector<CQDXmlDocument*> layouts;
+    bool bStringsDropped = false;
     const int nDocuments = pInfoSet->GetLength();
     for (int i = 0; i < nDocuments; ++i)
     {
@@ -247,9 +248,14 @@ void CDUIManager::Analyzes(CDUIInfoSet* pInfoSet, IDUIIODataIF* pIODataIF)
         if (pNode == nullptr || pNode->GetNodeType() != QD_XML_DOCUMENT_NODE)
             continue;
         auto* pDocument = static_cast<CQDXmlDocument*>(pNode);
-        if (CQDXmlElement* pRoot = pDocument->GetDocumentElement())
-            pRoot->RemoveElementsByAttribute("os", "Mac", QD_XML_NOT_EQUAL);
         const CQDString& strType = pDocument->GetFileType();
+        if (CQDXmlElement* pRoot = pDocument->GetDocumentElement())
+        {
+            const int nChildren = pRoot->GetChildNodes()->GetLength();
+            pRoot->RemoveElementsByAttribute("os", "Mac", QD_XML_NOT_EQUAL);
+            // The string table refers to the texts' elements, the root's children.
+            bStringsDropped |= strType == "StringInfo" && pRoot->GetChildNodes()->GetLength() != nChildren;
+        }
         if (strType == "DataTypes")
             dataTypes.push_back(pDocument);
         else if (strType == "SettingItems")
@@ -257,6 +263,9 @@ void CDUIManager::Analyzes(CDUIInfoSet* pInfoSet, IDUIIODataIF* pIODataIF)
         else if (strType == "UILayout")
             layouts.push_back(pDocument);
     }
+    // A dropped text must not be looked up any more: the table is read again from what is left.
+    if (bStringsDropped)
+        pInfoSet->RebuildStringTable();
     for (CQDXmlDocument* pDocument : dataTypes)
         m_DataTypes.Load(this, pDocument, m_bDisregardAutoUpdateInfo);
     for (CQDXmlDocument* pDocument : settingItems)
