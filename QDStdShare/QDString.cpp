@@ -41,9 +41,18 @@ void StoreWord(char* p, TWord word)
     std::memcpy(p, &word, sizeof(word));
 }
 
+// Whether a byte of the word is zero.
+template <class TWord>
+bool HasZeroByte(TWord word)
+{
+    constexpr TWord kOnes = static_cast<TWord>(~TWord{0}) / 0xFF;
+    return ((word - kOnes) & ~word & (kOnes << 7)) != 0;
+}
+
 // Copies n bytes (at most 32) in overlapping moves of fixed sizes, all loaded before any is
-// stored: a text that fits in the object is copied without a call.
-void CopyShort(char* dst, const char* src, int n)
+// stored: a text that fits in the object is copied without a call. Returns whether one of the
+// bytes is zero, read from the loaded words, so the copy need not be scanned again.
+bool CopyShort(char* dst, const char* src, int n)
 {
     if (n >= 16)
     {
@@ -53,26 +62,31 @@ void CopyShort(char* dst, const char* src, int n)
         StoreWord(dst + 8, middle);
         StoreWord(dst + n - 16, tail);
         StoreWord(dst + n - 8, last);
+        return HasZeroByte(head) || HasZeroByte(middle) || HasZeroByte(tail) || HasZeroByte(last);
     }
-    else if (n >= 8)
+    if (n >= 8)
     {
         const auto head = LoadWord<uint64_t>(src), tail = LoadWord<uint64_t>(src + n - 8);
         StoreWord(dst, head);
         StoreWord(dst + n - 8, tail);
+        return HasZeroByte(head) || HasZeroByte(tail);
     }
-    else if (n >= 4)
+    if (n >= 4)
     {
         const auto head = LoadWord<uint32_t>(src), tail = LoadWord<uint32_t>(src + n - 4);
         StoreWord(dst, head);
         StoreWord(dst + n - 4, tail);
+        return HasZeroByte(head) || HasZeroByte(tail);
     }
-    else if (n > 0)
+    if (n > 0)
     {
         const char first = src[0], middle = src[n / 2], last = src[n - 1];
         dst[0] = first;
         dst[n / 2] = middle;
         dst[n - 1] = last;
+        return first == 0 || middle == 0 || last == 0;
     }
+    return false;
 }
 
 int32_t ClampToInt32(long long v)
@@ -110,9 +124,9 @@ CQDString::CQDString(const CQDString& other) : CQDString(QD_CHARSET_UTF8)
         return;
     }
     m_eCharset = other.m_eCharset;
-    m_nCharSize = static_cast<int8_t>(CharSizeOf(m_eCharset));
+    SetCharSize(CharSizeOf(m_eCharset));
     if (other.m_nLength >= 1)
-        StoreText(other.Text(), other.m_nLength, true);
+        StoreText(other.Text(), other.m_nLength, !CopiesWhole(other));
 }
 
 CQDString::CQDString(CQDString&& other) : CQDString(QD_CHARSET_UTF8)
@@ -123,7 +137,7 @@ CQDString::CQDString(CQDString&& other) : CQDString(QD_CHARSET_UTF8)
         return;
     }
     m_eCharset = other.m_eCharset;
-    m_nCharSize = other.m_nCharSize;
+    SetCharSize(other.CharSize());
     TakeStorage(other);
 }
 
@@ -132,10 +146,10 @@ CQDString::CQDString(CQDString&& other) : CQDString(QD_CHARSET_UTF8)
 void CQDString::WriteTerminator(int at)
 {
     // One-byte units, nearly every string: a store in place of a call.
-    if (m_nCharSize == 1)
+    if (CharSize() == 1)
         m_pText[at] = 0;
     else
-        std::memset(m_pText + at, 0, static_cast<size_t>(m_nCharSize));
+        std::memset(m_pText + at, 0, static_cast<size_t>(CharSize()));
 }
 
 void CQDString::ResetToLocal()
@@ -146,6 +160,7 @@ void CQDString::ResetToLocal()
     std::memset(m_szLocal, 0, 4);
     m_nLength = 0;
     m_nCapacity = 0;
+    SetWhole(true);
 }
 
 void CQDString::Reserve(long long need, bool keepText)
@@ -191,7 +206,7 @@ void CQDString::Allocate(int bytes)
 {
     if (bytes < 0)
         bytes = 0;
-    const long long need = static_cast<long long>(bytes) + m_nCharSize;
+    const long long need = static_cast<long long>(bytes) + CharSize();
     const bool fresh = m_nCapacity < need;
     Reserve(need, false);
     if (fresh)
@@ -202,7 +217,8 @@ void CQDString::Clear()
 {
     if (m_nCapacity == 0)
         return;
-    SetLengthRaw(0);
+    m_nLength = 0;
+    SetWhole(true);
     WriteTerminator(0);
 }
 
@@ -215,65 +231,77 @@ void CQDString::SetCharset(int charset)
     if (charset == m_eCharset)
         return;
     m_eCharset = charset;
-    const int oldSize = m_nCharSize;
-    m_nCharSize = static_cast<int8_t>(CharSizeOf(charset));
+    const int oldSize = CharSize();
+    SetCharSize(CharSizeOf(charset));
+    // Bytes without a zero hold no zero 16-bit unit either; the other way round nothing is known.
+    if (oldSize == 2 && CharSize() != 2)
+        SetWhole(false);
     // A wider terminator must still fit behind the text.
-    if (m_nCapacity != 0 && m_nCharSize > oldSize)
+    if (m_nCapacity != 0 && CharSize() > oldSize)
     {
-        Reserve(static_cast<long long>(m_nLength) + m_nCharSize, true);
+        Reserve(static_cast<long long>(m_nLength) + CharSize(), true);
         WriteTerminator(m_nLength);
     }
 }
 
 void CQDString::SetData(const void* data, int bytes, int charset)
 {
-    if (charset != QD_CHARSET_NONE && charset != m_eCharset)
-        SetCharset(charset);
-    if (bytes < 1 || data == nullptr)
-    {
-        Clear();
-        return;
-    }
     // The source may lie inside this string's own storage: copy it out before the storage moves.
     const char* src = static_cast<const char*>(data);
-    if (src >= m_pText && src < m_pText + GetStorageBytes())
-    {
-        const std::vector<char> alias(src, src + bytes);
-        StoreText(alias.data(), bytes, true);
-    }
-    else
-    {
-        StoreText(src, bytes, true);
-    }
+    if (src != nullptr && bytes >= 1 && src >= m_pText && src < m_pText + GetStorageBytes())
+        return SetOwnData(src, bytes, charset);
+    if (charset != QD_CHARSET_NONE && charset != m_eCharset)
+        SetCharset(charset);
+    if (bytes < 1 || src == nullptr)
+        return Clear();
+    StoreText(src, bytes, true);
 }
+
+void CQDString::SetOwnData(const char* src, int bytes, int charset)
+{
+    // Before the charset, which may move the storage for a wider terminator.
+    const std::vector<char> alias(src, src + bytes);
+    SetData(alias.data(), bytes, charset);
+}
+
 
 void CQDString::StoreText(const char* src, int bytes, bool bScan)
 {
-    const long long need = static_cast<long long>(bytes) + m_nCharSize;
+    const long long need = static_cast<long long>(bytes) + CharSize();
     if (m_nCapacity == 0 && need <= kLocalBytes)
         m_nCapacity = kBlockStep;  // a first block for a short text: the object holds it
     else if (need > GetStorageBytes() || need > m_nCapacity)
         Allocate(bytes);
+    int length = bytes;
     if (m_pText == m_szLocal)
-        CopyShort(m_pText, src, bytes);
+    {
+        // Bytes without a zero hold no zero unit of any size: most short texts are not scanned.
+        if (CopyShort(m_pText, src, bytes) && bScan)
+            length = ScanLength(src, bytes, CharSize());
+    }
     else
+    {
         std::memcpy(m_pText, src, static_cast<size_t>(bytes));
+        if (bScan)
+            length = ScanLength(src, bytes, CharSize());
+    }
     WriteTerminator(bytes);
-    SetLengthRaw(bScan ? ScanLength(bytes) : bytes);
+    m_nLength = length;
+    SetWhole(true);
 }
 
-int CQDString::ScanLength(int bytes) const
+int CQDString::ScanLength(const char* text, int bytes, int charSize)
 {
-    if (m_nCharSize == 2)
+    if (charSize == 2)
     {
         const int units = bytes / 2;
         int length = 0;
-        while (length < units && (m_pText[2 * length] != 0 || m_pText[2 * length + 1] != 0))
+        while (length < units && (text[2 * length] != 0 || text[2 * length + 1] != 0))
             ++length;
         return length == units ? bytes : 2 * length;
     }
-    const void* zero = std::memchr(m_pText, 0, static_cast<size_t>(bytes));
-    return zero == nullptr ? bytes : static_cast<int>(static_cast<const char*>(zero) - m_pText);
+    const void* zero = std::memchr(text, 0, static_cast<size_t>(bytes));
+    return zero == nullptr ? bytes : static_cast<int>(static_cast<const char*>(zero) - text);
 }
 
 void CQDString::Assign(const void* data, int bytes, const char* charsetName)
@@ -289,6 +317,11 @@ void CQDString::Append(const void* data, int bytes)
     if (bytes < 1 || data == nullptr)
         return;
     const char* src = static_cast<const char*>(data);
+    AppendText(src, bytes, IsWhole() && std::memchr(src, 0, static_cast<size_t>(bytes)) == nullptr);
+}
+
+void CQDString::AppendText(const char* src, int bytes, bool bNoZero)
+{
     std::vector<char> alias;
     if (src >= m_pText && src < m_pText + GetStorageBytes())
     {
@@ -299,9 +332,12 @@ void CQDString::Append(const void* data, int bytes)
     if (m_nCapacity == 0)
         Allocate(bytes);
     else
-        Reserve(static_cast<long long>(length) + bytes + m_nCharSize, true);
+        Reserve(static_cast<long long>(length) + bytes + CharSize(), true);
     std::memcpy(m_pText + length, src, static_cast<size_t>(bytes));
-    SetLengthRaw(length + bytes);
+    m_nLength = length + bytes;
+    // Nonzero bytes make no zero unit, however they pair with the bytes before them.
+    if (!bNoZero)
+        SetWhole(false);
     WriteTerminator(length + bytes);
 }
 
@@ -313,7 +349,14 @@ CQDString& CQDString::operator=(const CQDString& other)
         return *this;
     if (other.m_nCapacity != 0)
     {
-        SetData(other.Text(), other.GetLength(), other.m_eCharset);
+        // SetData of the other's text and charset; two strings never share storage, and the other's
+        // flag may spare the scan.
+        if (other.m_eCharset != QD_CHARSET_NONE && other.m_eCharset != m_eCharset)
+            SetCharset(other.m_eCharset);
+        if (other.m_nLength < 1)
+            Clear();
+        else
+            StoreText(other.Text(), other.m_nLength, !CopiesWhole(other));
     }
     else
     {
@@ -325,19 +368,12 @@ CQDString& CQDString::operator=(const CQDString& other)
 
 bool CQDString::IsWholeText(const CQDString& other)
 {
-    // The length a copy's SetData finds: up to the first zero 16-bit unit, else the first zero byte.
-    const char* text = other.Text();
+    // The length a copy's SetData finds: up to the first zero 16-bit unit, else the first zero byte;
+    // an odd length of 16-bit units is never the whole.
     const int bytes = other.GetLength();
-    if (other.m_nCharSize == 2)
-    {
-        for (int i = 0; i + 1 < bytes; i += 2)
-        {
-            if (text[i] == 0 && text[i + 1] == 0)
-                return false;
-        }
-        return bytes % 2 == 0;
-    }
-    return std::memchr(text, 0, static_cast<size_t>(bytes)) == nullptr;
+    if (other.CharSize() == 2 && bytes % 2 != 0)
+        return false;
+    return other.IsWhole() || ScanLength(other.Text(), bytes, other.CharSize()) == bytes;
 }
 
 CQDString& CQDString::operator=(CQDString&& other)
@@ -349,7 +385,7 @@ CQDString& CQDString::operator=(CQDString&& other)
     if (other.m_nCapacity == 0 || other.m_eCharset == QD_CHARSET_NONE || !IsWholeText(other))
         return *this = static_cast<const CQDString&>(other);
     m_eCharset = other.m_eCharset;
-    m_nCharSize = other.m_nCharSize;
+    SetCharSize(other.CharSize());
     TakeStorage(other);
     return *this;
 }
@@ -363,16 +399,21 @@ void CQDString::TakeStorage(CQDString& other)
         m_pText = other.m_pText;
     m_nLength = other.m_nLength;
     m_nCapacity = other.m_nCapacity;
+    SetWhole(other.IsWhole());
     other.m_pText = other.m_szLocal;
     other.ResetToLocal();
 }
 
 CQDString& CQDString::operator=(const char* text)
 {
-    if (text == nullptr)
+    // The length of a zero-terminated text ends before its first zero: no unit of it is zero.
+    const int bytes = GetStrLength(text);
+    if (bytes < 1)
         Clear();
+    else if (text >= m_pText && text < m_pText + GetStorageBytes())
+        SetData(text, bytes, QD_CHARSET_NONE);
     else
-        SetData(text, GetStrLength(text), QD_CHARSET_NONE);
+        StoreText(text, bytes, false);
     return *this;
 }
 
@@ -396,8 +437,9 @@ CQDString& CQDString::operator=(char ch)
 
 CQDString& CQDString::operator+=(const char* text)
 {
-    if (text != nullptr)
-        Append(text, GetStrLength(text));
+    const int bytes = GetStrLength(text);
+    if (bytes >= 1)
+        AppendText(text, bytes, true);
     return *this;
 }
 
@@ -410,15 +452,16 @@ CQDString& CQDString::operator+=(const unsigned short* text)
 
 CQDString& CQDString::operator+=(const CQDString& other)
 {
-    if (other.m_nCapacity != 0)
-        Append(other.Text(), other.GetLength());
+    // The other's flag in one-byte units says that none of its bytes is zero.
+    if (other.m_nCapacity != 0 && other.GetLength() >= 1)
+        AppendText(other.Text(), other.GetLength(), other.IsWhole() && other.CharSize() != 2);
     return *this;
 }
 
 CQDString& CQDString::operator+=(char ch)
 {
     if (ch != 0)
-        Append(&ch, 1);
+        AppendText(&ch, 1, true);
     return *this;
 }
 
@@ -457,7 +500,7 @@ int CQDString::CompareBytes(const void* data, int bytes, bool noCase) const
         return -1;
     const unsigned char* mine = reinterpret_cast<const unsigned char*>(Text());
     const unsigned char* theirs = static_cast<const unsigned char*>(data);
-    const int unit = m_nCharSize;
+    const int unit = CharSize();
     if (!noCase && unit > 0)
     {
         // Unit by unit in one call: the first differing byte decides either way.
@@ -543,8 +586,8 @@ CQDString CQDString::MidChar(int first, int count) const
 {
     if (m_eCharset == QD_CHARSET_UTF16 || m_eCharset == QD_CHARSET_UTF16BE || m_eCharset == QD_CHARSET_UTF16LE)
     {
-        const long long from = static_cast<long long>(first) * m_nCharSize;
-        const long long n = static_cast<long long>(count) * m_nCharSize;
+        const long long from = static_cast<long long>(first) * CharSize();
+        const long long n = static_cast<long long>(count) * CharSize();
         return Mid(static_cast<int>(from > INT32_MAX ? INT32_MAX : from), static_cast<int>(n > INT32_MAX ? INT32_MAX : n));
     }
     // Without a converter there is nothing to count in; work on the bytes as they are.
@@ -561,7 +604,7 @@ CQDString CQDString::MidChar(int first) const { return MidChar(first, GetLength(
 int CQDString::GetCharLength() const
 {
     if (m_eCharset == QD_CHARSET_UTF16 || m_eCharset == QD_CHARSET_UTF16BE || m_eCharset == QD_CHARSET_UTF16LE)
-        return m_nCharSize > 0 ? GetLength() / m_nCharSize : GetLength();
+        return CharSize() > 0 ? GetLength() / CharSize() : GetLength();
     if (!CanConvert())
         return GetLength();
     CQDString wide = Convert(QD_CHARSET_UTF16, true);

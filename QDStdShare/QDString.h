@@ -20,7 +20,8 @@ class CQDString
 {
 public:
     explicit CQDString(int charset = QD_CHARSET_UTF8)
-        : m_pText(m_szLocal), m_szLocal{}, m_nCharSize(static_cast<int8_t>(CharSizeOf(charset))), m_nLength(0),
+        : m_pText(m_szLocal), m_szLocal{},
+          m_nCharInfo(static_cast<uint8_t>((CharSizeOf(charset) & kCharSizeBits) | kWholeText)), m_nLength(0),
           m_nCapacity(0), m_eCharset(charset)
     {
     }
@@ -161,17 +162,38 @@ public:
 private:
     // Text of up to this many bytes, terminator included, is held in the object itself.
     static constexpr int kLocalBytes = 19;
+    static constexpr int kCharSizeBits = 0x0F;
+    static constexpr int kWholeText = 0x10;
 
     char* Text() const { return m_pText; }
     // Bytes the text storage holds now: the local buffer or the heap block.
     int GetStorageBytes() const { return m_pText == m_szLocal ? kLocalBytes : m_nCapacity; }
-    void SetLengthRaw(int length) { m_nLength = length; }
     void WriteTerminator(int at);
     // Replaces the text with bytes (at least one) as SetData does once the charset is set. Without
     // bScan the caller knows that no zero unit lies in them, and the length is bytes.
     void StoreText(const char* src, int bytes, bool bScan);
-    // The length SetData gives stored bytes: up to the first zero unit.
-    int ScanLength(int bytes) const;
+    // SetData from bytes inside this string's storage: they are copied out first.
+    void SetOwnData(const char* src, int bytes, int charset);
+    // Append of bytes that do not lie in this string's storage; bNoZero: none of them is zero.
+    void AppendText(const char* src, int bytes, bool bNoZero);
+    // The length SetData gives bytes of text in units of charSize: up to the first zero unit.
+    static int ScanLength(const char* text, int bytes, int charSize);
+    // Whether a copy of other, made in this string's unit size, may take its length unscanned.
+    bool CopiesWhole(const CQDString& other) const
+    {
+        return other.IsWhole() && (CharSize() == 2) == (other.CharSize() == 2);
+    }
+    // The parts of m_nCharInfo.
+    int CharSize() const { return m_nCharInfo & kCharSizeBits; }
+    void SetCharSize(int size)
+    {
+        m_nCharInfo = static_cast<uint8_t>((m_nCharInfo & kWholeText) | (size & kCharSizeBits));
+    }
+    bool IsWhole() const { return (m_nCharInfo & kWholeText) != 0; }
+    void SetWhole(bool bWhole)
+    {
+        m_nCharInfo = static_cast<uint8_t>(bWhole ? m_nCharInfo | kWholeText : m_nCharInfo & ~kWholeText);
+    }
     // Makes room for need bytes. With a block too small, a new one of need rounded up to the next
     // step replaces it, keeping the text when keepText is set and emptying the string otherwise.
     // Within the block's capacity the text always stays.
@@ -206,7 +228,10 @@ private:
     char* m_pText;
     // Aligned for 16-bit units; zero in its first four bytes while there is no block.
     alignas(8) char m_szLocal[kLocalBytes];
-    int8_t m_nCharSize;
+    // The unit size in the low bits; kWholeText while no zero unit lies within the length, in the
+    // units a copy scans by (16-bit ones at a unit size of 2, bytes otherwise): a copy then takes
+    // the length as it is. Every writer of the text keeps the flag; clear means not known.
+    uint8_t m_nCharInfo;
     int32_t m_nLength;
     // The capacity the block has as far as callers see it: 0 without one, else a whole number of
     // steps. The text lies in m_szLocal while it fits there, whatever this says.
@@ -222,7 +247,7 @@ inline CQDString::~CQDString()
 
 inline int CQDString::GetLength() const { return m_nLength; }
 inline int CQDString::GetCharset() const { return m_eCharset; }
-inline int CQDString::GetCharSize() const { return m_nCharSize; }
+inline int CQDString::GetCharSize() const { return CharSize(); }
 inline int CQDString::GetCapacity() const { return m_nCapacity; }
 inline const char* CQDString::GetBuffer() const { return m_pText; }
 inline const unsigned short* CQDString::GetWBuffer() const { return reinterpret_cast<const unsigned short*>(m_pText); }

@@ -74,15 +74,18 @@ CQDString Text(const char* sz)
 // "l:"); no known prefix (also a text shorter than two bytes) names a string table identifier.
 int TextReferenceKind(const char* szText)
 {
+    // The letter of each prefix; the colon behind it is common to all.
     static const struct
     {
-        const char* szPrefix;
+        char chLetter;
         int nKind;
-    } kPrefixes[] = {{"s:", DUI_TEXT_STRING}, {"d:", DUI_TEXT_IODATA}, {"r:", DUI_TEXT_RESOURCE},
-                     {"f:", DUI_TEXT_FIXED}, {"l:", DUI_TEXT_LABEL}};
-    // A prefix's bytes are not zero, so a match also means the text is long enough.
+    } kPrefixes[] = {{'s', DUI_TEXT_STRING}, {'d', DUI_TEXT_IODATA}, {'r', DUI_TEXT_RESOURCE},
+                     {'f', DUI_TEXT_FIXED}, {'l', DUI_TEXT_LABEL}};
+    // The second byte is read only behind a first one that is not the end.
+    if (szText[0] == '\0' || szText[1] != ':')
+        return DUI_TEXT_STRING_ID;
     for (const auto& prefix : kPrefixes)
-        if (szText[0] == prefix.szPrefix[0] && szText[1] == prefix.szPrefix[1])
+        if (szText[0] == prefix.chLetter)
             return prefix.nKind;
     return DUI_TEXT_STRING_ID;
 }
@@ -237,6 +240,7 @@ void CDUIManager::Analyzes(CDUIInfoSet* pInfoSet, IDUIIODataIF* pIODataIF)
     std::vector<CQDXmlDocument*> dataTypes;
     std::vector<CQDXmlDocument*> settingItems;
     std::vector<CQDXmlDocument*> layouts;
+    bool bStringsDropped = false;
     const int nDocuments = pInfoSet->GetLength();
     for (int i = 0; i < nDocuments; ++i)
     {
@@ -244,9 +248,15 @@ void CDUIManager::Analyzes(CDUIInfoSet* pInfoSet, IDUIIODataIF* pIODataIF)
         if (pNode == nullptr || pNode->GetNodeType() != QD_XML_DOCUMENT_NODE)
             continue;
         auto* pDocument = static_cast<CQDXmlDocument*>(pNode);
-        // The document's own filter skips a tree that holds no such attribute.
-        pDocument->RemoveElementsByAttribute("os", "Mac", QD_XML_NOT_EQUAL);
         const CQDString& strType = pDocument->GetFileType();
+        if (CQDXmlElement* pRoot = pDocument->GetDocumentElement())
+        {
+            const int nChildren = pRoot->GetChildNodes()->GetLength();
+            // The document's own filter skips a tree that holds no such attribute.
+            pDocument->RemoveElementsByAttribute("os", "Mac", QD_XML_NOT_EQUAL);
+            // The string table refers to the texts' elements, the root's children.
+            bStringsDropped |= strType == "StringInfo" && pRoot->GetChildNodes()->GetLength() != nChildren;
+        }
         if (strType == "DataTypes")
             dataTypes.push_back(pDocument);
         else if (strType == "SettingItems")
@@ -254,6 +264,9 @@ void CDUIManager::Analyzes(CDUIInfoSet* pInfoSet, IDUIIODataIF* pIODataIF)
         else if (strType == "UILayout")
             layouts.push_back(pDocument);
     }
+    // A dropped text must not be looked up any more: the table is read again from what is left.
+    if (bStringsDropped)
+        pInfoSet->RebuildStringTable();
     for (CQDXmlDocument* pDocument : dataTypes)
         m_DataTypes.Load(this, pDocument, m_bDisregardAutoUpdateInfo);
     for (CQDXmlDocument* pDocument : settingItems)
@@ -686,17 +699,23 @@ CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDat
         const int nKind = TextReferenceKind(szText);
         const char* szRest = HasTextPrefix(nKind) ? szText + 2 : szText;
         const bool bStringTable = nKind == DUI_TEXT_STRING || nKind == DUI_TEXT_STRING_ID || nKind == DUI_TEXT_LABEL;
-        CQDString strResult = !bStringTable              ? otherText(nKind, szRest)
-                              : m_pStringTable != nullptr ? m_pStringTable->GetString(szRest, pShortcut)
+        // A known id's entry says which bytes its text holds: most texts are used as they are.
+        const CDUIStringTable::SText* pEntry =
+            bStringTable && m_pStringTable != nullptr ? m_pStringTable->FindText(szRest) : nullptr;
+        CQDString strResult = pEntry != nullptr           ? CDUIStringTable::MakeString(*pEntry, pShortcut)
+                              : !bStringTable             ? otherText(nKind, szRest)
+                              : m_pStringTable != nullptr ? CQDString(szRest)
                                                           : CQDString();
         if (bStringTable)
         {
-            if (HoldsByte(strResult, '\\'))
+            if (pEntry != nullptr ? pEntry->bBackslash : HoldsByte(strResult, '\\'))
                 strResult.Replace("\\n", "\n");
             if (nKind == DUI_TEXT_LABEL)
                 strResult += ":";
         }
-        if (pDataType != nullptr && HoldsByte(strResult, '$') && strResult.Find("$(", 0) >= 0)
+        // Neither the line breaks nor the colon bring a dollar sign into an entry's text.
+        if (pDataType != nullptr && (pEntry != nullptr ? pEntry->bDollar : HoldsByte(strResult, '$')) &&
+            strResult.Find("$(", 0) >= 0)
         {
             const struct
             {

@@ -2,10 +2,34 @@
 // DUIStringTable: CDUIStringTable, the localized texts of a definition set by identifier.
 #include "DUIStringTable.h"
 
+#include <cstring>
+
 #include "DUIXmlTag.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 #include "QDXmlText.h"
+
+namespace
+{
+bool HoldsByte(const char* pText, int nLength, char ch)
+{
+    return std::memchr(pText, ch, static_cast<size_t>(nLength)) != nullptr;
+}
+
+// What a lookup of the element's id gives, read once.
+void ReadText(CQDXmlElement* element, CDUIStringTable::SText& text)
+{
+    text.pElement = element;
+    if (const CQDXmlText* node = element->GetFirstTextNode())
+    {
+        text.pText = node->GetValueChars().GetText();
+        text.nLength = node->GetValueChars().GetLength();
+        text.bBackslash = HoldsByte(text.pText, text.nLength, '\\');
+        text.bDollar = HoldsByte(text.pText, text.nLength, '$');
+    }
+    text.bShortcutInPlace = element->FindAttributeValue("shortcut", &text.pShortcut, &text.nShortcutLength);
+}
+}  // namespace
 
 void CDUIStringTable::Load(CQDXmlDocument* document)
 {
@@ -28,21 +52,27 @@ void CDUIStringTable::Load(CQDXmlDocument* document)
             continue;
         auto entry = m_Table.Insert(id);
         if (entry.second)
-            *entry.first = element;
+            ReadText(element, *entry.first);
     }
 }
 
 CQDString CDUIStringTable::GetString(const char* id, CQDString* pShortcut) const
 {
-    CQDXmlElement* const* entry = m_Table.Find(m_Table.NameOf(id));
-    if (entry == nullptr)
-        return CQDString(id == nullptr ? "" : id);
-    CQDXmlElement* element = *entry;
+    const SText* text = FindText(id);
+    return text != nullptr ? MakeString(*text, pShortcut) : CQDString(id == nullptr ? "" : id);
+}
+
+CQDString CDUIStringTable::MakeString(const SText& text, CQDString* pShortcut)
+{
     if (pShortcut != nullptr)
-        DUIReadAttribute(element, "shortcut", *pShortcut);
+    {
+        if (text.bShortcutInPlace)
+            pShortcut->SetData(text.pShortcut, text.nShortcutLength, QD_CHARSET_UTF8);
+        else
+            DUIReadAttribute(text.pElement, "shortcut", *pShortcut);
+    }
     // The text node's value as GetNodeValue gives it, made straight from its bytes.
-    const CQDXmlText* text = element->GetFirstTextNode();
-    return text != nullptr ? text->GetValueChars().ToString() : CQDString();
+    return CQDString(text.pText, text.nLength, QD_CHARSET_UTF8);
 }
 
 void CDUIStringTable::Clear() { m_Table.Clear(); }

@@ -9,10 +9,29 @@ class CQDXmlDocument;
 class CQDXmlElement;
 
 // CDUIStringTable: the "s" children of "StringInfo" documents by their "id". Refers to the
-// elements of the documents it was loaded from, which must outlive its entries.
+// elements of the documents it was loaded from, and to their texts as Load found them: those
+// documents must outlive its entries, and a change to them counts from the next Load.
 class CDUIStringTable
 {
 public:
+    // What a known id gives, kept where a lookup finds it: the bytes of the element's text, and
+    // of its "shortcut" attribute where the element holds that in place.
+    struct SText
+    {
+        CQDXmlElement* pElement = nullptr;
+        // The first text child's value (UTF-8); "" without one.
+        const char* pText = "";
+        int nLength = 0;
+        // Whether the text holds a backslash, a dollar sign: the bytes an expansion looks for.
+        bool bBackslash = false;
+        bool bDollar = false;
+        // Whether pShortcut holds the attribute's value (null: no such attribute); otherwise the
+        // element is asked on each lookup.
+        bool bShortcutInPlace = false;
+        const char* pShortcut = nullptr;
+        int nShortcutLength = 0;
+    };
+
     CDUIStringTable() = default;
     CDUIStringTable(const CDUIStringTable&) = delete;
     CDUIStringTable& operator=(const CDUIStringTable&) = delete;
@@ -26,9 +45,14 @@ public:
     virtual CQDString GetString(const char* id, CQDString* pShortcut = nullptr) const;
     virtual void Clear();
 
+    // The entry of a known id, or null.
+    const SText* FindText(const char* id) const { return m_Table.Find(m_Table.NameOf(id)); }
+    // GetString of the id that entry belongs to.
+    static CQDString MakeString(const SText& text, CQDString* pShortcut);
+
     int GetCount() const { return static_cast<int>(m_Table.GetCount()); }
 
 private:
     // By the bytes of the id.
-    TQDStringIndex<CQDXmlElement*> m_Table;
+    TQDStringIndex<SText> m_Table;
 };

@@ -213,6 +213,75 @@ TEST(StringStorage, ConstructionGivesWhatAssigningToANewStringGives)
     expectSame(CQDString("text", 84), [] { CQDString s(84); s.SetData("text", 4); return s; }());
 }
 
+// However a text came to hold a zero unit (raw bytes appended, another string appended, a new
+// tag, a part of it), a copy, an assignment and a move give what SetData of its bytes gives.
+TEST(StringStorage, CopiesEndAtTheFirstZeroUnitHoweverTheTextWasWritten)
+{
+    static const char withZero[] = {'a', 0, 'b'};
+    static const unsigned short wideText[] = {'A', 'B', 0};
+    struct SourceCase
+    {
+        const char* name;
+        CQDString (*make)();
+    };
+    const SourceCase sources[] = {
+        {"raw zero appended", [] { CQDString s("x"); s.Append(withZero, 3); return s; }},
+        {"string with a zero appended",
+         [] {
+             CQDString held("x");
+             held.Append(withZero, 3);
+             CQDString s("y");
+             s += held;
+             return s;
+         }},
+        {"zero appended, then text", [] { CQDString s("x"); s.Append(withZero, 3); s += "tail"; s += 'c'; return s; }},
+        {"16-bit units retagged as bytes",
+         [] {
+             CQDString s(84);
+             s = wideText;
+             s.SetCharset(QD_CHARSET_UTF8);
+             return s;
+         }},
+        {"part of bytes with a zero", [] { CQDString s("x"); s.Append(withZero, 3); return s.Mid(1); }},
+        {"16-bit units from an odd byte",
+         [] {
+             CQDString s(84);
+             const char bytes[] = {'a', 0, 0, 'b', 'c', 0};
+             s.Append(bytes, 6);
+             return s.Mid(1);
+         }},
+        {"plain", [] { return CQDString("plain text"); }},
+    };
+    for (const SourceCase& c : sources)
+    {
+        SCOPED_TRACE(c.name);
+        const CQDString source = c.make();
+        CQDString scanned(source.GetCharset());
+        scanned.SetData(source.GetBuffer(), source.GetLength());
+        const CQDString copy(source);
+        EXPECT_EQ(Bytes(copy), Bytes(scanned));
+        CQDString assigned("old");
+        assigned = source;
+        EXPECT_EQ(Bytes(assigned), Bytes(scanned));
+        CQDString moved;
+        moved = c.make();
+        EXPECT_EQ(Bytes(moved), Bytes(scanned));
+        // What was copied holds no zero any more: its own copy is the same again.
+        EXPECT_EQ(Bytes(CQDString(copy)), Bytes(scanned));
+    }
+}
+
+TEST(StringStorage, SetDataFromOwnTextUnderAWiderCharset)
+{
+    // A new tag with a wider terminator moves the text to a larger block before the bytes are
+    // taken: they must be taken from the text, not from the block it left.
+    CQDString s(std::string(63, 'w').c_str());
+    ASSERT_EQ(s.GetCapacity(), 64);
+    s.SetData(s.GetBuffer(), 62, 84);
+    EXPECT_EQ(s.GetCharset(), 84);
+    EXPECT_EQ(Bytes(s), std::string(62, 'w'));
+}
+
 struct CompareCase
 {
     const char* a;

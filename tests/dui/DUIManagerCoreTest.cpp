@@ -97,6 +97,22 @@ TEST_F(DUIManagerCoreTest, ElementsForOtherSystemsAreDroppedBeforeTheLayoutIsRea
     EXPECT_EQ(m_Manager.GetPane("Gone"), nullptr);
 }
 
+TEST_F(DUIManagerCoreTest, TextsDroppedForOtherSystemsAreNoLongerLookedUp)
+{
+    // The string table is read before the analysis drops the elements of other systems: an id then
+    // gives the text that remains for it, and no dropped element is read.
+    DUIAddSetDocument(m_Set, "StringInfo",
+                      "<StringInfo><s id='W' os='Win' shortcut='w'>Windows<b/>text</s><s id='W'>Any</s>"
+                      "<s id='M' os='Mac'>Mac</s><s id='L' os='Linux'>Linux</s></StringInfo>");
+    m_Set.RebuildTables();
+    Analyze();
+    CQDString strShortcut("old");
+    EXPECT_STREQ(m_Manager.GetText("s:W", &strShortcut, nullptr).GetBuffer(), "Any");
+    EXPECT_STREQ(strShortcut.GetBuffer(), "");
+    EXPECT_STREQ(m_Manager.GetText("s:M", nullptr, nullptr).GetBuffer(), "Mac");
+    EXPECT_STREQ(m_Manager.GetText("s:L", nullptr, nullptr).GetBuffer(), "L");
+}
+
 TEST_F(DUIManagerCoreTest, ProviderIsTheOneGivenElseTheSetItself)
 {
     DUIAddSetDocument(m_Set, "DeviceInfo", "<DeviceInformation><Data><Model>KX-1</Model></Data></DeviceInformation>");
@@ -304,6 +320,10 @@ TEST_F(DUIManagerTextTest, ReferencesResolveByKind)
         {"f:$(MINLENGTH)-$(MAXVALUE)", true, "0-255"},
         {"s:LIMITS", false, "Between $(MINVALUE) and $(MAXVALUE)"},
         {"s:SIGNS", true, "C:\n\\ $5 ($)"},
+        {"l:TWO", false, "Line\nTwo:"},
+        // An unknown identifier is the text itself, expanded as a table's text is.
+        {"s:One\\nTwo", false, "One\nTwo"},
+        {"l:$(MAXVALUE)", true, "255:"},
         {"s", false, "s"},
         {"d", false, "d"},
         {"", false, ""},
