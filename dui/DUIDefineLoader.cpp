@@ -3,13 +3,19 @@
 // of XML file lists.
 #include "DUIDefineLoader.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "PXP_Parser.h"
 #include "QDByteOrder.h"
 #include "QDException.h"
 #include "QDFileStream.h"
+#include "QDLibcWrapper.h"
 #include "QDLocalizeUtility.h"
 #include "QDMemoryStream.h"
 #include "QDPathUtility.h"
@@ -61,6 +67,54 @@ constexpr int kMaxInlineLength = 65535;
 uint16_t BigEndianWord(const unsigned char* bytes)
 {
     return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+// The array's storage with room for size bytes, all in use; the storage of the file read before
+// serves when it is large enough.
+unsigned char* Room(CQDByteArray& bytes, int size)
+{
+    if (bytes.GetData() == nullptr || bytes.GetCapacity() < size)
+        bytes.Allocate(size);
+    bytes.SetSize(size);
+    return bytes.GetData();
+}
+
+// Reads a regular file whole into the array: one open, one fstat and reads up to its size (its
+// end comes first when it shrank meanwhile). False when any step fails, with the size 0. The open
+// does not wait for the writer of a pipe, nor makes a terminal the controlling one: such files
+// are left to the file stream.
+bool ReadWholeFile(const char* path, CQDByteArray& bytes)
+{
+    const int descriptor = QDOpen(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0)
+        return false;
+    struct SClose
+    {
+        int nDescriptor;
+        ~SClose() { QDClose(nDescriptor); }
+    } closer{descriptor};
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX)
+        return false;
+    const int size = static_cast<int>(info.st_size);
+    unsigned char* data = Room(bytes, size);
+    int done = 0;
+    while (done < size)
+    {
+        const ssize_t read = QDRead(descriptor, data + done, static_cast<size_t>(size - done));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+        {
+            bytes.SetSize(0);
+            return false;
+        }
+        if (read == 0)
+            break;
+        done += static_cast<int>(read);
+    }
+    bytes.SetSize(done);
+    return true;
 }
 
 void ReleaseDocument(CQDXmlDocument* document)
@@ -149,6 +203,9 @@ const CQDXmlChars::Block* ShortPlainValue(const unsigned char* stored, size_t si
     return nullptr;
 #endif
 }
+
+// The plain form of any scrambled value (PlainValue past its short values).
+const CQDXmlChars::Block* WordwisePlainValue(const unsigned char* stored, size_t size, CQDXmlTreeBuilder& builder);
 } // namespace
 
 // ---- the record's string table ------------------------------------------------------------------
@@ -204,7 +261,9 @@ const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::MakeName(SEnt
 
 const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::MakeValue(SEntry& entry, CQDXmlTreeBuilder& builder)
 {
-    entry.pValue = PlainValue(entry.pBytes, entry.nLength, m_pRecordEnd, builder);
+    // Most values are short: made here without a call.
+    const Block* value = ShortPlainValue(entry.pBytes, entry.nLength, m_pRecordEnd, builder);
+    entry.pValue = value != nullptr ? value : WordwisePlainValue(entry.pBytes, entry.nLength, builder);
     entry.nFlags |= VALUE_MADE;
     return entry.pValue;
 }
@@ -392,25 +451,26 @@ void CDUIDefineLoader::Load(const char* filePath)
             QD_THROW(EQDInvalidParamException, kModule, kFile);
         m_strFilePath = filePath;
         m_ByteArray.SetSize(0);
-        CQDFileStream file;
-        file.SetPath(filePath);
-        file.Open(QD_STREAM_MODE_READ);
-        const int size = file.GetSize();
-        // The storage of the file read before serves when it is large enough.
-        if (m_ByteArray.GetData() == nullptr || m_ByteArray.GetCapacity() < size)
-            m_ByteArray.Allocate(size);
-        m_ByteArray.SetSize(size);
-        int done = 0;
-        while (done < size)
+        if (!ReadWholeFile(filePath, m_ByteArray))
         {
-            const int read = file.Read(m_ByteArray.GetData() + done, size - done);
-            if (read <= 0)
-                break;
-            done += read;
+            // The file stream reads it again and reports what went wrong.
+            CQDFileStream file;
+            file.SetPath(filePath);
+            file.Open(QD_STREAM_MODE_READ);
+            const int size = file.GetSize();
+            unsigned char* data = Room(m_ByteArray, size);
+            int done = 0;
+            while (done < size)
+            {
+                const int read = file.Read(data + done, size - done);
+                if (read <= 0)
+                    break;
+                done += read;
+            }
+            file.Close();
+            m_ByteArray.SetSize(done);
         }
-        file.Close();
-        m_ByteArray.SetSize(done);
-        Load(m_ByteArray.GetData(), static_cast<size_t>(done));
+        Load(m_ByteArray.GetData(), static_cast<size_t>(m_ByteArray.GetSize()));
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -489,6 +549,13 @@ const CQDXmlChars::Block* CDUIDefineLoader::PlainValue(const unsigned char* stor
     // A stored 0xFF byte turns into a zero byte, which ends the value.
     if (const CQDXmlChars::Block* block = ShortPlainValue(stored, size, readable, builder))
         return block;
+    return WordwisePlainValue(stored, size, builder);
+}
+
+namespace
+{
+const CQDXmlChars::Block* WordwisePlainValue(const unsigned char* stored, size_t size, CQDXmlTreeBuilder& builder)
+{
     // Eight bytes a step while none of them turns into a zero byte.
     size_t length = 0;
     while (length + 8 <= size && ZeroBytes(~LoadWord(stored + length)) == 0)
@@ -509,6 +576,7 @@ const CQDXmlChars::Block* CDUIDefineLoader::PlainValue(const unsigned char* stor
         plain[i] = static_cast<unsigned char>(~stored[i]);
     return block;
 }
+} // namespace
 
 const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor, size_t length)
 {
@@ -524,6 +592,8 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
         // The name ids of the open elements, innermost last; empty before the root and after it
         // has ended.
         std::vector<uint16_t> open;
+        // Room for the usual depth in one step.
+        open.reserve(16);
         std::string version;
         std::string encoding;
         while (cursor < bound)
@@ -563,14 +633,15 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
                 else if (open.size() >= static_cast<size_t>(PXP_DEFAULT_LIMITS.nMaxDepth))
                     FormatError(__LINE__);
                 open.push_back(id);
-                cursor = ReadElementAttributes(cursor, bound, table.GetName(id, *builder), *builder, table);
+                cursor = ReadElementAttributes(cursor, bound, table.KnownName(id, *builder), *builder, table);
                 break;
             }
             case kTokenEndTag: {
                 if (open.empty())
                     FormatError(__LINE__);
-                const uint16_t id = TakeName(cursor, bound, table);
-                if (!table.IsSameName(open.back(), id))
+                // Mostly the id of the start tag, which was checked there.
+                const uint16_t id = TakeWord(cursor, bound);
+                if (id != open.back() && (table.IsEmptyName(id) || !table.IsSameName(open.back(), id)))
                     FormatError(__LINE__);
                 open.pop_back();
                 builder->EndElement();
@@ -644,17 +715,18 @@ const unsigned char* CDUIDefineLoader::ReadElementAttributes(const unsigned char
     for (const unsigned char* token = cursor; const size_t size = AttributeTokenSize(token, bound, table); token += size)
         ++count;
     builder.OpenElement(name, count);
+    // The count has checked every id of these tokens against the table.
     for (int i = 0; i < count; ++i)
     {
         const uint8_t code = cursor[0];
         const uint16_t nameId = BigEndianWord(cursor + 1);
-        const CQDXmlChars::Block* attributeName = table.GetName(nameId, builder);
+        const CQDXmlChars::Block* attributeName = table.KnownName(nameId, builder);
         if (attributeName == nullptr)
             break;
         const CQDXmlChars::Block* value = nullptr;
         if (code == kTokenAttribute)
         {
-            value = table.GetValue(BigEndianWord(cursor + 3), builder);
+            value = table.KnownValue(BigEndianWord(cursor + 3), builder);
             cursor += 5;
         }
         else if (code == kTokenInlineAttribute)

@@ -61,15 +61,15 @@ public:
         // Checked as GetString.
         const Block* GetName(uint16_t id, CQDXmlTreeBuilder& builder)
         {
-            SEntry& entry = Entry(id);
-            return (entry.nFlags & NAME_MADE) != 0 ? entry.pName : MakeName(entry, builder);
+            Entry(id);
+            return KnownName(id, builder);
         }
         // The scrambled value of an id turned back (every byte inverted, up to the first that
         // turns into a zero byte) likewise, made once per document.
         const Block* GetValue(uint16_t id, CQDXmlTreeBuilder& builder)
         {
-            SEntry& entry = Entry(id);
-            return (entry.nFlags & VALUE_MADE) != 0 ? entry.pValue : MakeValue(entry, builder);
+            Entry(id);
+            return KnownValue(id, builder);
         }
         // Where the name of an id last went among an element's attributes (AddStoredAttribute),
         // kept for every id of the same text; the name of the id is made (GetName).
@@ -86,6 +86,8 @@ public:
         const unsigned char* Read(const unsigned char* cursor, const unsigned char* bound);
 
     private:
+        // The loader's attribute loop reads the entries of ids it has checked in place.
+        friend class CDUIDefineLoader;
         static constexpr uint8_t NAME_MADE = 1;
         static constexpr uint8_t VALUE_MADE = 2;
         static constexpr uint8_t CANONICAL_KNOWN = 4;
@@ -112,6 +114,17 @@ public:
             if (id >= m_Entries.size())
                 m_pOwner->FormatError(__LINE__);
             return m_Entries[id];
+        }
+        // GetName and GetValue for an id known to be below the number of entries.
+        const Block* KnownName(uint16_t id, CQDXmlTreeBuilder& builder)
+        {
+            SEntry& entry = m_Entries[id];
+            return (entry.nFlags & NAME_MADE) != 0 ? entry.pName : MakeName(entry, builder);
+        }
+        const Block* KnownValue(uint16_t id, CQDXmlTreeBuilder& builder)
+        {
+            SEntry& entry = m_Entries[id];
+            return (entry.nFlags & VALUE_MADE) != 0 ? entry.pValue : MakeValue(entry, builder);
         }
         // The bytes of an entry up to its first zero byte.
         static std::string_view NameText(const SEntry& entry);
