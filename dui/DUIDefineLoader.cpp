@@ -169,10 +169,14 @@ uint64_t ZeroBytes(uint64_t word)
     return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
 }
 
-// The plain form of a scrambled value of 1 to 16 bytes without a 0xFF byte, in two words, when
-// the 16 bytes from stored may be read (the record goes on); null for any other value.
-const CQDXmlChars::Block* ShortPlainValue(const unsigned char* stored, size_t size, const unsigned char* readable,
-                                          CQDXmlTreeBuilder& builder)
+// The block of a stored text of 1 to 16 bytes holding no byte that ends it (a zero byte; with
+// bScrambled a 0xFF byte, which turns into one), its bytes turned back with bScrambled, made from
+// two words when the 16 bytes from stored may be read (the record goes on); null for any other
+// text. Inlined where nearly every value and text is made.
+template <bool bScrambled>
+__attribute__((always_inline)) inline const CQDXmlChars::Block* ShortBlock(const unsigned char* stored, size_t size,
+                                                                          const unsigned char* readable,
+                                                                          CQDXmlTreeBuilder& builder)
 {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     if (size == 0 || size > 16 || readable - stored < 16)
@@ -191,10 +195,14 @@ const CQDXmlChars::Block* ShortPlainValue(const unsigned char* stored, size_t si
     const uint64_t tailMask = kFirstBytes[size > 8 ? size - 8 : 0];
     const uint64_t head = LoadWord(stored) & headMask;
     const uint64_t tail = LoadWord(stored + 8) & tailMask;
-    // A stored 0xFF byte is a zero byte of the inverted word; the bytes past the value are not.
-    if ((ZeroBytes(~head) | ZeroBytes(~tail)) != 0)
+    // The bytes that end the text are zero bytes of these words; the bytes past the text are not.
+    const uint64_t headCheck = bScrambled ? ~head : head | ~headMask;
+    const uint64_t tailCheck = bScrambled ? ~tail : tail | ~tailMask;
+    if ((ZeroBytes(headCheck) | ZeroBytes(tailCheck)) != 0)
         return nullptr;
-    return builder.CopyWords(~head & headMask, ~tail & tailMask, static_cast<int>(size));
+    if (bScrambled)
+        return builder.CopyWords(~head & headMask, ~tail & tailMask, static_cast<int>(size));
+    return builder.CopyWords(head, tail, static_cast<int>(size));
 #else
     (void)stored;
     (void)size;
@@ -259,13 +267,24 @@ const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::MakeName(SEnt
     return entry.pName;
 }
 
-const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::MakeValue(SEntry& entry, CQDXmlTreeBuilder& builder)
+__attribute__((always_inline)) const CQDXmlChars::Block*
+CDUIDefineLoader::CDUIDefineStringTable::KnownValue(uint16_t id, CQDXmlTreeBuilder& builder)
 {
-    // Most values are short: made here without a call.
-    const Block* value = ShortPlainValue(entry.pBytes, entry.nLength, m_pRecordEnd, builder);
-    entry.pValue = value != nullptr ? value : WordwisePlainValue(entry.pBytes, entry.nLength, builder);
-    entry.nFlags |= VALUE_MADE;
+    SEntry& entry = m_Entries[id];
+    if ((entry.nFlags & VALUE_MADE) == 0)
+    {
+        // Most values are short: made here without a call.
+        const Block* value = ShortBlock<true>(entry.pBytes, entry.nLength, m_pRecordEnd, builder);
+        entry.pValue = value != nullptr ? value : WordwisePlainValue(entry.pBytes, entry.nLength, builder);
+        entry.nFlags |= VALUE_MADE;
+    }
     return entry.pValue;
+}
+
+const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::GetValue(uint16_t id, CQDXmlTreeBuilder& builder)
+{
+    Entry(id);
+    return KnownValue(id, builder);
 }
 
 bool CDUIDefineLoader::CDUIDefineStringTable::IsEmptyName(uint16_t id) const
@@ -287,8 +306,9 @@ const unsigned char* CDUIDefineLoader::CDUIDefineStringTable::Read(const unsigne
     size_t count = 0;
     for (const unsigned char* at = cursor; at < bound && *at != 0; at += 1 + *at)
         ++count;
-    m_Entries.assign(count, SEntry{});
-    SEntry* entry = m_Entries.data();
+    // Each entry written once, whole.
+    m_Entries.clear();
+    m_Entries.reserve(count);
     while (cursor < bound)
     {
         const uint8_t entryLength = *cursor++;
@@ -297,9 +317,7 @@ const unsigned char* CDUIDefineLoader::CDUIDefineStringTable::Read(const unsigne
         // An entry may end at the bound (the token stream then is empty).
         if (entryLength > static_cast<size_t>(bound - cursor))
             m_pOwner->FormatError(__LINE__);
-        entry->pBytes = cursor;
-        entry->nLength = entryLength;
-        ++entry;
+        m_Entries.push_back(SEntry{cursor, nullptr, nullptr, 0, 0, entryLength, 0});
         cursor += entryLength;
     }
     return cursor;
@@ -547,7 +565,7 @@ const CQDXmlChars::Block* CDUIDefineLoader::PlainValue(const unsigned char* stor
                                                       const unsigned char* readable, CQDXmlTreeBuilder& builder)
 {
     // A stored 0xFF byte turns into a zero byte, which ends the value.
-    if (const CQDXmlChars::Block* block = ShortPlainValue(stored, size, readable, builder))
+    if (const CQDXmlChars::Block* block = ShortBlock<true>(stored, size, readable, builder))
         return block;
     return WordwisePlainValue(stored, size, builder);
 }
@@ -616,7 +634,9 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
                 const uint16_t id = TakeName(cursor, bound, table);
                 if (open.empty())
                 {
-                    // A further root starts a document of its own in place of the one before.
+                    // A further root starts a document of its own in place of the one before; the
+                    // blocks made for that one are forgotten (the first root finds none made).
+                    const bool further = builder != nullptr;
                     builder.reset();
                     std::unique_ptr<CQDXmlDocument, decltype(&ReleaseDocument)> fresh(
                         QD_NEW(kModule, kFile, CQDXmlDocument), &ReleaseDocument);
@@ -628,7 +648,8 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
                     CQDXmlDocument* document = fresh.release();
                     FileDocument(document);
                     builder = std::make_unique<CQDXmlTreeBuilder>(document);
-                    table.ForgetBlocks();
+                    if (further)
+                        table.ForgetBlocks();
                 }
                 else if (open.size() >= static_cast<size_t>(PXP_DEFAULT_LIMITS.nMaxDepth))
                     FormatError(__LINE__);
@@ -658,7 +679,14 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
                 if (open.empty())
                     FormatError(__LINE__);
                 const uint16_t size = TakeWord(cursor, bound);
-                const auto* text = reinterpret_cast<const char*>(Take(cursor, bound, size));
+                const unsigned char* bytes = Take(cursor, bound, size);
+                const auto* text = reinterpret_cast<const char*>(bytes);
+                // Mostly a short text: made without a search or a call.
+                if (const CQDXmlChars::Block* block = ShortBlock<false>(bytes, size, bound, *builder))
+                {
+                    builder->Text(block);
+                    break;
+                }
                 // An empty text (also one cut to nothing by a zero byte) is what the writer leaves out.
                 const void* zero = std::memchr(text, 0, size);
                 const int textLength = zero == nullptr ? size : static_cast<int>(static_cast<const char*>(zero) - text);
@@ -704,9 +732,11 @@ size_t CDUIDefineLoader::AttributeTokenSize(const unsigned char* token, const un
     }
 }
 
-const unsigned char* CDUIDefineLoader::ReadElementAttributes(const unsigned char* cursor, const unsigned char* bound,
-                                                             const CQDXmlChars::Block* name, CQDXmlTreeBuilder& builder,
-                                                             CDUIDefineStringTable& table)
+// Inlined into the record's loop, which calls it for every element.
+__attribute__((always_inline)) const unsigned char*
+CDUIDefineLoader::ReadElementAttributes(const unsigned char* cursor, const unsigned char* bound,
+                                        const CQDXmlChars::Block* name, CQDXmlTreeBuilder& builder,
+                                        CDUIDefineStringTable& table)
 {
     // The element and the attribute tokens right behind its start tag go in one step, with room
     // for all of them. A token that does not read (ReadAttribute then says why) ends them, and so
@@ -714,31 +744,45 @@ const unsigned char* CDUIDefineLoader::ReadElementAttributes(const unsigned char
     int count = 0;
     for (const unsigned char* token = cursor; const size_t size = AttributeTokenSize(token, bound, table); token += size)
         ++count;
-    builder.OpenElement(name, count);
     // The count has checked every id of these tokens against the table.
-    for (int i = 0; i < count; ++i)
-    {
-        const uint8_t code = cursor[0];
-        const uint16_t nameId = BigEndianWord(cursor + 1);
-        const CQDXmlChars::Block* attributeName = table.KnownName(nameId, builder);
-        if (attributeName == nullptr)
-            break;
-        const CQDXmlChars::Block* value = nullptr;
-        if (code == kTokenAttribute)
+    using TPair = CQDXmlTreeBuilder::TAttributePair;
+    auto fill = [&cursor, count, bound, &builder, &table](TPair* pairs, int32_t& stored) {
+        const unsigned char* at = cursor;
+        for (int i = 0; i < count; ++i)
         {
-            value = table.KnownValue(BigEndianWord(cursor + 3), builder);
-            cursor += 5;
+            const uint8_t code = at[0];
+            const uint16_t nameId = BigEndianWord(at + 1);
+            const CQDXmlChars::Block* attributeName = table.KnownName(nameId, builder);
+            if (attributeName == nullptr)
+                break;
+            const CQDXmlChars::Block* value = nullptr;
+            if (code == kTokenAttribute)
+            {
+                value = table.KnownValue(BigEndianWord(at + 3), builder);
+                at += 5;
+            }
+            else if (code == kTokenInlineAttribute)
+            {
+                const uint16_t size = BigEndianWord(at + 3);
+                value = PlainValue(at + 5, size, bound, builder);
+                at += 5 + size;
+            }
+            else
+                at += 3;
+            // SetAttribute's rule: a name given before takes the value in place, a new one goes
+            // last. Each distinct name has one block, and its slot tells where it last went.
+            uint32_t& slot = *table.Slot(nameId);
+            if (slot < static_cast<uint32_t>(stored) && pairs[slot].pName == attributeName)
+            {
+                pairs[slot].pValue = value;
+                continue;
+            }
+            slot = static_cast<uint32_t>(stored);
+            pairs[stored++] = {attributeName, value};
         }
-        else if (code == kTokenInlineAttribute)
-        {
-            const uint16_t size = BigEndianWord(cursor + 3);
-            value = PlainValue(cursor + 5, size, bound, builder);
-            cursor += 5 + size;
-        }
-        else
-            cursor += 3;
-        builder.AddStoredAttribute(attributeName, value, table.Slot(nameId));
-    }
+        cursor = at;
+    };
+    builder.AddElement(name, count, fill);
     return cursor;
 }
 

@@ -66,12 +66,8 @@ public:
         }
         // The scrambled value of an id turned back (every byte inverted, up to the first that
         // turns into a zero byte) likewise, made once per document.
-        const Block* GetValue(uint16_t id, CQDXmlTreeBuilder& builder)
-        {
-            Entry(id);
-            return KnownValue(id, builder);
-        }
-        // Where the name of an id last went among an element's attributes (AddStoredAttribute),
+        const Block* GetValue(uint16_t id, CQDXmlTreeBuilder& builder);
+        // Where the name of an id last went among the attributes of the element being read,
         // kept for every id of the same text; the name of the id is made (GetName).
         uint32_t* Slot(uint16_t id) { return &m_Entries[m_Entries[id].nCanonical].nSlot; }
         // Whether the text of an id is empty up to its first zero byte. Checked as GetString.
@@ -121,15 +117,11 @@ public:
             SEntry& entry = m_Entries[id];
             return (entry.nFlags & NAME_MADE) != 0 ? entry.pName : MakeName(entry, builder);
         }
-        const Block* KnownValue(uint16_t id, CQDXmlTreeBuilder& builder)
-        {
-            SEntry& entry = m_Entries[id];
-            return (entry.nFlags & VALUE_MADE) != 0 ? entry.pValue : MakeValue(entry, builder);
-        }
+        // Inline in the reader, where nearly every value is made.
+        const Block* KnownValue(uint16_t id, CQDXmlTreeBuilder& builder);
         // The bytes of an entry up to its first zero byte.
         static std::string_view NameText(const SEntry& entry);
         const Block* MakeName(SEntry& entry, CQDXmlTreeBuilder& builder);
-        const Block* MakeValue(SEntry& entry, CQDXmlTreeBuilder& builder);
         // The canonical entry of a name's entry.
         SEntry& Canonical(SEntry& entry);
         bool IsSameText(uint16_t a, uint16_t b) const;
