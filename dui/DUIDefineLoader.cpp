@@ -306,9 +306,8 @@ const unsigned char* CDUIDefineLoader::CDUIDefineStringTable::Read(const unsigne
     size_t count = 0;
     for (const unsigned char* at = cursor; at < bound && *at != 0; at += 1 + *at)
         ++count;
-    // Each entry written once, whole.
-    m_Entries.clear();
-    m_Entries.reserve(count);
+    m_Entries.assign(count, SEntry{});
+    SEntry* entry = m_Entries.data();
     while (cursor < bound)
     {
         const uint8_t entryLength = *cursor++;
@@ -317,7 +316,9 @@ const unsigned char* CDUIDefineLoader::CDUIDefineStringTable::Read(const unsigne
         // An entry may end at the bound (the token stream then is empty).
         if (entryLength > static_cast<size_t>(bound - cursor))
             m_pOwner->FormatError(__LINE__);
-        m_Entries.push_back(SEntry{cursor, nullptr, nullptr, 0, 0, entryLength, 0});
+        entry->pBytes = cursor;
+        entry->nLength = entryLength;
+        ++entry;
         cursor += entryLength;
     }
     return cursor;
@@ -748,6 +749,7 @@ CDUIDefineLoader::ReadElementAttributes(const unsigned char* cursor, const unsig
     using TPair = CQDXmlTreeBuilder::TAttributePair;
     auto fill = [&cursor, count, bound, &builder, &table](TPair* pairs, int32_t& stored) {
         const unsigned char* at = cursor;
+        int32_t written = 0;
         for (int i = 0; i < count; ++i)
         {
             const uint8_t code = at[0];
@@ -772,13 +774,14 @@ CDUIDefineLoader::ReadElementAttributes(const unsigned char* cursor, const unsig
             // SetAttribute's rule: a name given before takes the value in place, a new one goes
             // last. Each distinct name has one block, and its slot tells where it last went.
             uint32_t& slot = *table.Slot(nameId);
-            if (slot < static_cast<uint32_t>(stored) && pairs[slot].pName == attributeName)
+            if (slot < static_cast<uint32_t>(written) && pairs[slot].pName == attributeName)
             {
                 pairs[slot].pValue = value;
                 continue;
             }
-            slot = static_cast<uint32_t>(stored);
-            pairs[stored++] = {attributeName, value};
+            slot = static_cast<uint32_t>(written);
+            pairs[written++] = {attributeName, value};
+            stored = written;
         }
         cursor = at;
     };
