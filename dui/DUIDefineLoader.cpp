@@ -3,13 +3,19 @@
 // of XML file lists.
 #include "DUIDefineLoader.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "PXP_Parser.h"
 #include "QDByteOrder.h"
 #include "QDException.h"
 #include "QDFileStream.h"
+#include "QDLibcWrapper.h"
 #include "QDLocalizeUtility.h"
 #include "QDMemoryStream.h"
 #include "QDPathUtility.h"
@@ -61,6 +67,54 @@ constexpr int kMaxInlineLength = 65535;
 uint16_t BigEndianWord(const unsigned char* bytes)
 {
     return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+// The array's storage with room for size bytes, all in use; the storage of the file read before
+// serves when it is large enough.
+unsigned char* Room(CQDByteArray& bytes, int size)
+{
+    if (bytes.GetData() == nullptr || bytes.GetCapacity() < size)
+        bytes.Allocate(size);
+    bytes.SetSize(size);
+    return bytes.GetData();
+}
+
+// Reads a regular file whole into the array: one open, one fstat and reads up to its size (its
+// end comes first when it shrank meanwhile). False when any step fails, with the size 0. The open
+// does not wait for the writer of a pipe, nor makes a terminal the controlling one: such files
+// are left to the file stream.
+bool ReadWholeFile(const char* path, CQDByteArray& bytes)
+{
+    const int descriptor = QDOpen(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0)
+        return false;
+    struct SClose
+    {
+        int nDescriptor;
+        ~SClose() { QDClose(nDescriptor); }
+    } closer{descriptor};
+    struct stat info;
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX)
+        return false;
+    const int size = static_cast<int>(info.st_size);
+    unsigned char* data = Room(bytes, size);
+    int done = 0;
+    while (done < size)
+    {
+        const ssize_t read = QDRead(descriptor, data + done, static_cast<size_t>(size - done));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+        {
+            bytes.SetSize(0);
+            return false;
+        }
+        if (read == 0)
+            break;
+        done += static_cast<int>(read);
+    }
+    bytes.SetSize(done);
+    return true;
 }
 
 void ReleaseDocument(CQDXmlDocument* document)
@@ -115,10 +169,14 @@ uint64_t ZeroBytes(uint64_t word)
     return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
 }
 
-// The plain form of a scrambled value of 1 to 16 bytes without a 0xFF byte, in two words, when
-// the 16 bytes from stored may be read (the record goes on); null for any other value.
-const CQDXmlChars::Block* ShortPlainValue(const unsigned char* stored, size_t size, const unsigned char* readable,
-                                          CQDXmlTreeBuilder& builder)
+// The block of a stored text of 1 to 16 bytes holding no byte that ends it (a zero byte; with
+// bScrambled a 0xFF byte, which turns into one), its bytes turned back with bScrambled, made from
+// two words when the 16 bytes from stored may be read (the record goes on); null for any other
+// text. Inlined where nearly every value and text is made.
+template <bool bScrambled>
+__attribute__((always_inline)) inline const CQDXmlChars::Block* ShortBlock(const unsigned char* stored, size_t size,
+                                                                          const unsigned char* readable,
+                                                                          CQDXmlTreeBuilder& builder)
 {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     if (size == 0 || size > 16 || readable - stored < 16)
@@ -137,10 +195,14 @@ const CQDXmlChars::Block* ShortPlainValue(const unsigned char* stored, size_t si
     const uint64_t tailMask = kFirstBytes[size > 8 ? size - 8 : 0];
     const uint64_t head = LoadWord(stored) & headMask;
     const uint64_t tail = LoadWord(stored + 8) & tailMask;
-    // A stored 0xFF byte is a zero byte of the inverted word; the bytes past the value are not.
-    if ((ZeroBytes(~head) | ZeroBytes(~tail)) != 0)
+    // The bytes that end the text are zero bytes of these words; the bytes past the text are not.
+    const uint64_t headCheck = bScrambled ? ~head : head | ~headMask;
+    const uint64_t tailCheck = bScrambled ? ~tail : tail | ~tailMask;
+    if ((ZeroBytes(headCheck) | ZeroBytes(tailCheck)) != 0)
         return nullptr;
-    return builder.CopyWords(~head & headMask, ~tail & tailMask, static_cast<int>(size));
+    if (bScrambled)
+        return builder.CopyWords(~head & headMask, ~tail & tailMask, static_cast<int>(size));
+    return builder.CopyWords(head, tail, static_cast<int>(size));
 #else
     (void)stored;
     (void)size;
@@ -149,6 +211,9 @@ const CQDXmlChars::Block* ShortPlainValue(const unsigned char* stored, size_t si
     return nullptr;
 #endif
 }
+
+// The plain form of any scrambled value (PlainValue past its short values).
+const CQDXmlChars::Block* WordwisePlainValue(const unsigned char* stored, size_t size, CQDXmlTreeBuilder& builder);
 } // namespace
 
 // ---- the record's string table ------------------------------------------------------------------
@@ -202,11 +267,24 @@ const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::MakeName(SEnt
     return entry.pName;
 }
 
-const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::MakeValue(SEntry& entry, CQDXmlTreeBuilder& builder)
+__attribute__((always_inline)) const CQDXmlChars::Block*
+CDUIDefineLoader::CDUIDefineStringTable::KnownValue(uint16_t id, CQDXmlTreeBuilder& builder)
 {
-    entry.pValue = PlainValue(entry.pBytes, entry.nLength, m_pRecordEnd, builder);
-    entry.nFlags |= VALUE_MADE;
+    SEntry& entry = m_Entries[id];
+    if ((entry.nFlags & VALUE_MADE) == 0)
+    {
+        // Most values are short: made here without a call.
+        const Block* value = ShortBlock<true>(entry.pBytes, entry.nLength, m_pRecordEnd, builder);
+        entry.pValue = value != nullptr ? value : WordwisePlainValue(entry.pBytes, entry.nLength, builder);
+        entry.nFlags |= VALUE_MADE;
+    }
     return entry.pValue;
+}
+
+const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::GetValue(uint16_t id, CQDXmlTreeBuilder& builder)
+{
+    Entry(id);
+    return KnownValue(id, builder);
 }
 
 bool CDUIDefineLoader::CDUIDefineStringTable::IsEmptyName(uint16_t id) const
@@ -392,25 +470,26 @@ void CDUIDefineLoader::Load(const char* filePath)
             QD_THROW(EQDInvalidParamException, kModule, kFile);
         m_strFilePath = filePath;
         m_ByteArray.SetSize(0);
-        CQDFileStream file;
-        file.SetPath(filePath);
-        file.Open(QD_STREAM_MODE_READ);
-        const int size = file.GetSize();
-        // The storage of the file read before serves when it is large enough.
-        if (m_ByteArray.GetData() == nullptr || m_ByteArray.GetCapacity() < size)
-            m_ByteArray.Allocate(size);
-        m_ByteArray.SetSize(size);
-        int done = 0;
-        while (done < size)
+        if (!ReadWholeFile(filePath, m_ByteArray))
         {
-            const int read = file.Read(m_ByteArray.GetData() + done, size - done);
-            if (read <= 0)
-                break;
-            done += read;
+            // The file stream reads it again and reports what went wrong.
+            CQDFileStream file;
+            file.SetPath(filePath);
+            file.Open(QD_STREAM_MODE_READ);
+            const int size = file.GetSize();
+            unsigned char* data = Room(m_ByteArray, size);
+            int done = 0;
+            while (done < size)
+            {
+                const int read = file.Read(data + done, size - done);
+                if (read <= 0)
+                    break;
+                done += read;
+            }
+            file.Close();
+            m_ByteArray.SetSize(done);
         }
-        file.Close();
-        m_ByteArray.SetSize(done);
-        Load(m_ByteArray.GetData(), static_cast<size_t>(done));
+        Load(m_ByteArray.GetData(), static_cast<size_t>(m_ByteArray.GetSize()));
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -487,8 +566,15 @@ const CQDXmlChars::Block* CDUIDefineLoader::PlainValue(const unsigned char* stor
                                                       const unsigned char* readable, CQDXmlTreeBuilder& builder)
 {
     // A stored 0xFF byte turns into a zero byte, which ends the value.
-    if (const CQDXmlChars::Block* block = ShortPlainValue(stored, size, readable, builder))
+    if (const CQDXmlChars::Block* block = ShortBlock<true>(stored, size, readable, builder))
         return block;
+    return WordwisePlainValue(stored, size, builder);
+}
+
+namespace
+{
+const CQDXmlChars::Block* WordwisePlainValue(const unsigned char* stored, size_t size, CQDXmlTreeBuilder& builder)
+{
     // Eight bytes a step while none of them turns into a zero byte.
     size_t length = 0;
     while (length + 8 <= size && ZeroBytes(~LoadWord(stored + length)) == 0)
@@ -509,6 +595,7 @@ const CQDXmlChars::Block* CDUIDefineLoader::PlainValue(const unsigned char* stor
         plain[i] = static_cast<unsigned char>(~stored[i]);
     return block;
 }
+} // namespace
 
 const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor, size_t length)
 {
@@ -524,6 +611,8 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
         // The name ids of the open elements, innermost last; empty before the root and after it
         // has ended.
         std::vector<uint16_t> open;
+        // Room for the usual depth in one step.
+        open.reserve(16);
         std::string version;
         std::string encoding;
         while (cursor < bound)
@@ -546,7 +635,9 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
                 const uint16_t id = TakeName(cursor, bound, table);
                 if (open.empty())
                 {
-                    // A further root starts a document of its own in place of the one before.
+                    // A further root starts a document of its own in place of the one before; the
+                    // blocks made for that one are forgotten (the first root finds none made).
+                    const bool further = builder != nullptr;
                     builder.reset();
                     std::unique_ptr<CQDXmlDocument, decltype(&ReleaseDocument)> fresh(
                         QD_NEW(kModule, kFile, CQDXmlDocument), &ReleaseDocument);
@@ -558,19 +649,21 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
                     CQDXmlDocument* document = fresh.release();
                     FileDocument(document);
                     builder = std::make_unique<CQDXmlTreeBuilder>(document);
-                    table.ForgetBlocks();
+                    if (further)
+                        table.ForgetBlocks();
                 }
                 else if (open.size() >= static_cast<size_t>(PXP_DEFAULT_LIMITS.nMaxDepth))
                     FormatError(__LINE__);
                 open.push_back(id);
-                cursor = ReadElementAttributes(cursor, bound, table.GetName(id, *builder), *builder, table);
+                cursor = ReadElementAttributes(cursor, bound, table.KnownName(id, *builder), *builder, table);
                 break;
             }
             case kTokenEndTag: {
                 if (open.empty())
                     FormatError(__LINE__);
-                const uint16_t id = TakeName(cursor, bound, table);
-                if (!table.IsSameName(open.back(), id))
+                // Mostly the id of the start tag, which was checked there.
+                const uint16_t id = TakeWord(cursor, bound);
+                if (id != open.back() && (table.IsEmptyName(id) || !table.IsSameName(open.back(), id)))
                     FormatError(__LINE__);
                 open.pop_back();
                 builder->EndElement();
@@ -587,7 +680,14 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
                 if (open.empty())
                     FormatError(__LINE__);
                 const uint16_t size = TakeWord(cursor, bound);
-                const auto* text = reinterpret_cast<const char*>(Take(cursor, bound, size));
+                const unsigned char* bytes = Take(cursor, bound, size);
+                const auto* text = reinterpret_cast<const char*>(bytes);
+                // Mostly a short text: made without a search or a call.
+                if (const CQDXmlChars::Block* block = ShortBlock<false>(bytes, size, bound, *builder))
+                {
+                    builder->Text(block);
+                    break;
+                }
                 // An empty text (also one cut to nothing by a zero byte) is what the writer leaves out.
                 const void* zero = std::memchr(text, 0, size);
                 const int textLength = zero == nullptr ? size : static_cast<int>(static_cast<const char*>(zero) - text);
@@ -633,9 +733,11 @@ size_t CDUIDefineLoader::AttributeTokenSize(const unsigned char* token, const un
     }
 }
 
-const unsigned char* CDUIDefineLoader::ReadElementAttributes(const unsigned char* cursor, const unsigned char* bound,
-                                                             const CQDXmlChars::Block* name, CQDXmlTreeBuilder& builder,
-                                                             CDUIDefineStringTable& table)
+// Inlined into the record's loop, which calls it for every element.
+__attribute__((always_inline)) const unsigned char*
+CDUIDefineLoader::ReadElementAttributes(const unsigned char* cursor, const unsigned char* bound,
+                                        const CQDXmlChars::Block* name, CQDXmlTreeBuilder& builder,
+                                        CDUIDefineStringTable& table)
 {
     // The element and the attribute tokens right behind its start tag go in one step, with room
     // for all of them. A token that does not read (ReadAttribute then says why) ends them, and so
@@ -643,30 +745,47 @@ const unsigned char* CDUIDefineLoader::ReadElementAttributes(const unsigned char
     int count = 0;
     for (const unsigned char* token = cursor; const size_t size = AttributeTokenSize(token, bound, table); token += size)
         ++count;
-    builder.OpenElement(name, count);
-    for (int i = 0; i < count; ++i)
-    {
-        const uint8_t code = cursor[0];
-        const uint16_t nameId = BigEndianWord(cursor + 1);
-        const CQDXmlChars::Block* attributeName = table.GetName(nameId, builder);
-        if (attributeName == nullptr)
-            break;
-        const CQDXmlChars::Block* value = nullptr;
-        if (code == kTokenAttribute)
+    // The count has checked every id of these tokens against the table.
+    using TPair = CQDXmlTreeBuilder::TAttributePair;
+    auto fill = [&cursor, count, bound, &builder, &table](TPair* pairs, int32_t& stored) {
+        const unsigned char* at = cursor;
+        int32_t written = 0;
+        for (int i = 0; i < count; ++i)
         {
-            value = table.GetValue(BigEndianWord(cursor + 3), builder);
-            cursor += 5;
+            const uint8_t code = at[0];
+            const uint16_t nameId = BigEndianWord(at + 1);
+            const CQDXmlChars::Block* attributeName = table.KnownName(nameId, builder);
+            if (attributeName == nullptr)
+                break;
+            const CQDXmlChars::Block* value = nullptr;
+            if (code == kTokenAttribute)
+            {
+                value = table.KnownValue(BigEndianWord(at + 3), builder);
+                at += 5;
+            }
+            else if (code == kTokenInlineAttribute)
+            {
+                const uint16_t size = BigEndianWord(at + 3);
+                value = PlainValue(at + 5, size, bound, builder);
+                at += 5 + size;
+            }
+            else
+                at += 3;
+            // SetAttribute's rule: a name given before takes the value in place, a new one goes
+            // last. Each distinct name has one block, and its slot tells where it last went.
+            uint32_t& slot = *table.Slot(nameId);
+            if (slot < static_cast<uint32_t>(written) && pairs[slot].pName == attributeName)
+            {
+                pairs[slot].pValue = value;
+                continue;
+            }
+            slot = static_cast<uint32_t>(written);
+            pairs[written++] = {attributeName, value};
+            stored = written;
         }
-        else if (code == kTokenInlineAttribute)
-        {
-            const uint16_t size = BigEndianWord(cursor + 3);
-            value = PlainValue(cursor + 5, size, bound, builder);
-            cursor += 5 + size;
-        }
-        else
-            cursor += 3;
-        builder.AddStoredAttribute(attributeName, value, table.Slot(nameId));
-    }
+        cursor = at;
+    };
+    builder.AddElement(name, count, fill);
     return cursor;
 }
 

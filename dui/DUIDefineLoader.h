@@ -61,17 +61,13 @@ public:
         // Checked as GetString.
         const Block* GetName(uint16_t id, CQDXmlTreeBuilder& builder)
         {
-            SEntry& entry = Entry(id);
-            return (entry.nFlags & NAME_MADE) != 0 ? entry.pName : MakeName(entry, builder);
+            Entry(id);
+            return KnownName(id, builder);
         }
         // The scrambled value of an id turned back (every byte inverted, up to the first that
         // turns into a zero byte) likewise, made once per document.
-        const Block* GetValue(uint16_t id, CQDXmlTreeBuilder& builder)
-        {
-            SEntry& entry = Entry(id);
-            return (entry.nFlags & VALUE_MADE) != 0 ? entry.pValue : MakeValue(entry, builder);
-        }
-        // Where the name of an id last went among an element's attributes (AddStoredAttribute),
+        const Block* GetValue(uint16_t id, CQDXmlTreeBuilder& builder);
+        // Where the name of an id last went among the attributes of the element being read,
         // kept for every id of the same text; the name of the id is made (GetName).
         uint32_t* Slot(uint16_t id) { return &m_Entries[m_Entries[id].nCanonical].nSlot; }
         // Whether the text of an id is empty up to its first zero byte. Checked as GetString.
@@ -86,6 +82,8 @@ public:
         const unsigned char* Read(const unsigned char* cursor, const unsigned char* bound);
 
     private:
+        // The loader's attribute loop reads the entries of ids it has checked in place.
+        friend class CDUIDefineLoader;
         static constexpr uint8_t NAME_MADE = 1;
         static constexpr uint8_t VALUE_MADE = 2;
         static constexpr uint8_t CANONICAL_KNOWN = 4;
@@ -113,10 +111,17 @@ public:
                 m_pOwner->FormatError(__LINE__);
             return m_Entries[id];
         }
+        // GetName and GetValue for an id known to be below the number of entries.
+        const Block* KnownName(uint16_t id, CQDXmlTreeBuilder& builder)
+        {
+            SEntry& entry = m_Entries[id];
+            return (entry.nFlags & NAME_MADE) != 0 ? entry.pName : MakeName(entry, builder);
+        }
+        // Inline in the reader, where nearly every value is made.
+        const Block* KnownValue(uint16_t id, CQDXmlTreeBuilder& builder);
         // The bytes of an entry up to its first zero byte.
         static std::string_view NameText(const SEntry& entry);
         const Block* MakeName(SEntry& entry, CQDXmlTreeBuilder& builder);
-        const Block* MakeValue(SEntry& entry, CQDXmlTreeBuilder& builder);
         // The canonical entry of a name's entry.
         SEntry& Canonical(SEntry& entry);
         bool IsSameText(uint16_t a, uint16_t b) const;

@@ -161,12 +161,6 @@ void CQDXmlTreeBuilder::CloseTop()
     m_Open.pop_back();
 }
 
-void CQDXmlTreeBuilder::EndElement()
-{
-    if (!m_Open.empty())
-        CloseTop();
-}
-
 void CQDXmlTreeBuilder::Text(const char* text, int length, bool bWhitespace)
 {
     Text(bWhitespace ? Share(text, length) : Value(text, length));

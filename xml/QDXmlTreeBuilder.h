@@ -59,59 +59,52 @@ public:
     // A child of the open element (of the document when none is open); its attributes may follow.
     CQDXmlElement* OpenElement(const Block* name)
     {
-        CQDXmlElement* element = TQDXmlArenaNode<CQDXmlElement>::Create(*m_pArena, m_pDocument, GetOpenElement());
-        element->m_strTagName.Share(name);
-        element->m_ChildNodes.SetTreeOf(m_pDocument);
-        AddChild(element);
-        m_pLastElement = element;
-        m_Open.push_back({element, m_Pending.size()});
+        CQDXmlElement* element = PlaceElement(name);
         ClearAttributes();
         m_bStartTagOpen = true;
         return element;
     }
-    // The definition reader's way: the child OpenElement makes, with its start tag complete and room
-    // for nAttributes attributes in the document's memory, which AddStoredAttribute then gives it.
-    CQDXmlElement* OpenElement(const Block* name, int nAttributes)
+    // A name and value block of an element's attributes (a NULL value is empty).
+    using TAttributePair = CQDXmlElement::TStoredAttributes::TPair;
+    // The definition reader's way: the child OpenElement makes, with its start tag complete and its
+    // attributes given in one step. fill(pairs, count) writes at most nRoom pairs at pairs, in room
+    // of the document's memory, and keeps count (the element's number of attributes, 0 at first) at
+    // the number written, so that a failure midway leaves the element those; the names are blocks
+    // that stay valid.
+    template <class TFill>
+    CQDXmlElement* AddElement(const Block* name, int nRoom, TFill fill)
     {
-        CQDXmlElement* element = OpenElement(name);
-        m_bStartTagOpen = false;
-        m_pFilling = nullptr;
-        m_nRoom = 0;
-        if (nAttributes > 0)
+        CQDXmlElement* element = PlaceElement(name);
+        if (nRoom > 0)
         {
             using TStored = CQDXmlElement::TStoredAttributes;
             auto* stored = static_cast<TStored*>(m_pArena->Allocate(
-                sizeof(TStored) + sizeof(TStored::TPair) * static_cast<size_t>(nAttributes), alignof(TStored::TPair)));
+                sizeof(TStored) + sizeof(TAttributePair) * static_cast<size_t>(nRoom), alignof(TAttributePair)));
             stored->nCount = 0;
             stored->nReserved = 0;
             element->m_pStored = stored;
-            m_pFilling = stored;
-            m_nRoom = nAttributes;
+            auto* pairs = reinterpret_cast<TAttributePair*>(stored + 1);
+            try
+            {
+                fill(pairs, stored->nCount);
+            }
+            catch (...)
+            {
+                NoteAttributeNames(pairs, stored->nCount);
+                throw;
+            }
+            NoteAttributeNames(pairs, stored->nCount);
         }
         return element;
     }
-    // An attribute of the element OpenElement(name, n) made last, while its room lasts, by
-    // SetAttribute's rule (an existing name takes the value in place, a new one goes last) for a
-    // reader that gives every distinct name one block and keeps per name where it last went
-    // (*pSlot, 0 at first; updated here): the name is found by that alone.
-    void AddStoredAttribute(const Block* name, const Block* value, uint32_t* pSlot)
+    // Adds the names of count pairs to the document's summary of the names it holds, which lets a
+    // filter skip a tree without the name.
+    void NoteAttributeNames(const TAttributePair* pairs, int count)
     {
-        if (m_pFilling == nullptr)
-            return;
-        auto* pairs = reinterpret_cast<CQDXmlElement::TStoredAttributes::TPair*>(m_pFilling + 1);
-        const int count = m_pFilling->nCount;
-        const uint32_t slot = *pSlot;
-        if (slot < static_cast<uint32_t>(count) && pairs[slot].pName == name)
-        {
-            pairs[slot].pValue = value;
-            return;
-        }
-        if (count >= m_nRoom)
-            return;
-        *pSlot = static_cast<uint32_t>(count);
-        pairs[count] = {name, value};
-        m_pFilling->nCount = count + 1;
-        m_pArena->NoteAttributeName(CQDXmlArena::AttributeNameBit(name->Text(), name->nLength));
+        uint64_t bits = 0;
+        for (int i = 0; i < count; ++i)
+            bits |= CQDXmlArena::AttributeNameBit(pairs[i].pName->Text(), pairs[i].pName->nLength);
+        m_pArena->NoteAttributeName(bits);
     }
     // While the start tag of the element opened last is incomplete (IsStartTagOpen): SetAttribute's
     // rule, an existing name takes the value in place, a new one goes last; with bKeepNonEmpty a
@@ -170,7 +163,14 @@ public:
             StoreAttributes();
     }
     bool IsStartTagOpen() const { return m_bStartTagOpen; }
-    void EndElement();
+    void EndElement()
+    {
+        // Mostly an element whose start tag is complete and that has no children: nothing to store.
+        if (!m_Open.empty() && !m_bStartTagOpen && m_Open.back().nFirstChild == m_Pending.size())
+            m_Open.pop_back();
+        else if (!m_Open.empty())
+            CloseTop();
+    }
     // Layout text (bWhitespace) is shared, other text as Value does.
     void Text(const char* text, int length, bool bWhitespace);
     void Text(const Block* value) { AddCharacterData<CQDXmlText>(value); }
@@ -194,7 +194,7 @@ private:
         const Block* pValue;
     };
 
-    void AddChild(IQDXmlNode* node)
+    __attribute__((always_inline)) void AddChild(IQDXmlNode* node)
     {
         if (m_bStartTagOpen)
             StoreAttributes();
@@ -204,6 +204,18 @@ private:
             m_Pending.push_back(node);  // its parent set when it was made
     }
     void AddTopLevel(IQDXmlNode* node);
+    // A new child of the open element, open itself; its start tag is complete (no pending
+    // attributes of the element before are left to store).
+    __attribute__((always_inline)) CQDXmlElement* PlaceElement(const Block* name)
+    {
+        CQDXmlElement* element = TQDXmlArenaNode<CQDXmlElement>::Create(*m_pArena, m_pDocument, GetOpenElement());
+        element->m_strTagName.Share(name);
+        element->m_ChildNodes.SetTreeOf(m_pDocument);
+        AddChild(element);
+        m_pLastElement = element;
+        m_Open.push_back({element, m_Pending.size()});
+        return element;
+    }
     template <class TNode>
     void AddCharacterData(const Block* value)
     {
@@ -259,8 +271,5 @@ private:
     size_t m_nAttributes = 0;
     static constexpr size_t INDEXED_FROM = 32;
     std::unordered_map<std::string_view, size_t> m_AttributeIndex;  // made when first needed
-    // The attributes OpenElement(name, n) gave room for, and that room.
-    CQDXmlElement::TStoredAttributes* m_pFilling = nullptr;
-    int m_nRoom = 0;
     std::string m_strName;
 };

@@ -162,6 +162,11 @@ TEST(DUIDefineLoaderTest, ReadingFailuresAndEdgeCases)
          "<a/>", 0},
         {"end tag of another name", CContainerBytes().Record(1, XmlBody({"a", "b"}, Join({one, B({0x11, 0, 1, 0})}))).Bytes(),
          kIO, "<a/>", 0},
+        {"end tag of an id not in the table",
+         CContainerBytes().Record(1, XmlBody({"a"}, Join({one, B({0x11, 0, 9, 0})}))).Bytes(), kIO, "<a/>", 0},
+        {"end tag of an empty name",
+         CContainerBytes().Record(1, XmlBody({"a", std::string("\0a", 2)}, Join({one, B({0x11, 0, 1, 0})}))).Bytes(),
+         kIO, "<a/>", 0},
         {"end tag in other letter case closes",
          CContainerBytes().Record(1, XmlBody({"Items", "iTEMS"}, Join({one, B({0x11, 0, 1, 0})}))).Bytes(), "none",
          "<Items/>", 0},
@@ -173,6 +178,11 @@ TEST(DUIDefineLoaderTest, ReadingFailuresAndEdgeCases)
         {"a second root replaces the first",
          CContainerBytes().Record(1, XmlBody({"a", "b"}, Join({one, close0, B({0x10, 0, 1, 0x11, 0, 1, 0})}))).Bytes(),
          "none", "<b/>", 0},
+        {"a second root of the same names and values has blocks of its own",
+         CContainerBytes().Record(1, XmlBody({"a", "k", "\x9e"}, Join({one, B({0x20, 0, 1, 0, 2}), close0, one,
+                                                                        B({0x20, 0, 1, 0, 2}), close0, B({0})})))
+             .Bytes(),
+         "none", "<a k=\"a\"/>", 0},
         {"a record without a start token keeps the earlier document",
          CContainerBytes().Record(1, items).Record(1, XmlBody({}, B({2, 0, 3, '2', '.', '0', 0}))).Bytes(), "none",
          "<Items id=\"abc\">x</Items>", 0},
@@ -293,8 +303,9 @@ TEST(DUIDefineLoaderTest, AnElementHoldsEachAttributeNameOnce)
 }
 
 // A scrambled value ends at its first stored 0xFF byte, wherever it stands and however long the
-// value is, in the string table (followed by the rest of the record) and inline (at its end).
-TEST(DUIDefineLoaderTest, ScrambledValuesEndAtTheirFirstInvertedZero)
+// value is, in the string table (followed by the rest of the record) and inline (at its end); a
+// text ends at its first zero byte likewise, and one cut to nothing makes no node.
+TEST(DUIDefineLoaderTest, ValuesAndTextsEndAtTheirFirstZero)
 {
     for (const size_t length : {1, 3, 7, 8, 9, 15, 16, 17, 24, 255})
     {
@@ -332,6 +343,20 @@ TEST(DUIDefineLoaderTest, ScrambledValuesEndAtTheirFirstInvertedZero)
                 CQDXmlAttribute* attribute = document->GetDocumentElement()->GetAttributeNode("k");
                 ASSERT_NE(nullptr, attribute);
                 EXPECT_EQ(expected, std::string(attribute->GetNodeValue().GetBuffer()));
+            }
+            std::string text = plain;
+            if (cut < length)
+                text[cut] = '\0';
+            const TBytes textToken = Join({B({0x30}), W(static_cast<uint16_t>(length)), Text(text)});
+            for (const bool atBound : {false, true})
+            {
+                SCOPED_TRACE(std::string(atBound ? "text at the bound" : "text") + " length " +
+                             std::to_string(length) + " cut " + std::to_string(cut));
+                CDUIDefineLoader loader;
+                const TBytes tokens = Join({B({0x10, 0, 0}), textToken, atBound ? B({0}) : B({0x11, 0, 0, 0})});
+                const TBytes data = CContainerBytes().Record(1, XmlBody({"a"}, tokens)).Bytes();
+                loader.Load(data.data(), data.size());
+                EXPECT_EQ(cut == 0 ? "<a/>" : "<a>" + expected + "</a>", RootText(loader.GetDocument("", false)));
             }
         }
     }

@@ -243,15 +243,15 @@ void StoreTree(CQDXmlDocument& doc, bool bWithOs)
     CQDXmlTreeBuilder builder(&doc);
     const CQDXmlChars::Block* n = builder.Copy("n", 1);
     const CQDXmlChars::Block* os = builder.Copy("os", 2);
-    uint32_t nSlot = 0;
-    uint32_t osSlot = 0;
     const auto element = [&](const char* tag, const char* number, const char* system) {
         const bool bOs = bWithOs && system != nullptr;
-        builder.OpenElement(builder.Copy(tag, static_cast<int>(std::strlen(tag))), (number != nullptr) + bOs);
-        if (number != nullptr)
-            builder.AddStoredAttribute(n, builder.Copy(number, 1), &nSlot);
-        if (bOs)
-            builder.AddStoredAttribute(os, builder.Copy(system, 3), &osSlot);
+        builder.AddElement(builder.Copy(tag, static_cast<int>(std::strlen(tag))), (number != nullptr) + bOs,
+                           [&](CQDXmlTreeBuilder::TAttributePair* pairs, int32_t& count) {
+                               if (number != nullptr)
+                                   pairs[count++] = {n, builder.Copy(number, 1)};
+                               if (bOs)
+                                   pairs[count++] = {os, builder.Copy(system, 3)};
+                           });
     };
     element("r", nullptr, nullptr);
     element("e", "1", "Mac");
