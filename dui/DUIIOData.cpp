@@ -35,6 +35,7 @@ enum : size_t
 constexpr std::string_view kItemAttributes[kItemAttributeCount] = {
     "ioName", "timeStump", "dataType", "commonName", "commonNamePrefix", "commonNameSuffix", "uniqueGroup", "unique",
     "enable", "empty",     "work",     "checkModify", "logging",        "access",           "hasSpareArray"};
+constexpr TDUIAttributeNames<kItemAttributeCount> kItemAttributeNames(kItemAttributes);
 
 
 // The bytes of a hexadecimal text: an optional "0x", a leading 0 for an odd count of digits, at
@@ -191,7 +192,7 @@ void CDUIIOData::Load(CQDXmlElement* pElement, CDUIManager* pManager, IDUIIOData
     m_pIODataIF = pIODataIF;
     if (pElement == nullptr)
         return;
-    const TDUIAttributeSet<kItemAttributeCount> attributes(pElement, kItemAttributes);
+    const TDUIAttributeSet<kItemAttributeCount> attributes(pElement, kItemAttributeNames);
     // A detail is read where the item has details or the attribute is there: an absent one makes
     // none. Most items set none of these attributes, so the test stands before each call.
     const auto given = [&](size_t nAttribute) { return m_pDetails != nullptr || !attributes.IsAbsent(nAttribute); };

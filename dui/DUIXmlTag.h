@@ -103,38 +103,14 @@ public:
     TDUIAttributeSet(CQDXmlElement* pElement, const std::string_view (&names)[N])
         : m_pElement(pElement), m_pNames(names)
     {
-        m_bInPlace = pElement->ForEachStoredAttribute([this](std::string_view name, const char* szValue, int nLength) {
-            if (name.empty())
-                return;
-            for (size_t i = 0; i < N; ++i)
-            {
-                if (IsName(i, name))
-                {
-                    Found(i, szValue, nLength);
-                    return;
-                }
-            }
-        });
+        // Without a table every name is a candidate.
+        Collect([](std::string_view) { return N == 32 ? ~uint32_t{0} : (uint32_t{1} << N) - 1; });
     }
     // The same through the names' table.
     TDUIAttributeSet(CQDXmlElement* pElement, const TDUIAttributeNames<N>& names)
         : m_pElement(pElement), m_pNames(names.Names())
     {
-        // Inlined into the walk: a call per attribute would cost as much as its match.
-        m_bInPlace = pElement->ForEachStoredAttribute([this, &names](std::string_view name, const char* szValue,
-                                                                     int nLength) __attribute__((always_inline)) {
-            if (name.empty())
-                return;
-            for (uint32_t nBits = names.CandidatesOf(name.size(), name[0]); nBits != 0; nBits &= nBits - 1)
-            {
-                const size_t i = static_cast<size_t>(__builtin_ctz(nBits));
-                if (IsName(i, name))
-                {
-                    Found(i, szValue, nLength);
-                    return;
-                }
-            }
-        });
+        Collect([&names](std::string_view name) { return names.CandidatesOf(name.size(), name[0]); });
     }
     TDUIAttributeSet(const TDUIAttributeSet&) = delete;
     TDUIAttributeSet& operator=(const TDUIAttributeSet&) = delete;
@@ -166,6 +142,27 @@ public:
     }
 
 private:
+    // One pass over the element's attributes: each is matched against the names candidates(name)
+    // gives as bits.
+    template <class TCandidates>
+    __attribute__((always_inline)) void Collect(TCandidates candidates)
+    {
+        // Inlined into the walk: a call per attribute would cost as much as its match.
+        m_bInPlace = m_pElement->ForEachStoredAttribute(
+            [this, &candidates](std::string_view name, const char* szValue, int nLength) __attribute__((always_inline)) {
+                if (name.empty())
+                    return;
+                for (uint32_t nBits = candidates(name); nBits != 0; nBits &= nBits - 1)
+                {
+                    const size_t i = static_cast<size_t>(__builtin_ctz(nBits));
+                    if (IsName(i, name))
+                    {
+                        Found(i, szValue, nLength);
+                        return;
+                    }
+                }
+            });
+    }
     bool IsName(size_t i, std::string_view name) const
     {
         const std::string_view known = m_pNames[i];
