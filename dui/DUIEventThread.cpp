@@ -62,8 +62,37 @@ void CDUIEventThread::PostDUIEvent(CDUINode* pNode, CQDString strEventName, CQDS
             pushDUIEvent(pNode, strEventName, pInitParam, hControl);
             ++m_nPending;
         }
+        // Held wake-ups: the last release of the hold wakes the body.
+        if (m_nWakeHolds > 0)
+        {
+            m_bWakeDeferred = true;
+            return;
+        }
     }
     m_EventSemaphore.Release();
+}
+
+void CDUIEventThread::HoldWakes()
+{
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    ++m_nWakeHolds;
+}
+
+void CDUIEventThread::ReleaseWakes()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        if (m_nWakeHolds == 0 || --m_nWakeHolds > 0 || !TakeDeferredWake())
+            return;
+    }
+    m_EventSemaphore.Release();
+}
+
+bool CDUIEventThread::TakeDeferredWake()
+{
+    const bool bDeferred = m_bWakeDeferred;
+    m_bWakeDeferred = false;
+    return bDeferred;
 }
 
 void CDUIEventThread::pushDUIEvent(CDUINode* pNode, const CQDString& strEventName, CQDScriptParams* pInitParam,
@@ -171,6 +200,9 @@ void CDUIEventThread::OnThread(void* pData)
 bool CDUIEventThread::WaitEventLeave(int nTimeout)
 {
     std::unique_lock<std::mutex> lock(m_QueueMutex);
+    // A caller waiting for the queue to be worked off must not wait on a held wake-up.
+    if (TakeDeferredWake())
+        m_EventSemaphore.Release();
     auto idle = [this] { return m_bClosed || m_nPending == 0; };
     if (nTimeout < 0)
         m_IdleCondition.wait(lock, idle);

@@ -59,6 +59,34 @@ public:
     // One line per queued event: "\n  event[N] node: 0x%08x name:\"...\"".
     virtual CQDString Dump();
 
+    // While wake-ups are held, posted events are queued without waking the body; the last release
+    // wakes it once if anything was posted meanwhile. Holds nest. A pane group holds its thread
+    // while it generates, so the body is not woken (and does not compete with the generation) once
+    // per pane: it starts on the queued "Initialize" events once the group's controls all exist.
+    void HoldWakes();
+    void ReleaseWakes();
+    // Holds a thread's wake-ups for the lifetime of the object; a null thread is left alone.
+    class CWakeHold
+    {
+    public:
+        explicit CWakeHold(CDUIEventThread* pThread)
+            : m_pThread(pThread)
+        {
+            if (m_pThread != nullptr)
+                m_pThread->HoldWakes();
+        }
+        CWakeHold(const CWakeHold&) = delete;
+        CWakeHold& operator=(const CWakeHold&) = delete;
+        ~CWakeHold()
+        {
+            if (m_pThread != nullptr)
+                m_pThread->ReleaseWakes();
+        }
+
+    private:
+        CDUIEventThread* m_pThread;
+    };
+
     // A holder letting go of its thread: terminated, its reference released, the pointer cleared.
     static void TerminateAndRelease(CDUIEventThread*& pThread);
     // The manager whose events the calling thread runs, when it is an event thread; else null.
@@ -73,6 +101,8 @@ protected:
 
 private:
     void FreeQueue();
+    // With the queue lock held: whether a wake-up was held back, which is then taken as given.
+    bool TakeDeferredWake();
 
     CDUIManager* m_pManager = nullptr;
     CQDSemaphore m_EventSemaphore;
@@ -86,4 +116,7 @@ private:
     // Events queued and not yet handled (the one being handled included).
     int m_nPending = 0;
     std::set<CDUINode*> m_ActivePaneSet;
+    // Wake-up holds taken and not yet released, and whether a post was held back meanwhile.
+    int m_nWakeHolds = 0;
+    bool m_bWakeDeferred = false;
 };

@@ -178,6 +178,7 @@ void CDUIPaneGroup::Generate(CDUIManager* pManager, IDUILayoutIF* pLayoutParent,
     }
     else
         SetEventThread(pThread->AddRef());
+    const CDUIEventThread::CWakeHold hold(m_pDUIEventThread);
     for (CDUIPane* pPane : m_PaneList)
         pPane->Generate(pManager, pLayoutParent, m_pDUIEventThread);
     for (CDUIPaneGroupIterator it = GetPaneGroupIterator(); !it.IsEnd(); it.Next())

@@ -1,10 +1,12 @@
 // dui tests: the event thread's pane gate, order, closing, idle wait and dump.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DUIEventThread.h"
@@ -179,6 +181,43 @@ TEST_F(EventThreadTest, TheFirstReleaseClosesTheThread)
     EXPECT_EQ(m_pThread->Dump().GetBuffer(), std::string());
     CDUIEventThread::TerminateAndRelease(m_pThread);
     EXPECT_EQ(m_Manager.Events(), std::vector<std::string>{"P:Initialize"});
+}
+
+TEST_F(EventThreadTest, HeldWakeUpsRunTheEventsInOrderOnceTheLastHoldGoes)
+{
+    Start();
+    {
+        const CDUIEventThread::CWakeHold outer(m_pThread);
+        {
+            const CDUIEventThread::CWakeHold inner(m_pThread);
+            m_pThread->PostDUIEvent(&m_Pane, "Initialize", nullptr, 0);
+            m_pThread->PostDUIEvent(m_pA, "Click", nullptr, 1);
+        }
+        // The inner hold went, the outer one still holds: the body sleeps and the events stay queued.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(m_Manager.Events().empty());
+        EXPECT_NE(m_pThread->Dump().GetBuffer(), std::string());
+        m_pThread->PostDUIEvent(m_pB, "Changed", nullptr, 2);
+    }
+    ASSERT_TRUE(m_pThread->WaitEventLeave(5000));
+    EXPECT_EQ(m_Manager.Events(), (std::vector<std::string>{"P:Initialize", "A:Click", "B:Changed"}));
+    // Without a hold every post wakes the body again.
+    m_pThread->PostDUIEvent(m_pA, "Again", nullptr, 3);
+    ASSERT_TRUE(m_pThread->WaitEventLeave(5000));
+    EXPECT_EQ(m_Manager.Events().back(), "A:Again");
+}
+
+TEST_F(EventThreadTest, WaitingForTheQueueUnderAHoldDoesNotWaitOnTheHeldWakeUp)
+{
+    Start();
+    const CDUIEventThread::CWakeHold hold(m_pThread);
+    m_pThread->PostDUIEvent(&m_Pane, "Initialize", nullptr, 0);
+    ASSERT_TRUE(m_pThread->WaitEventLeave(5000));
+    EXPECT_EQ(m_Manager.Events(), std::vector<std::string>{"P:Initialize"});
+    // The hold stays: later posts are held again until it goes or someone waits.
+    m_pThread->PostDUIEvent(m_pA, "Click", nullptr, 1);
+    ASSERT_TRUE(m_pThread->WaitEventLeave(-1));
+    EXPECT_EQ(m_Manager.Events().back(), "A:Click");
 }
 
 TEST_F(EventThreadTest, DumpListsTheQueuedEvents)
