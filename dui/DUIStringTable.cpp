@@ -27,7 +27,11 @@ void ReadText(CQDXmlElement* element, CDUIStringTable::SText& text)
         text.bBackslash = HoldsByte(text.pText, text.nLength, '\\');
         text.bDollar = HoldsByte(text.pText, text.nLength, '$');
     }
-    text.bShortcutInPlace = element->FindAttributeValue("shortcut", &text.pShortcut, &text.nShortcutLength);
+    // Only attributes still stored as read live as long as the element; an attribute node's bytes
+    // go with its next value, so its shortcut is read on each lookup.
+    const bool bStored = element->ForEachStoredAttribute([](std::string_view, const char*, int) {});
+    text.bShortcutInPlace =
+        bStored && element->FindAttributeValue("shortcut", &text.pShortcut, &text.nShortcutLength);
 }
 }  // namespace
 
