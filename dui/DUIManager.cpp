@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <typeinfo>
 
 #include "DUIControlIF.h"
 #include "DUIDataType.h"
@@ -20,6 +21,7 @@
 #include "DUIScriptExtend.h"
 #include "DUISpreadSheetIF.h"
 #include "DUIStringTable.h"
+#include "DUIXmlTag.h"
 #include "QDException.h"
 #include "QDScript.h"
 #include "QDScriptParams.h"
@@ -674,11 +676,51 @@ int CDUIManager::ParseTextReference(CQDString& strText)
 CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType)
 {
     QD_WRAP_BEGIN
+    return MakeText(szText, pShortcut, pDataType, nullptr, nullptr);
+    QD_WRAP_END(kModule, kFile)
+}
+
+CQDString CDUIManager::GetTextWithOrigin(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType,
+                                         uint64_t& nVersion, CQDXmlElement*& pShortcutElement)
+{
+    QD_WRAP_BEGIN
+    nVersion = 0;
+    pShortcutElement = nullptr;
+    // What another class's GetText rests on is not known here; an empty text it is not asked for.
+    const bool bOwnText = typeid(*this) == typeid(CDUIManager);
+    if (!bOwnText && szText != nullptr && *szText != '\0')
+        return GetText(szText, pShortcut, pDataType);
+    return MakeText(szText, pShortcut, pDataType, bOwnText ? &nVersion : nullptr, &pShortcutElement);
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIManager::RenewText(uint64_t nVersion, CQDXmlElement* pShortcutElement, CQDString* pShortcut)
+{
+    QD_WRAP_BEGIN
+    if (nVersion == 0 || m_pStringTable == nullptr || m_pStringTable->GetVersion() != nVersion)
+        return false;
+    // The shortcut as the string table reads it where it does not hold it itself.
+    if (pShortcutElement != nullptr && pShortcut != nullptr)
+    {
+        pShortcut->Empty();
+        DUIReadAttribute(pShortcutElement, "shortcut", *pShortcut);
+    }
+    return true;
+    QD_WRAP_END(kModule, kFile)
+}
+
+CQDString CDUIManager::MakeText(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType,
+                                uint64_t* pVersion, CQDXmlElement** ppShortcutElement)
+{
     if (pShortcut != nullptr)
         pShortcut->Empty();
     // Most definition attributes are absent: nothing to resolve.
     if (szText == nullptr || *szText == '\0')
+    {
+        if (pVersion != nullptr && m_pStringTable != nullptr)
+            *pVersion = m_pStringTable->GetVersion();
         return CQDString();
+    }
     // A reference of a kind other than the string table's.
     const auto otherText = [&](int nKind, const char* szRest) {
         switch (nKind)
@@ -714,8 +756,13 @@ CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDat
                 strResult += ":";
         }
         // Neither the line breaks nor the colon bring a dollar sign into an entry's text.
-        if (pDataType != nullptr && (pEntry != nullptr ? pEntry->bDollar : HoldsByte(strResult, '$')) &&
-            strResult.Find("$(", 0) >= 0)
+        const bool bPlaceholder = (pDataType != nullptr || pVersion != nullptr) &&
+                                  (pEntry != nullptr ? pEntry->bDollar : HoldsByte(strResult, '$')) &&
+                                  strResult.Find("$(", 0) >= 0;
+        // A string table's text, or a fixed one, without placeholders rests on the table alone.
+        const bool bTableOnly = pVersion != nullptr && m_pStringTable != nullptr &&
+                                (bStringTable || nKind == DUI_TEXT_FIXED) && !bPlaceholder;
+        if (pDataType != nullptr && bPlaceholder)
         {
             const struct
             {
@@ -731,9 +778,15 @@ CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDat
                 strResult.Replace(limit.szPlaceholder, strValue.GetBuffer());
             }
         }
+        // Handed out only with the text it belongs to, when nothing can fail any more.
+        if (bTableOnly)
+        {
+            *pVersion = m_pStringTable->GetVersion();
+            if (pEntry != nullptr && !pEntry->bShortcutInPlace)
+                *ppShortcutElement = pEntry->pElement;
+        }
         return strResult;
     }();
-    QD_WRAP_END(kModule, kFile)
 }
 
 CQDString CDUIManager::GetTitle(const char* szText)

@@ -177,6 +177,16 @@ public:
     using TSpreadSheetCreator = std::function<IDUISpreadSheetIF*()>;
     static void SetSpreadSheetCreator(TSpreadSheetCreator fnCreator);
 
+    // GetText, and what its result rests on: nVersion receives the string table's version where
+    // the result rests on that table as it is and on nothing else (no data type, item value, file
+    // or other GetText than this class's), else 0; pShortcutElement the element whose "shortcut"
+    // attribute the shortcut is read from on each call, null where the shortcut is fixed as well.
+    CQDString GetTextWithOrigin(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType,
+                                uint64_t& nVersion, CQDXmlElement*& pShortcutElement);
+    // Whether GetText gives now what it gave when GetTextWithOrigin filled nVersion and
+    // pShortcutElement; pShortcut then receives the shortcut GetText would give.
+    bool RenewText(uint64_t nVersion, CQDXmlElement* pShortcutElement, CQDString* pShortcut);
+
 protected:
     // One pass of the auto-update thread: waits up to 500 ms (a release by Terminate ends the wait
     // at once) and measures the milliseconds since the previous pass on the thread's clock, never
@@ -194,6 +204,9 @@ private:
     // empty or null name).
     template <class TFn>
     void ForEachPane(const char* szPaneName, TFn fn);
+    // GetText; with pVersion the origin as GetTextWithOrigin gives it.
+    CQDString MakeText(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType, uint64_t* pVersion,
+                       CQDXmlElement** ppShortcutElement);
 
     CQDString m_strName;
     CQDLocalizeUtility m_PathInfo;

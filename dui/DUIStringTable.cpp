@@ -2,6 +2,7 @@
 // DUIStringTable: CDUIStringTable, the localized texts of a definition set by identifier.
 #include "DUIStringTable.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "DUIXmlTag.h"
@@ -35,8 +36,15 @@ void ReadText(CQDXmlElement* element, CDUIStringTable::SText& text)
 }
 }  // namespace
 
+uint64_t CDUIStringTable::NewVersion()
+{
+    static std::atomic<uint64_t> s_nLast{0};
+    return ++s_nLast;
+}
+
 void CDUIStringTable::Load(CQDXmlDocument* document)
 {
+    m_nVersion = NewVersion();
     CQDXmlElement* root = document != nullptr ? document->GetDocumentElement() : nullptr;
     if (root == nullptr)
         return;
@@ -79,4 +87,8 @@ CQDString CDUIStringTable::MakeString(const SText& text, CQDString* pShortcut)
     return CQDString(text.pText, text.nLength, QD_CHARSET_UTF8);
 }
 
-void CDUIStringTable::Clear() { m_Table.Clear(); }
+void CDUIStringTable::Clear()
+{
+    m_nVersion = NewVersion();
+    m_Table.Clear();
+}
