@@ -21,7 +21,6 @@
 #include "DUIScriptExtend.h"
 #include "DUISpreadSheetIF.h"
 #include "DUIStringTable.h"
-#include "DUIXmlTag.h"
 #include "QDException.h"
 #include "QDScript.h"
 #include "QDScriptParams.h"
@@ -676,41 +675,30 @@ int CDUIManager::ParseTextReference(CQDString& strText)
 CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType)
 {
     QD_WRAP_BEGIN
-    return MakeText(szText, pShortcut, pDataType, nullptr, nullptr);
+    return MakeText(szText, pShortcut, pDataType, nullptr);
     QD_WRAP_END(kModule, kFile)
 }
 
 CQDString CDUIManager::GetTextWithOrigin(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType,
-                                         uint64_t& nVersion, CQDXmlElement*& pShortcutElement)
+                                         uint64_t& nVersion)
 {
     QD_WRAP_BEGIN
     nVersion = 0;
-    pShortcutElement = nullptr;
     // What another class's GetText rests on is not known here; an empty text it is not asked for.
     const bool bOwnText = typeid(*this) == typeid(CDUIManager);
     if (!bOwnText && szText != nullptr && *szText != '\0')
         return GetText(szText, pShortcut, pDataType);
-    return MakeText(szText, pShortcut, pDataType, bOwnText ? &nVersion : nullptr, &pShortcutElement);
+    return MakeText(szText, pShortcut, pDataType, bOwnText ? &nVersion : nullptr);
     QD_WRAP_END(kModule, kFile)
 }
 
-bool CDUIManager::RenewText(uint64_t nVersion, CQDXmlElement* pShortcutElement, CQDString* pShortcut)
+bool CDUIManager::IsTextUnchanged(uint64_t nVersion)
 {
-    QD_WRAP_BEGIN
-    if (nVersion == 0 || m_pStringTable == nullptr || m_pStringTable->GetVersion() != nVersion)
-        return false;
-    // The shortcut as the string table reads it where it does not hold it itself.
-    if (pShortcutElement != nullptr && pShortcut != nullptr)
-    {
-        pShortcut->Empty();
-        DUIReadAttribute(pShortcutElement, "shortcut", *pShortcut);
-    }
-    return true;
-    QD_WRAP_END(kModule, kFile)
+    return nVersion != 0 && m_pStringTable != nullptr && m_pStringTable->GetVersion() == nVersion;
 }
 
 CQDString CDUIManager::MakeText(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType,
-                                uint64_t* pVersion, CQDXmlElement** ppShortcutElement)
+                                uint64_t* pVersion)
 {
     if (pShortcut != nullptr)
         pShortcut->Empty();
@@ -759,9 +747,11 @@ CQDString CDUIManager::MakeText(const char* szText, CQDString* pShortcut, CDUIDa
         const bool bPlaceholder = (pDataType != nullptr || pVersion != nullptr) &&
                                   (pEntry != nullptr ? pEntry->bDollar : HoldsByte(strResult, '$')) &&
                                   strResult.Find("$(", 0) >= 0;
-        // A string table's text, or a fixed one, without placeholders rests on the table alone.
+        // A string table's text, or a fixed one, without placeholders rests on the table alone
+        // unless the entry's shortcut is read from its element on each lookup.
         const bool bTableOnly = pVersion != nullptr && m_pStringTable != nullptr &&
-                                (bStringTable || nKind == DUI_TEXT_FIXED) && !bPlaceholder;
+                                (bStringTable || nKind == DUI_TEXT_FIXED) && !bPlaceholder &&
+                                (pEntry == nullptr || pEntry->bShortcutInPlace);
         if (pDataType != nullptr && bPlaceholder)
         {
             const struct
@@ -780,11 +770,7 @@ CQDString CDUIManager::MakeText(const char* szText, CQDString* pShortcut, CDUIDa
         }
         // Handed out only with the text it belongs to, when nothing can fail any more.
         if (bTableOnly)
-        {
             *pVersion = m_pStringTable->GetVersion();
-            if (pEntry != nullptr && !pEntry->bShortcutInPlace)
-                *ppShortcutElement = pEntry->pElement;
-        }
         return strResult;
     }();
 }

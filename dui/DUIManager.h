@@ -177,15 +177,13 @@ public:
     using TSpreadSheetCreator = std::function<IDUISpreadSheetIF*()>;
     static void SetSpreadSheetCreator(TSpreadSheetCreator fnCreator);
 
-    // GetText, and what its result rests on: nVersion receives the string table's version where
-    // the result rests on that table as it is and on nothing else (no data type, item value, file
-    // or other GetText than this class's), else 0; pShortcutElement the element whose "shortcut"
-    // attribute the shortcut is read from on each call, null where the shortcut is fixed as well.
+    // GetText, and in nVersion what its result rests on: the string table's version where the text
+    // and the shortcut rest on that table as it is and on nothing else (no data type, item value,
+    // file, element read on each lookup, or other GetText than this class's), else 0.
     CQDString GetTextWithOrigin(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType,
-                                uint64_t& nVersion, CQDXmlElement*& pShortcutElement);
-    // Whether GetText gives now what it gave when GetTextWithOrigin filled nVersion and
-    // pShortcutElement; pShortcut then receives the shortcut GetText would give.
-    bool RenewText(uint64_t nVersion, CQDXmlElement* pShortcutElement, CQDString* pShortcut);
+                                uint64_t& nVersion);
+    // Whether GetText gives now what it gave, with its shortcut, when GetTextWithOrigin filled nVersion.
+    bool IsTextUnchanged(uint64_t nVersion);
 
 protected:
     // One pass of the auto-update thread: waits up to 500 ms (a release by Terminate ends the wait
@@ -205,8 +203,7 @@ private:
     template <class TFn>
     void ForEachPane(const char* szPaneName, TFn fn);
     // GetText; with pVersion the origin as GetTextWithOrigin gives it.
-    CQDString MakeText(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType, uint64_t* pVersion,
-                       CQDXmlElement** ppShortcutElement);
+    CQDString MakeText(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType, uint64_t* pVersion);
 
     CQDString m_strName;
     CQDLocalizeUtility m_PathInfo;

@@ -208,10 +208,9 @@ protected:
     CQDString m_strCaptionShortcut;
     std::unique_ptr<SRareTexts> m_pRareTexts;
     CDUIEventThread* m_pDUIEventThread = nullptr;
-    // What the resolved caption rests on (CDUIManager::GetTextWithOrigin): while that holds, a new
-    // resolution would give the same text.
+    // What the resolved caption and its shortcut rest on (CDUIManager::GetTextWithOrigin): while
+    // that holds, a new resolution would give the same.
     uint64_t m_nCaptionVersion = 0;
-    CQDXmlElement* m_pCaptionShortcutElement = nullptr;
 };
 
 // CDUINodeCollection: creating an element makes a node named by the key; cloning copies the
