@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <typeinfo>
 
 #include "DUIControlIF.h"
 #include "DUIDataType.h"
@@ -674,11 +675,40 @@ int CDUIManager::ParseTextReference(CQDString& strText)
 CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType)
 {
     QD_WRAP_BEGIN
+    return MakeText(szText, pShortcut, pDataType, nullptr);
+    QD_WRAP_END(kModule, kFile)
+}
+
+CQDString CDUIManager::GetTextWithOrigin(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType,
+                                         uint64_t& nVersion)
+{
+    QD_WRAP_BEGIN
+    nVersion = 0;
+    // What another class's GetText rests on is not known here; an empty text it is not asked for.
+    const bool bOwnText = typeid(*this) == typeid(CDUIManager);
+    if (!bOwnText && szText != nullptr && *szText != '\0')
+        return GetText(szText, pShortcut, pDataType);
+    return MakeText(szText, pShortcut, pDataType, bOwnText ? &nVersion : nullptr);
+    QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIManager::IsTextUnchanged(uint64_t nVersion)
+{
+    return nVersion != 0 && m_pStringTable != nullptr && m_pStringTable->GetVersion() == nVersion;
+}
+
+CQDString CDUIManager::MakeText(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType,
+                                uint64_t* pVersion)
+{
     if (pShortcut != nullptr)
         pShortcut->Empty();
     // Most definition attributes are absent: nothing to resolve.
     if (szText == nullptr || *szText == '\0')
+    {
+        if (pVersion != nullptr && m_pStringTable != nullptr)
+            *pVersion = m_pStringTable->GetVersion();
         return CQDString();
+    }
     // A reference of a kind other than the string table's.
     const auto otherText = [&](int nKind, const char* szRest) {
         switch (nKind)
@@ -714,8 +744,15 @@ CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDat
                 strResult += ":";
         }
         // Neither the line breaks nor the colon bring a dollar sign into an entry's text.
-        if (pDataType != nullptr && (pEntry != nullptr ? pEntry->bDollar : HoldsByte(strResult, '$')) &&
-            strResult.Find("$(", 0) >= 0)
+        const bool bPlaceholder = (pDataType != nullptr || pVersion != nullptr) &&
+                                  (pEntry != nullptr ? pEntry->bDollar : HoldsByte(strResult, '$')) &&
+                                  strResult.Find("$(", 0) >= 0;
+        // A string table's text, or a fixed one, without placeholders rests on the table alone
+        // unless the entry's shortcut is read from its element on each lookup.
+        const bool bTableOnly = pVersion != nullptr && m_pStringTable != nullptr &&
+                                (bStringTable || nKind == DUI_TEXT_FIXED) && !bPlaceholder &&
+                                (pEntry == nullptr || pEntry->bShortcutInPlace);
+        if (pDataType != nullptr && bPlaceholder)
         {
             const struct
             {
@@ -731,9 +768,11 @@ CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDat
                 strResult.Replace(limit.szPlaceholder, strValue.GetBuffer());
             }
         }
+        // Handed out only with the text it belongs to, when nothing can fail any more.
+        if (bTableOnly)
+            *pVersion = m_pStringTable->GetVersion();
         return strResult;
     }();
-    QD_WRAP_END(kModule, kFile)
 }
 
 CQDString CDUIManager::GetTitle(const char* szText)

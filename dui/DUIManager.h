@@ -177,6 +177,14 @@ public:
     using TSpreadSheetCreator = std::function<IDUISpreadSheetIF*()>;
     static void SetSpreadSheetCreator(TSpreadSheetCreator fnCreator);
 
+    // GetText, and in nVersion what its result rests on: the string table's version where the text
+    // and the shortcut rest on that table as it is and on nothing else (no data type, item value,
+    // file, element read on each lookup, or other GetText than this class's), else 0.
+    CQDString GetTextWithOrigin(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType,
+                                uint64_t& nVersion);
+    // Whether GetText gives now what it gave, with its shortcut, when GetTextWithOrigin filled nVersion.
+    bool IsTextUnchanged(uint64_t nVersion);
+
 protected:
     // One pass of the auto-update thread: waits up to 500 ms (a release by Terminate ends the wait
     // at once) and measures the milliseconds since the previous pass on the thread's clock, never
@@ -194,6 +202,8 @@ private:
     // empty or null name).
     template <class TFn>
     void ForEachPane(const char* szPaneName, TFn fn);
+    // GetText; with pVersion the origin as GetTextWithOrigin gives it.
+    CQDString MakeText(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType, uint64_t* pVersion);
 
     CQDString m_strName;
     CQDLocalizeUtility m_PathInfo;

@@ -195,7 +195,8 @@ void CDUINode::LoadElement(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement
     };
     attributes.Read(kType, m_strType);
     attributes.Read(kCaption, m_strCaption);
-    ResolveText(pManager, m_strCaption, m_strCaptionResolved, &m_strCaptionShortcut, pDataType);
+    m_strCaptionResolved =
+        pManager->GetTextWithOrigin(m_strCaption.GetBuffer(), &m_strCaptionShortcut, pDataType, m_nCaptionVersion);
     m_eCaptionAlign = AlignOf(attributes.Text(kCaptionAlign, strHold));
     if (SRareTexts* pRare = readRare(kText, &SRareTexts::strText))
         ResolveText(pManager, pRare->strText, pRare->strTextResolved, &pRare->strTextShortcut, pDataType);
@@ -377,6 +378,7 @@ CDUINode* CDUINode::CopyFrom(const CDUINode& other)
     m_strCaption = other.m_strCaption;
     m_strCaptionResolved = other.m_strCaptionResolved;
     m_strCaptionShortcut = other.m_strCaptionShortcut;
+    m_nCaptionVersion = other.m_nCaptionVersion;
     // The prefix and the text's shortcut keep their values; without a record on either side the
     // copied texts and actions are all empty already.
     if (other.m_pRareTexts != nullptr || m_pRareTexts != nullptr)
@@ -445,8 +447,10 @@ void CDUINode::Generate(CDUIManager* pManager, CDUIPane* pPane, CDUINode* pParen
             if (CDUIEnumList* pEnum = m_pIOData->GetEnumList())
                 pControl->SetEnumList(pEnum);
             pControl->UpdateFromIOData(m_pIOData);
-            m_strCaptionResolved =
-                pManager->GetText(m_strCaption.GetBuffer(), &m_strCaptionShortcut, m_pIOData->GetDataType());
+            // The caption is resolved again with the item's data type unless it cannot change by that.
+            if (!pManager->IsTextUnchanged(m_nCaptionVersion))
+                m_strCaptionResolved =
+                    pManager->GetText(m_strCaption.GetBuffer(), &m_strCaptionShortcut, m_pIOData->GetDataType());
             pControl->SetCaption(m_strCaptionResolved.GetBuffer(), m_strCaptionShortcut.GetBuffer(), 0, 0);
         }
         if (const CQDString& strImage = GetImage(); strImage.GetLength() != 0)

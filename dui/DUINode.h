@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -207,6 +208,9 @@ protected:
     CQDString m_strCaptionShortcut;
     std::unique_ptr<SRareTexts> m_pRareTexts;
     CDUIEventThread* m_pDUIEventThread = nullptr;
+    // What the resolved caption and its shortcut rest on (CDUIManager::GetTextWithOrigin): while
+    // that holds, a new resolution would give the same.
+    uint64_t m_nCaptionVersion = 0;
 };
 
 // CDUINodeCollection: creating an element makes a node named by the key; cloning copies the

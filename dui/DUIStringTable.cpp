@@ -2,6 +2,7 @@
 // DUIStringTable: CDUIStringTable, the localized texts of a definition set by identifier.
 #include "DUIStringTable.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "DUIXmlTag.h"
@@ -27,12 +28,23 @@ void ReadText(CQDXmlElement* element, CDUIStringTable::SText& text)
         text.bBackslash = HoldsByte(text.pText, text.nLength, '\\');
         text.bDollar = HoldsByte(text.pText, text.nLength, '$');
     }
-    text.bShortcutInPlace = element->FindAttributeValue("shortcut", &text.pShortcut, &text.nShortcutLength);
+    // Only attributes still stored as read live as long as the element; an attribute node's bytes
+    // go with its next value, so its shortcut is read on each lookup.
+    const bool bStored = element->ForEachStoredAttribute([](std::string_view, const char*, int) {});
+    text.bShortcutInPlace =
+        bStored && element->FindAttributeValue("shortcut", &text.pShortcut, &text.nShortcutLength);
 }
 }  // namespace
 
+uint64_t CDUIStringTable::NewVersion()
+{
+    static std::atomic<uint64_t> s_nLast{0};
+    return ++s_nLast;
+}
+
 void CDUIStringTable::Load(CQDXmlDocument* document)
 {
+    m_nVersion = NewVersion();
     CQDXmlElement* root = document != nullptr ? document->GetDocumentElement() : nullptr;
     if (root == nullptr)
         return;
@@ -75,4 +87,8 @@ CQDString CDUIStringTable::MakeString(const SText& text, CQDString* pShortcut)
     return CQDString(text.pText, text.nLength, QD_CHARSET_UTF8);
 }
 
-void CDUIStringTable::Clear() { m_Table.Clear(); }
+void CDUIStringTable::Clear()
+{
+    m_nVersion = NewVersion();
+    m_Table.Clear();
+}

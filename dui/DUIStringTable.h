@@ -2,6 +2,8 @@
 // DUIStringTable: CDUIStringTable, the localized texts of a definition set by identifier.
 #pragma once
 
+#include <cstdint>
+
 #include "QDString.h"
 #include "TQDStringIndex.h"
 
@@ -52,7 +54,15 @@ public:
 
     int GetCount() const { return static_cast<int>(m_Table.GetCount()); }
 
+    // A number that changes with every Load and Clear and that no other table of the process has
+    // had: while it stays the same, every lookup gives what it gave before.
+    uint64_t GetVersion() const { return m_nVersion; }
+
 private:
+    // A number not handed out before.
+    static uint64_t NewVersion();
+
     // By the bytes of the id.
     TQDStringIndex<SText> m_Table;
+    uint64_t m_nVersion = NewVersion();
 };

@@ -185,6 +185,32 @@ TEST(DUIInfoSetTest, StringTableFirstDefinitionWins)
     EXPECT_STREQ("MENU_SHOW_VERSION", table.GetString("MENU_SHOW_VERSION").GetBuffer());
 }
 
+// A shortcut attribute that is a node by the time the table is loaded may take another value
+// later: lookups give that value and never the bytes it had.
+TEST(DUIInfoSetTest, StringTableShortcutOfAChangedAttribute)
+{
+    std::unique_ptr<CQDXmlDocument, void (*)(CQDXmlDocument*)> document(
+        ParseXml("<StringInfo><s id=\"A\">Alpha</s><s id=\"B\" shortcut=\"b\">Beta</s></StringInfo>"),
+        [](CQDXmlDocument* d) { d->Release(); });
+    CQDXmlElement* root = document->GetDocumentElement();
+    CQDXmlElement* pA = root->FindChildElement("s", "id", "A");
+    CQDXmlElement* pB = root->FindChildElement("s", "id", "B");
+    ASSERT_NE(pA, nullptr);
+    ASSERT_NE(pB, nullptr);
+    pA->SetAttribute("shortcut", "1");
+    pB->SetAttribute("shortcut", "2");
+    CDUIStringTable table;
+    table.Load(document.get());
+    pA->SetAttribute("shortcut", "one, and longer than before");
+    pB->SetAttribute("shortcut", "two");
+    for (const auto& row : {std::pair{"A", "one, and longer than before"}, std::pair{"B", "two"}})
+    {
+        CQDString shortcut;
+        table.GetString(row.first, &shortcut);
+        EXPECT_STREQ(row.second, shortcut.GetBuffer()) << row.first;
+    }
+}
+
 TEST(DUIInfoSetTest, TheSetAsValueProvider)
 {
     CSetFolder folder;

@@ -2,12 +2,17 @@
 // and radio button sets, made by the basic factory on the test platform.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "DUIBasicListBase.h"
 #include "DUIBasicRadioButtonSet.h"
 #include "DUICommonNameString.h"
+#include "DUIIOData.h"
 #include "DUINode.h"
+#include "DUIStringTable.h"
+#include "QDXmlDocument.h"
+#include "QDXmlElement.h"
 #include "support/ControlFixture.h"
 #include "support/DUIModelTestHelpers.h"
 #include "support/TestValueProvider.h"
@@ -314,5 +319,86 @@ TEST_F(LabelledControlTest, RadioValueIsTheSelectedEntry)
         CTestPlatform::Control shown;
         m_Fixture.m_Platform.GetControl(button.hButton, shown);
         EXPECT_FALSE(shown.bEnabled);
+    }
+}
+
+// A caption is resolved when its element is loaded and again, with its item's data type, when its
+// control is made: what changed in between (the item's value, the string table, an entry's
+// shortcut) and the data type's limits show in the label.
+TEST(GeneratedCaptionTest, CaptionsShowWhatTheirReferencesGiveWhenMade)
+{
+    const SScriptSetTexts texts = {
+        "<DataTypeList><DataType name='Port' base='SInt32'><MinValue value='1'/><MaxValue value='255'/>"
+        "</DataType></DataTypeList>",
+        "<SettingItemList><IOData name='A'/><IOData name='P' dataType='Port'/><IOData name='V'/></SettingItemList>",
+        "<UILayout><Pane name='Main'>"
+        "<UICtrl name='Keyed' type='Edit' iodata='A' caption='s:CAP'/>"
+        "<UICtrl name='Plain' type='Edit' iodata='A' caption='PLAIN'/>"
+        "<UICtrl name='Label' type='CheckBox' iodata='A' caption='l:PLAIN'/>"
+        "<UICtrl name='Limit' type='Edit' iodata='P' caption='s:LIMIT'/>"
+        "<UICtrl name='Value' type='Edit' iodata='V' caption='d:V'/>"
+        "<UICtrl name='Fixed' type='Edit' iodata='A' caption='f:Fixed'/>"
+        "</Pane></UILayout>",
+        "<StringInfo><s id='CAP' shortcut='K'>Keyed</s><s id='PLAIN'>Plain</s>"
+        "<s id='LIMIT'>Up to $(MAXVALUE)</s></StringInfo>",
+        ""};
+    CQDXmlDocument other;
+    DUIParseDocument(other, "<StringInfo><s id='CAP'>Other</s><s id='LIMIT'>At most $(MAXVALUE)</s></StringInfo>");
+    // An entry whose shortcut the table reads from its element on each lookup.
+    const auto readShortcutOnLookup = [](CControlFixture& fixture) {
+        CDUIStringTable& table = fixture.m_Set.GetStringTable();
+        CQDXmlElement* pElement = table.FindText("PLAIN")->pElement;
+        pElement->SetAttribute("shortcut", "P");
+        table.Clear();
+        table.Load(pElement->GetOwnerDocument());
+    };
+    const struct
+    {
+        const char* szChange;
+        std::function<void(CControlFixture&)> fnBefore;
+        std::function<void(CControlFixture&)> fnChange;
+        // Caption and shortcut of the labels in layout order, "|" between them.
+        const char* szExpected;
+    } cases[] = {
+        {"none", nullptr, [](CControlFixture&) {}, "Keyed/K|Plain/|Plain:/|Up to 255/|one/|Fixed/"},
+        {"item value", nullptr,
+         [](CControlFixture& fixture) { fixture.m_Manager.GetIODatas()->Find("V")->SetString(CQDString("two")); },
+         "Keyed/K|Plain/|Plain:/|Up to 255/|two/|Fixed/"},
+        // A shortcut the table holds stays as the table found it.
+        {"shortcut added", nullptr,
+         [](CControlFixture& fixture) {
+             fixture.m_Set.GetStringTable().FindText("PLAIN")->pElement->SetAttribute("shortcut", "P");
+         },
+         "Keyed/K|Plain/|Plain:/|Up to 255/|one/|Fixed/"},
+        {"shortcut changed", readShortcutOnLookup,
+         [](CControlFixture& fixture) {
+             fixture.m_Set.GetStringTable().FindText("PLAIN")->pElement->SetAttribute("shortcut", "Q");
+         },
+         "Keyed/K|Plain/Q|Plain:/Q|Up to 255/|one/|Fixed/"},
+        {"table reloaded", nullptr,
+         [&other](CControlFixture& fixture) {
+             fixture.m_Set.GetStringTable().Clear();
+             fixture.m_Set.GetStringTable().Load(&other);
+         },
+         "Other/|PLAIN/|PLAIN:/|At most 255/|one/|Fixed/"},
+    };
+    for (const auto& c : cases)
+    {
+        CControlFixture fixture(texts);
+        CTestValueProvider provider;
+        provider.Put("V", DUIText("one"));
+        if (c.fnBefore)
+            c.fnBefore(fixture);
+        fixture.Analyze(&provider);
+        c.fnChange(fixture);
+        fixture.Generate("Main");
+        std::string strShown;
+        for (DUI_PLATFORM_CONTROL hControl : fixture.m_Platform.FindControls("Static_Caption"))
+        {
+            CTestPlatform::Control label;
+            fixture.m_Platform.GetControl(hControl, label);
+            strShown += (strShown.empty() ? "" : "|") + label.strCaption + "/" + label.strShortcut;
+        }
+        EXPECT_EQ(strShown, c.szExpected) << c.szChange;
     }
 }
