@@ -3,6 +3,7 @@
 #include "DUIStringTable.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "DUIXmlTag.h"
 #include "QDXmlDocument.h"
@@ -16,7 +17,7 @@ bool HoldsByte(const char* pText, int nLength, char ch)
     return std::memchr(pText, ch, static_cast<size_t>(nLength)) != nullptr;
 }
 
-// What a lookup of the element's id gives, read once.
+// What a lookup of the element's id gives, but for its "shortcut" attribute.
 void ReadText(CQDXmlElement* element, CDUIStringTable::SText& text)
 {
     text.pElement = element;
@@ -27,8 +28,33 @@ void ReadText(CQDXmlElement* element, CDUIStringTable::SText& text)
         text.bBackslash = HoldsByte(text.pText, text.nLength, '\\');
         text.bDollar = HoldsByte(text.pText, text.nLength, '$');
     }
-    text.bShortcutInPlace = element->FindAttributeValue("shortcut", &text.pShortcut, &text.nShortcutLength);
 }
+
+// The "id" and "shortcut" attributes of an element held in place, as DUIAttributeText and
+// FindAttributeValue read them (the first attribute of a name), found in one pass.
+struct SStoredAttributes
+{
+    const char* pId = nullptr;
+    const char* pShortcut = nullptr;
+    int nShortcutLength = 0;
+
+    // False, with nothing read, where the element does not hold its attributes in place.
+    bool Read(const CQDXmlElement* element)
+    {
+        return element->ForEachStoredAttribute([this](std::string_view name, const char* szValue, int nLength) {
+            if (name.size() == 2 && name[0] == 'i' && name[1] == 'd')
+            {
+                if (pId == nullptr)
+                    pId = szValue;
+            }
+            else if (pShortcut == nullptr && name == "shortcut")
+            {
+                pShortcut = szValue;
+                nShortcutLength = nLength;
+            }
+        });
+    }
+};
 }  // namespace
 
 void CDUIStringTable::Load(CQDXmlDocument* document)
@@ -46,13 +72,30 @@ void CDUIStringTable::Load(CQDXmlDocument* document)
         auto* element = static_cast<CQDXmlElement*>(node);
         if (!element->GetTagChars().Equals("s"))
             continue;
+        SStoredAttributes stored;
+        if (stored.Read(element))
+        {
+            if (stored.pId == nullptr || *stored.pId == '\0')
+                continue;
+            auto entry = m_Table.Insert(std::string_view(stored.pId));
+            if (!entry.second)
+                continue;
+            ReadText(element, *entry.first);
+            entry.first->bShortcutInPlace = true;
+            entry.first->pShortcut = stored.pShortcut;
+            entry.first->nShortcutLength = stored.nShortcutLength;
+            continue;
+        }
         CQDString strHold;
         const std::string_view id(DUIAttributeText(element, "id", strHold));
         if (id.empty())
             continue;
         auto entry = m_Table.Insert(id);
-        if (entry.second)
-            ReadText(element, *entry.first);
+        if (!entry.second)
+            continue;
+        SText& text = *entry.first;
+        ReadText(element, text);
+        text.bShortcutInPlace = element->FindAttributeValue("shortcut", &text.pShortcut, &text.nShortcutLength);
     }
 }
 
