@@ -231,83 +231,86 @@ CQDString Utf8Text(const std::string& bytes)
 CQDString CDUIDefineLoader::CDUIDefineStringTable::GetString(uint16_t id) const
 {
     const SEntry& entry = Entry(id);
-    return CQDString(entry.pBytes, entry.nLength, QD_CHARSET_UTF8);
+    return CQDString(Bytes(entry), entry.nLength, QD_CHARSET_UTF8);
 }
 
-std::string_view CDUIDefineLoader::CDUIDefineStringTable::NameText(const SEntry& entry)
+std::string_view CDUIDefineLoader::CDUIDefineStringTable::NameText(const SEntry& entry) const
 {
-    const auto* text = reinterpret_cast<const char*>(entry.pBytes);
+    const auto* text = reinterpret_cast<const char*>(Bytes(entry));
     const void* zero = std::memchr(text, 0, entry.nLength);
     return std::string_view(text, zero == nullptr ? entry.nLength : static_cast<size_t>(static_cast<const char*>(zero) - text));
 }
 
-CDUIDefineLoader::CDUIDefineStringTable::SEntry& CDUIDefineLoader::CDUIDefineStringTable::Canonical(SEntry& entry)
-{
-    if ((entry.nFlags & CANONICAL_KNOWN) == 0)
-    {
-        // The first id used with a text stands for every id of that text.
-        const auto id = static_cast<uint16_t>(&entry - m_Entries.data());
-        entry.nCanonical = m_Canonical.emplace(NameText(entry), id).first->second;
-        entry.nFlags |= CANONICAL_KNOWN;
-    }
-    return m_Entries[entry.nCanonical];
-}
-
 const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::MakeName(SEntry& entry, CQDXmlTreeBuilder& builder)
 {
-    SEntry& canonical = Canonical(entry);
-    if ((canonical.nFlags & NAME_MADE) == 0)
+    const std::string_view text = NameText(entry);
+    if ((entry.nFlags & NAME_KNOWN) == 0)
     {
-        const std::string_view text = NameText(canonical);
-        canonical.pName = builder.Copy(text.data(), static_cast<int>(text.size()));
-        canonical.nFlags |= NAME_MADE;
+        // Every id of the same text shares the place of the first one used.
+        const auto known = m_Canonical.emplace(text, static_cast<uint16_t>(m_Names.size()));
+        if (known.second)
+            m_Names.push_back(SName{nullptr, 0});
+        entry.nName = known.first->second;
+        entry.nFlags |= NAME_KNOWN;
     }
-    entry.pName = canonical.pName;
-    entry.nFlags |= NAME_MADE;
-    return entry.pName;
+    SName& name = m_Names[entry.nName];
+    if (name.pBlock == nullptr)
+        name.pBlock = builder.Copy(text.data(), static_cast<int>(text.size()));
+    // The entry keeps it at hand unless it holds its value there.
+    if ((entry.nFlags & VALUE_MADE) == 0)
+    {
+        entry.pBlock = name.pBlock;
+        entry.nFlags |= NAME_MADE;
+    }
+    return name.pBlock;
 }
 
 __attribute__((always_inline)) const CQDXmlChars::Block*
-CDUIDefineLoader::CDUIDefineStringTable::KnownValue(uint16_t id, CQDXmlTreeBuilder& builder)
+CDUIDefineLoader::CDUIDefineStringTable::KnownValue(SEntry& entry, CQDXmlTreeBuilder& builder)
 {
-    SEntry& entry = m_Entries[id];
     if ((entry.nFlags & VALUE_MADE) == 0)
     {
         // Most values are short: made here without a call.
-        const Block* value = ShortBlock<true>(entry.pBytes, entry.nLength, m_pRecordEnd, builder);
-        entry.pValue = value != nullptr ? value : WordwisePlainValue(entry.pBytes, entry.nLength, builder);
-        entry.nFlags |= VALUE_MADE;
+        const unsigned char* bytes = Bytes(entry);
+        const Block* value = ShortBlock<true>(bytes, entry.nLength, m_pRecordEnd, builder);
+        entry.pBlock = value != nullptr ? value : WordwisePlainValue(bytes, entry.nLength, builder);
+        entry.nFlags = static_cast<uint8_t>((entry.nFlags & ~NAME_MADE) | VALUE_MADE);
     }
-    return entry.pValue;
+    return entry.pBlock;
 }
 
 const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::GetValue(uint16_t id, CQDXmlTreeBuilder& builder)
 {
-    Entry(id);
-    return KnownValue(id, builder);
+    return KnownValue(Entry(id), builder);
 }
 
 bool CDUIDefineLoader::CDUIDefineStringTable::IsEmptyName(uint16_t id) const
 {
     const SEntry& entry = Entry(id);
-    return entry.nLength == 0 || entry.pBytes[0] == 0;
+    return entry.nLength == 0 || Bytes(entry)[0] == 0;
 }
 
 void CDUIDefineLoader::CDUIDefineStringTable::ForgetBlocks()
 {
     for (SEntry& entry : m_Entries)
-        entry.nFlags &= CANONICAL_KNOWN;
+        entry.nFlags &= NAME_KNOWN;
+    for (SName& name : m_Names)
+        name.pBlock = nullptr;
 }
 
 const unsigned char* CDUIDefineLoader::CDUIDefineStringTable::Read(const unsigned char* cursor, const unsigned char* bound)
 {
+    m_pRecord = cursor;
     m_pRecordEnd = bound;
     m_Canonical.clear();
+    m_Names.clear();
     size_t count = 0;
     for (const unsigned char* at = cursor; at < bound && *at != 0; at += 1 + *at)
         ++count;
-    m_Entries.assign(count, SEntry{});
-    SEntry* entry = m_Entries.data();
+    // Each entry is written whole below; only those written are kept.
+    m_Entries.resize(count);
+    SEntry* const first = m_Entries.data();
+    SEntry* entry = first;
     while (cursor < bound)
     {
         const uint8_t entryLength = *cursor++;
@@ -315,9 +318,15 @@ const unsigned char* CDUIDefineLoader::CDUIDefineStringTable::Read(const unsigne
             break;
         // An entry may end at the bound (the token stream then is empty).
         if (entryLength > static_cast<size_t>(bound - cursor))
+        {
+            m_Entries.resize(static_cast<size_t>(entry - first));
             m_pOwner->FormatError(__LINE__);
-        entry->pBytes = cursor;
+        }
+        entry->pBlock = nullptr;
+        entry->nOffset = static_cast<uint32_t>(cursor - m_pRecord);
+        entry->nName = 0;
         entry->nLength = entryLength;
+        entry->nFlags = 0;
         ++entry;
         cursor += entryLength;
     }
@@ -610,9 +619,8 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
         std::unique_ptr<CQDXmlTreeBuilder> builder;
         // The name ids of the open elements, innermost last; empty before the root and after it
         // has ended.
-        std::vector<uint16_t> open;
-        // Room for the usual depth in one step.
-        open.reserve(16);
+        uint16_t open[PXP_DEFAULT_LIMITS.nMaxDepth];
+        size_t depth = 0;
         std::string version;
         std::string encoding;
         while (cursor < bound)
@@ -633,7 +641,7 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
                 break;
             case kTokenStartTag: {
                 const uint16_t id = TakeName(cursor, bound, table);
-                if (open.empty())
+                if (depth == 0)
                 {
                     // A further root starts a document of its own in place of the one before; the
                     // blocks made for that one are forgotten (the first root finds none made).
@@ -652,32 +660,32 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
                     if (further)
                         table.ForgetBlocks();
                 }
-                else if (open.size() >= static_cast<size_t>(PXP_DEFAULT_LIMITS.nMaxDepth))
+                else if (depth >= static_cast<size_t>(PXP_DEFAULT_LIMITS.nMaxDepth))
                     FormatError(__LINE__);
-                open.push_back(id);
+                open[depth++] = id;
                 cursor = ReadElementAttributes(cursor, bound, table.KnownName(id, *builder), *builder, table);
                 break;
             }
             case kTokenEndTag: {
-                if (open.empty())
+                if (depth == 0)
                     FormatError(__LINE__);
                 // Mostly the id of the start tag, which was checked there.
                 const uint16_t id = TakeWord(cursor, bound);
-                if (id != open.back() && (table.IsEmptyName(id) || !table.IsSameName(open.back(), id)))
+                if (id != open[depth - 1] && (table.IsEmptyName(id) || !table.IsSameName(open[depth - 1], id)))
                     FormatError(__LINE__);
-                open.pop_back();
+                --depth;
                 builder->EndElement();
                 break;
             }
             case kTokenAttribute:
             case kTokenInlineAttribute:
             case kTokenEmptyAttribute:
-                if (open.empty())
+                if (depth == 0)
                     FormatError(__LINE__);
                 ReadAttribute(cursor, bound, code, *builder, table);
                 break;
             case kTokenText: {
-                if (open.empty())
+                if (depth == 0)
                     FormatError(__LINE__);
                 const uint16_t size = TakeWord(cursor, bound);
                 const unsigned char* bytes = Take(cursor, bound, size);
@@ -697,7 +705,7 @@ const unsigned char* CDUIDefineLoader::ReadXmlRecord(const unsigned char* cursor
             }
             default:
                 // A byte without meaning, allowed only inside an element.
-                if (open.empty())
+                if (depth == 0)
                     FormatError(__LINE__);
                 break;
             }
@@ -753,14 +761,14 @@ CDUIDefineLoader::ReadElementAttributes(const unsigned char* cursor, const unsig
         for (int i = 0; i < count; ++i)
         {
             const uint8_t code = at[0];
-            const uint16_t nameId = BigEndianWord(at + 1);
-            const CQDXmlChars::Block* attributeName = table.KnownName(nameId, builder);
+            CDUIDefineStringTable::SEntry& nameEntry = table.m_Entries[BigEndianWord(at + 1)];
+            const CQDXmlChars::Block* attributeName = table.KnownName(nameEntry, builder);
             if (attributeName == nullptr)
                 break;
             const CQDXmlChars::Block* value = nullptr;
             if (code == kTokenAttribute)
             {
-                value = table.KnownValue(BigEndianWord(at + 3), builder);
+                value = table.KnownValue(table.m_Entries[BigEndianWord(at + 3)], builder);
                 at += 5;
             }
             else if (code == kTokenInlineAttribute)
@@ -773,7 +781,7 @@ CDUIDefineLoader::ReadElementAttributes(const unsigned char* cursor, const unsig
                 at += 3;
             // SetAttribute's rule: a name given before takes the value in place, a new one goes
             // last. Each distinct name has one block, and its slot tells where it last went.
-            uint32_t& slot = *table.Slot(nameId);
+            uint32_t& slot = table.m_Names[nameEntry.nName].nSlot;
             if (slot < static_cast<uint32_t>(written) && pairs[slot].pName == attributeName)
             {
                 pairs[slot].pValue = value;

@@ -67,9 +67,6 @@ public:
         // The scrambled value of an id turned back (every byte inverted, up to the first that
         // turns into a zero byte) likewise, made once per document.
         const Block* GetValue(uint16_t id, CQDXmlTreeBuilder& builder);
-        // Where the name of an id last went among the attributes of the element being read,
-        // kept for every id of the same text; the name of the id is made (GetName).
-        uint32_t* Slot(uint16_t id) { return &m_Entries[m_Entries[id].nCanonical].nSlot; }
         // Whether the text of an id is empty up to its first zero byte. Checked as GetString.
         bool IsEmptyName(uint16_t id) const;
         // Forgets the blocks made so far (a new document takes the builder's place).
@@ -84,20 +81,28 @@ public:
     private:
         // The loader's attribute loop reads the entries of ids it has checked in place.
         friend class CDUIDefineLoader;
-        static constexpr uint8_t NAME_MADE = 1;
+        static constexpr uint8_t NAME_KNOWN = 1;
         static constexpr uint8_t VALUE_MADE = 2;
-        static constexpr uint8_t CANONICAL_KNOWN = 4;
+        static constexpr uint8_t NAME_MADE = 4;
+        // Sixteen bytes, so that the values looked up in the order they were written share lines.
         struct SEntry
         {
-            const unsigned char* pBytes;
-            const Block* pName;
-            const Block* pValue;
-            // Of the first id used with this name's text (the canonical one): where the name last
-            // went among the attributes of an element (Slot).
-            uint32_t nSlot;
-            uint16_t nCanonical;  // the canonical id (CANONICAL_KNOWN)
+            // Filled by Read, entry by entry.
+            SEntry() {}
+            // The value's block (VALUE_MADE) or else the name's (NAME_MADE) of the current document;
+            // never both flags.
+            const Block* pBlock;
+            uint32_t nOffset;  // of the bytes from the start of the table
+            uint16_t nName;    // the name's place in m_Names (NAME_KNOWN)
             uint8_t nLength;
             uint8_t nFlags;
+        };
+        // One distinct name text of the record: its block in the builder's document (null until it
+        // is made for that document) and where it last went among the attributes of an element.
+        struct SName
+        {
+            const Block* pBlock;
+            uint32_t nSlot;
         };
         const SEntry& Entry(uint16_t id) const
         {
@@ -112,24 +117,25 @@ public:
             return m_Entries[id];
         }
         // GetName and GetValue for an id known to be below the number of entries.
-        const Block* KnownName(uint16_t id, CQDXmlTreeBuilder& builder)
+        const Block* KnownName(uint16_t id, CQDXmlTreeBuilder& builder) { return KnownName(m_Entries[id], builder); }
+        const Block* KnownName(SEntry& entry, CQDXmlTreeBuilder& builder)
         {
-            SEntry& entry = m_Entries[id];
-            return (entry.nFlags & NAME_MADE) != 0 ? entry.pName : MakeName(entry, builder);
+            return (entry.nFlags & NAME_MADE) != 0 ? entry.pBlock : MakeName(entry, builder);
         }
         // Inline in the reader, where nearly every value is made.
-        const Block* KnownValue(uint16_t id, CQDXmlTreeBuilder& builder);
+        const Block* KnownValue(SEntry& entry, CQDXmlTreeBuilder& builder);
+        const unsigned char* Bytes(const SEntry& entry) const { return m_pRecord + entry.nOffset; }
         // The bytes of an entry up to its first zero byte.
-        static std::string_view NameText(const SEntry& entry);
+        std::string_view NameText(const SEntry& entry) const;
         const Block* MakeName(SEntry& entry, CQDXmlTreeBuilder& builder);
-        // The canonical entry of a name's entry.
-        SEntry& Canonical(SEntry& entry);
         bool IsSameText(uint16_t a, uint16_t b) const;
 
         const CDUIDefineLoader* m_pOwner;
+        const unsigned char* m_pRecord = nullptr;
         const unsigned char* m_pRecordEnd = nullptr;
         std::vector<SEntry> m_Entries;
-        // Name texts (in the record's bytes) to their canonical ids.
+        std::vector<SName> m_Names;
+        // Name texts (in the record's bytes) to their places in m_Names.
         std::unordered_map<std::string_view, uint16_t> m_Canonical;
     };
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string_view>
 
 #include "DUIXmlTag.h"
 #include "QDXmlDocument.h"
@@ -17,7 +18,7 @@ bool HoldsByte(const char* pText, int nLength, char ch)
     return std::memchr(pText, ch, static_cast<size_t>(nLength)) != nullptr;
 }
 
-// What a lookup of the element's id gives, read once.
+// What a lookup of the element's id gives, but for its "shortcut" attribute.
 void ReadText(CQDXmlElement* element, CDUIStringTable::SText& text)
 {
     text.pElement = element;
@@ -28,12 +29,33 @@ void ReadText(CQDXmlElement* element, CDUIStringTable::SText& text)
         text.bBackslash = HoldsByte(text.pText, text.nLength, '\\');
         text.bDollar = HoldsByte(text.pText, text.nLength, '$');
     }
-    // Only attributes still stored as read live as long as the element; an attribute node's bytes
-    // go with its next value, so its shortcut is read on each lookup.
-    const bool bStored = element->ForEachStoredAttribute([](std::string_view, const char*, int) {});
-    text.bShortcutInPlace =
-        bStored && element->FindAttributeValue("shortcut", &text.pShortcut, &text.nShortcutLength);
 }
+
+// The "id" and "shortcut" attributes of an element held in place, as DUIAttributeText and
+// FindAttributeValue read them (the first attribute of a name), found in one pass.
+struct SStoredAttributes
+{
+    const char* pId = nullptr;
+    const char* pShortcut = nullptr;
+    int nShortcutLength = 0;
+
+    // False, with nothing read, where the element does not hold its attributes in place.
+    bool Read(const CQDXmlElement* element)
+    {
+        return element->ForEachStoredAttribute([this](std::string_view name, const char* szValue, int nLength) {
+            if (name.size() == 2 && name[0] == 'i' && name[1] == 'd')
+            {
+                if (pId == nullptr)
+                    pId = szValue;
+            }
+            else if (pShortcut == nullptr && name == "shortcut")
+            {
+                pShortcut = szValue;
+                nShortcutLength = nLength;
+            }
+        });
+    }
+};
 }  // namespace
 
 uint64_t CDUIStringTable::NewVersion()
@@ -58,13 +80,32 @@ void CDUIStringTable::Load(CQDXmlDocument* document)
         auto* element = static_cast<CQDXmlElement*>(node);
         if (!element->GetTagChars().Equals("s"))
             continue;
+        SStoredAttributes stored;
+        if (stored.Read(element))
+        {
+            if (stored.pId == nullptr || *stored.pId == '\0')
+                continue;
+            auto entry = m_Table.Insert(std::string_view(stored.pId));
+            if (!entry.second)
+                continue;
+            ReadText(element, *entry.first);
+            // Attributes stored as read live as long as the element. A shortcut missing now is
+            // looked for on each lookup, as one may be added later.
+            entry.first->bShortcutInPlace = stored.pShortcut != nullptr;
+            entry.first->pShortcut = stored.pShortcut;
+            entry.first->nShortcutLength = stored.nShortcutLength;
+            continue;
+        }
         CQDString strHold;
         const std::string_view id(DUIAttributeText(element, "id", strHold));
         if (id.empty())
             continue;
         auto entry = m_Table.Insert(id);
-        if (entry.second)
-            ReadText(element, *entry.first);
+        if (!entry.second)
+            continue;
+        // An attribute node's bytes go with its next value: its shortcut is read on each lookup.
+        ReadText(element, *entry.first);
+        entry.first->bShortcutInPlace = false;
     }
 }
 

@@ -283,6 +283,12 @@ TEST(DUIDefineLoaderTest, AnElementHoldsEachAttributeNameOnce)
         {"attributes after a text", {"a", "k", "e", "\x9e", "\x9d"},
          Join({one, attr(1, 3), B({0x30, 0, 1, 'x'}), attr(1, 4), attr(2, 3), close0, B({0})}), "none",
          "<a k=\"b\" e=\"a\">x</a>"},
+        // The bytes C8 B0 name the attribute "\xC8\xB0" and, turned back, are the value "7O".
+        {"one entry as a name, then as its value", {"a", "\xC8\xB0"}, Join({one, attr(1, 1), close0, B({0})}), "none",
+         "<a \xC8\xB0=\"7O\"/>"},
+        {"one entry as a value, then as a name of attributes and elements", {"a", "k", "\xC8\xB0"},
+         Join({one, attr(1, 2), attr(2, 2), B({0x10, 0, 2}), attr(2, 2), attr(1, 2), B({0x11, 0, 2}), close0, B({0})}),
+         "none", "<a k=\"7O\" \xC8\xB0=\"7O\"><\xC8\xB0 \xC8\xB0=\"7O\" k=\"7O\"/></a>"},
         {"forty names, the first again at the end", many, manyTokens, "none", manyRoot},
         {"a value id past the table keeps the attributes before it", {"a", "k", "e", "\x9e", "\x9d"},
          Join({one, attr(1, 3), attr(2, 9), close0, B({0})}), kIO, "<a k=\"a\"/>"},

@@ -211,6 +211,49 @@ TEST(DUIInfoSetTest, StringTableShortcutOfAChangedAttribute)
     }
 }
 
+// The table reads "id" and "shortcut" alike whether an element holds its attributes in place or
+// as nodes (the first element of an id wins either way), and notes which texts hold the bytes a
+// text expansion looks for.
+TEST(DUIInfoSetTest, StringTableReadsAttributesHeldEitherWay)
+{
+    std::unique_ptr<CQDXmlDocument, void (*)(CQDXmlDocument*)> document(
+        ParseXml("<StringInfo><s shortcut='k' id='NODES'>as\\nnodes</s><s id='NODES'>second</s>"
+                 "<s id='PLACE' shortcut='p'>in $(MINVALUE)</s><s id='PLACE'>second</s><s id='BARE'>bare</s>"
+                 "<s shortcut='n' id=''>no id</s><s>none</s></StringInfo>"),
+        [](CQDXmlDocument* d) { d->Release(); });
+    // The first element's attributes become nodes before the table reads them.
+    CQDXmlElement* nodes = document->GetDocumentElement()->FindChildElement("s", "id", "NODES");
+    ASSERT_NE(nullptr, nodes);
+    ASSERT_NE(nullptr, nodes->GetAttributeNode("shortcut"));
+    CDUIStringTable table;
+    table.Load(document.get());
+    EXPECT_EQ(3, table.GetCount());
+    struct Row
+    {
+        const char* id;
+        const char* text;
+        const char* shortcut;
+        bool bBackslash;
+        bool bDollar;
+    };
+    const Row rows[] = {
+        {"NODES", "as\\nnodes", "k", true, false},
+        {"PLACE", "in $(MINVALUE)", "p", false, true},
+        {"BARE", "bare", "", false, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.id);
+        CQDString shortcut("kept");
+        EXPECT_STREQ(row.text, table.GetString(row.id, &shortcut).GetBuffer());
+        EXPECT_STREQ(row.shortcut, shortcut.GetBuffer());
+        const CDUIStringTable::SText* text = table.FindText(row.id);
+        ASSERT_NE(nullptr, text);
+        EXPECT_EQ(row.bBackslash, text->bBackslash);
+        EXPECT_EQ(row.bDollar, text->bDollar);
+    }
+}
+
 TEST(DUIInfoSetTest, TheSetAsValueProvider)
 {
     CSetFolder folder;
