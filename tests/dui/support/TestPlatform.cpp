@@ -530,10 +530,18 @@ void CTestPlatform::Block::Empty()
 
 void CTestPlatform::CSpinLock::Wait()
 {
-    do
-        while (m_bHeld.load(std::memory_order_relaxed))
+    // A holder keeps the lock for a few dozen instructions: a waiter watches it with a pause
+    // between looks (which leaves the core to a sibling thread and the bus quiet) and gives way to
+    // the scheduler only when it stays held longer, as it does when its holder was preempted.
+    for (int nLooks = 0;; ++nLooks)
+    {
+        if (!m_bHeld.load(std::memory_order_relaxed) && !m_bHeld.exchange(true, std::memory_order_acquire))
+            return;
+        if (nLooks < SPIN_LOOKS)
+            Pause();
+        else
             std::this_thread::yield();
-    while (m_bHeld.exchange(true, std::memory_order_acquire));
+    }
 }
 
 template <class... TArgs> void CTestPlatform::Keep(EOperation eOperation, TArgs... args)

@@ -232,7 +232,7 @@ private:
     static const char* Name(EOperation eOperation);
 
     // A lock for the short sections of every call: one atomic exchange when it is free; a thread
-    // that finds it held gives way until it is free.
+    // that finds it held spins a short while, then gives way until it is free.
     class CSpinLock
     {
     public:
@@ -245,8 +245,18 @@ private:
         void unlock() { m_bHeld.store(false, std::memory_order_release); }
 
     private:
-        // Gives way until the lock is free and takes it.
+        // Waits until the lock is free and takes it.
         QD_TEST_PLATFORM_ASIDE void Wait();
+        // The looks with a pause before a waiter gives way: some microseconds.
+        static constexpr int SPIN_LOOKS = 64;
+        static void Pause()
+        {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#elif defined(__aarch64__)
+            asm volatile("yield");
+#endif
+        }
 
         std::atomic<bool> m_bHeld{false};
     };
