@@ -262,6 +262,24 @@ TEST_F(TestPlatformFixture, TextsOfEveryLengthReadBackWhole)
     }
 }
 
+TEST_F(TestPlatformFixture, LongTextsGivenToRowsOfShortEntriesGoWithTheList)
+{
+    // Entries short enough to be kept in place; a row's value set later is long. The heap text is
+    // freed where the list is emptied and where the control goes (the leak check sees both).
+    const std::string strLong(32, 'r');
+    const DUI_PLATFORM_CONTROL hList = Make("ListBox");
+    for (const char* szEntry : {"a", "b", "c"})
+        m_Platform.AddItemString("ListBox", hList, szEntry);
+    m_Platform.SetValueString("ListBox", hList, strLong.c_str(), 1, 0);
+    m_Platform.ClearEnumList("ListBox", hList, 0, 0);
+    m_Platform.AddItemString("ListBox", hList, "d");
+    m_Platform.SetValueString("ListBox", hList, strLong.c_str(), 0, 0);
+    CTestPlatform::Control control;
+    ASSERT_TRUE(m_Platform.GetControl(hList, control));
+    EXPECT_EQ(std::vector<std::string>{strLong}, control.entries);
+    m_Platform.DestroyPlatformControl("ListBox", hList);
+}
+
 TEST_F(TestPlatformFixture, CallsFromSeveralThreadsAreAllCountedAndApplied)
 {
     constexpr int kThreads = 4;

@@ -14,8 +14,42 @@
 #include "QDException.h"
 #include "QDStream.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
+// The length of a text without a call. It reads the text in aligned 16-byte words: a word never
+// crosses a page, so the bytes it reads after the terminator (outside the text's object, which is
+// why the sanitizers do not watch these reads) can always be read.
+#if defined(__SSE2__)
+// Bit i: byte i of the aligned word at pWord is zero.
+__attribute__((no_sanitize("address", "thread"))) inline unsigned ZeroBytes(const char* pWord)
+{
+    const __m128i word = _mm_load_si128(reinterpret_cast<const __m128i*>(pWord));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(word, _mm_setzero_si128())));
+}
+inline size_t TextLength(const char* sz)
+{
+    const uintptr_t nAt = reinterpret_cast<uintptr_t>(sz);
+    const char* pWord = reinterpret_cast<const char*>(nAt & ~uintptr_t(15));
+    // The bytes of the first word before the text do not count.
+    unsigned nZeros = ZeroBytes(pWord) >> (nAt & 15);
+    if (nZeros != 0)
+        return static_cast<size_t>(__builtin_ctz(nZeros));
+    do
+        pWord += 16;
+    while ((nZeros = ZeroBytes(pWord)) == 0);
+    return static_cast<size_t>(pWord - sz) + static_cast<size_t>(__builtin_ctz(nZeros));
+}
+#else
+inline size_t TextLength(const char* sz)
+{
+    return std::strlen(sz);
+}
+#endif
+
 // Whether the n bytes at a and b are the same, for short texts: words that may overlap instead of
 // a call.
 bool SameBytes(const char* a, const char* b, size_t n)
@@ -201,8 +235,9 @@ template <class T> const T& Arg(const T& value)
     return value;
 }
 
-// The arguments of a call as its record shows them, held by reference until they are needed.
-#define QD_TEST_ARGS(...) std::forward_as_tuple(__VA_ARGS__)
+// The arguments of a call as its record shows them. Copies, not references: a call that is only
+// counted then keeps them in registers, where references would need them in memory.
+#define QD_TEST_ARGS(...) std::make_tuple(__VA_ARGS__)
 
 // A value set on a control; a password control's is recorded masked.
 struct SValueArg
@@ -343,9 +378,10 @@ const char* CTestPlatform::Name(EOperation eOperation)
     return kNames[static_cast<int>(eOperation)];
 }
 
-void CTestPlatform::CText::Assign(const char* szText)
+// Inline where it is called: a short text is copied without a call.
+[[gnu::always_inline]] inline void CTestPlatform::CText::Assign(const char* szText)
 {
-    const size_t nLength = szText == nullptr || *szText == '\0' ? 0 : std::strlen(szText);
+    const size_t nLength = szText == nullptr ? 0 : TextLength(szText);
     if (nLength > INLINE_CAPACITY || IsHeap())
     {
         AssignApart(szText, nLength);
@@ -391,6 +427,7 @@ CTestPlatform::SEntryBlock* CTestPlatform::CEntryPool::Take(uint32_t nRoom)
         pBlock = static_cast<SEntryBlock*>(::operator new(sizeof(SEntryBlock) + nRoom * sizeof(CText)));
     pBlock->nCount = 0;
     pBlock->nRoom = nRoom;
+    pBlock->bApart = false;
     return pBlock;
 }
 
@@ -416,6 +453,7 @@ void CTestPlatform::CEntryList::Grow(CEntryPool& pool)
     for (CText& entry : *this)
         new (pTo++) CText(std::move(entry));
     pGrown->nCount = static_cast<uint32_t>(size());
+    pGrown->bApart = m_pBlock != nullptr && m_pBlock->bApart;
     Release(&pool);
     m_pBlock = pGrown;
 }
@@ -429,9 +467,11 @@ void CTestPlatform::CEntryList::Erase(size_t nAt)
 
 void CTestPlatform::CEntryList::DropTexts()
 {
-    for (CText& entry : *this)
-        entry.~CText();
+    if (m_pBlock->bApart)
+        for (CText& entry : *this)
+            entry.~CText();
     m_pBlock->nCount = 0;
+    m_pBlock->bApart = false;
 }
 
 void CTestPlatform::CEntryList::ReleaseBlock(CEntryPool* pPool)
@@ -447,30 +487,66 @@ void CTestPlatform::CEntryList::ReleaseBlock(CEntryPool* pPool)
 CTestPlatform::Record::Record(uint8_t nTypeOf, DUI_PLATFORM_CONTROL hParentOf, int eAlignOf, int nXOf, int nYOf,
                               int nWidthOf, int nHeightOf, IDUICtrlEventIF* pEventIFOf)
     : nType(nTypeOf),
+      bEnabled(true),
+      bVisible(true),
+      bFocus(false),
+      eAlign(eAlignOf),
       hParent(hParentOf),
       pEventIF(pEventIFOf),
       nX(nXOf),
       nY(nYOf),
       nWidth(nWidthOf),
-      nHeight(nHeightOf),
-      eAlign(eAlignOf)
+      nHeight(nHeightOf)
 {
 }
 
 CTestPlatform::Record::Extra::~Extra() = default;
 
-void CTestPlatform::Record::SetRareText(std::string Extra::*pText, const char* szText)
+void CTestPlatform::SetRareTextApart(Record& control, std::string Record::Extra::*pText, const char* szText)
 {
     if (szText != nullptr && *szText != '\0')
-        GetExtra().*pText = szText;
-    else if (pExtra != nullptr)
-        (pExtra.get()->*pText).clear();
+        MoreOf(control).GetExtra().*pText = szText;
+    else if (control.pMore != nullptr && control.pMore->pExtra != nullptr)
+        (control.pMore->pExtra.get()->*pText).clear();
+}
+
+void CTestPlatform::MakeMore(Record& control)
+{
+    control.pMore = m_MorePool.Take();
+}
+
+void CTestPlatform::EndApart(Record& control)
+{
+    if (control.pMore != nullptr)
+    {
+        control.pMore->entries.Release(&m_EntryPool);
+        m_MorePool.Give(control.pMore);
+        control.pMore = nullptr;
+    }
+    control.~Record();
+}
+
+CTestPlatform::CMorePool::~CMorePool() = default;
+
+void CTestPlatform::CMorePool::AddRoom()
+{
+    m_Blocks.emplace_back(new SRoom[ROOM_PER_BLOCK]);
+    // The first room on top, so the parts are taken in the order of their addresses.
+    for (size_t i = ROOM_PER_BLOCK; i-- > 0;)
+        m_pFree = new (static_cast<void*>(m_Blocks.back()[i].bytes)) SFree{m_pFree};
+}
+
+void CTestPlatform::CText::FreeApart()
+{
+    delete[] HeapText();
 }
 
 void CTestPlatform::Record::CopyTo(Control& out) const
 {
+    const SMore noMore;
+    const SMore& more = pMore != nullptr ? *pMore : noMore;
     const Extra none;
-    const Extra& extra = pExtra != nullptr ? *pExtra : none;
+    const Extra& extra = more.pExtra != nullptr ? *more.pExtra : none;
     out.strType = std::string(kControlTypeNames[nType]);
     out.hParent = hParent;
     out.eAlign = eAlign;
@@ -482,23 +558,23 @@ void CTestPlatform::Record::CopyTo(Control& out) const
     out.strCaption = strCaption.Str();
     out.strShortcut = extra.strShortcut;
     out.strPrefix = extra.strPrefix;
-    out.strSuffix = strSuffix.Str();
-    out.strValue = strValue.Str();
-    out.lValue = lValue;
+    out.strSuffix = more.strSuffix.Str();
+    out.strValue = more.strValue.Str();
+    out.lValue = more.lValue;
     out.nState = nState;
     out.bEnabled = bEnabled;
     out.bVisible = bVisible;
     out.bFocus = bFocus;
     out.lMin = extra.lMin;
     out.lMax = extra.lMax;
-    out.nDropDownHeight = nDropDownHeight;
+    out.nDropDownHeight = more.nDropDownHeight;
     out.nSystemImage = extra.nSystemImage;
     out.entries.clear();
-    for (const CText& entry : entries)
+    for (const CText& entry : more.entries)
         out.entries.push_back(entry.Str());
     out.selected.clear();
-    if (nSelected >= 0)
-        out.selected.push_back(nSelected);
+    if (more.nSelected >= 0)
+        out.selected.push_back(more.nSelected);
     out.strImage = extra.strImage;
     out.dateTime = extra.dateTime;
     out.bHasDateTime = extra.bHasDateTime;
@@ -530,15 +606,23 @@ void CTestPlatform::Block::Empty()
 
 void CTestPlatform::CSpinLock::Wait()
 {
-    do
-        while (m_bHeld.load(std::memory_order_relaxed))
+    // A holder keeps the lock for a few dozen instructions: a waiter watches it with a pause
+    // between looks (which leaves the core to a sibling thread and the bus quiet) and gives way to
+    // the scheduler only when it stays held longer, as it does when its holder was preempted.
+    for (int nLooks = 0;; ++nLooks)
+    {
+        if (!m_bHeld.load(std::memory_order_relaxed) && !m_bHeld.exchange(true, std::memory_order_acquire))
+            return;
+        if (nLooks < SPIN_LOOKS)
+            Pause();
+        else
             std::this_thread::yield();
-    while (m_bHeld.exchange(true, std::memory_order_acquire));
+    }
 }
 
-template <class... TArgs> void CTestPlatform::Keep(EOperation eOperation, TArgs... args)
+template <class TArgs> void CTestPlatform::Keep(EOperation eOperation, const TArgs& args)
 {
-    KeepCall(eOperation, Args(Arg(args)...));
+    KeepCall(eOperation, std::apply([](const auto&... arg) { return Args(Arg(arg)...); }, args));
 }
 
 void CTestPlatform::KeepCall(EOperation eOperation, const std::string& strArguments)
@@ -614,7 +698,8 @@ DUI_PLATFORM_CONTROL CTestPlatform::CreatePlatformControl(const char* szControlT
 {
     TLock lock(m_Lock);
     Note(EOperation::CreatePlatformControl, szControlType, hParent, eAlign, nX, nY, nWidth, nHeight);
-    const int nType = kControlTypes.Find(szControlType != nullptr ? szControlType : "");
+    const int nType =
+        szControlType != nullptr ? kControlTypes.Find(std::string_view(szControlType, TextLength(szControlType))) : -1;
     if (nType < 0)
         return 0;
     const DUI_PLATFORM_CONTROL h = NewHandle();
@@ -636,16 +721,18 @@ void CTestPlatform::DestroyPlatformControl(const char* szControlType, DUI_PLATFO
         return;
     const size_t nIndex = (hControl - m_hFirstSlot) / HANDLE_STEP;
     Block& block = m_Blocks[nIndex / SLOTS_PER_BLOCK];
-    pControl->entries.Release(&m_EntryPool);
-    pControl->~Record();
+    if (pControl->pMore != nullptr || pControl->strCaption.IsApart())
+        EndApart(*pControl);
     block.nLive &= ~(uint64_t(1) << (nIndex % SLOTS_PER_BLOCK));
     // A full block without live controls goes.
-    const bool bFull = &block != &m_Blocks.back() || GetSlotCount() % SLOTS_PER_BLOCK == 0;
-    if (block.nLive == 0 && bFull)
-    {
-        FreeBlock(block);
-        DropFreeBlocks();
-    }
+    if (block.nLive == 0 && (&block != &m_Blocks.back() || GetSlotCount() % SLOTS_PER_BLOCK == 0))
+        FreeEmptyBlock(block);
+}
+
+void CTestPlatform::FreeEmptyBlock(Block& block)
+{
+    FreeBlock(block);
+    DropFreeBlocks();
 }
 
 int CTestPlatform::ShowDialog(DUI_PLATFORM_CONTROL hDialogParent, IDUICtrlEventIF* pEventIF)
@@ -744,7 +831,7 @@ void CTestPlatform::SetCaption(const char* szControlType, DUI_PLATFORM_CONTROL h
     Change(EOperation::SetCaption, QD_TEST_ARGS(szControlType, hControl, szCaption, szShortcut, nRow, nColumn),
            hControl, [&](Record& c) {
                c.strCaption.Assign(szCaption);
-               c.SetRareText(&Record::Extra::strShortcut, szShortcut);
+               SetRareText(c, &Record::Extra::strShortcut, szShortcut);
            });
 }
 
@@ -752,14 +839,14 @@ void CTestPlatform::SetPrefix(const char* szControlType, DUI_PLATFORM_CONTROL hC
                               int nColumn)
 {
     Change(EOperation::SetPrefix, QD_TEST_ARGS(szControlType, hControl, szPrefix, nRow, nColumn), hControl,
-           [&](Record& c) { c.SetRareText(&Record::Extra::strPrefix, szPrefix); });
+           [&](Record& c) { SetRareText(c, &Record::Extra::strPrefix, szPrefix); });
 }
 
 void CTestPlatform::SetSuffix(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szSuffix, int nRow,
                               int nColumn)
 {
     Change(EOperation::SetSuffix, QD_TEST_ARGS(szControlType, hControl, szSuffix, nRow, nColumn), hControl,
-           [&](Record& c) { c.strSuffix.Assign(szSuffix); });
+           [&](Record& c) { SetMoreText(c, &Record::SMore::strSuffix, szSuffix); });
 }
 
 void CTestPlatform::SetImage(const char* szControlType, DUI_PLATFORM_CONTROL hControl, IQDStream* pImageData, int nRow,
@@ -785,7 +872,7 @@ void CTestPlatform::SetImage(const char* szControlType, DUI_PLATFORM_CONTROL hCo
         if (nRead > 0)
         {
             strBytes.resize(static_cast<size_t>(nRead));
-            pControl->GetExtra().strImage = strBytes;
+            MoreOf(*pControl).GetExtra().strImage = strBytes;
         }
     }
     catch (EQDException* pEx)
@@ -797,7 +884,7 @@ void CTestPlatform::SetImage(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 void CTestPlatform::SetSystemImage(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int eSystemImageType)
 {
     Change(EOperation::SetSystemImage, QD_TEST_ARGS(szControlType, hControl, eSystemImageType), hControl,
-           [&](Record& c) { c.GetExtra().nSystemImage = eSystemImageType; });
+           [&](Record& c) { MoreOf(c).GetExtra().nSystemImage = eSystemImageType; });
 }
 
 void CTestPlatform::SetAnimation(const char* szControlType, DUI_PLATFORM_CONTROL hControl, IQDStream*, int nRow,
@@ -816,14 +903,15 @@ void CTestPlatform::SetValueString(const char* szControlType, DUI_PLATFORM_CONTR
          SValueArg{szValue, pControl != nullptr && pControl->nType == kPasswordType}, nRow, nColumn);
     if (pControl == nullptr)
         return;
-    pControl->strValue.Assign(szValue);
+    SetMoreText(*pControl, &Record::SMore::strValue, szValue);
     // A value for a row of a list goes to that row's cell.
-    if (nRow >= 0 && nRow < static_cast<int>(pControl->entries.size()))
+    Record::SMore* pMore = pControl->pMore;
+    if (pMore != nullptr && nRow >= 0 && nRow < static_cast<int>(pMore->entries.size()))
     {
         if (nColumn <= 0)
-            pControl->entries[nRow].Assign(szValue);
+            pMore->entries.AssignAt(static_cast<size_t>(nRow), szValue);
         else
-            pControl->GetExtra().cells[{nRow, nColumn}] = Text(szValue);
+            pMore->GetExtra().cells[{nRow, nColumn}] = Text(szValue);
     }
 }
 
@@ -835,32 +923,38 @@ void CTestPlatform::GetValueString(const char* szControlType, DUI_PLATFORM_CONTR
     Record* pControl = Find(hControl);
     if (pControl == nullptr || pValue == nullptr)
         return;
-    if (nRow >= 0 && nRow < static_cast<int>(pControl->entries.size()))
+    Record::SMore* pMore = pControl->pMore;
+    if (pMore == nullptr)
     {
-        const char* szCell = "";
-        if (nColumn > 0 && pControl->pExtra != nullptr)
-        {
-            auto cell = pControl->pExtra->cells.find({nRow, nColumn});
-            if (cell != pControl->pExtra->cells.end())
-                szCell = cell->second.c_str();
-        }
-        *pValue = nColumn <= 0 ? pControl->entries[nRow].CStr() : szCell;
+        *pValue = "";
         return;
     }
-    *pValue = pControl->strValue.CStr();
+    if (nRow >= 0 && nRow < static_cast<int>(pMore->entries.size()))
+    {
+        const char* szCell = "";
+        if (nColumn > 0 && pMore->pExtra != nullptr)
+        {
+            auto cell = pMore->pExtra->cells.find({nRow, nColumn});
+            if (cell != pMore->pExtra->cells.end())
+                szCell = cell->second.c_str();
+        }
+        *pValue = nColumn <= 0 ? pMore->entries[nRow].CStr() : szCell;
+        return;
+    }
+    *pValue = pMore->strValue.CStr();
 }
 
 void CTestPlatform::SetValueLong(const char* szControlType, DUI_PLATFORM_CONTROL hControl, long lValue, int nRow,
                                  int nColumn)
 {
     Change(EOperation::SetValueLong, QD_TEST_ARGS(szControlType, hControl, lValue, nRow, nColumn), hControl,
-           [&](Record& c) { c.lValue = lValue; });
+           [&](Record& c) { MoreOf(c).lValue = lValue; });
 }
 
 long CTestPlatform::GetValueLong(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
     return Query(EOperation::GetValueLong, QD_TEST_ARGS(szControlType, hControl, nRow, nColumn), hControl, -1L,
-                 [](Record& c) { return c.lValue; });
+                 [](Record& c) { return c.pMore != nullptr ? c.pMore->lValue : 0L; });
 }
 
 void CTestPlatform::SetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL hControl, CQDDateTime* pValue, int nRow,
@@ -873,7 +967,7 @@ void CTestPlatform::SetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL 
         return;
     int y, mo, d, h, mi, s;
     pValue->Get(&y, &mo, &d, &h, &mi, &s);
-    Record::Extra& extra = pControl->GetExtra();
+    Record::Extra& extra = MoreOf(*pControl).GetExtra();
     extra.dateTime.Clear();
     extra.dateTime.Set(y, mo, d, h, mi, s, 0);
     extra.bHasDateTime = true;
@@ -885,8 +979,11 @@ void CTestPlatform::GetDateTime(const char* szControlType, DUI_PLATFORM_CONTROL 
     TLock lock(m_Lock);
     Note(EOperation::GetDateTime, szControlType, hControl, nRow, nColumn);
     Record* pControl = Find(hControl);
-    if (pControl != nullptr && pValue != nullptr && pControl->pExtra != nullptr && pControl->pExtra->bHasDateTime)
-        *pValue = pControl->pExtra->dateTime;
+    if (pControl == nullptr || pValue == nullptr || pControl->pMore == nullptr)
+        return;
+    const Record::Extra* pExtra = pControl->pMore->pExtra.get();
+    if (pExtra != nullptr && pExtra->bHasDateTime)
+        *pValue = pExtra->dateTime;
 }
 
 void CTestPlatform::SetState(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nState, int nRow,
@@ -894,14 +991,15 @@ void CTestPlatform::SetState(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 {
     Change(EOperation::SetState, QD_TEST_ARGS(szControlType, hControl, nState, nRow, nColumn), hControl,
            [&](Record& c) {
-               c.nState = (nState == DUI_CHECK_OFF || nState == DUI_CHECK_ON) ? nState : DUI_CHECK_MIXED;
+               c.nState = static_cast<uint8_t>(
+                   (nState == DUI_CHECK_OFF || nState == DUI_CHECK_ON) ? nState : DUI_CHECK_MIXED);
            });
 }
 
 int CTestPlatform::GetState(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
     return Query(EOperation::GetState, QD_TEST_ARGS(szControlType, hControl, nRow, nColumn), hControl, -1,
-                 [](Record& c) { return c.nState; });
+                 [](Record& c) { return static_cast<int>(c.nState); });
 }
 
 // ---- enabled, visible, focus, entries and size ----
@@ -951,8 +1049,11 @@ bool CTestPlatform::IsFocus(const char* szControlType, DUI_PLATFORM_CONTROL hCon
 void CTestPlatform::ClearEnumList(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nRow, int nColumn)
 {
     Change(EOperation::ClearEnumList, QD_TEST_ARGS(szControlType, hControl, nRow, nColumn), hControl, [&](Record& c) {
-        c.entries.Clear();
-        c.nSelected = -1;
+        if (c.pMore != nullptr)
+        {
+            c.pMore->entries.Clear();
+            c.pMore->nSelected = -1;
+        }
     });
 }
 
@@ -961,7 +1062,7 @@ void CTestPlatform::SetRange(const char* szControlType, DUI_PLATFORM_CONTROL hCo
 {
     Change(EOperation::SetRange, QD_TEST_ARGS(szControlType, hControl, lMin, lMax, nRow, nColumn), hControl,
            [&](Record& c) {
-               Record::Extra& extra = c.GetExtra();
+               Record::Extra& extra = MoreOf(c).GetExtra();
                extra.lMin = lMin;
                extra.lMax = lMax;
            });
@@ -971,7 +1072,7 @@ void CTestPlatform::SetDropDownHeight(const char* szControlType, DUI_PLATFORM_CO
                                       int nRow, int nColumn)
 {
     Change(EOperation::SetDropDownHeight, QD_TEST_ARGS(szControlType, hControl, nItemCount, nRow, nColumn), hControl,
-           [&](Record& c) { c.nDropDownHeight = nItemCount; });
+           [&](Record& c) { MoreOf(c).nDropDownHeight = nItemCount; });
 }
 
 void CTestPlatform::GetClientSize(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int* pnWidth, int* pnHeight,
@@ -1093,7 +1194,7 @@ void CTestPlatform::AddColumn(const char* szControlType, DUI_PLATFORM_CONTROL hC
                               int nWidth)
 {
     Change(EOperation::AddColumn, QD_TEST_ARGS(szControlType, hControl, szCaption, nWidth), hControl,
-           [&](Record& c) { c.GetExtra().columns.emplace_back(Text(szCaption), nWidth); });
+           [&](Record& c) { MoreOf(c).GetExtra().columns.emplace_back(Text(szCaption), nWidth); });
 }
 
 void CTestPlatform::Sort(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nColumn, int eOrder)
@@ -1101,10 +1202,11 @@ void CTestPlatform::Sort(const char* szControlType, DUI_PLATFORM_CONTROL hContro
     TLock lock(m_Lock);
     Note(EOperation::Sort, szControlType, hControl, nColumn, eOrder);
     Record* pControl = Find(hControl);
-    if (pControl == nullptr || eOrder == 0)
+    if (pControl == nullptr || pControl->pMore == nullptr || eOrder == 0)
         return;
     const bool bAscending = eOrder == 1;
-    std::stable_sort(pControl->entries.begin(), pControl->entries.end(), [&](const CText& a, const CText& b) {
+    CEntryList& entries = pControl->pMore->entries;
+    std::stable_sort(entries.begin(), entries.end(), [&](const CText& a, const CText& b) {
         return bAscending ? a.View() < b.View() : b.View() < a.View();
     });
 }
@@ -1117,9 +1219,10 @@ void CTestPlatform::InsertString(const char* szControlType, DUI_PLATFORM_CONTROL
     Record* pControl = Find(hControl);
     if (pControl == nullptr)
         return;
-    const int nCount = static_cast<int>(pControl->entries.size());
+    CEntryList& entries = MoreOf(*pControl).entries;
+    const int nCount = static_cast<int>(entries.size());
     const int nAt = nIndex < 0 ? 0 : std::min(nIndex, nCount);
-    pControl->entries.Insert(m_EntryPool, static_cast<size_t>(nAt), szValue);
+    entries.Insert(m_EntryPool, static_cast<size_t>(nAt), szValue);
 }
 
 void CTestPlatform::RemoveAt(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex)
@@ -1127,35 +1230,38 @@ void CTestPlatform::RemoveAt(const char* szControlType, DUI_PLATFORM_CONTROL hCo
     TLock lock(m_Lock);
     Note(EOperation::RemoveAt, szControlType, hControl, nIndex);
     Record* pControl = Find(hControl);
-    if (pControl == nullptr || nIndex < 0 || nIndex >= static_cast<int>(pControl->entries.size()))
+    Record::SMore* pMore = pControl != nullptr ? pControl->pMore : nullptr;
+    if (pMore == nullptr || nIndex < 0 || nIndex >= static_cast<int>(pMore->entries.size()))
         return;
-    pControl->entries.Erase(static_cast<size_t>(nIndex));
-    if (pControl->nSelected == nIndex)
-        pControl->nSelected = -1;
-    else if (pControl->nSelected > nIndex)
-        --pControl->nSelected;
+    pMore->entries.Erase(static_cast<size_t>(nIndex));
+    if (pMore->nSelected == nIndex)
+        pMore->nSelected = -1;
+    else if (pMore->nSelected > nIndex)
+        --pMore->nSelected;
 }
 
 void CTestPlatform::AddItemString(const char* szControlType, DUI_PLATFORM_CONTROL hControl, const char* szValue)
 {
     Change(EOperation::AddItemString, QD_TEST_ARGS(szControlType, hControl, szValue), hControl,
-           [&](Record& c) { c.entries.PushBack(m_EntryPool, szValue); });
+           [&](Record& c) { MoreOf(c).entries.PushBack(m_EntryPool, szValue); });
 }
 
 void CTestPlatform::RemoveAll(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
     Change(EOperation::RemoveAll, QD_TEST_ARGS(szControlType, hControl), hControl, [&](Record& c) {
-        c.entries.Clear();
-        if (c.pExtra != nullptr)
-            c.pExtra->cells.clear();
-        c.nSelected = -1;
+        if (c.pMore == nullptr)
+            return;
+        c.pMore->entries.Clear();
+        if (c.pMore->pExtra != nullptr)
+            c.pMore->pExtra->cells.clear();
+        c.pMore->nSelected = -1;
     });
 }
 
 int CTestPlatform::GetCount(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
     return Query(EOperation::GetCount, QD_TEST_ARGS(szControlType, hControl), hControl, 0,
-                 [](Record& c) { return static_cast<int>(c.entries.size()); });
+                 [](Record& c) { return c.pMore != nullptr ? static_cast<int>(c.pMore->entries.size()) : 0; });
 }
 
 void CTestPlatform::SelectItem(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex)
@@ -1163,9 +1269,11 @@ void CTestPlatform::SelectItem(const char* szControlType, DUI_PLATFORM_CONTROL h
     TLock lock(m_Lock);
     Note(EOperation::SelectItem, szControlType, hControl, nIndex);
     Record* pControl = Find(hControl);
-    if (pControl == nullptr)
+    // Without entries nothing is or becomes selected.
+    if (pControl == nullptr || pControl->pMore == nullptr)
         return;
-    pControl->nSelected = nIndex >= 0 && nIndex < static_cast<int>(pControl->entries.size()) ? nIndex : -1;
+    Record::SMore& more = *pControl->pMore;
+    more.nSelected = nIndex >= 0 && nIndex < static_cast<int>(more.entries.size()) ? nIndex : -1;
 }
 
 void CTestPlatform::UpSelected(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
@@ -1173,10 +1281,11 @@ void CTestPlatform::UpSelected(const char* szControlType, DUI_PLATFORM_CONTROL h
     TLock lock(m_Lock);
     Note(EOperation::UpSelected, szControlType, hControl);
     Record* pControl = Find(hControl);
-    if (pControl == nullptr || pControl->nSelected <= 0)
+    if (pControl == nullptr || pControl->pMore == nullptr || pControl->pMore->nSelected <= 0)
         return;
-    int& nAt = pControl->nSelected;
-    std::swap(pControl->entries[nAt], pControl->entries[nAt - 1]);
+    Record::SMore& more = *pControl->pMore;
+    int& nAt = more.nSelected;
+    std::swap(more.entries[nAt], more.entries[nAt - 1]);
     --nAt;
 }
 
@@ -1185,18 +1294,23 @@ void CTestPlatform::DownSelected(const char* szControlType, DUI_PLATFORM_CONTROL
     TLock lock(m_Lock);
     Note(EOperation::DownSelected, szControlType, hControl);
     Record* pControl = Find(hControl);
-    if (pControl == nullptr || pControl->nSelected < 0 ||
-        pControl->nSelected + 1 >= static_cast<int>(pControl->entries.size()))
+    if (pControl == nullptr || pControl->pMore == nullptr)
         return;
-    int& nAt = pControl->nSelected;
-    std::swap(pControl->entries[nAt], pControl->entries[nAt + 1]);
+    Record::SMore& more = *pControl->pMore;
+    if (more.nSelected < 0 || more.nSelected + 1 >= static_cast<int>(more.entries.size()))
+        return;
+    int& nAt = more.nSelected;
+    std::swap(more.entries[nAt], more.entries[nAt + 1]);
     ++nAt;
 }
 
 void CTestPlatform::ClearSelected(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
     Change(EOperation::ClearSelected, QD_TEST_ARGS(szControlType, hControl), hControl,
-           [&](Record& c) { c.nSelected = -1; });
+           [&](Record& c) {
+               if (c.pMore != nullptr)
+                   c.pMore->nSelected = -1;
+           });
 }
 
 int CTestPlatform::GetSelectedIndex(const char* szControlType, DUI_PLATFORM_CONTROL hControl, int nIndex)
@@ -1205,15 +1319,15 @@ int CTestPlatform::GetSelectedIndex(const char* szControlType, DUI_PLATFORM_CONT
     Note(EOperation::GetSelectedIndex, szControlType, hControl, nIndex);
     Record* pControl = Find(hControl);
     // One entry at most is selected.
-    if (pControl == nullptr || nIndex != 0)
+    if (pControl == nullptr || pControl->pMore == nullptr || nIndex != 0)
         return -1;
-    return pControl->nSelected;
+    return pControl->pMore->nSelected;
 }
 
 int CTestPlatform::GetSelectedCount(const char* szControlType, DUI_PLATFORM_CONTROL hControl)
 {
     return Query(EOperation::GetSelectedCount, QD_TEST_ARGS(szControlType, hControl), hControl, -1,
-                 [](Record& c) { return c.nSelected >= 0 ? 1 : 0; });
+                 [](Record& c) { return c.pMore != nullptr && c.pMore->nSelected >= 0 ? 1 : 0; });
 }
 
 // ---- events ----

@@ -232,7 +232,7 @@ private:
     static const char* Name(EOperation eOperation);
 
     // A lock for the short sections of every call: one atomic exchange when it is free; a thread
-    // that finds it held gives way until it is free.
+    // that finds it held spins a short while, then gives way until it is free.
     class CSpinLock
     {
     public:
@@ -245,8 +245,18 @@ private:
         void unlock() { m_bHeld.store(false, std::memory_order_release); }
 
     private:
-        // Gives way until the lock is free and takes it.
+        // Waits until the lock is free and takes it.
         QD_TEST_PLATFORM_ASIDE void Wait();
+        // The looks with a pause before a waiter gives way: some microseconds.
+        static constexpr int SPIN_LOOKS = 64;
+        static void Pause()
+        {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#elif defined(__aarch64__)
+            asm volatile("yield");
+#endif
+        }
 
         std::atomic<bool> m_bHeld{false};
     };
@@ -258,7 +268,7 @@ private:
     {
     public:
         CText() { MakeEmpty(); }
-        explicit CText(const char* szText) : CText() { Assign(szText); }
+        [[gnu::always_inline]] explicit CText(const char* szText) : CText() { Assign(szText); }
         CText(CText&& other) noexcept { Take(other); }
         CText& operator=(CText&& other) noexcept
         {
@@ -292,10 +302,12 @@ private:
             return std::string_view(m_Bytes, INLINE_CAPACITY - static_cast<unsigned char>(m_Bytes[TAG]));
         }
         std::string Str() const { return std::string(View()); }
+        // Whether the text is in a heap block.
+        bool IsApart() const { return IsHeap(); }
 
     private:
         // Assign for a text kept apart, before or after.
-        [[gnu::noinline]] void AssignApart(const char* szText, size_t nLength);
+        QD_TEST_PLATFORM_ASIDE void AssignApart(const char* szText, size_t nLength);
 
         static constexpr size_t INLINE_CAPACITY = 15;
         static constexpr size_t TAG = 15;
@@ -316,8 +328,9 @@ private:
         void Release()
         {
             if (IsHeap())
-                delete[] HeapText();
+                FreeApart();
         }
+        QD_TEST_PLATFORM_ASIDE void FreeApart();
         void Take(CText& other)
         {
             std::memcpy(m_Bytes, other.m_Bytes, sizeof m_Bytes);
@@ -329,10 +342,13 @@ private:
 
     // The entries of a list in one block: their count and room, then the texts. Blocks with room
     // for ENTRY_ROOM entries come from and go back to a CEntryPool, larger ones from the heap.
-    struct SEntryBlock
+    struct alignas(CText) SEntryBlock
     {
         uint32_t nCount;
         uint32_t nRoom;
+        // Whether an entry may have its text in a heap block (set when one gets there, cleared when
+        // the list is emptied); without one the entries end without being read.
+        bool bApart;
         CText* Texts() { return std::launder(reinterpret_cast<CText*>(this + 1)); }
     };
     // The room a list's entries get at once.
@@ -371,12 +387,20 @@ private:
         const CText* end() const { return begin() + size(); }
         CText& operator[](size_t i) { return begin()[i]; }
         // A new last entry.
-        void PushBack(CEntryPool& pool, const char* szText)
+        [[gnu::always_inline]] void PushBack(CEntryPool& pool, const char* szText)
         {
             if (m_pBlock == nullptr || m_pBlock->nCount == m_pBlock->nRoom)
                 Grow(pool);
-            new (m_pBlock->Texts() + m_pBlock->nCount) CText(szText);
+            const CText* pText = new (m_pBlock->Texts() + m_pBlock->nCount) CText(szText);
+            m_pBlock->bApart |= pText->IsApart();
             ++m_pBlock->nCount;
+        }
+        // Sets the text of entry i.
+        void AssignAt(size_t i, const char* szText)
+        {
+            CText& text = begin()[i];
+            text.Assign(szText);
+            m_pBlock->bApart |= text.IsApart();
         }
         // A new entry at nAt (at most size()).
         void Insert(CEntryPool& pool, size_t nAt, const char* szText);
@@ -396,15 +420,16 @@ private:
 
     private:
         // Moves the entries to a block with more room.
-        void Grow(CEntryPool& pool);
+        QD_TEST_PLATFORM_ASIDE void Grow(CEntryPool& pool);
         void DropTexts();
         void ReleaseBlock(CEntryPool* pPool);
 
         SEntryBlock* m_pBlock = nullptr;
     };
 
-    // What the platform keeps of a control (GetControl hands out the whole Control): what most
-    // controls have or the dialogs set on every control in place, the rest made on first use.
+    // What the platform keeps of a control (GetControl hands out the whole Control), in one cache
+    // line: what every control has or the dialogs set on nearly every one. The values of fields and
+    // lists come apart on first use (SMore), and with them those only some controls ever get (Extra).
     struct alignas(64) Record
     {
         // A control's values that only some controls ever get.
@@ -421,40 +446,94 @@ private:
 
             ~Extra();
         };
+        // The values of a field or a list, in one cache line of their own.
+        struct alignas(64) SMore
+        {
+            long lValue = 0;
+            // The selected entry (a list selects one at most); -1: none.
+            int nSelected = -1;
+            int nDropDownHeight = 0;
+            CText strSuffix, strValue;
+            CEntryList entries;
+            std::unique_ptr<Extra> pExtra;
+
+            Extra& GetExtra()
+            {
+                if (pExtra == nullptr)
+                    pExtra = std::make_unique<Extra>();
+                return *pExtra;
+            }
+        };
 
         // The type's place in the platform's table of control type names.
         uint8_t nType = 0;
-        bool bEnabled = true;
-        bool bVisible = true;
-        bool bFocus = false;
-        int nState = 0;
+        bool bEnabled : 1;
+        bool bVisible : 1;
+        bool bFocus : 1;
+        // DUI_CHECK_OFF, DUI_CHECK_ON or DUI_CHECK_MIXED.
+        uint8_t nState = 0;
+        int eAlign = 0;
         DUI_PLATFORM_CONTROL hParent = 0;
         IDUICtrlEventIF* pEventIF = nullptr;
         int nX = 0, nY = 0, nWidth = 0, nHeight = 0;
-        int eAlign = 0;
-        // The selected entry (a list selects one at most); -1: none.
-        int nSelected = -1;
-        long lValue = 0;
-        int nDropDownHeight = 0;
-        CText strCaption, strSuffix, strValue;
-        CEntryList entries;
-        std::unique_ptr<Extra> pExtra;
+        CText strCaption;
+        // Null until the control gets a value, a suffix or entries.
+        SMore* pMore = nullptr;
 
         Record(uint8_t nTypeOf, DUI_PLATFORM_CONTROL hParentOf, int eAlignOf, int nXOf, int nYOf, int nWidthOf,
                int nHeightOf, IDUICtrlEventIF* pEventIFOf);
-        // Made in place where a control is destroyed: for most controls it only finds that none of
-        // its parts is apart.
-        [[gnu::always_inline]] ~Record() = default;
-        Extra& GetExtra()
+        // Where the platform ends with live controls, their SMore objects end here and the pool frees
+        // their room. A destroyed control's record ends in EndApart, and only where it holds more
+        // than itself: one without an SMore and with its caption in place has nothing to free, and
+        // its room is simply taken again.
+        [[gnu::always_inline]] ~Record()
         {
-            if (pExtra == nullptr)
-                pExtra = std::make_unique<Extra>();
-            return *pExtra;
+            if (pMore != nullptr)
+                pMore->~SMore();
         }
-        // Sets a text kept apart; an empty one is made only where one was set before.
-        void SetRareText(std::string Extra::*pText, const char* szText);
         // The whole record as a test reads it.
         void CopyTo(Control& out) const;
+    };
+    static_assert(sizeof(Record) == 64 && sizeof(Record::SMore) == 64, "a control keeps to its cache lines");
+    // The room of the SMore parts: taken and given back in the order of a stack, so the next control
+    // gets the part the last one left, and freed with the platform.
+    class CMorePool
+    {
+    public:
+        CMorePool() = default;
+        CMorePool(const CMorePool&) = delete;
+        CMorePool& operator=(const CMorePool&) = delete;
+        ~CMorePool();
+        Record::SMore* Take()
+        {
+            if (m_pFree == nullptr)
+                AddRoom();
+            SFree* pFree = m_pFree;
+            m_pFree = pFree->pNext;
+            pFree->~SFree();
+            return new (static_cast<void*>(pFree)) Record::SMore();
+        }
+        // Ends the part (its entries' block must have gone back to its pool) and keeps its room.
+        void Give(Record::SMore* pMore)
+        {
+            pMore->~SMore();
+            m_pFree = new (static_cast<void*>(pMore)) SFree{m_pFree};
+        }
+
+    private:
+        struct SFree
+        {
+            SFree* pNext;
+        };
+        struct alignas(Record::SMore) SRoom
+        {
+            unsigned char bytes[sizeof(Record::SMore)];
+        };
+        static constexpr size_t ROOM_PER_BLOCK = 64;
+        QD_TEST_PLATFORM_ASIDE void AddRoom();
+
+        SFree* m_pFree = nullptr;
+        std::vector<std::unique_ptr<SRoom[]>> m_Blocks;
     };
     // The room of one record that a control's creation fills and its destruction empties.
     struct alignas(Record) SSlot
@@ -489,7 +568,7 @@ private:
     {
         ++m_Counts[static_cast<int>(eOperation)];
         if (m_bRecord)
-            Keep(eOperation, args...);
+            Keep(eOperation, std::make_tuple(args...));
     }
     // Note with the arguments in a tuple.
     template <class TArgs>
@@ -497,8 +576,9 @@ private:
     {
         std::apply([&](const auto&... arg) { Note(eOperation, arg...); }, args);
     }
-    // Keeps the call with its arguments in their stream form (a null text as the empty one).
-    template <class... TArgs> QD_TEST_PLATFORM_ASIDE void Keep(EOperation eOperation, TArgs... args);
+    // Keeps the call with its arguments in their stream form (a null text as the empty one). They
+    // come in one tuple, made only where the call is kept.
+    template <class TArgs> QD_TEST_PLATFORM_ASIDE void Keep(EOperation eOperation, const TArgs& args);
     void KeepCall(EOperation eOperation, const std::string& strArguments);
     // The control of a handle, or null. Called with the lock held.
     Record* Find(DUI_PLATFORM_CONTROL hControl)
@@ -540,11 +620,38 @@ private:
         return h;
     }
     // Adds the block of the next handles.
-    void AddBlock();
+    QD_TEST_PLATFORM_ASIDE void AddBlock();
     // Keeps the room of a block without live controls for a later one.
     void FreeBlock(Block& block);
     // Forgets the freed blocks at the front once they are at least half of all.
     void DropFreeBlocks();
+    // The control's SMore, made on first use.
+    Record::SMore& MoreOf(Record& control)
+    {
+        if (control.pMore == nullptr)
+            MakeMore(control);
+        return *control.pMore;
+    }
+    QD_TEST_PLATFORM_ASIDE void MakeMore(Record& control);
+    // Sets a text of the control's SMore; an empty one makes no SMore.
+    void SetMoreText(Record& control, CText Record::SMore::*pText, const char* szText)
+    {
+        if (control.pMore != nullptr || (szText != nullptr && *szText != '\0'))
+            (MoreOf(control).*pText).Assign(szText);
+    }
+    // Sets a text kept apart; an empty one is made only where one was set before.
+    void SetRareText(Record& control, std::string Record::Extra::*pText, const char* szText)
+    {
+        if (control.pMore != nullptr || (szText != nullptr && *szText != '\0'))
+            SetRareTextApart(control, pText, szText);
+    }
+    QD_TEST_PLATFORM_ASIDE void SetRareTextApart(Record& control, std::string Record::Extra::*pText,
+                                                 const char* szText);
+    // Ends a control that holds more than its record: its SMore (and its entries' block) go back
+    // to their pools, a caption in a heap block is freed.
+    QD_TEST_PLATFORM_ASIDE void EndApart(Record& control);
+    // Frees a block whose last live control went and drops the freed blocks at the front.
+    QD_TEST_PLATFORM_ASIDE void FreeEmptyBlock(Block& block);
     // Notes the call and, for a known handle, changes its control.
     template <class TArgs, class TFn>
     void Change(EOperation eOperation, const TArgs& args, DUI_PLATFORM_CONTROL hControl, TFn fn)
@@ -567,6 +674,8 @@ private:
     CSpinLock m_Lock;
     std::condition_variable_any m_DialogChanged;
     CEntryPool m_EntryPool;
+    // Before the blocks: it outlives the records whose parts it holds.
+    CMorePool m_MorePool;
     // Block i holds the controls of the handles from m_hFirstSlot + i * SLOTS_PER_BLOCK *
     // HANDLE_STEP on, for every handle given out since then (a dialog's is never live). The slots
     // never move; the first m_nFreeBlocks blocks are freed ones, dropped once they are half of all.
