@@ -23,9 +23,9 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize
 cmake --build "$build" -j "$jobs"
 stage_done "sanitizer build"
 
-# The threads, locks, timers, trace, the operation log's writers, dialogs driven by scripts and the
-# device commands once more under ThreadSanitizer, in a build of their own.
-tsan_tests=(QDStdShare_ThreadSyncTest config_DeviceManagerThreadTest QDStdShare_SemaphoreTest QDStdShare_StopWatchTest QDStdShare_ThreadTest
+# The threads, locks, timers, trace, lookups of a shared index, the operation log's writers, dialogs
+# driven by scripts and the device commands once more under ThreadSanitizer, in a build of their own.
+tsan_tests=(QDStdShare_ThreadSyncTest QDStdShare_StringIndexTest config_DeviceManagerThreadTest QDStdShare_SemaphoreTest QDStdShare_StopWatchTest QDStdShare_ThreadTest
   QDStdShare_TimerTest QDStdShare_TraceTest QDStdShare_DebugLoggerTest config_OperateLogThreadTest
   config_CfgManagerRoadTest config_CfgManagerShutdownTest config_DialogLogicsEventsTest config_CfgScriptFunctionsTest
   cmapi_InstanceStopTest cmapi_CallbackQueueTest dui_DUIEventThreadTest dui_DUIAutoUpdateTest

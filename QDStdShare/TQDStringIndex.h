@@ -2,6 +2,7 @@
 // TQDStringIndex: an index from byte-string names to values in one open-addressed table.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -15,7 +16,11 @@
 // block of their own. Each slot of the table also holds 32 bits of its name's hash, so a probe
 // reads an entry only where the hash agrees. Erasing moves the last entry into the gap: the
 // entries' order is not the order they were added in. A pointer to a value stays valid until the
-// next Insert or Erase. No lock: the owner guards the index.
+// next Insert or Erase. Names are often looked up in the order they were added (a layout names its
+// items and texts in the order they were defined): once two lookups in a row found neighbouring
+// entries, a lookup first tries the entry after the one found last, so such a run reads the entries
+// one after the other and no slot. No lock: the owner guards the index; lookups alone may run on
+// several threads at once.
 template <class TValue>
 class TQDStringIndex
 {
@@ -32,10 +37,19 @@ public:
     TValue* Find(std::string_view name) { return const_cast<TValue*>(std::as_const(*this).Find(name)); }
     const TValue* Find(std::string_view name) const
     {
+        const uint64_t nGuess = m_Guess.Get();
+        const size_t nNext = static_cast<size_t>(nGuess >> 1);
+        const bool bInOrder = (nGuess & 1) != 0;
+        if (bInOrder && nNext < m_Entries.size() && SameName(m_Entries[nNext].strName, name))
+            return Found(nNext, true);
         if (m_Slots.empty())
             return nullptr;
         const TSlot slot = m_Slots[ProbeSlot(name, SlotHash(name))];
-        return slot == 0 ? nullptr : &m_Entries[EntryOf(slot)].value;
+        if (slot != 0)
+            return Found(EntryOf(slot), EntryOf(slot) == nNext);
+        if (bInOrder)
+            m_Guess.Set(nGuess & ~uint64_t{1});
+        return nullptr;
     }
     // The value under the name and true when the name was new (its value then default-made). On a
     // failure to allocate nothing changes.
@@ -179,13 +193,21 @@ private:
             return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
         return std::memcmp(a, b, n) == 0;
     }
+    static bool SameName(const std::string& strName, std::string_view name)
+    {
+        return strName.size() == name.size() && SameBytes(strName.data(), name.data(), name.size());
+    }
     // Whether the slot holds the name of that hash; the entry is read only where the hash agrees.
     bool HoldsName(TSlot slot, uint32_t nHash, std::string_view name) const
     {
-        if (HashOf(slot) != nHash)
-            return false;
-        const std::string& strName = m_Entries[EntryOf(slot)].strName;
-        return strName.size() == name.size() && SameBytes(strName.data(), name.data(), name.size());
+        return HashOf(slot) == nHash && SameName(m_Entries[EntryOf(slot)].strName, name);
+    }
+    // The value of the entry a lookup found. The next lookup tries the entry after it first where
+    // this one was the entry after the one found before.
+    const TValue* Found(size_t nEntry, bool bInOrder) const
+    {
+        m_Guess.Set((static_cast<uint64_t>(nEntry + 1) << 1) | (bInOrder ? 1 : 0));
+        return &m_Entries[nEntry].value;
     }
 
     size_t Home(uint32_t nHash) const { return static_cast<size_t>(nHash) & (m_Slots.size() - 1); }
@@ -229,6 +251,28 @@ private:
         m_Slots.swap(slots);
     }
 
+    // The entry after the one found last, times two, plus one while lookups find the entries in
+    // order: only then does Find try that entry before the table (so a lookup in no order reads no
+    // entry more). Only a hint, checked against the name before use, so lookups on several threads
+    // may set it at once; a copied index starts afresh.
+    class CGuess
+    {
+    public:
+        CGuess() = default;
+        CGuess(const CGuess&) {}
+        CGuess& operator=(const CGuess&)
+        {
+            Set(0);
+            return *this;
+        }
+        uint64_t Get() const { return m_nGuess.load(std::memory_order_relaxed); }
+        void Set(uint64_t nGuess) const { m_nGuess.store(nGuess, std::memory_order_relaxed); }
+
+    private:
+        mutable std::atomic<uint64_t> m_nGuess{0};
+    };
+
     std::vector<TEntry> m_Entries;
     std::vector<TSlot> m_Slots;
+    CGuess m_Guess;
 };

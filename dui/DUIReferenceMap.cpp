@@ -20,7 +20,7 @@ CDUIReferenceMap& CDUIReferenceMap::operator=(const CDUIReferenceMap& other)
     if (other.m_pListeners == nullptr)
         m_pListeners.reset();
     else if (m_pListeners == nullptr)
-        m_pListeners = std::make_unique<std::vector<IDUIReferenceEventIF*>>(*other.m_pListeners);
+        m_pListeners = std::make_unique<SListeners>(*other.m_pListeners);
     else
         *m_pListeners = *other.m_pListeners;
     return *this;
@@ -37,7 +37,7 @@ void CDUIReferenceMap::OnReferenceEvent(int nEvent, int nParam)
     }
     if (!HasArray())
         return;
-    const std::vector<IDUIReferenceEventIF*> listeners = *m_pListeners;
+    const std::vector<IDUIReferenceEventIF*> listeners = m_pListeners->items;
     for (IDUIReferenceEventIF* listener : listeners)
         listener->OnReferenceEvent(nEvent, 0);
 }
@@ -46,10 +46,10 @@ void CDUIReferenceMap::CopyReferences(const CDUIReferenceMap& other)
 {
     if (&other == this || other.FirstListener() == other.EndOfListeners())
         return;
-    auto pMerged = std::make_unique<std::vector<IDUIReferenceEventIF*>>();
-    pMerged->reserve(static_cast<size_t>(GetReferenceCount() + other.GetReferenceCount()));
+    auto pMerged = std::make_unique<SListeners>();
+    pMerged->items.reserve(static_cast<size_t>(GetReferenceCount() + other.GetReferenceCount()));
     std::set_union(FirstListener(), EndOfListeners(), other.FirstListener(), other.EndOfListeners(),
-                   std::back_inserter(*pMerged), std::less<IDUIReferenceEventIF*>());
+                   std::back_inserter(pMerged->items), std::less<IDUIReferenceEventIF*>());
     m_pSingle = nullptr;
     m_pListeners = std::move(pMerged);
 }
@@ -68,20 +68,27 @@ void CDUIReferenceMap::AddReference(IDUIReferenceEventIF* pListener)
     {
         // The second listener: both move to the array.
         if (m_pListeners == nullptr)
-            m_pListeners = std::make_unique<std::vector<IDUIReferenceEventIF*>>();
-        m_pListeners->reserve(2);
-        m_pListeners->push_back(m_pSingle);
+            m_pListeners = std::make_unique<SListeners>();
+        m_pListeners->items.reserve(2);
+        m_pListeners->items.push_back(m_pSingle);
         m_pSingle = nullptr;
     }
-    std::vector<IDUIReferenceEventIF*>& listeners = *m_pListeners;
+    std::vector<IDUIReferenceEventIF*>& listeners = m_pListeners->items;
+    size_t& nLast = m_pListeners->nLastAdded;
     if (less(listeners.back(), pListener))
     {
         listeners.push_back(pListener);
+        nLast = listeners.size() - 1;
         return;
     }
-    auto it = std::lower_bound(listeners.begin(), listeners.end(), pListener, less);
-    if (*it != pListener)
-        listeners.insert(it, pListener);
+    // Right behind the listener added last, else found by halving.
+    const bool bBehindLast =
+        nLast + 1 < listeners.size() && less(listeners[nLast], pListener) && less(pListener, listeners[nLast + 1]);
+    const auto it = bBehindLast ? listeners.begin() + static_cast<std::ptrdiff_t>(nLast + 1)
+                                : std::lower_bound(listeners.begin(), listeners.end(), pListener, less);
+    if (!bBehindLast && *it == pListener)
+        return;
+    nLast = static_cast<size_t>(listeners.insert(it, pListener) - listeners.begin());
 }
 
 void CDUIReferenceMap::RemoveReference(IDUIReferenceEventIF* pListener)
@@ -95,7 +102,7 @@ void CDUIReferenceMap::RemoveReference(IDUIReferenceEventIF* pListener)
     }
     if (m_pListeners == nullptr)
         return;
-    std::vector<IDUIReferenceEventIF*>& listeners = *m_pListeners;
+    std::vector<IDUIReferenceEventIF*>& listeners = m_pListeners->items;
     auto it = std::lower_bound(listeners.begin(), listeners.end(), pListener, std::less<IDUIReferenceEventIF*>());
     if (it != listeners.end() && *it == pListener)
         listeners.erase(it);

@@ -12,7 +12,8 @@
 // change it from several threads wrap it in their own lock. Most objects have one listener: it is
 // held in the map itself, so it costs no block. From the second listener on they lie in one
 // sorted array, which grows without a block per listener; listeners registered in rising address
-// order (as objects made one after the other mostly are) are appended at its end.
+// order (as objects made one after the other mostly are) are appended at its end, and so is a run
+// of them that belongs behind the listener added last (objects of one block among others).
 class CDUIReferenceMap : public IDUIReferenceEventIF
 {
 public:
@@ -36,20 +37,28 @@ private:
     // The listeners in order, wherever they are held.
     IDUIReferenceEventIF* const* FirstListener() const
     {
-        return m_pSingle != nullptr || m_pListeners == nullptr ? &m_pSingle : m_pListeners->data();
+        return m_pSingle != nullptr || m_pListeners == nullptr ? &m_pSingle : m_pListeners->items.data();
     }
     IDUIReferenceEventIF* const* EndOfListeners() const
     {
         if (m_pSingle != nullptr)
             return &m_pSingle + 1;
-        return m_pListeners == nullptr ? &m_pSingle : m_pListeners->data() + m_pListeners->size();
+        return m_pListeners == nullptr ? &m_pSingle : m_pListeners->items.data() + m_pListeners->items.size();
     }
-    bool HasArray() const { return m_pListeners != nullptr && !m_pListeners->empty(); }
+    bool HasArray() const { return m_pListeners != nullptr && !m_pListeners->items.empty(); }
 
     // The only listener while there is one and the array is empty; else null and the listeners
     // are in the array.
     IDUIReferenceEventIF* m_pSingle = nullptr;
-    // Sorted by pointer value, each listener once; made with the second listener, so the many
-    // objects with at most one listener carry a single pointer for it.
-    std::unique_ptr<std::vector<IDUIReferenceEventIF*>> m_pListeners;
+    // The array of several listeners.
+    struct SListeners
+    {
+        // Sorted by pointer value, each listener once.
+        std::vector<IDUIReferenceEventIF*> items;
+        // Where the listener added last went (a hint, checked before use).
+        size_t nLastAdded = 0;
+    };
+    // Made with the second listener, so the many objects with at most one listener carry a single
+    // pointer for it.
+    std::unique_ptr<SListeners> m_pListeners;
 };

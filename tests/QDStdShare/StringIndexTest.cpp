@@ -5,6 +5,7 @@
 #include <map>
 #include <unordered_map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TQDStringIndex.h"
@@ -136,5 +137,56 @@ TEST(StringIndexTest, NamesWithTheSameSlotHashStayApart)
     EXPECT_TRUE(index.Erase(first));
     EXPECT_EQ(index.Find(first), nullptr);
     EXPECT_EQ(*index.Find(second), 2);
+}
+// A lookup tries the entry after the one found last before the table: the entry in that place
+// changes when an erase moves the last entry into it, and a copy or a cleared index holds others.
+TEST(StringIndexTest, TheEntryTriedFirstIsCheckedAgainstTheName)
+{
+    TQDStringIndex<int> index;
+    for (int i = 0; i < 5; ++i)
+        *index.Insert("n" + std::to_string(i)).first = i;
+    // Two lookups in order: n2's place is tried next.
+    ASSERT_EQ(*index.Find("n0"), 0);
+    ASSERT_EQ(*index.Find("n1"), 1);
+    ASSERT_TRUE(index.Erase("n2")); // n4 moves into its place
+    EXPECT_EQ(*index.Find("n4"), 4);
+    EXPECT_EQ(*index.Find("n0"), 0);
+    EXPECT_EQ(*index.Find("n1"), 1);
+    EXPECT_EQ(index.Find("n2"), nullptr);
+    EXPECT_EQ(*index.Find("n3"), 3);
+    EXPECT_EQ(index.Find("n5"), nullptr);
+
+    const TQDStringIndex<int> copy = index;
+    for (const char* szName : {"n0", "n1", "n3", "n4"})
+        EXPECT_EQ(*copy.Find(szName), *index.Find(szName)) << szName;
+
+    index.Clear();
+    EXPECT_EQ(index.Find("n4"), nullptr);
+    *index.Insert("n3").first = 30;
+    EXPECT_EQ(*index.Find("n3"), 30);
+    EXPECT_EQ(*copy.Find("n3"), 3);
+}
+
+// Lookups alone may run on several threads at once (the thread sanitizer reports it otherwise).
+TEST(StringIndexTest, ConcurrentLookupsFindEveryName)
+{
+    const std::vector<std::string> names = Names();
+    TQDStringIndex<int> index;
+    for (size_t i = 0; i < names.size(); ++i)
+        *index.Insert(names[i]).first = static_cast<int>(i);
+    std::vector<int> misses(4, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < misses.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round)
+                for (size_t i = 0; i < names.size(); ++i)
+                {
+                    const int* found = index.Find(names[(i + t) % names.size()]);
+                    misses[t] += found == nullptr || *found != static_cast<int>((i + t) % names.size()) ? 1 : 0;
+                }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(misses, std::vector<int>(misses.size(), 0));
 }
 } // namespace

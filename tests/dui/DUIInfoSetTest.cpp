@@ -415,6 +415,26 @@ TEST(DUIInfoSetTest, ReferenceEventsGoOutInAddressOrderWhateverTheRegistrationOr
                                                                 &listeners[4], &listeners[5]}));
 }
 
+// Runs of rising addresses whose runs fall (objects of one block after those of a later one): each
+// goes behind the listener added before it, and one already held stays once.
+TEST(DUIInfoSetTest, ReferenceEventsGoOutInAddressOrderAfterFallingRuns)
+{
+    std::vector<const IDUIReferenceEventIF*> calls;
+    COrderListener listeners[12];
+    std::vector<const IDUIReferenceEventIF*> expected;
+    for (COrderListener& listener : listeners)
+    {
+        listener.pCalls = &calls;
+        expected.push_back(&listener);
+    }
+    CDUIReferenceMap map;
+    for (int i : {8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 4, 2, 1, 3, 9})
+        map.AddReference(&listeners[i]);
+    EXPECT_EQ(12, map.GetReferenceCount());
+    map.OnReferenceEvent(DUI_REFERENCE_EVENT_VALUE_CHANGED, 0);
+    EXPECT_EQ(calls, expected);
+}
+
 // A map of one listener holds it apart from the array of several: every change between none, one
 // and several keeps the set and its order.
 TEST(DUIInfoSetTest, ReferenceMapsKeepTheirListenersAcrossOneAndSeveral)
