@@ -22,13 +22,21 @@ bool HoldsByte(const char* pText, int nLength, char ch)
 void ReadText(CQDXmlElement* element, CDUIStringTable::SText& text)
 {
     text.pElement = element;
-    if (const CQDXmlText* node = element->GetFirstTextNode())
+    const CQDXmlText* node = element->GetFirstTextNode();
+    if (node == nullptr)
+        return;
+    const CQDXmlChars& chars = node->GetValueChars();
+    if (!chars.IsShared())
     {
-        text.pText = node->GetValueChars().GetText();
-        text.nLength = node->GetValueChars().GetLength();
-        text.bBackslash = HoldsByte(text.pText, text.nLength, '\\');
-        text.bDollar = HoldsByte(text.pText, text.nLength, '$');
+        text.bTextInPlace = false;
+        text.bBackslash = true;
+        text.bDollar = true;
+        return;
     }
+    text.pText = chars.GetText();
+    text.nLength = chars.GetLength();
+    text.bBackslash = HoldsByte(text.pText, text.nLength, '\\');
+    text.bDollar = HoldsByte(text.pText, text.nLength, '$');
 }
 
 // The "id" and "shortcut" attributes of an element held in place, as DUIAttributeText and
@@ -89,9 +97,8 @@ void CDUIStringTable::Load(CQDXmlDocument* document)
             if (!entry.second)
                 continue;
             ReadText(element, *entry.first);
-            // Attributes stored as read live as long as the element. A shortcut missing now is
-            // looked for on each lookup, as one may be added later.
-            entry.first->bShortcutInPlace = stored.pShortcut != nullptr;
+            // Attributes stored as read live as long as the element (null: no shortcut).
+            entry.first->bShortcutInPlace = true;
             entry.first->pShortcut = stored.pShortcut;
             entry.first->nShortcutLength = stored.nShortcutLength;
             continue;
@@ -125,7 +132,12 @@ CQDString CDUIStringTable::MakeString(const SText& text, CQDString* pShortcut)
             DUIReadAttribute(text.pElement, "shortcut", *pShortcut);
     }
     // The text node's value as GetNodeValue gives it, made straight from its bytes.
-    return CQDString(text.pText, text.nLength, QD_CHARSET_UTF8);
+    if (text.bTextInPlace)
+        return CQDString(text.pText, text.nLength, QD_CHARSET_UTF8);
+    const CQDXmlText* node = text.pElement->GetFirstTextNode();
+    if (node == nullptr)
+        return CQDString(text.pText, 0, QD_CHARSET_UTF8);
+    return CQDString(node->GetValueChars().GetText(), node->GetValueChars().GetLength(), QD_CHARSET_UTF8);
 }
 
 void CDUIStringTable::Clear()

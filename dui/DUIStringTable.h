@@ -16,15 +16,20 @@ class CQDXmlElement;
 class CDUIStringTable
 {
 public:
-    // What a known id gives, kept where a lookup finds it: the bytes of the element's text, and
-    // of its "shortcut" attribute where the element holds that in place.
+    // What a known id gives, kept where a lookup finds it: the bytes of the element's text where
+    // they live as long as the document, and of its "shortcut" attribute where the element holds
+    // that in place.
     struct SText
     {
         CQDXmlElement* pElement = nullptr;
-        // The first text child's value (UTF-8); "" without one.
+        // The first text child's value (UTF-8); "" without one. Where bTextInPlace is false the
+        // text had bytes of its own, which go with its next value: the element is asked on each
+        // lookup.
         const char* pText = "";
         int nLength = 0;
-        // Whether the text holds a backslash, a dollar sign: the bytes an expansion looks for.
+        bool bTextInPlace = true;
+        // Whether the text may hold a backslash, a dollar sign: the bytes an expansion looks for
+        // (both set where the text is not in place).
         bool bBackslash = false;
         bool bDollar = false;
         // Whether pShortcut holds the attribute's value (null: no such attribute); otherwise the

@@ -50,6 +50,9 @@ public:
     const char* GetText() const { return m_uData == 0 ? "" : GetBlock()->Text(); }
     int GetLength() const { return m_uData == 0 ? 0 : GetBlock()->nLength; }
     bool IsEmpty() const { return GetLength() == 0; }
+    // Whether the bytes are a shared block (or none): they then live as long as the document whose
+    // arena holds them, whatever this object is given later.
+    bool IsShared() const { return (m_uData & OWNED) == 0; }
     CQDString ToString() const { return CQDString(GetText(), GetLength(), QD_CHARSET_UTF8); }
     // Byte equality with a zero-terminated text (NULL equals nothing).
     bool Equals(const char* text) const

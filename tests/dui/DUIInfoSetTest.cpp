@@ -185,6 +185,31 @@ TEST(DUIInfoSetTest, StringTableFirstDefinitionWins)
     EXPECT_STREQ("MENU_SHOW_VERSION", table.GetString("MENU_SHOW_VERSION").GetBuffer());
 }
 
+// A text that has bytes of its own by the time the table is loaded may take another value later:
+// lookups give that value, with its expansions, and never the bytes it had.
+TEST(DUIInfoSetTest, StringTableTextOfAChangedTextNode)
+{
+    std::unique_ptr<CQDXmlDocument, void (*)(CQDXmlDocument*)> document(
+        ParseXml("<StringInfo><s id=\"A\">Alpha</s><s id=\"B\">Beta</s></StringInfo>"),
+        [](CQDXmlDocument* d) { d->Release(); });
+    CQDXmlElement* root = document->GetDocumentElement();
+    CQDXmlText* pA = root->FindChildElement("s", "id", "A")->GetFirstTextNode();
+    ASSERT_NE(pA, nullptr);
+    pA->SetNodeValue("one");
+    CDUIStringTable table;
+    table.Load(document.get());
+    pA->SetNodeValue("two \\ $, and longer than before");
+    EXPECT_STREQ("two \\ $, and longer than before", table.GetString("A").GetBuffer());
+    const CDUIStringTable::SText* text = table.FindText("A");
+    ASSERT_NE(text, nullptr);
+    // What an expansion looks for is not known ahead for such a text.
+    EXPECT_TRUE(text->bBackslash);
+    EXPECT_TRUE(text->bDollar);
+    // A text as the document loaded it is kept in place.
+    EXPECT_STREQ("Beta", table.GetString("B").GetBuffer());
+    EXPECT_FALSE(table.FindText("B")->bDollar);
+}
+
 // A shortcut attribute that is a node by the time the table is loaded may take another value
 // later: lookups give that value and never the bytes it had.
 TEST(DUIInfoSetTest, StringTableShortcutOfAChangedAttribute)
