@@ -62,9 +62,14 @@ void CDUIIODataCollection::RemoveAll()
     CQDThreadLock lock(&m_ThreadSync);
     if (!lock.Lock())
         return;
-    // With the aliases gone first, DeleteObject finds none to drop for each item.
+    // With the aliases gone first, DeleteObject finds none to drop for each item. No item's
+    // destruction reaches back into the collection, so the items go in list order and their
+    // cells are dropped together afterwards.
     m_NamedMap.clear();
-    TQDStringKeyCollection::RemoveAll();
+    m_Index.Clear();
+    for (CDUIIOData* pIOData : m_List)
+        DeleteObject(pIOData);
+    m_List.clear();
     m_Pool.Reset();
 }
 
