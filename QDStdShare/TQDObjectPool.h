@@ -73,11 +73,37 @@ public:
     void Reset()
     {
         std::lock_guard<CSpinLock> lock(m_Lock);
-        if (m_nLive != 0)
+        if (m_nLive == 0)
+            ThreadAll();
+    }
+    // Deletes every object of the range (each made by New here, null ignored), then takes the
+    // lock once for their slots: when they were all the objects alive, every slot becomes free as
+    // after Reset, else each is given back as Delete gives it.
+    template <class TRange>
+    void DeleteEach(const TRange& objects)
+    {
+        size_t nCount = 0;
+        for (T* pObject : objects)
+        {
+            if (pObject != nullptr)
+            {
+                pObject->~T();
+                ++nCount;
+            }
+        }
+        std::lock_guard<CSpinLock> lock(m_Lock);
+        if (nCount == m_nLive)
+        {
+            m_nLive = 0;
+            ThreadAll();
             return;
-        m_pFree = nullptr;
-        for (auto it = m_Blocks.rbegin(); it != m_Blocks.rend(); ++it)
-            Thread(it->get());
+        }
+        for (T* pObject : objects)
+        {
+            if (pObject != nullptr)
+                Push(reinterpret_cast<TSlot*>(pObject));
+        }
+        m_nLive -= nCount;
     }
     // The objects made and not yet deleted.
     size_t GetLiveCount() const
@@ -138,10 +164,22 @@ private:
     void Give(TSlot* pSlot)
     {
         std::lock_guard<CSpinLock> lock(m_Lock);
+        Push(pSlot);
+        --m_nLive;
+    }
+    // Puts the slot at the front of the free list; the lock is held.
+    void Push(TSlot* pSlot)
+    {
         pSlot->pNext = m_pFree;
         MarkFree(pSlot, 1, true);
         m_pFree = pSlot;
-        --m_nLive;
+    }
+    // Makes every slot of every block free, first block first; the lock is held.
+    void ThreadAll()
+    {
+        m_pFree = nullptr;
+        for (auto it = m_Blocks.rbegin(); it != m_Blocks.rend(); ++it)
+            Thread(it->get());
     }
     // A new block whose slots become the free list, first slot first; false without memory.
     bool AddBlock()

@@ -62,10 +62,14 @@ void CDUIIODataCollection::RemoveAll()
     CQDThreadLock lock(&m_ThreadSync);
     if (!lock.Lock())
         return;
-    // With the aliases gone first, DeleteObject finds none to drop for each item.
+    // Every item goes, so no alias is looked up for each one (as DeleteObject does): the items are
+    // destroyed in list order and their slots made free together, in the blocks' order when no
+    // other item lives; no item's destruction reaches back into the collection, so the cells are
+    // dropped together afterwards.
     m_NamedMap.clear();
-    TQDStringKeyCollection::RemoveAll();
-    m_Pool.Reset();
+    m_Index.Clear();
+    m_Pool.DeleteEach(m_List);
+    m_List.clear();
 }
 
 void CDUIIODataCollection::DeleteObject(CDUIIOData* pIOData)

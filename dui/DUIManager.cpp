@@ -204,7 +204,9 @@ void CDUIManager::TerminateModel()
     m_AutoUpdateSemaphore.Release();
     m_AutoUpdateListReloadSem.Release();
     Stop();
-    m_RootPaneGroup.Terminate();
+    // The groups stay until RemoveAll below; their nodes, which nothing reads any more, go with
+    // the controls, so the tree is walked once.
+    m_RootPaneGroup.TerminateAndDeleteNodes();
     m_AutoUpdateList.clear();
     m_IODatas.RemoveAll();
     m_DataTypes.RemoveAll();

@@ -505,13 +505,35 @@ void CDUINode::SetVisible(bool bVisible, CDUIManager* pManager)
         pManager->ExecuteNodeAction(this, "PaneVisible", nullptr);
 }
 
-void CDUINode::ReleaseEventThread() { CDUIEventThread::TerminateAndRelease(m_pDUIEventThread); }
+void CDUINode::ReleaseEventThread()
+{
+    // Panes hold a thread; the many nodes without one make no call.
+    if (m_pDUIEventThread != nullptr)
+        CDUIEventThread::TerminateAndRelease(m_pDUIEventThread);
+}
 
 void CDUINode::DestroyControls()
 {
     ReleaseEventThread();
     for (CDUINodeIterator it = GetChildIterator(); !it.IsEnd(); it.Next())
         it.Get()->DestroyControls();
+    DestroyOwnControl();
+}
+
+void CDUINode::DestroyControlsAndChildren()
+{
+    ReleaseEventThread();
+    if (m_pChildren != nullptr)
+    {
+        m_pChildren->DestroyNodes();
+        delete m_pChildren;
+        m_pChildren = nullptr;
+    }
+    DestroyOwnControl();
+}
+
+void CDUINode::DestroyOwnControl()
+{
     if (m_pControl != nullptr)
     {
         IDUIControlIF* pControl = m_pControl;
@@ -679,6 +701,36 @@ void CDUINodeCollection::FreeBlock()
     m_nBlockUsed = 0;
 }
 
+void CDUINodeCollection::DestroyNodes()
+{
+    CQDThreadLock lock(&m_ThreadSync);
+    if (!lock.Lock())
+        return;
+    m_Index.Clear();
+    // The cells are dropped together at the end and the block's count lowered once; should a
+    // destruction throw, the nodes already gone are unlinked first.
+    size_t nGone = 0;
+    int nGoneInBlock = 0;
+    try
+    {
+        for (CDUINode* pNode : m_List)
+        {
+            pNode->DestroyControlsAndChildren();
+            nGoneInBlock += DestroyNode(pNode) ? 1 : 0;
+            ++nGone;
+        }
+    }
+    catch (...)
+    {
+        m_nBlockLive -= nGoneInBlock;
+        for (; nGone > 0; --nGone)
+            m_List.pop_front();
+        throw;
+    }
+    m_nBlockLive -= nGoneInBlock;
+    m_List.clear();
+}
+
 CDUINode* CDUINodeCollection::CreateObject(const char* szName)
 {
     if (m_nBlockUsed.load(std::memory_order_relaxed) < m_nBlockSlots)
@@ -694,11 +746,17 @@ CDUINode* CDUINodeCollection::CreateObject(const char* szName)
 
 void CDUINodeCollection::DeleteObject(CDUINode* pNode)
 {
+    if (DestroyNode(pNode))
+        --m_nBlockLive;
+}
+
+bool CDUINodeCollection::DestroyNode(CDUINode* pNode)
+{
     if (!IsInBlock(pNode))
     {
         delete pNode;
-        return;
+        return false;
     }
     pNode->~CDUINode();
-    --m_nBlockLive;
+    return true;
 }

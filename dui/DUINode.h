@@ -72,6 +72,9 @@ public:
     virtual void SetVisible(bool bVisible, CDUIManager* pManager);
     // Destroys the subtree's controls and lets go of the event thread; the nodes stay.
     virtual void DestroyControls();
+    // As DestroyControls, in the same order, and each child goes as soon as its subtree's
+    // controls are gone, so a teardown visits every node once; the node stays, without children.
+    void DestroyControlsAndChildren();
 
     virtual const CQDString& GetName() const { return m_strName; }
     virtual void SetName(const char* szName) { m_strName = szName == nullptr ? "" : szName; }
@@ -170,6 +173,8 @@ protected:
 
     // Drops the event thread: terminated, its reference released.
     void ReleaseEventThread();
+    // Destroys the node's own control, if it has one.
+    void DestroyOwnControl();
     // The node's attributes of an element, read in one pass.
     struct SElementAttributes;
     // Load with the element's attributes read.
@@ -233,9 +238,15 @@ public:
     // still live (called while loading, not alongside other changes). Without the memory nodes
     // are made one by one.
     void ReserveNodes(int nCount);
+    // Destroys every node's controls and children (DestroyControlsAndChildren), then the node,
+    // first to last; the names go first, as in RemoveAll. What a control's destruction throws
+    // leaves the nodes not yet gone in the list.
+    void DestroyNodes();
 
 private:
     bool IsInBlock(const CDUINode* pNode) const;
+    // Destroys the node; true when it lay in the block, whose live count the caller lowers.
+    bool DestroyNode(CDUINode* pNode);
     void FreeBlock();
 
     // Raw room for m_nBlockSlots nodes. Each slot is handed out once (the template creates

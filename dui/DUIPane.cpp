@@ -42,6 +42,12 @@ void CDUIPane::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
     m_nHeight = pElement->GetAttributeInt("height", 0);
 }
 
+void CDUIPane::DestroyControlsAndNodes()
+{
+    m_NodeMap.Clear();
+    DestroyControlsAndChildren();
+}
+
 CDUINode* CDUIPane::GetNode(const char* szName) const
 {
     CDUINode* const* found = m_NodeMap.Find(m_NodeMap.NameOf(szName));

@@ -30,6 +30,9 @@ public:
     // The largest right and bottom edges of the direct children's controls; 0 and 0 without any.
     virtual void GetContentSize(int& nWidth, int& nHeight);
 
+    // DestroyControlsAndChildren, with the map of the page's nodes emptied first.
+    void DestroyControlsAndNodes();
+
     CDUINode* GetNode(const char* szName) const;
     // Replaces an earlier node of the same name.
     void AddNode(CDUINode* pNode);

@@ -186,15 +186,30 @@ void CDUIPaneGroup::Generate(CDUIManager* pManager, IDUILayoutIF* pLayoutParent,
     QD_WRAP_END(kModule, kFile)
 }
 
-void CDUIPaneGroup::Terminate()
+void CDUIPaneGroup::Terminate() { TerminateWalk(false); }
+
+void CDUIPaneGroup::TerminateAndDeleteNodes() { TerminateWalk(true); }
+
+void CDUIPaneGroup::TerminateWalk(bool bDeleteNodes)
 {
     CDUIEventThread::TerminateAndRelease(m_pDUIEventThread);
     for (CDUIPaneGroupIterator it = GetPaneGroupIterator(); !it.IsEnd(); it.Next())
-        it.Get()->Terminate();
-    for (CDUIPane* pPane : m_PaneList)
-        pPane->DestroyControls();
-    for (CDUIPane* pPane : m_DialogList)
-        pPane->DestroyControls();
+    {
+        if (bDeleteNodes)
+            it.Get()->TerminateAndDeleteNodes();
+        else
+            it.Get()->Terminate();
+    }
+    for (const std::list<CDUIPane*>* pList : {&m_PaneList, &m_DialogList})
+    {
+        for (CDUIPane* pPane : *pList)
+        {
+            if (bDeleteNodes)
+                pPane->DestroyControlsAndNodes();
+            else
+                pPane->DestroyControls();
+        }
+    }
 }
 
 void CDUIPaneGroup::RemoveAll()

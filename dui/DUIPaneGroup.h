@@ -75,6 +75,9 @@ public:
     virtual void Generate(CDUIManager* pManager, IDUILayoutIF* pLayoutParent, CDUIEventThread* pThread);
     // Drops the event threads and destroys the controls of every pane and dialog; the nodes stay.
     virtual void Terminate();
+    // As Terminate, in the same order, and the nodes under each pane and dialog go with their
+    // controls; the panes and dialogs stay, without children, for RemoveAll.
+    void TerminateAndDeleteNodes();
     virtual const CQDString& GetName() const { return m_strName; }
     virtual void SetName(const char* szName) { m_strName = szName == nullptr ? "" : szName; }
     virtual const CQDString& GetCaption() const { return m_strCaption; }
@@ -111,6 +114,9 @@ public:
     static int GetLiveCount();
 
 private:
+    // Terminate's walk; with bDeleteNodes the panes' nodes go as their controls do.
+    void TerminateWalk(bool bDeleteNodes);
+
     CQDString m_strName;
     CQDString m_strCaption;
     CQDXmlElement* m_pUIInfo = nullptr;

@@ -1,6 +1,7 @@
 // Tests of TQDObjectPool: objects made and deleted in any order keep their contents, slots are
-// used again, a failing constructor gives its slot back, Reset makes the next objects rise in
-// address again, and threads may make and delete objects at the same time.
+// used again, a failing constructor gives its slot back, Reset and deleting all objects at once
+// make the next objects rise in address again, and threads may make and delete objects at the
+// same time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,35 +118,106 @@ TEST(ObjectPoolTest, ResetMakesTheNextObjectsRiseAgainOnlyWhenAllAreGone)
     EXPECT_TRUE(Rising(std::vector<CItem*>(first.begin(), first.begin() + 4)));
 }
 
-TEST(ObjectPoolTest, ThreadsMakeAndDeleteObjectsTogether)
+// Deleting all objects at once leaves the slots as Reset does; deleting some leaves the others
+// whole and gives the slots back for the next objects.
+TEST(ObjectPoolTest, DeleteEachOfAllResetsTheSlotsAndOfSomeGivesThemBack)
 {
-    TQDObjectPool<CItem, 16> pool;
+    TPool pool;
+    std::vector<CItem*> items;
+    for (int i = 0; i < 10; ++i)
+        items.push_back(pool.New(i));
+    const std::vector<CItem*> first(items);
+    // Given in an order unlike the slots', with a null among them.
+    std::vector<CItem*> some = {items[7], nullptr, items[2], items[5]};
+    pool.DeleteEach(some);
+    EXPECT_EQ(7u, pool.GetLiveCount());
+    EXPECT_EQ(7, CItem::nLiving);
+    for (int i : {0, 1, 3, 4, 6, 8, 9})
+        EXPECT_EQ(std::to_string(i) + " with a text long enough for a block", items[static_cast<size_t>(i)]->strText);
+    std::set<CItem*> again;
+    for (int i = 0; i < 3; ++i)
+        again.insert(pool.New(100 + i));
+    EXPECT_EQ(again, (std::set<CItem*>{items[2], items[5], items[7]}));
+    for (CItem* item : again)
+        items[static_cast<size_t>(std::find(first.begin(), first.end(), item) - first.begin())] = item;
+
+    pool.DeleteEach(items);
+    EXPECT_EQ(0u, pool.GetLiveCount());
+    EXPECT_EQ(0, CItem::nLiving);
+    items.clear();
+    for (int i = 0; i < 10; ++i)
+        items.push_back(pool.New(i));
+    EXPECT_EQ(first, items);
+    pool.DeleteEach(items);
+    pool.DeleteEach(std::vector<CItem*>());
+    EXPECT_EQ(0u, pool.GetLiveCount());
+}
+
+using TThreadPool = TQDObjectPool<CItem, 16>;
+
+// Runs work(pool, t) on four threads t at once over one pool; each returns the objects it found
+// spoilt. None may be, and no object may outlive the threads.
+void RunFourThreads(const std::function<int(TThreadPool&, int)>& work)
+{
+    TThreadPool pool;
     std::vector<std::thread> threads;
     std::vector<int> failures(4, 0);
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&pool, &failures, t] {
-            std::vector<CItem*> held;
-            for (int round = 0; round < 2000; ++round)
-            {
-                held.push_back(pool.New(t * 100000 + round));
-                if (round % 3 == 2)
-                {
-                    // Check and give back all but the last.
-                    for (size_t i = 0; i + 1 < held.size(); ++i)
-                    {
-                        if (held[i]->nValue / 100000 != t)
-                            ++failures[static_cast<size_t>(t)];
-                        pool.Delete(held[i]);
-                    }
-                    held.erase(held.begin(), held.end() - 1);
-                }
-            }
-            for (CItem* item : held)
-                pool.Delete(item);
-        });
+        threads.emplace_back([&, t] { failures[static_cast<size_t>(t)] = work(pool, t); });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
     EXPECT_EQ(0u, pool.GetLiveCount());
+    EXPECT_EQ(0, CItem::nLiving);
 }
+
+TEST(ObjectPoolTest, ThreadsMakeAndDeleteObjectsTogether)
+{
+    RunFourThreads([](TThreadPool& pool, int t) {
+        int nFailures = 0;
+        std::vector<CItem*> held;
+        for (int round = 0; round < 2000; ++round)
+        {
+            held.push_back(pool.New(t * 100000 + round));
+            if (round % 3 == 2)
+            {
+                // Check and give back all but the last.
+                for (size_t i = 0; i + 1 < held.size(); ++i)
+                {
+                    if (held[i]->nValue / 100000 != t)
+                        ++nFailures;
+                    pool.Delete(held[i]);
+                }
+                held.erase(held.begin(), held.end() - 1);
+            }
+        }
+        for (CItem* item : held)
+            pool.Delete(item);
+        return nFailures;
+    });
+}
+
+// Batches given back at once by some threads while others make and delete single objects: no
+// object is lost or given out twice.
+TEST(ObjectPoolTest, ThreadsDeleteBatchesBesideSingleObjects)
+{
+    RunFourThreads([](TThreadPool& pool, int t) {
+        int nFailures = 0;
+        for (int round = 0; round < 1000; ++round)
+        {
+            std::vector<CItem*> held;
+            for (int i = 0; i < 3; ++i)
+                held.push_back(pool.New(t * 100000 + round));
+            for (CItem* item : held)
+                nFailures += item->nValue == t * 100000 + round ? 0 : 1;
+            if (t % 2 == 0)
+                pool.DeleteEach(held);
+            else
+                for (CItem* item : held)
+                    pool.Delete(item);
+        }
+        return nFailures;
+    });
+}
+
 } // namespace

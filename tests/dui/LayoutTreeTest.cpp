@@ -11,6 +11,7 @@
 #include "DUIEventThread.h"
 #include "DUIIOData.h"
 #include "DUIPaneGroup.h"
+#include "QDException.h"
 #include "support/DUIModelTestHelpers.h"
 #include "support/TestControl.h"
 #include "support/TestDUIManager.h"
@@ -268,6 +269,104 @@ TEST_F(LayoutFixture, GenerateBuildsTheControlTreeInOrderAndDestroyAllowsASecond
         EXPECT_EQ(pPage->GetNode("Edit")->GetIOData(), m_Items["Name"].get());
         EXPECT_EQ(pPage->GetActionName("Initialize"), "Init");
     }
+}
+
+// The teardown that deletes the nodes with their controls destroys the controls in Terminate's
+// order, nested groups first, each subtree before its node; the panes stay registered, without
+// children and without names of nodes.
+TEST_F(LayoutFixture, TerminateAndDeleteNodesDestroysInTerminateOrderAndEmptiesThePanes)
+{
+    const int nLiveBefore = CDUINode::GetLiveCount();
+    CDUIPaneGroup root;
+    LoadGroup(root, "<UILayout><Pane name='First'><UICtrl name='F1'/></Pane>"
+                    "<PaneGroup><Pane name='Nested'><CtrlGroup name='G'><UICtrl name='G1'/><UICtrl name='G2'/>"
+                    "</CtrlGroup><UICtrl name='N1'/></Pane></PaneGroup>"
+                    "<Pane name='Last'><UICtrl name='L1'/></Pane></UILayout>");
+    auto destroyed = [this] {
+        std::vector<std::string> lines;
+        for (const std::string& strLine : *m_Manager.m_pLog)
+            if (strLine.find(".Destroy") != std::string::npos)
+                lines.push_back(strLine);
+        return lines;
+    };
+    const std::vector<std::string> expected = {"G1.Destroy", "G2.Destroy",    "G.Destroy",  "N1.Destroy",  "Nested.Destroy",
+                                               "F1.Destroy", "First.Destroy", "L1.Destroy", "Last.Destroy"};
+    root.Generate(&m_Manager, nullptr, nullptr);
+    m_Manager.ClearLog();
+    root.Terminate();
+    EXPECT_EQ(destroyed(), expected);
+    EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore + 3 + 6);
+
+    root.Generate(&m_Manager, nullptr, nullptr);
+    m_Manager.ClearLog();
+    root.TerminateAndDeleteNodes();
+    EXPECT_EQ(destroyed(), expected);
+    EXPECT_EQ(root.GetEventThread(), nullptr);
+    EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore + 3);
+    for (const char* szPane : {"First", "Nested", "Last"})
+    {
+        SCOPED_TRACE(szPane);
+        CDUIPane* pPane = m_Manager.GetPane(szPane);
+        ASSERT_NE(pPane, nullptr);
+        EXPECT_EQ(pPane->GetControl(), nullptr);
+        EXPECT_EQ(pPane->GetEventThread(), nullptr);
+        EXPECT_EQ(pPane->GetChildCount(), 0);
+        EXPECT_TRUE(pPane->GetChildIterator().IsEnd());
+    }
+    EXPECT_EQ(m_Manager.GetPane("Nested")->GetNode("G1"), nullptr);
+    EXPECT_EQ(m_Manager.GetPane("First")->GetNode("F1"), nullptr);
+    root.RemoveAll();
+    EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore);
+}
+
+// A control whose destruction fails stops that teardown: the nodes before it are gone, its own
+// and the later ones stay in the tree, and a second teardown ends the rest, each node once.
+TEST_F(LayoutFixture, TerminateAndDeleteNodesStoppedByAFailingControlLeavesTheRestWhole)
+{
+    // Deletes itself as any control does, then reports a failure.
+    class CFailingControl : public CTestControl
+    {
+    public:
+        using CTestControl::CTestControl;
+        void Destroy() override
+        {
+            CTestControl::Destroy();
+            throw new EQDInvalidCallException("test", "LayoutTreeTest", __LINE__);
+        }
+    };
+    const int nLiveBefore = CDUINode::GetLiveCount();
+    CDUIPaneGroup root;
+    LoadGroup(root, "<UILayout><Pane name='P'><UICtrl name='A'/><UICtrl name='B'/><UICtrl name='C'/></Pane></UILayout>");
+    root.Generate(&m_Manager, nullptr, nullptr);
+    CDUIPane* pPane = m_Manager.GetPane("P");
+    CDUINode* pB = pPane->FindChild("B");
+    pB->GetControl()->Destroy();
+    pB->SetControl(new CFailingControl("B", false, m_Manager.m_pLog));
+    m_Manager.ClearLog();
+    TQDExceptionHolder failure;
+    try
+    {
+        root.TerminateAndDeleteNodes();
+    }
+    catch (EQDException* e)
+    {
+        failure.reset(e);
+    }
+    ASSERT_NE(dynamic_cast<EQDInvalidCallException*>(failure.get()), nullptr);
+    EXPECT_EQ(Log(""), (std::vector<std::string>{"A.Destroy", "B.Destroy"}));
+    std::vector<std::string> names;
+    for (CDUINodeIterator it = pPane->GetChildIterator(); !it.IsEnd(); it.Next())
+        names.push_back(it.Get()->GetName().GetBuffer());
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(pB->GetControl(), nullptr);
+    EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore + 1 + 2);
+
+    m_Manager.ClearLog();
+    root.TerminateAndDeleteNodes();
+    EXPECT_EQ(Log(""), (std::vector<std::string>{"C.Destroy", "P.Destroy"}));
+    EXPECT_EQ(pPane->GetChildCount(), 0);
+    root.RemoveAll();
+    EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore);
 }
 
 TEST_F(LayoutFixture, ReferenceEventReachesTheControlOnlyWithIOData)
