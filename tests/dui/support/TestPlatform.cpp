@@ -14,42 +14,8 @@
 #include "QDException.h"
 #include "QDStream.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace
 {
-// The length of a text without a call. It reads the text in aligned 16-byte words: a word never
-// crosses a page, so the bytes it reads after the terminator (outside the text's object, which is
-// why the sanitizers do not watch these reads) can always be read.
-#if defined(__SSE2__)
-// Bit i: byte i of the aligned word at pWord is zero.
-__attribute__((no_sanitize("address", "thread"))) inline unsigned ZeroBytes(const char* pWord)
-{
-    const __m128i word = _mm_load_si128(reinterpret_cast<const __m128i*>(pWord));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(word, _mm_setzero_si128())));
-}
-inline size_t TextLength(const char* sz)
-{
-    const uintptr_t nAt = reinterpret_cast<uintptr_t>(sz);
-    const char* pWord = reinterpret_cast<const char*>(nAt & ~uintptr_t(15));
-    // The bytes of the first word before the text do not count.
-    unsigned nZeros = ZeroBytes(pWord) >> (nAt & 15);
-    if (nZeros != 0)
-        return static_cast<size_t>(__builtin_ctz(nZeros));
-    do
-        pWord += 16;
-    while ((nZeros = ZeroBytes(pWord)) == 0);
-    return static_cast<size_t>(pWord - sz) + static_cast<size_t>(__builtin_ctz(nZeros));
-}
-#else
-inline size_t TextLength(const char* sz)
-{
-    return std::strlen(sz);
-}
-#endif
-
 // Whether the n bytes at a and b are the same, for short texts: words that may overlap instead of
 // a call.
 bool SameBytes(const char* a, const char* b, size_t n)
@@ -381,7 +347,7 @@ const char* CTestPlatform::Name(EOperation eOperation)
 // Inline where it is called: a short text is copied without a call.
 [[gnu::always_inline]] inline void CTestPlatform::CText::Assign(const char* szText)
 {
-    const size_t nLength = szText == nullptr ? 0 : TextLength(szText);
+    const size_t nLength = szText == nullptr ? 0 : std::strlen(szText);
     if (nLength > INLINE_CAPACITY || IsHeap())
     {
         AssignApart(szText, nLength);
@@ -699,7 +665,7 @@ DUI_PLATFORM_CONTROL CTestPlatform::CreatePlatformControl(const char* szControlT
     TLock lock(m_Lock);
     Note(EOperation::CreatePlatformControl, szControlType, hParent, eAlign, nX, nY, nWidth, nHeight);
     const int nType =
-        szControlType != nullptr ? kControlTypes.Find(std::string_view(szControlType, TextLength(szControlType))) : -1;
+        szControlType != nullptr ? kControlTypes.Find(std::string_view(szControlType, std::strlen(szControlType))) : -1;
     if (nType < 0)
         return 0;
     const DUI_PLATFORM_CONTROL h = NewHandle();
