@@ -17,6 +17,7 @@
 #include "QDSocketAddress.h"
 #include "QDVariantDocumentIF.h"
 #include "QDVariantObjectIF.h"
+#include "TQDObjectPool.h"
 
 namespace
 {
@@ -99,6 +100,23 @@ TDocumentHolder NewDocument(IQDVariantDocumentIF* documents)
     {
         throw new EQDMemoryAllocException(kModule, kFile, kLineSetTypeAlloc);
     }
+}
+
+// The texts of string variants. A definition set's items make and drop many of them at once, so
+// they share the blocks of one pool instead of taking a heap block each; the pool is never
+// destroyed, since variants may outlive every other static object.
+TQDObjectPool<CQDString, 256>& StringPool()
+{
+    static auto* s_pPool = new TQDObjectPool<CQDString, 256>();
+    return *s_pPool;
+}
+
+CQDString* NewString()
+{
+    CQDString* pString = StringPool().New(QD_CHARSET_UTF8);
+    if (pString == nullptr)
+        throw new EQDMemoryAllocException(kModule, kFile, kLineSetTypeAlloc);
+    return pString;
 }
 
 // ---- number conversions -------------------------------------------------------------------------
@@ -357,7 +375,7 @@ void CQDVariant::ReleaseValue()
 {
     switch (m_nType)
     {
-    case QD_VT_STRING: delete Held<CQDString>(); break;
+    case QD_VT_STRING: StringPool().Delete(Held<CQDString>()); break;
     case QD_VT_BINARY: delete Held<CQDByteArray>(); break;
     case QD_VT_DATETIME: delete Held<CQDDateTime>(); break;
     case QD_VT_SOCKETADDRESS: delete Held<CQDSocketAddress>(); break;
@@ -382,9 +400,7 @@ void CQDVariant::SetType(int type)
     ReleaseValue();
     switch (type)
     {
-    case QD_VT_STRING:
-        Store(QDNewGuarded<CQDString>(kModule, kFile, kLineSetTypeAlloc, QD_CHARSET_UTF8));
-        break;
+    case QD_VT_STRING: Store(NewString()); break;
     case QD_VT_BINARY: Store(QDNewGuarded<CQDByteArray>(kModule, kFile, kLineSetTypeAlloc)); break;
     case QD_VT_DATETIME: Store(QDNewGuarded<CQDDateTime>(kModule, kFile, kLineSetTypeAlloc)); break;
     case QD_VT_SOCKETADDRESS:
