@@ -88,31 +88,23 @@ void CDUIStringTable::Load(CQDXmlDocument* document)
         auto* element = static_cast<CQDXmlElement*>(node);
         if (!element->GetTagChars().Equals("s"))
             continue;
+        // Attributes stored as read live as long as the element, so their shortcut (null: none)
+        // is kept; an attribute node's bytes go with its next value, so its shortcut is read on
+        // each lookup.
         SStoredAttributes stored;
-        if (stored.Read(element))
-        {
-            if (stored.pId == nullptr || *stored.pId == '\0')
-                continue;
-            auto entry = m_Table.Insert(std::string_view(stored.pId));
-            if (!entry.second)
-                continue;
-            ReadText(element, *entry.first);
-            // Attributes stored as read live as long as the element (null: no shortcut).
-            entry.first->bShortcutInPlace = true;
-            entry.first->pShortcut = stored.pShortcut;
-            entry.first->nShortcutLength = stored.nShortcutLength;
-            continue;
-        }
+        const bool bStored = stored.Read(element);
         CQDString strHold;
-        const std::string_view id(DUIAttributeText(element, "id", strHold));
+        const std::string_view id = bStored ? std::string_view(stored.pId == nullptr ? "" : stored.pId)
+                                            : std::string_view(DUIAttributeText(element, "id", strHold));
         if (id.empty())
             continue;
         auto entry = m_Table.Insert(id);
         if (!entry.second)
             continue;
-        // An attribute node's bytes go with its next value: its shortcut is read on each lookup.
         ReadText(element, *entry.first);
-        entry.first->bShortcutInPlace = false;
+        entry.first->bShortcutInPlace = bStored;
+        entry.first->pShortcut = stored.pShortcut;
+        entry.first->nShortcutLength = stored.nShortcutLength;
     }
 }
 

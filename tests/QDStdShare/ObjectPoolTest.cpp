@@ -35,6 +35,15 @@ std::atomic<int> CItem::nLiving{0};
 
 using TPool = TQDObjectPool<CItem, 4>;
 
+// Objects with the values 0 to nCount - 1, made one after the other.
+std::vector<CItem*> MakeItems(TPool& pool, int nCount)
+{
+    std::vector<CItem*> items;
+    for (int i = 0; i < nCount; ++i)
+        items.push_back(pool.New(i));
+    return items;
+}
+
 bool Rising(const std::vector<CItem*>& items)
 {
     return std::is_sorted(items.begin(), items.end(), std::less<CItem*>());
@@ -43,9 +52,7 @@ bool Rising(const std::vector<CItem*>& items)
 TEST(ObjectPoolTest, ObjectsKeepTheirContentsAndSlotsAreUsedAgain)
 {
     TPool pool;
-    std::vector<CItem*> items;
-    for (int i = 0; i < 10; ++i)   // three blocks of four
-        items.push_back(pool.New(i));
+    std::vector<CItem*> items = MakeItems(pool, 10);  // three blocks of four
     EXPECT_EQ(10u, pool.GetLiveCount());
     EXPECT_EQ(10, CItem::nLiving);
     EXPECT_EQ(10u, std::set<CItem*>(items.begin(), items.end()).size());
@@ -95,17 +102,13 @@ TEST(ObjectPoolTest, AFailingConstructorGivesItsSlotBack)
 TEST(ObjectPoolTest, ResetMakesTheNextObjectsRiseAgainOnlyWhenAllAreGone)
 {
     TPool pool;
-    std::vector<CItem*> items;
-    for (int i = 0; i < 8; ++i)
-        items.push_back(pool.New(i));
+    std::vector<CItem*> items = MakeItems(pool, 8);
     const std::vector<CItem*> first(items);
     // Deleted first to last, the slots would come back last first.
     for (CItem* item : items)
         pool.Delete(item);
     pool.Reset();
-    items.clear();
-    for (int i = 0; i < 8; ++i)
-        items.push_back(pool.New(i));
+    items = MakeItems(pool, 8);
     // The same blocks in the same order as when they were made.
     EXPECT_EQ(first, items);
     // With an object alive Reset changes nothing: the freed slot comes next.
@@ -123,9 +126,7 @@ TEST(ObjectPoolTest, ResetMakesTheNextObjectsRiseAgainOnlyWhenAllAreGone)
 TEST(ObjectPoolTest, DeleteEachOfAllResetsTheSlotsAndOfSomeGivesThemBack)
 {
     TPool pool;
-    std::vector<CItem*> items;
-    for (int i = 0; i < 10; ++i)
-        items.push_back(pool.New(i));
+    std::vector<CItem*> items = MakeItems(pool, 10);
     const std::vector<CItem*> first(items);
     // Given in an order unlike the slots', with a null among them.
     std::vector<CItem*> some = {items[7], nullptr, items[2], items[5]};
@@ -144,9 +145,7 @@ TEST(ObjectPoolTest, DeleteEachOfAllResetsTheSlotsAndOfSomeGivesThemBack)
     pool.DeleteEach(items);
     EXPECT_EQ(0u, pool.GetLiveCount());
     EXPECT_EQ(0, CItem::nLiving);
-    items.clear();
-    for (int i = 0; i < 10; ++i)
-        items.push_back(pool.New(i));
+    items = MakeItems(pool, 10);
     EXPECT_EQ(first, items);
     pool.DeleteEach(items);
     pool.DeleteEach(std::vector<CItem*>());
