@@ -37,6 +37,7 @@ CDUIEventThread::CDUIEventThread()
 
 CDUIEventThread::~CDUIEventThread()
 {
+    m_bEndAwaited = false;
     Terminate();
     TraceLog(kModule, kFile, __LINE__, 0, "0x%08x Destructed", LowAddress(this));
 }
@@ -161,9 +162,10 @@ void CDUIEventThread::OnThread(void* pData)
         bool bGot = false;
         {
             std::lock_guard<std::mutex> lock(m_QueueMutex);
-            if (m_bClosed)
+            if (m_bClosed || m_bStopAsked)
                 break;
             bGot = popDUIEvent(&pNode, strName, &pParams, &hControl);
+            m_bBusy = bGot;
         }
         if (!bGot)
             continue;
@@ -185,6 +187,7 @@ void CDUIEventThread::OnThread(void* pData)
         bool bMore = false;
         {
             std::lock_guard<std::mutex> lock(m_QueueMutex);
+            m_bBusy = false;
             if (m_nPending > 0)
                 --m_nPending;
             bMore = m_pEventQueue != nullptr;
@@ -215,9 +218,41 @@ void CDUIEventThread::Terminate()
 {
     SetStop(true);
     m_EventSemaphore.Release();
-    Stop();
+    if (!m_bEndAwaited)
+        Stop();
     std::lock_guard<std::mutex> lock(m_QueueMutex);
     FreeQueue();
+}
+
+bool CDUIEventThread::StopUnlessBusy()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        m_bStopAsked = true;
+        if (m_bBusy)
+            return false;
+        m_bEndAwaited = true;
+        FreeQueue();
+    }
+    SetStop(true);
+    m_EventSemaphore.Release();
+    return true;
+}
+
+void CDUIEventThread::FinishStop()
+{
+    m_bEndAwaited = false;
+    Terminate();
+}
+
+CDUIEventThread::CEndAwait::~CEndAwait()
+{
+    if (m_pThread == nullptr)
+        return;
+    QD_SILENT_BEGIN
+        m_pThread->FinishStop();
+    QD_SILENT_END
+    m_pThread->Release();
 }
 
 void CDUIEventThread::FreeQueue()

@@ -2,6 +2,7 @@
 // DUIEventThread: CDUIEventThread, the thread that runs the actions of control events in order.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -87,6 +88,30 @@ public:
         CDUIEventThread* m_pThread;
     };
 
+    // Asks the body to end without taking another event and drops the queued events, like
+    // Terminate, but waits for the body's end only when it is handling an event (it returns false
+    // then). When it returns true the body runs nothing more and touches nothing but this object,
+    // so what depends on the events having stopped (the controls' destruction) can go on while
+    // the body ends; until FinishStop, Terminate does not wait for the end either. The caller
+    // keeps its reference until it has called FinishStop, which waits for the end.
+    bool StopUnlessBusy();
+    void FinishStop();
+    // Holds the reference on a thread whose stop StopUnlessBusy asked; when it goes, it waits for
+    // the body's end (FinishStop) and releases the reference. A null thread is left alone.
+    class CEndAwait
+    {
+    public:
+        explicit CEndAwait(CDUIEventThread* pThread)
+            : m_pThread(pThread)
+        {
+        }
+        CEndAwait(const CEndAwait&) = delete;
+        CEndAwait& operator=(const CEndAwait&) = delete;
+        ~CEndAwait();
+
+    private:
+        CDUIEventThread* m_pThread;
+    };
     // A holder letting go of its thread: terminated, its reference released, the pointer cleared.
     static void TerminateAndRelease(CDUIEventThread*& pThread);
     // The manager whose events the calling thread runs, when it is an event thread; else null.
@@ -119,4 +144,9 @@ private:
     // Wake-up holds taken and not yet released, and whether a post was held back meanwhile.
     int m_nWakeHolds = 0;
     bool m_bWakeDeferred = false;
+    // An event taken and not yet handled; no further event is taken once a stop was asked.
+    bool m_bBusy = false;
+    bool m_bStopAsked = false;
+    // Set by StopUnlessBusy's success until FinishStop: the wait for the body's end is left to it.
+    std::atomic<bool> m_bEndAwaited{false};
 };

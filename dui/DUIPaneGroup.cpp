@@ -160,30 +160,52 @@ void CDUIPaneGroup::Generate(CDUIManager* pManager, IDUILayoutIF* pLayoutParent,
 {
     QD_WRAP_BEGIN
     CDUIEventThread::TerminateAndRelease(m_pDUIEventThread);
-    if (pThread == nullptr)
+    const bool bOwnThread = pThread == nullptr;
+    if (bOwnThread)
     {
-        CDUIEventThread* pOwn = new (std::nothrow) CDUIEventThread();
-        if (pOwn == nullptr)
+        pThread = new (std::nothrow) CDUIEventThread();
+        if (pThread == nullptr)
             throw new EQDMemoryAllocException(kModule, kFile, __LINE__);
-        SetEventThread(pOwn->AddRef());
-        try
-        {
-            pOwn->Start(pManager);
-        }
-        catch (...)
-        {
-            CDUIEventThread::TerminateAndRelease(m_pDUIEventThread);
-            throw;
-        }
     }
-    else
-        SetEventThread(pThread->AddRef());
+    SetEventThread(pThread->AddRef());
+    if (!bOwnThread)
+    {
+        GenerateChildren(pManager, pLayoutParent);
+        return;
+    }
+    // The body of a thread of the group's own would only wait for the group's wake hold, so the
+    // thread starts once the panes are generated, already woken by their "Initialize" events
+    // (also when a pane failed, so that what was generated runs its events as it would have).
+    try
+    {
+        GenerateChildren(pManager, pLayoutParent);
+    }
+    catch (...)
+    {
+        QD_SILENT_BEGIN
+            pThread->Start(pManager);
+        QD_SILENT_END
+        throw;
+    }
+    try
+    {
+        pThread->Start(pManager);
+    }
+    catch (...)
+    {
+        CDUIEventThread::TerminateAndRelease(m_pDUIEventThread);
+        throw;
+    }
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIPaneGroup::GenerateChildren(CDUIManager* pManager, IDUILayoutIF* pLayoutParent)
+{
     const CDUIEventThread::CWakeHold hold(m_pDUIEventThread);
     for (CDUIPane* pPane : m_PaneList)
         pPane->Generate(pManager, pLayoutParent, m_pDUIEventThread);
     for (CDUIPaneGroupIterator it = GetPaneGroupIterator(); !it.IsEnd(); it.Next())
         it.Get()->Generate(pManager, pLayoutParent, m_pDUIEventThread);
-    QD_WRAP_END(kModule, kFile)
 }
 
 void CDUIPaneGroup::Terminate() { TerminateWalk(false); }
@@ -192,7 +214,12 @@ void CDUIPaneGroup::TerminateAndDeleteNodes() { TerminateWalk(true); }
 
 void CDUIPaneGroup::TerminateWalk(bool bDeleteNodes)
 {
-    CDUIEventThread::TerminateAndRelease(m_pDUIEventThread);
+    // An idle body is only asked to end: it ends while the controls go, and is waited for after.
+    CDUIEventThread* pThread = m_pDUIEventThread;
+    m_pDUIEventThread = nullptr;
+    if (pThread != nullptr && !pThread->StopUnlessBusy())
+        CDUIEventThread::TerminateAndRelease(pThread);
+    const CDUIEventThread::CEndAwait endAwait(pThread);
     for (CDUIPaneGroupIterator it = GetPaneGroupIterator(); !it.IsEnd(); it.Next())
     {
         if (bDeleteNodes)

@@ -116,6 +116,8 @@ public:
 private:
     // Terminate's walk; with bDeleteNodes the panes' nodes go as their controls do.
     void TerminateWalk(bool bDeleteNodes);
+    // The panes and sub-groups generated with the group's thread, its wake-ups held meanwhile.
+    void GenerateChildren(CDUIManager* pManager, IDUILayoutIF* pLayoutParent);
 
     CQDString m_strName;
     CQDString m_strCaption;

@@ -220,6 +220,41 @@ TEST_F(EventThreadTest, WaitingForTheQueueUnderAHoldDoesNotWaitOnTheHeldWakeUp)
     EXPECT_EQ(m_Manager.Events().back(), "A:Click");
 }
 
+TEST_F(EventThreadTest, AnIdleBodyAskedToStopRunsNothingMoreAndHasEndedAfterTheFinish)
+{
+    Start();
+    m_pThread->PostDUIEvent(&m_Pane, "Initialize", nullptr, 0);
+    ASSERT_TRUE(m_pThread->WaitEventLeave(5000));
+    ASSERT_TRUE(m_pThread->StopUnlessBusy());
+    m_pThread->PostDUIEvent(m_pA, "Click", nullptr, 1);
+    // A pane letting go of the thread meanwhile does not wait for the body.
+    m_pThread->AddRef();
+    CDUIEventThread* pPaneReference = m_pThread;
+    CDUIEventThread::TerminateAndRelease(pPaneReference);
+    m_pThread->FinishStop();
+    // The body has let its own reference go: only the owner's is left.
+    m_pThread->AddRef();
+    EXPECT_EQ(m_pThread->Release(), 1);
+    EXPECT_EQ(m_Manager.Events(), std::vector<std::string>{"P:Initialize"});
+    EXPECT_EQ(m_pThread->Dump().GetBuffer(), std::string());
+}
+
+TEST_F(EventThreadTest, ABusyBodyIsNotAskedToStopAndTerminateWaitsForItsEvent)
+{
+    m_Manager.m_bHoldFirst = true;
+    Start();
+    m_pThread->PostDUIEvent(&m_Pane, "Initialize", nullptr, 0);
+    m_Manager.m_Entered.get_future().wait();
+    EXPECT_FALSE(m_pThread->StopUnlessBusy());
+    m_pThread->PostDUIEvent(m_pA, "Click", nullptr, 1);
+    auto terminated = std::async(std::launch::async, [this] { m_pThread->Terminate(); });
+    EXPECT_EQ(terminated.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    m_Manager.m_Release.set_value();
+    terminated.get();
+    // The event that was running ended; the one posted after the refusal was not taken.
+    EXPECT_EQ(m_Manager.Events(), std::vector<std::string>{"P:Initialize"});
+}
+
 TEST_F(EventThreadTest, DumpListsTheQueuedEvents)
 {
     // Not started: the events stay queued.
