@@ -300,17 +300,24 @@ void CDUIDefineLoader::CDUIDefineStringTable::ForgetBlocks()
 
 const unsigned char* CDUIDefineLoader::CDUIDefineStringTable::Read(const unsigned char* cursor, const unsigned char* bound)
 {
+    // One walk over the entries, each read as it is written: every step waits for the length byte
+    // the step before reached, so a walk that only counted them first would take as long again.
+    // The entries go into room made without a write; it doubles when they fill it, which the
+    // room of one entry for every 16 bytes of the record mostly spares (a record refers to each
+    // entry at least once). Only the entries written are kept.
+    constexpr size_t kRecordBytesPerEntry = 16;
+    const size_t expected = static_cast<size_t>(bound - cursor) / kRecordBytesPerEntry;
+    if (m_Entries.capacity() < expected)
+        m_Entries.reserve(expected);
     m_pRecord = cursor;
     m_pRecordEnd = bound;
     m_Canonical.clear();
     m_Names.clear();
+    m_Entries.resize(m_Entries.capacity());
+    const unsigned char* const record = cursor;
+    SEntry* entries = m_Entries.data();
+    size_t room = m_Entries.size();
     size_t count = 0;
-    for (const unsigned char* at = cursor; at < bound && *at != 0; at += 1 + *at)
-        ++count;
-    // Each entry is written whole below; only those written are kept.
-    m_Entries.resize(count);
-    SEntry* const first = m_Entries.data();
-    SEntry* entry = first;
     while (cursor < bound)
     {
         const uint8_t entryLength = *cursor++;
@@ -319,18 +326,40 @@ const unsigned char* CDUIDefineLoader::CDUIDefineStringTable::Read(const unsigne
         // An entry may end at the bound (the token stream then is empty).
         if (entryLength > static_cast<size_t>(bound - cursor))
         {
-            m_Entries.resize(static_cast<size_t>(entry - first));
+            m_Entries.resize(count);
             m_pOwner->FormatError(__LINE__);
         }
-        entry->pBlock = nullptr;
-        entry->nOffset = static_cast<uint32_t>(cursor - m_pRecord);
-        entry->nName = 0;
-        entry->nLength = entryLength;
-        entry->nFlags = 0;
-        ++entry;
+        if (count == room)
+        {
+            GrowEntries(count);
+            entries = m_Entries.data();
+            room = m_Entries.size();
+        }
+        SEntry& entry = entries[count++];
+        entry.pBlock = nullptr;
+        entry.nOffset = static_cast<uint32_t>(cursor - record);
+        entry.nName = 0;
+        entry.nLength = entryLength;
+        entry.nFlags = 0;
         cursor += entryLength;
     }
+    m_Entries.resize(count);
     return cursor;
+}
+
+void CDUIDefineLoader::CDUIDefineStringTable::GrowEntries(size_t count)
+{
+    constexpr size_t kFirstRoom = 256;
+    try
+    {
+        m_Entries.resize(count < kFirstRoom ? kFirstRoom : 2 * count);
+    }
+    catch (...)
+    {
+        // The room beyond the entries written holds nothing read.
+        m_Entries.resize(count);
+        throw;
+    }
 }
 
 bool CDUIDefineLoader::CDUIDefineStringTable::IsSameText(uint16_t a, uint16_t b) const

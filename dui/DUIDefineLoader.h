@@ -129,6 +129,8 @@ public:
         std::string_view NameText(const SEntry& entry) const;
         const Block* MakeName(SEntry& entry, CQDXmlTreeBuilder& builder);
         bool IsSameText(uint16_t a, uint16_t b) const;
+        // Read's room for the entries after the first count of them, made larger.
+        void GrowEntries(size_t count);
 
         const CDUIDefineLoader* m_pOwner;
         const unsigned char* m_pRecord = nullptr;

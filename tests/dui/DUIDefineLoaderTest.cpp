@@ -128,6 +128,13 @@ TEST(DUIDefineLoaderTest, ReadingFailuresAndEdgeCases)
         nest100 = Join({nest100, close0});
     nest100.push_back(0);
     nest101.push_back(0);
+    // A table of many short entries in a short record: the last ones name the root and its
+    // attribute ("k" = "a", scrambled).
+    std::vector<std::string> manyEntries(1200, "x");
+    manyEntries.insert(manyEntries.end(), {"r", "k", "\x9e"});
+    const TBytes manyTokens = Join({B({0x10}), W(1200), B({0x20}), W(1201), W(1202), B({0x11}), W(1200), B({0})});
+    TBytes manyCut = XmlBody(manyEntries, {});
+    manyCut.resize(manyCut.size() - 2);
     const std::vector<LoadRow> rows = {
         {"worked example", CContainerBytes().Record(1, items).Bytes(), "none", "<Items id=\"abc\">x</Items>", 0},
         {"no data", TBytes(), kInvalid, "no document", 0},
@@ -196,6 +203,9 @@ TEST(DUIDefineLoaderTest, ReadingFailuresAndEdgeCases)
                                                                     close0, B({0})})))
              .Bytes(),
          "none", "<a k=\"ab\" e=\"\"/>", 0},
+        {"a table of many short entries reads whole", CContainerBytes().Record(1, XmlBody(manyEntries, manyTokens)).Bytes(),
+         "none", "<r k=\"a\"/>", 0},
+        {"an entry past the bound after many", CContainerBytes().Record(1, manyCut).Bytes(), kIO, "no document", 0},
         {"an empty name is refused", CContainerBytes().Record(1, XmlBody({std::string("\0b", 2)}, Join({one, B({0})}))).Bytes(),
          kIO, "no document", 0},
         {"nesting of 100 loads", CContainerBytes().Record(1, XmlBody({"a"}, nest100)).Bytes(), "none",
