@@ -42,16 +42,11 @@ void ForEachItemElement(CQDXmlDocument* pDocument, std::string_view tag, TFn fn)
             fn(static_cast<CQDXmlElement*>(pNode));
     }
 }
-// The element children of a "SettingItemList" root.
-size_t CountRootElements(CQDXmlDocument* pDocument)
+// The child nodes of a "SettingItemList" root, known without a walk over them.
+size_t CountRootChildren(CQDXmlDocument* pDocument)
 {
     CQDXmlElement* pRoot = ItemRoot(pDocument);
-    if (pRoot == nullptr)
-        return 0;
-    size_t nElements = 0;
-    for (CQDXmlNodeIterator it = pRoot->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
-        nElements += it.Get()->GetNodeType() == QD_XML_ELEMENT_NODE ? 1 : 0;
-    return nElements;
+    return pRoot == nullptr ? 0 : static_cast<size_t>(pRoot->GetChildNodes()->GetLength());
 }
 } // namespace
 
@@ -114,6 +109,35 @@ CDUIIOData* CDUIIODataCollection::CloneObject(const char* szName, CDUIIOData* pS
 
 CDUIIOData* CDUIIODataCollection::CreateObject(const char* szName) { return m_Pool.New(szName); }
 
+CDUIIOData* CDUIIODataCollection::AddNewUnlessTaken(std::string_view name)
+{
+    CQDThreadLock lock(&m_ThreadSync);
+    if (!lock.Lock())
+        return nullptr;
+    // One probe finds the name taken or claims its place; the place stays valid while no other
+    // name is added or removed, which the lock held here ensures.
+    const auto [pSlot, bNew] = m_Index.Insert(name);
+    if (!bNew)
+        return nullptr;
+    CDUIIOData* pIOData = nullptr;
+    try
+    {
+        pIOData = CreateObject(name.data());
+        // Reported as the collections report an element they could not make.
+        if (pIOData == nullptr)
+            QD_THROW(EQDMemoryAllocException, "QDStd", "TQDStringKeyCollection");
+        m_List.push_back(pIOData);
+    }
+    catch (...)
+    {
+        m_Index.Erase(name);
+        DeleteObject(pIOData);
+        throw;
+    }
+    *pSlot = pIOData;
+    return pIOData;
+}
+
 void CDUIIODataCollection::AddCommonName(CDUIIOData* pIOData)
 {
     const CQDString& strCommonName = pIOData->GetCommonName();
@@ -125,15 +149,16 @@ void CDUIIODataCollection::Load(CQDXmlDocument* pDocument, CDUIManager* pManager
                                 CQDVariant* pCopyOut, bool bNoRead)
 {
     QD_WRAP_BEGIN
-    // Room for every item at once, so neither the names nor the list grow one by one: the root's
-    // elements are counted without comparing their tags, as nearly all of them are items.
-    ReserveElements(m_Index.GetCount() + CountRootElements(pDocument));
+    // Room for every item at once, so neither the names nor the list grow one by one. Nearly all
+    // of the root's children are items: their number is taken as it stands, without a walk that
+    // would read every element once more before the load reads it.
+    ReserveElements(m_Index.GetCount() + CountRootChildren(pDocument));
     ForEachItemElement(pDocument, "IOData", [&](CQDXmlElement* pElement) {
         CQDString strHold;
         const std::string_view name(DUIAttributeText(pElement, "name", strHold));
-        if (name.empty() || FindName(name) != nullptr)
+        if (name.empty())
             return;
-        CDUIIOData* pIOData = AddNewAbsent(name);
+        CDUIIOData* pIOData = AddNewUnlessTaken(name);
         if (pIOData == nullptr)
             return;
         pIOData->Load(pElement, pManager, pIODataIF, pCopyOut, bNoRead, -1);

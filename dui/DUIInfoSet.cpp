@@ -316,7 +316,9 @@ CQDScriptCollection* CDUIInfoSet::GetUIActions() { return Actions(m_strUIActions
 
 void CDUIInfoSet::GetData(const char* szName, CQDVariant& value, int* pStatus)
 {
-    if (CDUIDeviceInfo* item = m_DeviceInfos.Find(szName))
+    // A set without device values (one being designed) measures no name to look up.
+    CDUIDeviceInfo* item = m_DeviceInfos.GetCount() > 0 ? m_DeviceInfos.Find(szName) : nullptr;
+    if (item != nullptr)
     {
         item->GetValue(value, pStatus);
         return;

@@ -6,6 +6,7 @@
 
 #include "DUIIODataCollection.h"
 #include "support/DUIModelTestHelpers.h"
+#include "support/DUITestSupport.h"
 #include "support/TestValueProvider.h"
 #include "support/TestDUIManager.h"
 
@@ -164,4 +165,38 @@ TEST_F(IODataCollectionFixture, WrongRootsLoadNothing)
     m_IODatas.Load(nullptr, &m_Manager, &m_Provider, nullptr, false);
     m_IODatas.LoadArrays(nullptr, &m_Manager, &m_Provider, nullptr, false);
     EXPECT_EQ(0, m_IODatas.GetCount());
+}
+
+namespace
+{
+// A collection that cannot make the item of one name, as when memory runs out.
+class CFailingIODatas : public CDUIIODataCollection
+{
+public:
+    CDUIIOData* CreateObject(const char* szName) override
+    {
+        return std::string(szName) == m_strFailing ? nullptr : CDUIIODataCollection::CreateObject(szName);
+    }
+    std::string m_strFailing;
+};
+} // namespace
+
+TEST_F(IODataCollectionFixture, AnItemThatCannotBeMadeLeavesItsNameFree)
+{
+    DUIParseDocument(m_Document, "<SettingItemList><IOData name='A'/><IOData name='B'/><IOData name='C'/>"
+                                 "</SettingItemList>");
+    CFailingIODatas items;
+    items.m_strFailing = "B";
+    const TQDExceptionHolder e = Caught([&] { items.Load(&m_Document, &m_Manager, &m_Provider, nullptr, false); });
+    EXPECT_EQ("EQDMemoryAllocException QDStd TQDStringKeyCollection", Describe(e));
+    EXPECT_EQ(1, items.GetCount());
+    EXPECT_EQ(nullptr, items.Find("B"));
+    // Loaded again once the item can be made: the one held stays, the others follow in order.
+    items.m_strFailing.clear();
+    items.Load(&m_Document, &m_Manager, &m_Provider, nullptr, false);
+    std::vector<std::string> names;
+    for (CDUIIODataIterator it = items.Begin(); !it.IsEnd(); it.Next())
+        names.push_back(it.Get()->GetName().GetBuffer());
+    EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), names);
+    EXPECT_EQ(items.Find("B"), items.GetAt(1));
 }
