@@ -235,10 +235,9 @@ void CDUINode::LoadElement(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement
     // Room for the children at once (at most one per child element): a pane holds many.
     if (const int nChildren = CountChildElements(pElement); nChildren > 1)
     {
-        if (m_pChildren == nullptr)
-            m_pChildren = NewChildren(475);
-        m_pChildren->ReserveNames(m_pChildren->GetCount() + nChildren);
-        m_pChildren->ReserveNodes(nChildren);
+        CDUINodeCollection& children = Children();
+        children.ReserveNames(children.GetCount() + nChildren);
+        children.ReserveNodes(nChildren);
     }
     for (CQDXmlNodeIterator it = pElement->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
     {
@@ -271,8 +270,10 @@ void CDUINode::LoadChild(CDUIManager* pManager, CDUIPane* pPane, int eKind, CQDX
         CreateChildNode(pManager, pPane, eKind, szName, pElement);
         return;
     }
-    // The first element of a name in a pane wins.
-    CDUINode* pChild = pPane->AddNewNode(szName, [&] { return AddChild(szName); });
+    // The first element of a name in a pane wins. The name is measured once for the pane's map
+    // and the children's.
+    const std::string_view name(szName);
+    CDUINode* pChild = pPane->AddNewNode(name, [&] { return AddNamedChild(name); });
     if (pChild == nullptr)
         return;
     pChild->SetKind(eKind);
@@ -331,15 +332,23 @@ CDUINode* CDUINode::FindChild(const char* szName) const
     return m_pChildren == nullptr ? nullptr : m_pChildren->Find(szName);
 }
 
-CDUINode* CDUINode::AddChild(const char* szName)
+CDUINodeCollection& CDUINode::Children()
 {
     if (m_pChildren == nullptr)
         m_pChildren = NewChildren(475);
-    CDUINode* pChild = m_pChildren->AddNew(szName);
+    return *m_pChildren;
+}
+
+CDUINode* CDUINode::Adopt(CDUINode* pChild)
+{
     if (pChild != nullptr)
         pChild->m_pParent = this;
     return pChild;
 }
+
+CDUINode* CDUINode::AddChild(const char* szName) { return Adopt(Children().AddNew(szName)); }
+
+CDUINode* CDUINode::AddNamedChild(std::string_view name) { return Adopt(Children().AddNewName(name)); }
 
 void CDUINode::RemoveChild(const char* szName)
 {
@@ -742,6 +751,13 @@ CDUINode* CDUINodeCollection::CreateObject(const char* szName)
         }
     }
     return new (std::nothrow) CDUINode(szName);
+}
+
+CDUINode* CDUINodeCollection::AddNewName(std::string_view name)
+{
+    if (FindName(name) != nullptr)
+        QD_THROW(EQDInvalidParamException, "QDStd", "TQDStringKeyCollection");
+    return AddNewAbsent(name);
 }
 
 void CDUINodeCollection::DeleteObject(CDUINode* pNode)

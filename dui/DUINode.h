@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include "DUIPlatformIF.h"
 #include "DUIReferenceMap.h"
@@ -180,6 +181,12 @@ protected:
     // Load with the element's attributes read.
     void LoadElement(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElement,
                      const SElementAttributes& attributes);
+    // The collection of children, made empty on first use.
+    CDUINodeCollection& Children();
+    // The child, null included, with this node as its parent.
+    CDUINode* Adopt(CDUINode* pChild);
+    // AddChild for a name already measured, not empty, its bytes followed by a zero.
+    CDUINode* AddNamedChild(std::string_view name);
     // CreateChildNode for a child element, named by its "name" attribute.
     void LoadChild(CDUIManager* pManager, CDUIPane* pPane, int eKind, CQDXmlElement* pElement);
     // The record's text, or an empty one shared by all nodes while there is no record.
@@ -231,6 +238,8 @@ public:
     ~CDUINodeCollection() override;
 
     CDUINode* CreateObject(const char* szName) override;
+    // AddNew for a name already measured, not empty, its bytes followed by a zero.
+    CDUINode* AddNewName(std::string_view name);
     void DeleteObject(CDUINode* pNode) override;
     // Room for that many names in all, so adding up to them grows neither the name index nor the list.
     void ReserveNames(int nCount) { ReserveElements(nCount > 0 ? static_cast<size_t>(nCount) : 0); }
