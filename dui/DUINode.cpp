@@ -41,9 +41,13 @@ constexpr std::string_view kNodeAttributes[kNodeAttributeCount] = {
     "suffixAlign", "image",   "systemImage",  "animation", "forceCheck", "iodata", "table",  "name",
     "condition"};
 constexpr TDUIAttributeNames<kNodeAttributeCount> kNodeAttributeNames(kNodeAttributes);
+// The texts a node keeps in its record of seldom-set ones, as bits of their places.
+constexpr uint32_t kRareTextAttributes = (uint32_t{1} << kText) | (uint32_t{1} << kPrefix) | (uint32_t{1} << kSuffix) |
+                                         (uint32_t{1} << kImage) | (uint32_t{1} << kSystemImage) |
+                                         (uint32_t{1} << kAnimation);
 
 // "right" 2, "center" 1, anything else 0 (exact comparison).
-int AlignOf(const char* szValue)
+uint8_t AlignOf(const char* szValue)
 {
     if (*szValue == 'r' && std::strcmp(szValue, "right") == 0)
         return DUI_ALIGN_RIGHT;
@@ -198,18 +202,24 @@ void CDUINode::LoadElement(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement
     m_strCaptionResolved =
         pManager->GetTextWithOrigin(m_strCaption.GetBuffer(), &m_strCaptionShortcut, pDataType, m_nCaptionVersion);
     m_eCaptionAlign = AlignOf(attributes.Text(kCaptionAlign, strHold));
-    if (SRareTexts* pRare = readRare(kText, &SRareTexts::strText))
+    // Most elements hold none of the seldom-set texts: without a record they are then not read.
+    const bool bRare = m_pRareTexts != nullptr || attributes.MayHoldAny(kRareTextAttributes);
+    if (SRareTexts* pRare = bRare ? readRare(kText, &SRareTexts::strText) : nullptr)
         ResolveText(pManager, pRare->strText, pRare->strTextResolved, &pRare->strTextShortcut, pDataType);
     m_eTextAlign = AlignOf(attributes.Text(kTextAlign, strHold));
-    if (SRareTexts* pRare = readRare(kPrefix, &SRareTexts::strPrefix))
+    if (SRareTexts* pRare = bRare ? readRare(kPrefix, &SRareTexts::strPrefix) : nullptr)
         ResolveText(pManager, pRare->strPrefix, pRare->strPrefixResolved, nullptr, pDataType);
     m_ePrefixAlign = AlignOf(attributes.Text(kPrefixAlign, strHold));
-    if (SRareTexts* pRare = readRare(kSuffix, &SRareTexts::strSuffix))
+    if (SRareTexts* pRare = bRare ? readRare(kSuffix, &SRareTexts::strSuffix) : nullptr)
         ResolveText(pManager, pRare->strSuffix, pRare->strSuffixResolved, nullptr, pDataType);
     m_eSuffixAlign = AlignOf(attributes.Text(kSuffixAlign, strHold));
-    readRare(kImage, &SRareTexts::strImage);
-    readRare(kSystemImage, &SRareTexts::strSystemImage);
-    SRareTexts* pRare = readRare(kAnimation, &SRareTexts::strAnimation);
+    SRareTexts* pRare = nullptr;
+    if (bRare)
+    {
+        readRare(kImage, &SRareTexts::strImage);
+        readRare(kSystemImage, &SRareTexts::strSystemImage);
+        pRare = readRare(kAnimation, &SRareTexts::strAnimation);
+    }
     if (m_strType == "Animation")
     {
         // An animation is shown as an image (without a record both are empty already).
@@ -229,16 +239,18 @@ void CDUINode::LoadElement(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement
         if (m_pIOData != nullptr && m_strType == "Password")
             m_pIOData->SetLogging(false);
     }
-    const char* szTable = attributes.Text(kTable, strHold);
-    if (*szTable != '\0')
-        m_pTable = pManager->GetTable(szTable, this);
+    if (const char* szTable = attributes.Text(kTable, strHold); *szTable != '\0')
+    {
+        // The record first, so that a table found is never left without a place to go.
+        SRareTexts& rare = RareTexts();
+        rare.pTable = pManager->GetTable(szTable, this);
+    }
     // Room for the children at once (at most one per child element): a pane holds many.
     if (const int nChildren = CountChildElements(pElement); nChildren > 1)
     {
-        if (m_pChildren == nullptr)
-            m_pChildren = NewChildren(475);
-        m_pChildren->ReserveNames(m_pChildren->GetCount() + nChildren);
-        m_pChildren->ReserveNodes(nChildren);
+        CDUINodeCollection& children = Children();
+        children.ReserveNames(children.GetCount() + nChildren);
+        children.ReserveNodes(nChildren);
     }
     for (CQDXmlNodeIterator it = pElement->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
     {
@@ -271,8 +283,10 @@ void CDUINode::LoadChild(CDUIManager* pManager, CDUIPane* pPane, int eKind, CQDX
         CreateChildNode(pManager, pPane, eKind, szName, pElement);
         return;
     }
-    // The first element of a name in a pane wins.
-    CDUINode* pChild = pPane->AddNewNode(szName, [&] { return AddChild(szName); });
+    // The first element of a name in a pane wins. The name is measured once for the pane's map
+    // and the children's.
+    const std::string_view name(szName);
+    CDUINode* pChild = pPane->AddNewNode(name, [&] { return AddNamedChild(name); });
     if (pChild == nullptr)
         return;
     pChild->SetKind(eKind);
@@ -331,15 +345,23 @@ CDUINode* CDUINode::FindChild(const char* szName) const
     return m_pChildren == nullptr ? nullptr : m_pChildren->Find(szName);
 }
 
-CDUINode* CDUINode::AddChild(const char* szName)
+CDUINodeCollection& CDUINode::Children()
 {
     if (m_pChildren == nullptr)
         m_pChildren = NewChildren(475);
-    CDUINode* pChild = m_pChildren->AddNew(szName);
+    return *m_pChildren;
+}
+
+CDUINode* CDUINode::Adopt(CDUINode* pChild)
+{
     if (pChild != nullptr)
         pChild->m_pParent = this;
     return pChild;
 }
+
+CDUINode* CDUINode::AddChild(const char* szName) { return Adopt(Children().AddNew(szName)); }
+
+CDUINode* CDUINode::AddNamedChild(std::string_view name) { return Adopt(Children().AddNewName(name)); }
 
 void CDUINode::RemoveChild(const char* szName)
 {
@@ -395,9 +417,9 @@ CDUINode* CDUINode::CopyFrom(const CDUINode& other)
             rare.actionMap = other.m_pRareTexts->actionMap;
         else
             rare.actionMap.clear();
+        rare.pTable = other.GetTable();
     }
     m_pIOData = other.m_pIOData;
-    m_pTable = other.m_pTable;
     m_pUIInfo = other.m_pUIInfo;
     m_pLayoutInfo = other.m_pLayoutInfo;
     if (other.m_pChildren != nullptr)
@@ -742,6 +764,13 @@ CDUINode* CDUINodeCollection::CreateObject(const char* szName)
         }
     }
     return new (std::nothrow) CDUINode(szName);
+}
+
+CDUINode* CDUINodeCollection::AddNewName(std::string_view name)
+{
+    if (FindName(name) != nullptr)
+        QD_THROW(EQDInvalidParamException, "QDStd", "TQDStringKeyCollection");
+    return AddNewAbsent(name);
 }
 
 void CDUINodeCollection::DeleteObject(CDUINode* pNode)

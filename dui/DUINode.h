@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include "DUIPlatformIF.h"
 #include "DUIReferenceMap.h"
@@ -105,7 +106,7 @@ public:
     const CQDString& GetAnimation() const { return RareText(&SRareTexts::strAnimation); }
     bool IsForceCheck() const { return m_bForceCheck; }
     virtual CDUIIOData* GetIOData() const { return m_pIOData; }
-    virtual CDUITable* GetTable() const { return m_pTable; }
+    virtual CDUITable* GetTable() const { return m_pRareTexts != nullptr ? m_pRareTexts->pTable : nullptr; }
     // The action stored for the event, or an empty text.
     virtual CQDString GetActionName(const char* szEvent) const;
     virtual IDUIControlIF* GetControl() const { return m_pControl; }
@@ -169,6 +170,8 @@ protected:
         CQDString strAnimation;
         // Event name to action name.
         std::map<CQDString, CQDString, std::less<>> actionMap;
+        // The table the node shows (not owned).
+        CDUITable* pTable = nullptr;
     };
 
     // Drops the event thread: terminated, its reference released.
@@ -180,6 +183,12 @@ protected:
     // Load with the element's attributes read.
     void LoadElement(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElement,
                      const SElementAttributes& attributes);
+    // The collection of children, made empty on first use.
+    CDUINodeCollection& Children();
+    // The child, null included, with this node as its parent.
+    CDUINode* Adopt(CDUINode* pChild);
+    // AddChild for a name already measured, not empty, its bytes followed by a zero.
+    CDUINode* AddNamedChild(std::string_view name);
     // CreateChildNode for a child element, named by its "name" attribute.
     void LoadChild(CDUIManager* pManager, CDUIPane* pPane, int eKind, CQDXmlElement* pElement);
     // The record's text, or an empty one shared by all nodes while there is no record.
@@ -191,16 +200,16 @@ protected:
     SRareTexts& RareTexts();
 
     // What every walk over the tree reads stands first, in one or two cache lines; the numbers
-    // are packed together so no padding sits between the texts.
+    // are packed together so no padding sits between the texts. An alignment (DUI_ALIGN_*) takes
+    // a byte.
     int m_eKind = DUI_NODE_KIND_NONE;
-    int m_eCaptionAlign = DUI_ALIGN_LEFT;
-    int m_ePrefixAlign = DUI_ALIGN_LEFT;
-    int m_eTextAlign = DUI_ALIGN_LEFT;
-    int m_eSuffixAlign = DUI_ALIGN_LEFT;
+    uint8_t m_eCaptionAlign = DUI_ALIGN_LEFT;
+    uint8_t m_ePrefixAlign = DUI_ALIGN_LEFT;
+    uint8_t m_eTextAlign = DUI_ALIGN_LEFT;
+    uint8_t m_eSuffixAlign = DUI_ALIGN_LEFT;
     bool m_bForceCheck = false;
     CDUIPane* m_pPane = nullptr;
     CDUIIOData* m_pIOData = nullptr;
-    CDUITable* m_pTable = nullptr;
     CQDXmlElement* m_pUIInfo = nullptr;
     CQDXmlElement* m_pLayoutInfo = nullptr;
     CDUINodeCollection* m_pChildren = nullptr;
@@ -231,6 +240,8 @@ public:
     ~CDUINodeCollection() override;
 
     CDUINode* CreateObject(const char* szName) override;
+    // AddNew for a name already measured, not empty, its bytes followed by a zero.
+    CDUINode* AddNewName(std::string_view name);
     void DeleteObject(CDUINode* pNode) override;
     // Room for that many names in all, so adding up to them grows neither the name index nor the list.
     void ReserveNames(int nCount) { ReserveElements(nCount > 0 ? static_cast<size_t>(nCount) : 0); }

@@ -40,9 +40,8 @@ public:
     // stored under it and returned; else null and make is not called. make() must leave this map
     // alone; what it throws leaves the map as it was.
     template <class TMake>
-    CDUINode* AddNewNode(const char* szName, TMake make)
+    CDUINode* AddNewNode(std::string_view name, TMake make)
     {
-        const std::string_view name = m_NodeMap.NameOf(szName);
         const auto [pSlot, bNew] = m_NodeMap.Insert(name);
         if (!bNew && *pSlot != nullptr)
             return nullptr;

@@ -133,6 +133,9 @@ public:
     }
     // True when the attribute is known to be missing, so a read would give an empty text.
     bool IsAbsent(size_t i) const { return m_bInPlace && m_Values[i] == nullptr; }
+    // Whether any of the attributes whose places are the bits given may be present: false only
+    // where all of them are known to be missing.
+    bool MayHoldAny(uint32_t nBits) const { return !m_bInPlace || (m_nFound & nBits) != 0; }
     // As DUIAttributeBool.
     bool Bool(size_t i, bool bDefault) const
     {
@@ -195,6 +198,7 @@ private:
         {
             m_Values[i] = szValue;
             m_Lengths[i] = nLength;
+            m_nFound |= uint32_t{1} << i;
         }
     }
     // The element's own lookup, kept out of line so that the in-place read above stays small
@@ -207,6 +211,8 @@ private:
     CQDXmlElement* m_pElement;
     const std::string_view* m_pNames;
     bool m_bInPlace = false;
+    // The places of the names found, as bits.
+    uint32_t m_nFound = 0;
     const char* m_Values[N] = {};
     int m_Lengths[N] = {};
 };

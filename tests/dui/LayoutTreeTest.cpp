@@ -11,6 +11,7 @@
 #include "DUIEventThread.h"
 #include "DUIIOData.h"
 #include "DUIPaneGroup.h"
+#include "DUITable.h"
 #include "QDException.h"
 #include "support/DUIModelTestHelpers.h"
 #include "support/TestControl.h"
@@ -667,6 +668,39 @@ TEST_F(LayoutFixture, SeldomSetTextsLoadReloadAndCopy)
     EXPECT_EQ(reloaded.back(), "Act"); // actions are added to, not replaced
     reloaded.back() = "";
     EXPECT_EQ(reloaded, none);
+}
+
+TEST_F(LayoutFixture, TableLoadReloadAndCopy)
+{
+    CDUITable table;
+    CDUITable* pTable = &table;
+    m_Manager.m_fnGetTable = [pTable](const char* szName, IDUIReferenceEventIF*) {
+        return std::string(szName) == "T" ? pTable : nullptr;
+    };
+    CQDXmlDocument listed;
+    CQDXmlElement* pListed = DUIParseDocument(listed, "<UICtrl type='ListView' table='T'/>");
+    CQDXmlDocument unknown;
+    CQDXmlElement* pUnknown = DUIParseDocument(unknown, "<UICtrl type='ListView' table='Gone' suffix='s'/>");
+    CQDXmlDocument bare;
+    CQDXmlElement* pBare = DUIParseDocument(bare, "<UICtrl caption='c'/>");
+    CDUINode node;
+    node.Load(&m_Manager, nullptr, pListed);
+    EXPECT_EQ(node.GetTable(), pTable);
+    // An element without a table keeps the one loaded before.
+    node.Load(&m_Manager, nullptr, pBare);
+    EXPECT_EQ(node.GetTable(), pTable);
+    CDUINode copy;
+    copy.CopyFrom(node);
+    EXPECT_EQ(copy.GetTable(), pTable);
+    CDUINode plain;
+    plain.Load(&m_Manager, nullptr, pBare);
+    EXPECT_EQ(plain.GetTable(), nullptr);
+    copy.CopyFrom(plain);
+    EXPECT_EQ(copy.GetTable(), nullptr);
+    // A name no table has gives none, and the seldom-set texts beside it still load.
+    node.Load(&m_Manager, nullptr, pUnknown);
+    EXPECT_EQ(node.GetTable(), nullptr);
+    EXPECT_EQ(node.GetSuffix(), "s");
 }
 
 TEST(DUINodeTest, CopyFromCopiesTheSubtreeButNotTheControl)
