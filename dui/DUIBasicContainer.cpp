@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "DUINode.h"
 #include "DUIPlatformIF.h"
@@ -283,8 +284,10 @@ void CDUIBasicContainer::CalcChildLayout(CQDXmlElement* pNodeElement, CQDXmlElem
         w -= nIndent;
     }
     // Only a caption can stand on top.
+    static constexpr std::string_view kTopCaption = "topCaption";
     const bool bTopCaption =
-        bHasCaption && pNodeElement != nullptr && DUIAttributeBool(pNodeElement, "topCaption", false);
+        bHasCaption && pNodeElement != nullptr &&
+        DUIAttributeBool(pNodeElement, kTopCaption.data(), static_cast<int>(kTopCaption.size()), false);
     const bool bCaptionBeside = bHasCaption && !bTopCaption;
     int64_t nControlPer = info.nControlWidthPer;
     if (nControlPer <= 0)

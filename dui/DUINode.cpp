@@ -440,21 +440,37 @@ namespace
 {
 // Asks for the object's memory ahead of its use; what the program does stays the same. Nodes and
 // their items were loaded long before their controls are made and are mostly out of the cache.
+constexpr size_t kCacheLine = 64;
+
+// The first nBytes at pMemory.
+void PrefetchBytes(const void* pMemory, size_t nBytes)
+{
+    for (size_t nOffset = 0; nOffset < nBytes; nOffset += kCacheLine)
+        __builtin_prefetch(static_cast<const char*>(pMemory) + nOffset);
+}
+
 template <class T>
 void PrefetchObject(const T* pObject)
 {
-    constexpr size_t kCacheLine = 64;
-    for (size_t nOffset = 0; nOffset < sizeof(T); nOffset += kCacheLine)
-        __builtin_prefetch(reinterpret_cast<const char*>(pObject) + nOffset);
+    PrefetchBytes(pObject, sizeof(T));
+}
+
+// The definition reader places an element's attributes right behind it: the control's layout
+// reads them through the element.
+void PrefetchElement(const CQDXmlElement* pElement)
+{
+    PrefetchBytes(pElement, sizeof(CQDXmlElement) + kCacheLine);
 }
 } // namespace
 
 void CDUINode::Generate(CDUIManager* pManager, CDUIPane* pPane, CDUINode* pParent)
 {
     QD_WRAP_BEGIN
-    // The item is mostly read once the control is made.
+    // The item is mostly read once the control is made, the element as its place is found.
     if (m_pIOData != nullptr)
         PrefetchObject(m_pIOData);
+    if (m_pUIInfo != nullptr)
+        PrefetchElement(m_pUIInfo);
     IDUIControlIF* pControl = pManager->CreateControl(nullptr, pPane, pParent, this);
     SetControl(pControl);
     if (pControl != nullptr && pParent != nullptr && pParent->GetControl() != nullptr)
@@ -481,13 +497,17 @@ void CDUINode::Generate(CDUIManager* pManager, CDUIPane* pPane, CDUINode* pParen
             if (IQDStream* pStream = pManager->GetImageStream(strPath.GetBuffer()))
                 pControl->SetImage(pStream, 0, 0);
         }
-        if (const CQDString& strSystemImage = GetSystemImage(); strSystemImage.GetLength() != 0)
-            pControl->SetSystemImage(pManager->GetMessageBoxType(strSystemImage.GetBuffer()));
-        if (const CQDString& strAnimation = GetAnimation(); strAnimation.GetLength() != 0)
+        // Both texts are empty while the node has no record of its seldom-set texts.
+        if (m_pRareTexts != nullptr)
         {
-            const CQDString strPath = pManager->GetText(strAnimation.GetBuffer(), nullptr, nullptr);
-            if (IQDStream* pStream = pManager->GetAnimationStream(strPath.GetBuffer()))
-                pControl->SetAnimation(pStream, 0, 0);
+            if (const CQDString& strSystemImage = GetSystemImage(); strSystemImage.GetLength() != 0)
+                pControl->SetSystemImage(pManager->GetMessageBoxType(strSystemImage.GetBuffer()));
+            if (const CQDString& strAnimation = GetAnimation(); strAnimation.GetLength() != 0)
+            {
+                const CQDString strPath = pManager->GetText(strAnimation.GetBuffer(), nullptr, nullptr);
+                if (IQDStream* pStream = pManager->GetAnimationStream(strPath.GetBuffer()))
+                    pControl->SetAnimation(pStream, 0, 0);
+            }
         }
     }
     GenerateChildren(pManager, pPane);

@@ -48,14 +48,21 @@ inline bool DUIAttributeTextBool(const char* szValue, bool bDefault)
     return szValue == nullptr || *szValue == '\0' ? bDefault : CQDString(szValue).ToBool(bDefault);
 }
 
-// What GetAttributeBool gives for the attribute, without a string for an absent or empty one.
-inline bool DUIAttributeBool(CQDXmlElement* pElement, const char* szName, bool bDefault)
+// What GetAttributeBool gives for the attribute (nNameLength bytes of the zero-terminated name),
+// without a string for an absent or empty one.
+inline bool DUIAttributeBool(CQDXmlElement* pElement, const char* szName, int nNameLength, bool bDefault)
 {
     const char* szValue = nullptr;
     int nLength = 0;
-    if (!pElement->FindAttributeValue(szName, &szValue, &nLength))
+    if (!pElement->FindAttributeValue(szName, nNameLength, &szValue, &nLength))
         return pElement->GetAttributeBool(szName, bDefault);
     return DUIAttributeTextBool(szValue, bDefault);
+}
+
+// The same for a name whose length is measured here.
+inline bool DUIAttributeBool(CQDXmlElement* pElement, const char* szName, bool bDefault)
+{
+    return DUIAttributeBool(pElement, szName, szName == nullptr ? 0 : static_cast<int>(std::strlen(szName)), bDefault);
 }
 
 // A fixed set of attribute names (views of zero-terminated texts that outlive it), made at compile

@@ -456,6 +456,7 @@ CTestPlatform::Record::Record(uint8_t nTypeOf, DUI_PLATFORM_CONTROL hParentOf, i
       bEnabled(true),
       bVisible(true),
       bFocus(false),
+      nSpareBits(0),
       eAlign(eAlignOf),
       hParent(hParentOf),
       pEventIF(pEventIFOf),
@@ -675,6 +676,9 @@ DUI_PLATFORM_CONTROL CTestPlatform::CreatePlatformControl(const char* szControlT
     new (block.pSlots[nSlot].bytes)
         Record(static_cast<uint8_t>(nType), hParent, eAlign, nX, nY, nWidth, nHeight, pEventIF);
     block.nLive |= uint64_t(1) << nSlot;
+    // The next control's record goes to the slot beside this one: its room is asked for now.
+    if (nSlot + 1 < SLOTS_PER_BLOCK)
+        __builtin_prefetch(block.pSlots[nSlot + 1].bytes, 1);
     return h;
 }
 

@@ -470,6 +470,9 @@ private:
         bool bEnabled : 1;
         bool bVisible : 1;
         bool bFocus : 1;
+        // The rest of the flags' byte, set with them, so a record is made without reading the room
+        // it is made in.
+        uint8_t nSpareBits : 5;
         // DUI_CHECK_OFF, DUI_CHECK_ON or DUI_CHECK_MIXED.
         uint8_t nState = 0;
         int eAlign = 0;
