@@ -360,11 +360,6 @@ CQDVariant::CQDVariant(const CQDVariant& other) : CQDVariant()
     *this = other;
 }
 
-CQDVariant::~CQDVariant()
-{
-    ReleaseValue();
-}
-
 CQDVariant& CQDVariant::operator=(const CQDVariant& other)
 {
     Assign(other, true);

@@ -235,3 +235,10 @@ private:
     bool m_bSecret;
     alignas(8) unsigned char m_abyValue[8];
 };
+
+inline CQDVariant::~CQDVariant()
+{
+    // Only the kinds that own their held object have anything to free; the rest end as they are.
+    if (m_nType >= QD_VT_STRING && m_nType <= QD_VT_XMLDOCUMENT)
+        ReleaseValue();
+}

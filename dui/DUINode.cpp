@@ -20,6 +20,7 @@
 #include "DUIXmlTag.h"
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
+#include "TQDObjectPool.h"
 #include "TQDXmlNodeIterator.h"
 
 namespace
@@ -28,6 +29,16 @@ constexpr const char* kModule = "QDDUIFW";
 constexpr const char* kFile = "DUINode";
 
 std::atomic<int> g_nLiveNodes{0};
+
+// The pool of a node part: a dialog's nodes make and drop their parts in a run, which then lie
+// side by side and go back without a heap block each. Never destroyed, as nodes may outlive
+// every other static object.
+template <class T>
+TQDObjectPool<T>& NodePartPool()
+{
+    static auto* s_pPool = new TQDObjectPool<T>();
+    return *s_pPool;
+}
 
 // The attributes a node reads from its element, by their place in kNodeAttributes; the last two
 // are those its parent reads to make it.
@@ -140,11 +151,13 @@ CDUINode::~CDUINode()
 
 int CDUINode::GetLiveCount() { return g_nLiveNodes.load(); }
 
+void CDUINode::SRareTextsRelease::operator()(SRareTexts* pRare) const { NodePartPool<SRareTexts>().Delete(pRare); }
+
 CDUINode::SRareTexts& CDUINode::RareTexts()
 {
     if (m_pRareTexts == nullptr)
     {
-        m_pRareTexts.reset(new (std::nothrow) SRareTexts());
+        m_pRareTexts.reset(NodePartPool<SRareTexts>().New());
         if (m_pRareTexts == nullptr)
             throw new EQDMemoryAllocException(kModule, kFile, __LINE__);
     }

@@ -198,6 +198,11 @@ protected:
     }
     // The record, made empty on first use.
     SRareTexts& RareTexts();
+    // Gives a record back to the pool all nodes' records lie in.
+    struct SRareTextsRelease
+    {
+        void operator()(SRareTexts* pRare) const;
+    };
 
     // What every walk over the tree reads stands first, in one or two cache lines; the numbers
     // are packed together so no padding sits between the texts. An alignment (DUI_ALIGN_*) takes
@@ -220,7 +225,7 @@ protected:
     CQDString m_strCaption;
     CQDString m_strCaptionResolved;
     CQDString m_strCaptionShortcut;
-    std::unique_ptr<SRareTexts> m_pRareTexts;
+    std::unique_ptr<SRareTexts, SRareTextsRelease> m_pRareTexts;
     CDUIEventThread* m_pDUIEventThread = nullptr;
     // What the resolved caption and its shortcut rest on (CDUIManager::GetTextWithOrigin): while
     // that holds, a new resolution would give the same.
