@@ -15,6 +15,7 @@
 #include "QDByteOrder.h"
 #include "QDException.h"
 #include "QDFileStream.h"
+#include "QDFileUtility.h"
 #include "QDLibcWrapper.h"
 #include "QDLocalizeUtility.h"
 #include "QDMemoryStream.h"
@@ -77,44 +78,6 @@ unsigned char* Room(CQDByteArray& bytes, int size)
         bytes.Allocate(size);
     bytes.SetSize(size);
     return bytes.GetData();
-}
-
-// Reads a regular file whole into the array: one open, one fstat and reads up to its size (its
-// end comes first when it shrank meanwhile). False when any step fails, with the size 0. The open
-// does not wait for the writer of a pipe, nor makes a terminal the controlling one: such files
-// are left to the file stream.
-bool ReadWholeFile(const char* path, CQDByteArray& bytes)
-{
-    const int descriptor = QDOpen(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (descriptor < 0)
-        return false;
-    struct SClose
-    {
-        int nDescriptor;
-        ~SClose() { QDClose(nDescriptor); }
-    } closer{descriptor};
-    struct stat info;
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > INT32_MAX)
-        return false;
-    const int size = static_cast<int>(info.st_size);
-    unsigned char* data = Room(bytes, size);
-    int done = 0;
-    while (done < size)
-    {
-        const ssize_t read = QDRead(descriptor, data + done, static_cast<size_t>(size - done));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read < 0)
-        {
-            bytes.SetSize(0);
-            return false;
-        }
-        if (read == 0)
-            break;
-        done += static_cast<int>(read);
-    }
-    bytes.SetSize(done);
-    return true;
 }
 
 void ReleaseDocument(CQDXmlDocument* document)
@@ -215,6 +178,63 @@ __attribute__((always_inline)) inline const CQDXmlChars::Block* ShortBlock(const
 // The plain form of any scrambled value (PlainValue past its short values).
 const CQDXmlChars::Block* WordwisePlainValue(const unsigned char* stored, size_t size, CQDXmlTreeBuilder& builder);
 } // namespace
+
+// A file opened for reading, closed with the object or Close. The open does not wait for the
+// writer of a pipe, nor makes a terminal the controlling one: such files are left to the file
+// stream.
+class CDUIDefineLoader::COpenFile
+{
+public:
+    explicit COpenFile(const char* path)
+        : m_nDescriptor(QDOpen(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)), m_nError(m_nDescriptor < 0 ? errno : 0)
+    {
+    }
+    COpenFile(const COpenFile&) = delete;
+    COpenFile& operator=(const COpenFile&) = delete;
+    ~COpenFile() { Close(); }
+    void Close()
+    {
+        if (m_nDescriptor >= 0)
+            QDClose(m_nDescriptor);
+        m_nDescriptor = -1;
+    }
+    bool IsOpen() const { return m_nDescriptor >= 0; }
+    // Whether the open failed because nothing lies at the path (a look at it fails the same way).
+    bool IsAbsent() const { return m_nError == ENOENT || m_nError == ENOTDIR; }
+    // The file's status; false where it cannot be had.
+    bool Status(struct stat& info) const { return IsOpen() && fstat(m_nDescriptor, &info) == 0; }
+    // Reads the file whole into the array, given its status: reads up to its size (its end comes
+    // first when it shrank meanwhile). False when it is no regular file or a read fails, with the
+    // size 0.
+    bool ReadWhole(const struct stat& info, CQDByteArray& bytes) const
+    {
+        if (!S_ISREG(info.st_mode) || info.st_size > INT32_MAX)
+            return false;
+        const int size = static_cast<int>(info.st_size);
+        unsigned char* data = Room(bytes, size);
+        int done = 0;
+        while (done < size)
+        {
+            const ssize_t read = QDRead(m_nDescriptor, data + done, static_cast<size_t>(size - done));
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read < 0)
+            {
+                bytes.SetSize(0);
+                return false;
+            }
+            if (read == 0)
+                break;
+            done += static_cast<int>(read);
+        }
+        bytes.SetSize(done);
+        return true;
+    }
+
+private:
+    int m_nDescriptor;
+    int m_nError;
+};
 
 // ---- the record's string table ------------------------------------------------------------------
 
@@ -506,29 +526,61 @@ void CDUIDefineLoader::Load(const char* filePath)
     QD_WRAP_BEGIN
         if (filePath == nullptr || *filePath == '\0')
             QD_THROW(EQDInvalidParamException, kModule, kFile);
-        m_strFilePath = filePath;
-        m_ByteArray.SetSize(0);
-        if (!ReadWholeFile(filePath, m_ByteArray))
-        {
-            // The file stream reads it again and reports what went wrong.
-            CQDFileStream file;
-            file.SetPath(filePath);
-            file.Open(QD_STREAM_MODE_READ);
-            const int size = file.GetSize();
-            unsigned char* data = Room(m_ByteArray, size);
-            int done = 0;
-            while (done < size)
-            {
-                const int read = file.Read(data + done, size - done);
-                if (read <= 0)
-                    break;
-                done += read;
-            }
-            file.Close();
-            m_ByteArray.SetSize(done);
-        }
-        Load(m_ByteArray.GetData(), static_cast<size_t>(m_ByteArray.GetSize()));
+        COpenFile file(filePath);
+        struct stat info;
+        const bool known = file.Status(info);
+        LoadOpened(filePath, file, known ? &info : nullptr);
     QD_WRAP_END(kModule, kFile)
+}
+
+bool CDUIDefineLoader::LoadExisting(const char* filePath)
+{
+    QD_WRAP_BEGIN
+        // The open tells whether anything lies there; only an open refused for another reason
+        // needs a look at the path.
+        COpenFile file(filePath == nullptr ? "" : filePath);
+        if (!file.IsOpen())
+        {
+            if (file.IsAbsent() || !IsFileExists(filePath, QD_FILE_KIND_FILE))
+                return false;
+            Load(filePath);
+            return true;
+        }
+        struct stat info;
+        const bool known = file.Status(info);
+        if (known && S_ISDIR(info.st_mode))
+            return false;
+        LoadOpened(filePath, file, known ? &info : nullptr);
+        return true;
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIDefineLoader::LoadOpened(const char* filePath, COpenFile& file, const struct stat* pInfo)
+{
+    m_strFilePath = filePath;
+    m_ByteArray.SetSize(0);
+    const bool read = pInfo != nullptr && file.ReadWhole(*pInfo, m_ByteArray);
+    file.Close();
+    if (!read)
+    {
+        // The file stream reads it again and reports what went wrong.
+        CQDFileStream stream;
+        stream.SetPath(filePath);
+        stream.Open(QD_STREAM_MODE_READ);
+        const int size = stream.GetSize();
+        unsigned char* data = Room(m_ByteArray, size);
+        int done = 0;
+        while (done < size)
+        {
+            const int read = stream.Read(data + done, size - done);
+            if (read <= 0)
+                break;
+            done += read;
+        }
+        stream.Close();
+        m_ByteArray.SetSize(done);
+    }
+    Load(m_ByteArray.GetData(), static_cast<size_t>(m_ByteArray.GetSize()));
 }
 
 void CDUIDefineLoader::Load(const unsigned char* data, size_t size)

@@ -17,6 +17,7 @@
 #include "QDXmlChars.h"
 #include "QDXmlTreeBuilder.h"
 
+struct stat;
 class CQDXmlElement;
 class CQDXmlNodeList;
 class CQDXmlText;
@@ -153,6 +154,10 @@ public:
     // Makes the path the current file path, reads the whole file and parses it. An empty path is
     // EQDInvalidParamException; file errors are the file stream's.
     void Load(const char* filePath) override;
+    // Load of the path where something other than a folder lies there (as IsFileExists with
+    // QD_FILE_KIND_FILE tells); false, with nothing changed, where nothing does. The file is
+    // opened once for both.
+    virtual bool LoadExisting(const char* filePath);
     // Parses a container: its XML record becomes the document filed under the current file path
     // (in place of an earlier one, which is released), its scripts go to the target collection:
     // the collection filed under the current path, else the current collection, else the default
@@ -243,7 +248,11 @@ public:
     static std::string InvertValue(const char* bytes, size_t length);
 
 private:
+    class COpenFile;
+
     [[noreturn]] void FormatError(int line) const;
+    // Load of a file opened at that path (closed once read), given its status where it is known.
+    void LoadOpened(const char* filePath, COpenFile& file, const struct stat* pInfo);
     // A bounded read of n bytes inside an XML record: at least one byte must follow them.
     const unsigned char* Take(const unsigned char*& cursor, const unsigned char* bound, size_t n) const;
     uint16_t TakeWord(const unsigned char*& cursor, const unsigned char* bound) const;

@@ -115,13 +115,16 @@ void CDUIInfoSet::LoadDocumentFile(CQDLocalizeUtility& localize, const char* szT
 {
     QD_WRAP_BEGIN
         const CQDString path = localize.GetLocalizedPath(szFileName);
-        if (!IsFileExists(path.GetBuffer(), QD_FILE_KIND_FILE))
-            return;
+        // Nothing there (or a folder): skipped. The loader looks while it opens the file.
+        bool present = true;
         CQDXmlDocument* container = nullptr;
         const bool loaded = TryContainer(path, [&] {
-            m_DefineLoader.Load(path.GetBuffer());
-            container = m_DefineLoader.GetDocument(path.GetBuffer(), false);
+            present = m_DefineLoader.LoadExisting(path.GetBuffer());
+            if (present)
+                container = m_DefineLoader.GetDocument(path.GetBuffer(), false);
         });
+        if (!present)
+            return;
         if (container != nullptr)
         {
             container->SetFileName(szFileName);

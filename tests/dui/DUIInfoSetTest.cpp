@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "DUIIODataIF.h"
 #include "DUIInfoSet.h"
 #include "DUIInfoSetCollection.h"
@@ -96,6 +98,15 @@ TEST(DUIInfoSetTest, MissingAndBrokenFiles)
     EXPECT_EQ(4u, DocumentTypes(set).size());
     EXPECT_EQ(0, set.GetDeviceInfos().GetCount());
     EXPECT_EQ(0, set.GetSettingItemActions()->GetCount());
+
+    // A folder in a document file's place is skipped like a missing file: the loader stays untouched.
+    ASSERT_EQ(0, mkdir(folder.Join("folder.dat").c_str(), 0700));
+    CDUIInfoSet withFolder;
+    withFolder.LoadDocumentFile(folder.Paths(), "UILayout", "folder.dat");
+    withFolder.LoadDocumentFile(folder.Paths(), "UILayout", "missing.dat");
+    EXPECT_TRUE(DocumentTypes(withFolder).empty());
+    EXPECT_STREQ("", withFolder.GetDefineLoader().GetFilePath().GetBuffer());
+    EXPECT_TRUE(withFolder.GetDefineLoader().GetDocumentMap().empty());
 
     struct Row
     {
