@@ -151,7 +151,8 @@ void CDUIIODataCollection::Load(CQDXmlDocument* pDocument, CDUIManager* pManager
     QD_WRAP_BEGIN
     // Room for every item at once, so neither the names nor the list grow one by one. Nearly all
     // of the root's children are items: their number is taken as it stands, without a walk that
-    // would read every element once more before the load reads it.
+    // would read every element once more before the load reads it (text between the elements,
+    // where a document keeps it, only makes more room than is used).
     ReserveElements(m_Index.GetCount() + CountRootChildren(pDocument));
     ForEachItemElement(pDocument, "IOData", [&](CQDXmlElement* pElement) {
         CQDString strHold;

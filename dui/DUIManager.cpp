@@ -646,10 +646,16 @@ bool CDUIManager::ExecutePaneAction(CDUIPane* pPane, const char* szScript, CQDSc
 
 CQDString CDUIManager::ExecuteIODataAction(CDUIIOData* pIOData, const char* szEvent)
 {
-    QD_WRAP_BEGIN
-    // Most items name no action for the event: nothing to look up then.
+    // Most items name no action for the event: nothing to look up then. The answer for them takes
+    // no frame for what running a script needs.
     if (m_pInfoSet == nullptr || pIOData == nullptr || !pIOData->HasActions())
         return CQDString();
+    return RunIODataAction(pIOData, szEvent);
+}
+
+__attribute__((noinline)) CQDString CDUIManager::RunIODataAction(CDUIIOData* pIOData, const char* szEvent)
+{
+    QD_WRAP_BEGIN
     CQDScriptCollection* pScripts = m_pInfoSet->GetSettingItemActions();
     const CQDScript* pScript = FindScript(pScripts, pIOData->GetActionName(szEvent != nullptr ? szEvent : ""));
     if (pScript == nullptr)

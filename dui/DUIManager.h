@@ -204,6 +204,8 @@ private:
     void ForEachPane(const char* szPaneName, TFn fn);
     // GetText; with pVersion the origin as GetTextWithOrigin gives it.
     CQDString MakeText(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType, uint64_t* pVersion);
+    // ExecuteIODataAction for an item that names actions: the event's script, run.
+    CQDString RunIODataAction(CDUIIOData* pIOData, const char* szEvent);
 
     CQDString m_strName;
     CQDLocalizeUtility m_PathInfo;
