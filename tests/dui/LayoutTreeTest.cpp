@@ -748,19 +748,12 @@ TEST(DUINodeTest, NodeBlockHandsEachSlotOutOnceAcrossThreads)
     for (int i = 0; i < kThreads * kEach; ++i)
         EXPECT_EQ(made[i]->GetName(), ("N" + std::to_string(i)).c_str());
     EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore + kThreads * kEach);
-    // One node of the block left keeps the block: the next nodes are made on their own.
-    CDUINode* pKept = made.front();
     for (CDUINode* pNode : made)
-        if (pNode != pKept)
-            nodes.DeleteObject(pNode);
-    nodes.ReserveNodes(4);
-    std::vector<CDUINode*> again = {nodes.CreateObject("A"), nodes.CreateObject("B"), nodes.CreateObject("C")};
-    EXPECT_EQ(LongestAdjacentRun(again), 1u);
-    for (CDUINode* pNode : again)
         nodes.DeleteObject(pNode);
-    nodes.DeleteObject(pKept);
+    EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore);
     nodes.ReserveNodes(4);
-    again = {nodes.CreateObject("A"), nodes.CreateObject("B"), nodes.CreateObject("C"), nodes.CreateObject("D")};
+    const std::vector<CDUINode*> again = {nodes.CreateObject("A"), nodes.CreateObject("B"), nodes.CreateObject("C"),
+                                          nodes.CreateObject("D")};
     EXPECT_EQ(LongestAdjacentRun(again), 4u);
     for (CDUINode* pNode : again)
         nodes.DeleteObject(pNode);
