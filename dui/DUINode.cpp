@@ -725,13 +725,13 @@ CDUINodeCollection::~CDUINodeCollection()
 {
     RemoveAll();
     // A node that could not be removed keeps its memory.
-    if (m_nBlockLive == 0)
+    if (BlockLive() == 0)
         FreeBlock();
 }
 
 void CDUINodeCollection::ReserveNodes(int nCount)
 {
-    if (m_nBlockLive != 0 || nCount <= m_nBlockSlots - m_nBlockUsed)
+    if (BlockLive() != 0 || nCount <= m_nBlockSlots - BlockUsed())
         return;
     // Every node of the block there is has gone: a new block replaces it.
     FreeBlock();
@@ -753,7 +753,7 @@ void CDUINodeCollection::FreeBlock()
     ::operator delete(m_pNodeBlock);
     m_pNodeBlock = nullptr;
     m_nBlockSlots = 0;
-    m_nBlockUsed = 0;
+    m_nBlockCounts = 0;
 }
 
 void CDUINodeCollection::DestroyNodes()
@@ -777,24 +777,25 @@ void CDUINodeCollection::DestroyNodes()
     }
     catch (...)
     {
-        m_nBlockLive -= nGoneInBlock;
+        LowerBlockLive(nGoneInBlock);
         for (; nGone > 0; --nGone)
             m_List.pop_front();
         throw;
     }
-    m_nBlockLive -= nGoneInBlock;
+    LowerBlockLive(nGoneInBlock);
     m_List.clear();
 }
 
 CDUINode* CDUINodeCollection::CreateObject(const char* szName)
 {
-    if (m_nBlockUsed.load(std::memory_order_relaxed) < m_nBlockSlots)
+    if (BlockUsed() < m_nBlockSlots)
     {
-        if (const int nSlot = m_nBlockUsed.fetch_add(1); nSlot < m_nBlockSlots)
-        {
-            ++m_nBlockLive;
+        // A slot and a live node counted in one step.
+        const uint64_t nCounts = m_nBlockCounts.fetch_add(kBlockSlotUnit + 1);
+        if (const int nSlot = static_cast<int>(nCounts >> kBlockSlotShift); nSlot < m_nBlockSlots)
             return new (static_cast<CDUINode*>(m_pNodeBlock) + nSlot) CDUINode(szName);
-        }
+        // The last slots went to other callers meanwhile: no node of the block is made.
+        LowerBlockLive(1);
     }
     return new (std::nothrow) CDUINode(szName);
 }
@@ -809,7 +810,7 @@ CDUINode* CDUINodeCollection::AddNewName(std::string_view name)
 void CDUINodeCollection::DeleteObject(CDUINode* pNode)
 {
     if (DestroyNode(pNode))
-        --m_nBlockLive;
+        LowerBlockLive(1);
 }
 
 bool CDUINodeCollection::DestroyNode(CDUINode* pNode)

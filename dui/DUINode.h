@@ -265,10 +265,18 @@ private:
     bool DestroyNode(CDUINode* pNode);
     void FreeBlock();
 
+    // The slots of the block handed out so far, and how many of them hold a node now.
+    int BlockUsed() const { return static_cast<int>(m_nBlockCounts.load(std::memory_order_relaxed) >> kBlockSlotShift); }
+    int BlockLive() const { return static_cast<int>(static_cast<uint32_t>(m_nBlockCounts.load())); }
+    void LowerBlockLive(int nGone) { m_nBlockCounts.fetch_sub(static_cast<uint64_t>(nGone)); }
+
     // Raw room for m_nBlockSlots nodes. Each slot is handed out once (the template creates
-    // elements outside its lock, so the counts are atomic); m_nBlockLive of them hold a node now.
+    // elements outside its lock, so the counts are atomic). Both counts share one word, the slots
+    // handed out in its high half and the nodes of the block alive now in its low half, so making
+    // a node takes a single atomic step.
+    static constexpr int kBlockSlotShift = 32;
+    static constexpr uint64_t kBlockSlotUnit = uint64_t{1} << kBlockSlotShift;
     void* m_pNodeBlock = nullptr;
     int m_nBlockSlots = 0;
-    std::atomic<int> m_nBlockUsed{0};
-    std::atomic<int> m_nBlockLive{0};
+    std::atomic<uint64_t> m_nBlockCounts{0};
 };
