@@ -803,23 +803,18 @@ size_t CDUIDefineLoader::AttributeTokenSize(const unsigned char* token, const un
     if (left <= 3)
         return 0;
     const size_t entries = static_cast<size_t>(table.GetCount());
-    if (BigEndianWord(token + 1) >= entries)
+    const uint8_t code = token[0];
+    // Mostly a value of the table: told apart first.
+    if (code == kTokenAttribute)
+        return left > 5 && BigEndianWord(token + 1) < entries && BigEndianWord(token + 3) < entries ? 5 : 0;
+    if ((code != kTokenEmptyAttribute && code != kTokenInlineAttribute) || BigEndianWord(token + 1) >= entries)
         return 0;
-    switch (token[0])
-    {
-    case kTokenAttribute:
-        return left > 5 && BigEndianWord(token + 3) < entries ? 5 : 0;
-    case kTokenEmptyAttribute:
+    if (code == kTokenEmptyAttribute)
         return 3;
-    case kTokenInlineAttribute: {
-        if (left <= 5)
-            return 0;
-        const size_t size = 5 + BigEndianWord(token + 3);
-        return left > size ? size : 0;
-    }
-    default:
+    if (left <= 5)
         return 0;
-    }
+    const size_t size = 5 + BigEndianWord(token + 3);
+    return left > size ? size : 0;
 }
 
 // Inlined into the record's loop, which calls it for every element.
