@@ -683,20 +683,33 @@ int CDUIManager::ParseTextReference(CQDString& strText)
 CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType)
 {
     QD_WRAP_BEGIN
-    return MakeText(szText, pShortcut, pDataType, nullptr);
+    CQDString strText;
+    MakeText(szText, strText, pShortcut, pDataType, nullptr);
+    return strText;
     QD_WRAP_END(kModule, kFile)
 }
 
 CQDString CDUIManager::GetTextWithOrigin(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType,
                                          uint64_t& nVersion)
 {
+    CQDString strText;
+    GetTextWithOrigin(szText, strText, pShortcut, pDataType, nVersion);
+    return strText;
+}
+
+void CDUIManager::GetTextWithOrigin(const char* szText, CQDString& strText, CQDString* pShortcut,
+                                    CDUIDataType* pDataType, uint64_t& nVersion)
+{
     QD_WRAP_BEGIN
     nVersion = 0;
     // What another class's GetText rests on is not known here; an empty text it is not asked for.
     const bool bOwnText = typeid(*this) == typeid(CDUIManager);
     if (!bOwnText && szText != nullptr && *szText != '\0')
-        return GetText(szText, pShortcut, pDataType);
-    return MakeText(szText, pShortcut, pDataType, bOwnText ? &nVersion : nullptr);
+    {
+        strText = GetText(szText, pShortcut, pDataType);
+        return;
+    }
+    MakeText(szText, strText, pShortcut, pDataType, bOwnText ? &nVersion : nullptr);
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -705,8 +718,8 @@ bool CDUIManager::IsTextUnchanged(uint64_t nVersion)
     return nVersion != 0 && m_pStringTable != nullptr && m_pStringTable->GetVersion() == nVersion;
 }
 
-CQDString CDUIManager::MakeText(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType,
-                                uint64_t* pVersion)
+void CDUIManager::MakeText(const char* szText, CQDString& strResult, CQDString* pShortcut, CDUIDataType* pDataType,
+                           uint64_t* pVersion)
 {
     if (pShortcut != nullptr)
         pShortcut->Empty();
@@ -715,7 +728,8 @@ CQDString CDUIManager::MakeText(const char* szText, CQDString* pShortcut, CDUIDa
     {
         if (pVersion != nullptr && m_pStringTable != nullptr)
             *pVersion = m_pStringTable->GetVersion();
-        return CQDString();
+        strResult = CQDString();
+        return;
     }
     // A reference of a kind other than the string table's.
     const auto otherText = [&](int nKind, const char* szRest) {
@@ -731,19 +745,20 @@ CQDString CDUIManager::MakeText(const char* szText, CQDString* pShortcut, CDUIDa
             return CQDString(szRest);
         }
     };
-    // One result returned from one place, so it is built where the caller receives it, and a
-    // string table's text is made in it.
-    return [&] {
+    // A string table's text is made in the caller's string.
+    {
         const int nKind = TextReferenceKind(szText);
         const char* szRest = HasTextPrefix(nKind) ? szText + 2 : szText;
         const bool bStringTable = nKind == DUI_TEXT_STRING || nKind == DUI_TEXT_STRING_ID || nKind == DUI_TEXT_LABEL;
         // A known id's entry says which bytes its text holds: most texts are used as they are.
         const CDUIStringTable::SText* pEntry =
             bStringTable && m_pStringTable != nullptr ? m_pStringTable->FindText(szRest) : nullptr;
-        CQDString strResult = pEntry != nullptr           ? CDUIStringTable::MakeString(*pEntry, pShortcut)
-                              : !bStringTable             ? otherText(nKind, szRest)
-                              : m_pStringTable != nullptr ? CQDString(szRest)
-                                                          : CQDString();
+        if (pEntry != nullptr)
+            CDUIStringTable::MakeString(*pEntry, pShortcut, strResult);
+        else
+            strResult = !bStringTable             ? otherText(nKind, szRest)
+                        : m_pStringTable != nullptr ? CQDString(szRest)
+                                                    : CQDString();
         if (bStringTable)
         {
             if (pEntry != nullptr ? pEntry->bBackslash : HoldsByte(strResult, '\\'))
@@ -779,8 +794,7 @@ CQDString CDUIManager::MakeText(const char* szText, CQDString* pShortcut, CDUIDa
         // Handed out only with the text it belongs to, when nothing can fail any more.
         if (bTableOnly)
             *pVersion = m_pStringTable->GetVersion();
-        return strResult;
-    }();
+    }
 }
 
 CQDString CDUIManager::GetTitle(const char* szText)

@@ -182,6 +182,9 @@ public:
     // file, element read on each lookup, or other GetText than this class's), else 0.
     CQDString GetTextWithOrigin(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType,
                                 uint64_t& nVersion);
+    // The same into strText, which a string table's text is written into in place.
+    void GetTextWithOrigin(const char* szText, CQDString& strText, CQDString* pShortcut, CDUIDataType* pDataType,
+                           uint64_t& nVersion);
     // Whether GetText gives now what it gave, with its shortcut, when GetTextWithOrigin filled nVersion.
     bool IsTextUnchanged(uint64_t nVersion);
 
@@ -202,8 +205,10 @@ private:
     // empty or null name).
     template <class TFn>
     void ForEachPane(const char* szPaneName, TFn fn);
-    // GetText; with pVersion the origin as GetTextWithOrigin gives it.
-    CQDString MakeText(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType, uint64_t* pVersion);
+    // GetText into strResult (neither szText nor pShortcut may lie in it); with pVersion the origin
+    // as GetTextWithOrigin gives it.
+    void MakeText(const char* szText, CQDString& strResult, CQDString* pShortcut, CDUIDataType* pDataType,
+                  uint64_t* pVersion);
     // ExecuteIODataAction for an item that names actions: the event's script, run.
     CQDString RunIODataAction(CDUIIOData* pIOData, const char* szEvent);
 

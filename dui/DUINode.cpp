@@ -212,8 +212,8 @@ void CDUINode::LoadElement(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement
     };
     attributes.Read(kType, m_strType);
     attributes.Read(kCaption, m_strCaption);
-    m_strCaptionResolved =
-        pManager->GetTextWithOrigin(m_strCaption.GetBuffer(), &m_strCaptionShortcut, pDataType, m_nCaptionVersion);
+    pManager->GetTextWithOrigin(m_strCaption.GetBuffer(), m_strCaptionResolved, &m_strCaptionShortcut, pDataType,
+                                m_nCaptionVersion);
     m_eCaptionAlign = AlignOf(attributes.Text(kCaptionAlign, strHold));
     // Most elements hold none of the seldom-set texts: without a record they are then not read.
     const bool bRare = m_pRareTexts != nullptr || attributes.MayHoldAny(kRareTextAttributes);

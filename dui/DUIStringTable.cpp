@@ -116,6 +116,13 @@ CQDString CDUIStringTable::GetString(const char* id, CQDString* pShortcut) const
 
 CQDString CDUIStringTable::MakeString(const SText& text, CQDString* pShortcut)
 {
+    CQDString strText;
+    MakeString(text, pShortcut, strText);
+    return strText;
+}
+
+void CDUIStringTable::MakeString(const SText& text, CQDString* pShortcut, CQDString& strText)
+{
     if (pShortcut != nullptr)
     {
         if (text.bShortcutInPlace)
@@ -125,11 +132,11 @@ CQDString CDUIStringTable::MakeString(const SText& text, CQDString* pShortcut)
     }
     // The text node's value as GetNodeValue gives it, made straight from its bytes.
     if (text.bTextInPlace)
-        return CQDString(text.pText, text.nLength, QD_CHARSET_UTF8);
+        return strText.SetData(text.pText, text.nLength, QD_CHARSET_UTF8);
     const CQDXmlText* node = text.pElement->GetFirstTextNode();
     if (node == nullptr)
-        return CQDString(text.pText, 0, QD_CHARSET_UTF8);
-    return CQDString(node->GetValueChars().GetText(), node->GetValueChars().GetLength(), QD_CHARSET_UTF8);
+        return strText.SetData(text.pText, 0, QD_CHARSET_UTF8);
+    strText.SetData(node->GetValueChars().GetText(), node->GetValueChars().GetLength(), QD_CHARSET_UTF8);
 }
 
 void CDUIStringTable::Clear()

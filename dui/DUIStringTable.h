@@ -56,6 +56,8 @@ public:
     const SText* FindText(const char* id) const { return m_Table.Find(m_Table.NameOf(id)); }
     // GetString of the id that entry belongs to.
     static CQDString MakeString(const SText& text, CQDString* pShortcut);
+    // The same into strText (the shortcut may not lie in it).
+    static void MakeString(const SText& text, CQDString* pShortcut, CQDString& strText);
 
     int GetCount() const { return static_cast<int>(m_Table.GetCount()); }
 
