@@ -41,6 +41,9 @@ TEST_F(DeviceManagerThreadTest, SearchGroupAndFilterThreadsLeaveConsistentLists)
         ASSERT_NE(m_Devices.CreateGroup(("G" + std::to_string(g)).c_str(), Mac(g).c_str()), nullptr);
 
     std::atomic<bool> bGo{false};
+    // Set once a search thread has found the device: a device info not found yet may be a loose
+    // one that a group action deletes.
+    std::vector<std::atomic<bool>> found(kDevices);
     std::vector<std::thread> threads;
     auto wait = [&] {
         while (!bGo)
@@ -51,7 +54,10 @@ TEST_F(DeviceManagerThreadTest, SearchGroupAndFilterThreadsLeaveConsistentLists)
             wait();
             for (int round = 0; round < kRounds; ++round)
                 for (int i = t; i < kDevices; i += 2)
+                {
                     m_Devices.OnDoneGetListInfo(records[i]);
+                    found[i] = true;
+                }
         });
     threads.emplace_back([&] {
         wait();
@@ -79,6 +85,8 @@ TEST_F(DeviceManagerThreadTest, SearchGroupAndFilterThreadsLeaveConsistentLists)
         for (int round = 0; round < kRounds * 4; ++round)
         {
             // Found devices are never deleted while they are found.
+            if (!found[round % kDevices])
+                continue;
             CQDDeviceInfo* pDeviceInfo = m_Devices.FindDeviceInfo(Mac(round % kDevices).c_str(), false);
             if (pDeviceInfo == nullptr)
                 continue;
