@@ -103,13 +103,8 @@ TDocumentHolder NewDocument(IQDVariantDocumentIF* documents)
 }
 
 // The texts of string variants. A definition set's items make and drop many of them at once, so
-// they share the blocks of one pool instead of taking a heap block each; the pool is never
-// destroyed, since variants may outlive every other static object.
-TQDObjectPool<CQDString, 256>& StringPool()
-{
-    static auto* s_pPool = new TQDObjectPool<CQDString, 256>();
-    return *s_pPool;
-}
+// they share the blocks of one process-wide pool instead of taking a heap block each.
+TQDObjectPool<CQDString, 256>& StringPool() { return TQDObjectPool<CQDString, 256>::Shared(); }
 
 CQDString* NewString()
 {

@@ -41,6 +41,13 @@ public:
         for (const std::unique_ptr<TSlot[]>& block : m_Blocks)
             MarkFree(block.get(), kBlockSlots, false);
     }
+    // The process-wide pool of the kind, never destroyed: its objects may outlive every other
+    // static object.
+    static TQDObjectPool& Shared()
+    {
+        static auto* s_pPool = new TQDObjectPool();
+        return *s_pPool;
+    }
 
     // A new object made from the arguments; null when no block can be had (as new (std::nothrow)).
     // An exception of the constructor frees the slot again and goes on to the caller.

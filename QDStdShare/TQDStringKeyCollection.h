@@ -307,18 +307,19 @@ public:
     // Creates and adds an element under a new name; an empty or null name becomes the current
     // count in decimal. A name already present raises EQDInvalidParamException and adds nothing.
     // Only the insertion is locked.
-    virtual T* AddNew(TKeyArg name)
+    virtual T* AddNew(TKeyArg name) { return AddNewName(TQDStringIndex<T*>::NameOf(name)); }
+    // AddNew for a name already measured (its bytes followed by a zero).
+    T* AddNewName(std::string_view name)
     {
-        std::string_view view = TQDStringIndex<T*>::NameOf(name);
         std::string strNumber;
-        if (view.empty())
+        if (name.empty())
         {
             strNumber = std::to_string(this->GetCount());
-            view = strNumber;
+            name = strNumber;
         }
-        if (this->FindName(view) != nullptr)
+        if (this->FindName(name) != nullptr)
             QD_STRINGKEY_THROW(EQDInvalidParamException);
-        return AddNewAbsent(view);
+        return AddNewAbsent(name);
     }
     // A new element for the name (concrete classes store the name in it), or null (or
     // EQDMemoryAllocException) when memory is exhausted.
@@ -343,6 +344,35 @@ protected:
         if (added == nullptr)
             this->DeleteObject(object);
         return added;
+    }
+
+    // AddNewAbsent for a name not yet looked up (not empty, its bytes followed by a zero), or null
+    // when the name is taken: one probe of the index finds it taken or claims its place, which
+    // stays valid while the lock is held. What the element's making throws leaves the collection
+    // as it was.
+    T* AddNewUnlessTaken(std::string_view name)
+    {
+        CQDThreadLock lock(&this->m_ThreadSync);
+        if (!lock.Lock())
+            return nullptr;
+        const auto [slot, isNew] = this->m_Index.Insert(name);
+        if (!isNew)
+            return nullptr;
+        T* object = nullptr;
+        try
+        {
+            object = NewObject(name.data());
+            this->m_List.push_back(object);
+        }
+        catch (...)
+        {
+            this->m_Index.Erase(name);
+            if (object != nullptr)
+                this->DeleteObject(object);
+            throw;
+        }
+        *slot = object;
+        return object;
     }
 
 private:

@@ -109,35 +109,6 @@ CDUIIOData* CDUIIODataCollection::CloneObject(const char* szName, CDUIIOData* pS
 
 CDUIIOData* CDUIIODataCollection::CreateObject(const char* szName) { return m_Pool.New(szName); }
 
-CDUIIOData* CDUIIODataCollection::AddNewUnlessTaken(std::string_view name)
-{
-    CQDThreadLock lock(&m_ThreadSync);
-    if (!lock.Lock())
-        return nullptr;
-    // One probe finds the name taken or claims its place; the place stays valid while no other
-    // name is added or removed, which the lock held here ensures.
-    const auto [pSlot, bNew] = m_Index.Insert(name);
-    if (!bNew)
-        return nullptr;
-    CDUIIOData* pIOData = nullptr;
-    try
-    {
-        pIOData = CreateObject(name.data());
-        // Reported as the collections report an element they could not make.
-        if (pIOData == nullptr)
-            QD_THROW(EQDMemoryAllocException, "QDStd", "TQDStringKeyCollection");
-        m_List.push_back(pIOData);
-    }
-    catch (...)
-    {
-        m_Index.Erase(name);
-        DeleteObject(pIOData);
-        throw;
-    }
-    *pSlot = pIOData;
-    return pIOData;
-}
-
 void CDUIIODataCollection::AddCommonName(CDUIIOData* pIOData)
 {
     const CQDString& strCommonName = pIOData->GetCommonName();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <map>
-#include <string_view>
 
 #include "DUIIOData.h"
 #include "TQDObjectPool.h"
@@ -50,10 +49,6 @@ public:
 private:
     // Registers the item's common name unless the alias is taken.
     void AddCommonName(CDUIIOData* pIOData);
-    // A new item appended under the name (not empty, its bytes followed by a zero), or null when
-    // the name is taken: the name is hashed once. What the item's making throws leaves the
-    // collection as it was.
-    CDUIIOData* AddNewUnlessTaken(std::string_view name);
 
     std::map<CQDString, CQDString> m_NamedMap;
     // The items' storage; the destructor's RemoveAll empties it first.

@@ -689,14 +689,6 @@ CQDString CDUIManager::GetText(const char* szText, CQDString* pShortcut, CDUIDat
     QD_WRAP_END(kModule, kFile)
 }
 
-CQDString CDUIManager::GetTextWithOrigin(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType,
-                                         uint64_t& nVersion)
-{
-    CQDString strText;
-    GetTextWithOrigin(szText, strText, pShortcut, pDataType, nVersion);
-    return strText;
-}
-
 void CDUIManager::GetTextWithOrigin(const char* szText, CQDString& strText, CQDString* pShortcut,
                                     CDUIDataType* pDataType, uint64_t& nVersion)
 {

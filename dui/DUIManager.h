@@ -177,12 +177,10 @@ public:
     using TSpreadSheetCreator = std::function<IDUISpreadSheetIF*()>;
     static void SetSpreadSheetCreator(TSpreadSheetCreator fnCreator);
 
-    // GetText, and in nVersion what its result rests on: the string table's version where the text
-    // and the shortcut rest on that table as it is and on nothing else (no data type, item value,
-    // file, element read on each lookup, or other GetText than this class's), else 0.
-    CQDString GetTextWithOrigin(const char* szText, CQDString* pShortcut, CDUIDataType* pDataType,
-                                uint64_t& nVersion);
-    // The same into strText, which a string table's text is written into in place.
+    // GetText into strText (a string table's text is written into it in place), and in nVersion
+    // what the result rests on: the string table's version where the text and the shortcut rest on
+    // that table as it is and on nothing else (no data type, item value, file, element read on each
+    // lookup, or other GetText than this class's), else 0.
     void GetTextWithOrigin(const char* szText, CQDString& strText, CQDString* pShortcut, CDUIDataType* pDataType,
                            uint64_t& nVersion);
     // Whether GetText gives now what it gave, with its shortcut, when GetTextWithOrigin filled nVersion.

@@ -30,16 +30,6 @@ constexpr const char* kFile = "DUINode";
 
 std::atomic<int> g_nLiveNodes{0};
 
-// The pool of a node part: a dialog's nodes make and drop their parts in a run, which then lie
-// side by side and go back without a heap block each. Never destroyed, as nodes may outlive
-// every other static object.
-template <class T>
-TQDObjectPool<T>& NodePartPool()
-{
-    static auto* s_pPool = new TQDObjectPool<T>();
-    return *s_pPool;
-}
-
 // The attributes a node reads from its element, by their place in kNodeAttributes; the last two
 // are those its parent reads to make it.
 enum : size_t
@@ -151,13 +141,15 @@ CDUINode::~CDUINode()
 
 int CDUINode::GetLiveCount() { return g_nLiveNodes.load(); }
 
-void CDUINode::SRareTextsRelease::operator()(SRareTexts* pRare) const { NodePartPool<SRareTexts>().Delete(pRare); }
+// A dialog's nodes make and drop their records in a run: from one process-wide pool they lie side
+// by side and go back without a heap block each.
+void CDUINode::SRareTextsRelease::operator()(SRareTexts* pRare) const { TQDObjectPool<SRareTexts>::Shared().Delete(pRare); }
 
 CDUINode::SRareTexts& CDUINode::RareTexts()
 {
     if (m_pRareTexts == nullptr)
     {
-        m_pRareTexts.reset(NodePartPool<SRareTexts>().New());
+        m_pRareTexts.reset(TQDObjectPool<SRareTexts>::Shared().New());
         if (m_pRareTexts == nullptr)
             throw new EQDMemoryAllocException(kModule, kFile, __LINE__);
     }
@@ -798,13 +790,6 @@ CDUINode* CDUINodeCollection::CreateObject(const char* szName)
         LowerBlockLive(1);
     }
     return new (std::nothrow) CDUINode(szName);
-}
-
-CDUINode* CDUINodeCollection::AddNewName(std::string_view name)
-{
-    if (FindName(name) != nullptr)
-        QD_THROW(EQDInvalidParamException, "QDStd", "TQDStringKeyCollection");
-    return AddNewAbsent(name);
 }
 
 void CDUINodeCollection::DeleteObject(CDUINode* pNode)

@@ -245,8 +245,7 @@ public:
     ~CDUINodeCollection() override;
 
     CDUINode* CreateObject(const char* szName) override;
-    // AddNew for a name already measured, not empty, its bytes followed by a zero.
-    CDUINode* AddNewName(std::string_view name);
+    using TQDStringKeyCollection::AddNewName;
     void DeleteObject(CDUINode* pNode) override;
     // Room for that many names in all, so adding up to them grows neither the name index nor the list.
     void ReserveNames(int nCount) { ReserveElements(nCount > 0 ? static_cast<size_t>(nCount) : 0); }
