@@ -285,13 +285,22 @@ TEST_F(TestPlatformFixture, CallsFromSeveralThreadsAreAllCountedAndApplied)
     constexpr int kThreads = 4;
     constexpr int kCalls = 2000;
     std::vector<DUI_PLATFORM_CONTROL> handles(kThreads);
+    std::atomic<int> nReady{0};
+    auto call = [&](int t) {
+        handles[t] = Make("Spin");
+        // All start together, so the calls of the thread that made the platform and the others'
+        // overlap.
+        ++nReady;
+        while (nReady.load() < kThreads)
+            std::this_thread::yield();
+        for (int i = 0; i < kCalls; ++i)
+            m_Platform.SetValueLong("Spin", handles[t], t * kCalls + i, 0, 0);
+    };
+    // The thread that made the platform calls too, while the others do.
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            handles[t] = Make("Spin");
-            for (int i = 0; i < kCalls; ++i)
-                m_Platform.SetValueLong("Spin", handles[t], t * kCalls + i, 0, 0);
-        });
+    for (int t = 1; t < kThreads; ++t)
+        threads.emplace_back(call, t);
+    call(0);
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(kThreads, m_Platform.CountOf("CreatePlatformControl"));

@@ -2,6 +2,10 @@
 // TestPlatform: the window-less platform of the dialog framework tests.
 #include "TestPlatform.h"
 
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -308,7 +312,7 @@ std::string CTestPlatform::GetDialogCaption(DUI_PLATFORM_CONTROL hDialog)
 
 DUI_PLATFORM_CONTROL CTestPlatform::WaitForOpenDialog(int nTimeoutMs)
 {
-    std::unique_lock<CSpinLock> lock(m_Lock);
+    std::unique_lock<CCallLock> lock(m_Lock);
     DUI_PLATFORM_CONTROL hFound = 0;
     m_DialogChanged.wait_for(lock, std::chrono::milliseconds(nTimeoutMs), [&] {
         for (const auto& entry : m_Dialogs)
@@ -571,6 +575,64 @@ void CTestPlatform::Block::Empty()
         At(static_cast<size_t>(__builtin_ctzll(nLive))).~Record();
 }
 
+namespace
+{
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QD_TEST_PLATFORM_PLAIN_LOCK 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define QD_TEST_PLATFORM_PLAIN_LOCK 1
+#endif
+
+// Registers the process for expedited barriers once; false where the kernel has none.
+bool CanBarrierAll()
+{
+#if defined(QD_TEST_PLATFORM_PLAIN_LOCK) || !defined(__NR_membarrier)
+    return false;
+#else
+    static const bool bCan = [] {
+        const long nCommands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0);
+        return nCommands > 0 && (nCommands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0 &&
+               syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0) == 0;
+    }();
+    return bCan;
+#endif
+}
+} // namespace
+
+CTestPlatform::CCallLock::CCallLock()
+    : m_pMaker(CanBarrierAll() ? ThreadMark() : nullptr)
+{
+}
+
+void CTestPlatform::CCallLock::LockAside()
+{
+    m_Spin.lock();
+    // The maker comes here only when another thread was in; it then holds the spin lock alone.
+    if (m_pMaker != nullptr && m_pMaker != ThreadMark())
+    {
+        m_bOthersIn.store(true, std::memory_order_relaxed);
+#if defined(__NR_membarrier)
+        // Every running thread passes a full barrier: the maker's store that it is in is seen
+        // below, or its next look sees this thread in.
+        syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0);
+#endif
+        for (int nLooks = 0; m_bMakerIn.load(std::memory_order_acquire); ++nLooks)
+            CSpinLock::Backoff(nLooks);
+    }
+    m_bAside = true;
+}
+
+void CTestPlatform::CCallLock::UnlockAside()
+{
+    m_bAside = false;
+    if (m_pMaker != nullptr && m_pMaker != ThreadMark())
+        m_bOthersIn.store(false, std::memory_order_release);
+    m_Spin.unlock();
+}
+
 void CTestPlatform::CSpinLock::Wait()
 {
     // A holder keeps the lock for a few dozen instructions: a waiter watches it with a pause
@@ -580,10 +642,7 @@ void CTestPlatform::CSpinLock::Wait()
     {
         if (!m_bHeld.load(std::memory_order_relaxed) && !m_bHeld.exchange(true, std::memory_order_acquire))
             return;
-        if (nLooks < SPIN_LOOKS)
-            Pause();
-        else
-            std::this_thread::yield();
+        Backoff(nLooks);
     }
 }
 
@@ -721,7 +780,7 @@ int CTestPlatform::ShowDialog(DUI_PLATFORM_CONTROL hDialogParent, IDUICtrlEventI
         pEventIF->OnCreated(hDialog);
         pEventIF->OnFirstActive(hDialog);
     }
-    std::unique_lock<CSpinLock> lock(m_Lock);
+    std::unique_lock<CCallLock> lock(m_Lock);
     m_Dialogs[hDialog].bShown = true;
     m_DialogChanged.notify_all();
     m_DialogChanged.wait(lock, [&] { return m_Dialogs[hDialog].bEnded; });

@@ -243,6 +243,15 @@ private:
         }
         bool try_lock() { return !m_bHeld.exchange(true, std::memory_order_acquire); }
         void unlock() { m_bHeld.store(false, std::memory_order_release); }
+        // One more look at a section held by another thread: a pause, or after many looks, the
+        // core given way to the scheduler.
+        static void Backoff(int nLooks)
+        {
+            if (nLooks < SPIN_LOOKS)
+                Pause();
+            else
+                std::this_thread::yield();
+        }
 
     private:
         // Waits until the lock is free and takes it.
@@ -260,7 +269,59 @@ private:
 
         std::atomic<bool> m_bHeld{false};
     };
-    using TLock = std::lock_guard<CSpinLock>;
+    // The lock of every call, biased to the thread that made the platform, which makes nearly
+    // all calls of a test: that thread takes and gives it with a plain store and load, no atomic
+    // exchange (which waits for every store before it). Any other thread takes the spin lock,
+    // says it is in, and has every running thread of the process pass a memory barrier
+    // (membarrier), which orders the maker's store before its load as a fence of its own would;
+    // it then waits until the maker is out. Where the kernel has no such barrier, or under
+    // ThreadSanitizer (which does not see it), every thread takes the spin lock.
+    class CCallLock
+    {
+    public:
+        CCallLock();
+        void lock()
+        {
+            if (m_pMaker == ThreadMark())
+            {
+                m_bMakerIn.store(true, std::memory_order_relaxed);
+                // The others' barrier stands for a fence here; the compiler must keep the order.
+                std::atomic_signal_fence(std::memory_order_seq_cst);
+                if (!m_bOthersIn.load(std::memory_order_acquire))
+                    return;
+                m_bMakerIn.store(false, std::memory_order_release);
+            }
+            LockAside();
+        }
+        void unlock()
+        {
+            if (m_bAside)
+                UnlockAside();
+            else
+                m_bMakerIn.store(false, std::memory_order_release);
+        }
+
+    private:
+        QD_TEST_PLATFORM_ASIDE void LockAside();
+        QD_TEST_PLATFORM_ASIDE void UnlockAside();
+        // An address of the calling thread's own, told apart from every other running thread's.
+        static const void* ThreadMark()
+        {
+            static thread_local char t_cMark;
+            return &t_cMark;
+        }
+
+        // The maker's mark, or none where the lock is not biased.
+        const void* m_pMaker;
+        std::atomic<bool> m_bMakerIn{false};
+        // Away from m_bMakerIn: with both in one word, the maker's look right after its store
+        // waited for the store, and the call took longer than with the exchange.
+        alignas(64) std::atomic<bool> m_bOthersIn{false};
+        // Whether the holder took the spin lock; read and written by the holder only.
+        bool m_bAside = false;
+        CSpinLock m_Spin;
+    };
+    using TLock = std::lock_guard<CCallLock>;
 
     // A text of a control in 16 bytes: up to 15 bytes in place (the last byte holds 15 minus the
     // length, so a 15-byte text ends on it as on its terminator), a longer one in a heap block.
@@ -674,7 +735,7 @@ private:
         return pControl == nullptr ? none : fn(*pControl);
     }
 
-    CSpinLock m_Lock;
+    CCallLock m_Lock;
     std::condition_variable_any m_DialogChanged;
     CEntryPool m_EntryPool;
     // Before the blocks: it outlives the records whose parts it holds.
