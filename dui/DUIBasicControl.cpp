@@ -220,13 +220,13 @@ void CDUIBasicControl::Attach(CDUIManager* pManager, IDUIPlatformIF* pPlatform, 
     m_pPane = pPane;
     m_pParent = pParent;
     m_pNode = pNode;
-    if (pNode != nullptr)
-        m_strType = pNode->GetType();
-    else
-        m_strType = CQDString();
-    const STypeTraits traits = TypeTraitsOf(m_strType);
+    // The traits are read from the node's text: bytes of the copy, read back right after they are
+    // stored, would wait for the stores.
+    const CQDString& strType = pNode != nullptr ? pNode->GetType() : CQDString::GetEmpty();
+    const STypeTraits traits = TypeTraitsOf(strType);
     m_eValueKind = traits.eKind;
     m_bChoice = traits.bChoice;
+    m_strType = strType;
 }
 
 bool CDUIBasicControl::CreateWithLayout(CQDXmlElement* pLayoutElement)
