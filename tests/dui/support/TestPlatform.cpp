@@ -406,6 +406,11 @@ CTestPlatform::SEntryBlock* CTestPlatform::CEntryPool::Take(uint32_t nRoom)
     {
         pBlock = m_Free.back();
         m_Free.pop_back();
+        // The next list's block has been out of use since the last lists went: its room is asked
+        // for now, so its first entries need not wait for it.
+        if (!m_Free.empty())
+            for (size_t nOffset = 0; nOffset < sizeof(SEntryBlock) + ENTRY_ROOM * sizeof(CText); nOffset += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(m_Free.back()) + nOffset, 1);
     }
     else
         pBlock = static_cast<SEntryBlock*>(::operator new(sizeof(SEntryBlock) + nRoom * sizeof(CText)));
