@@ -146,7 +146,7 @@ void CDUIBasicRadioButtonSet::SetValue(CQDVariant* pValue, int, int)
     if (pValue == nullptr || m_pPlatform == nullptr)
         return;
     CDUIEnumList* pEnum = NodeEnumList();
-    const int nSelected = pEnum != nullptr ? EnumPositionOf(pEnum, pValue->ToString("")) : pValue->ToInt(0);
+    const int nSelected = pEnum != nullptr ? EnumPositionOf(pEnum, *pValue) : pValue->ToInt(0);
     const size_t nButtons = ButtonRecords();
     for (size_t i = 0; i < nButtons; ++i)
     {
