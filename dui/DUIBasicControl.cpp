@@ -153,6 +153,20 @@ int CDUIBasicControl::EnumPositionOf(CDUIEnumList* pEnum, const CQDString& strVa
     return -1;
 }
 
+int CDUIBasicControl::EnumPositionOf(CDUIEnumList* pEnum, const CQDVariant& value)
+{
+    // A string value is compared as it is held where its copy would be the same text: UTF-8
+    // without a zero byte, which a copy would end at.
+    if (value.GetType() == QD_VT_STRING)
+    {
+        const CQDString& strHeld = value.GetString();
+        if (strHeld.GetCharset() == QD_CHARSET_UTF8 &&
+            std::memchr(strHeld.GetBuffer(), 0, static_cast<size_t>(strHeld.GetLength())) == nullptr)
+            return EnumPositionOf(pEnum, strHeld);
+    }
+    return EnumPositionOf(pEnum, value.ToString(""));
+}
+
 bool CDUIBasicControl::AttributeIs(CQDXmlElement* pElement, const char* szName, const char* szText)
 {
     if (pElement == nullptr)
@@ -220,13 +234,13 @@ void CDUIBasicControl::Attach(CDUIManager* pManager, IDUIPlatformIF* pPlatform, 
     m_pPane = pPane;
     m_pParent = pParent;
     m_pNode = pNode;
-    if (pNode != nullptr)
-        m_strType = pNode->GetType();
-    else
-        m_strType = CQDString();
-    const STypeTraits traits = TypeTraitsOf(m_strType);
+    // The traits are read from the node's text: bytes of the copy, read back right after they are
+    // stored, would wait for the stores.
+    const CQDString& strType = pNode != nullptr ? pNode->GetType() : CQDString::GetEmpty();
+    const STypeTraits traits = TypeTraitsOf(strType);
     m_eValueKind = traits.eKind;
     m_bChoice = traits.bChoice;
+    m_strType = strType;
 }
 
 bool CDUIBasicControl::CreateWithLayout(CQDXmlElement* pLayoutElement)
@@ -803,7 +817,7 @@ void CDUIBasicControl::SelectItemByValue(CQDVariant* pValue, int, int)
         return;
     CDUIEnumList* pEnum = NodeEnumList();
     // The list shows only the entries with a caption: the entry's place among them.
-    SelectItem(pEnum != nullptr ? ListPositionOf(EnumPositionOf(pEnum, pValue->ToString(""))) : pValue->ToInt(0));
+    SelectItem(pEnum != nullptr ? ListPositionOf(EnumPositionOf(pEnum, *pValue)) : pValue->ToInt(0));
 }
 
 void CDUIBasicControl::ReadSelectedItem(CQDVariant* pValue, int, int)

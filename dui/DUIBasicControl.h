@@ -139,6 +139,8 @@ protected:
     CDUIEnumList* NodeEnumList() const;
     // The position of the first entry whose value text is the text, -1 when none is.
     static int EnumPositionOf(CDUIEnumList* pEnum, const CQDString& strValue);
+    // The same for the value's text as ToString("") gives it.
+    static int EnumPositionOf(CDUIEnumList* pEnum, const CQDVariant& value);
     // Whether the element (may be null) has the attribute with exactly that text, as GetAttribute
     // gives it.
     static bool AttributeIs(CQDXmlElement* pElement, const char* szName, const char* szText);

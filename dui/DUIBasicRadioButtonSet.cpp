@@ -113,14 +113,17 @@ void CDUIBasicRadioButtonSet::CreateButtons()
         int i = 0;
         for (auto it = pEnum->Begin(); !it.IsEnd() && i < m_nButtonCount; it.Next(), ++i)
         {
+            // Each type's text is made from its own constant, whose length is then known here.
             DUI_RADIO_BUTTON& button = *::new (static_cast<void*>(m_pButtons + i))
-                DUI_RADIO_BUTTON{CQDString(i == 0 ? kFirstButtonType : kButtonType)};
+                DUI_RADIO_BUTTON{i == 0 ? CQDString(kFirstButtonType) : CQDString(kButtonType)};
             ++m_nButtonRecords;
-            button.hButton = m_pPlatform->CreatePlatformControl(button.strType.GetBuffer(), m_hControl, eAlign,
-                                                                static_cast<int>(nX), static_cast<int>(nY), nWidth,
-                                                                nHeight, this);
+            // The platform reads the type name from the constant: the record's copy was written just
+            // now, and reading it back at once waits for its stores.
+            const char* szType = i == 0 ? kFirstButtonType : kButtonType;
+            button.hButton = m_pPlatform->CreatePlatformControl(szType, m_hControl, eAlign, static_cast<int>(nX),
+                                                                static_cast<int>(nY), nWidth, nHeight, this);
             button.pEnumValue = it.Get();
-            m_pPlatform->SetCaption(button.strType.GetBuffer(), button.hButton, it.Get()->GetCaption().GetBuffer(),
+            m_pPlatform->SetCaption(szType, button.hButton, it.Get()->GetCaption().GetBuffer(),
                                     it.Get()->GetShortcut().GetBuffer(), 0, 0);
             if (m_bTopBottom)
                 nY += nHeight;
@@ -143,7 +146,7 @@ void CDUIBasicRadioButtonSet::SetValue(CQDVariant* pValue, int, int)
     if (pValue == nullptr || m_pPlatform == nullptr)
         return;
     CDUIEnumList* pEnum = NodeEnumList();
-    const int nSelected = pEnum != nullptr ? EnumPositionOf(pEnum, pValue->ToString("")) : pValue->ToInt(0);
+    const int nSelected = pEnum != nullptr ? EnumPositionOf(pEnum, *pValue) : pValue->ToInt(0);
     const size_t nButtons = ButtonRecords();
     for (size_t i = 0; i < nButtons; ++i)
     {

@@ -161,6 +161,14 @@ const ValueCase kValueCases[] = {
     {"DropDownValueText", "Pick", [] { return DUIText("20"); }, "selected", "1", "string[20]"},
     {"DropDownNumberByItsText", "Pick", [] { return Number(20); }, "selected", "1", "string[20]"},
     {"DropDownUnknownValue", "Pick", [] { return DUIText("30"); }, "selected", "-1", "empty[]"},
+    // A held text with a zero byte is compared as its copy, which ends at the zero.
+    {"DropDownValueTextUpToAZero", "Pick",
+     [] {
+         CQDVariant value = DUIText("20");
+         value.GetString().Append("\0x", 2);
+         return value;
+     },
+     "selected", "1", "string[20]"},
     {"DropDownEmptyWithoutEmptyEntry", "Pick", Empty, "selected", "-1", "empty[]"},
     {"DropDownEmptyEntry", "Blank", Empty, "selected", "0", "string[]"},
     {"DropDownWithoutEnumeration", "Free", [] { return Number(3); }, "selected", "3", "int[3]"},

@@ -73,16 +73,20 @@ void CopyShort(char* pTo, const char* pFrom, size_t n)
     }
 }
 
-// A cheap hash of a control type name: its length and its first two and last two bytes.
+// A cheap hash of a control type name: its length, its first two bytes and its last four (two of
+// a shorter name); the last four tell apart "Static_Prefix" and "Static_Suffix".
 struct TypeNameHash
 {
-    size_t operator()(std::string_view name) const
+    constexpr size_t operator()(std::string_view name) const
     {
-        if (name.size() < 2)
-            return name.size();
+        const size_t n = name.size();
+        if (n < 2)
+            return n;
         const auto at = [&](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(name[i])); };
-        return static_cast<size_t>(name.size() ^ (at(0) << 8) ^ (at(1) << 16) ^ (at(name.size() - 2) << 24) ^
-                                   (at(name.size() - 1) << 32));
+        const uint64_t nHead = n ^ (at(0) << 8) ^ (at(1) << 16);
+        if (n < 4)
+            return static_cast<size_t>(nHead ^ (at(n - 2) << 24) ^ (at(n - 1) << 32));
+        return static_cast<size_t>(nHead ^ ((at(n - 4) | at(n - 3) << 8 | at(n - 2) << 16 | at(n - 1) << 24) << 24));
     }
 };
 
@@ -129,20 +133,20 @@ constexpr std::string_view kControlTypeNames[] = {"Static",
                                              "Static_Suffix",
                                              "First_RadioButton"};
 
-// The names above in one flat table with open addressing: a lookup reads one or two adjacent
-// entries instead of following hash-set nodes.
+// The names above in one flat table with open addressing, each in the slot its hash gives (the
+// multiplier is chosen so, and the table checks it when it is compiled): a lookup reads one entry.
 class CControlTypeSet
 {
 public:
-    CControlTypeSet()
+    constexpr CControlTypeSet()
     {
-        for (const std::string_view& name : kControlTypeNames)
+        for (size_t n = 0; n < std::size(kControlTypeNames); ++n)
         {
-            size_t i = IndexOf(name);
+            size_t i = IndexOf(kControlTypeNames[n]);
             while (!m_Names[i].empty())
                 i = (i + 1) & kMask;
-            m_Names[i] = name;
-            m_Places[i] = static_cast<uint8_t>(&name - kControlTypeNames);
+            m_Names[i] = kControlTypeNames[n];
+            m_Places[i] = static_cast<uint8_t>(n);
         }
     }
     // The name's place in kControlTypeNames; -1 for a name that makes no control.
@@ -150,24 +154,34 @@ public:
     {
         if (name.empty())
             return -1;
-        for (size_t i = IndexOf(name); !m_Names[i].empty(); i = (i + 1) & kMask)
-            if (m_Names[i].size() == name.size() && SameBytes(m_Names[i].data(), name.data(), name.size()))
-                return m_Places[i];
+        const size_t i = IndexOf(name);
+        if (m_Names[i].size() == name.size() && SameBytes(m_Names[i].data(), name.data(), name.size()))
+            return m_Places[i];
         return -1;
+    }
+    // Whether every name lies in its own slot, which Find alone looks at.
+    constexpr bool EachNameAtHome() const
+    {
+        for (const std::string_view& name : kControlTypeNames)
+            if (m_Names[IndexOf(name)] != name)
+                return false;
+        return true;
     }
 
 private:
     static constexpr size_t kMask = 127;
     // The top seven bits of the mixed hash, so every byte the hash takes counts.
-    static size_t IndexOf(std::string_view name)
+    static constexpr size_t IndexOf(std::string_view name)
     {
-        return static_cast<size_t>((static_cast<uint64_t>(TypeNameHash()(name)) * 0x9E3779B97F4A7C15ull) >> 57);
+        return static_cast<size_t>((static_cast<uint64_t>(TypeNameHash()(name)) * 0x9E3779B97F4A7DEFull) >> 57);
     }
     static_assert(std::size(kControlTypeNames) * 2 <= kMask + 1, "the table stays at most half full");
-    std::string_view m_Names[kMask + 1];
+    std::string_view m_Names[kMask + 1] = {};
     uint8_t m_Places[kMask + 1] = {};
 };
-const CControlTypeSet kControlTypes;
+constexpr CControlTypeSet kControlTypes;
+static_assert(kControlTypes.EachNameAtHome(),
+              "a type name shares its slot with another: choose another multiplier for IndexOf");
 
 constexpr int PlaceOfType(std::string_view name)
 {
@@ -392,6 +406,11 @@ CTestPlatform::SEntryBlock* CTestPlatform::CEntryPool::Take(uint32_t nRoom)
     {
         pBlock = m_Free.back();
         m_Free.pop_back();
+        // The next list's block has been out of use since the last lists went: its room is asked
+        // for now, so its first entries need not wait for it.
+        if (!m_Free.empty())
+            for (size_t nOffset = 0; nOffset < sizeof(SEntryBlock) + ENTRY_ROOM * sizeof(CText); nOffset += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(m_Free.back()) + nOffset, 1);
     }
     else
         pBlock = static_cast<SEntryBlock*>(::operator new(sizeof(SEntryBlock) + nRoom * sizeof(CText)));
