@@ -76,9 +76,20 @@ void CDUIReferenceMap::AddReference(IDUIReferenceEventIF* pListener)
         m_pListeners->nGapSize = 0;
         m_pSingle = nullptr;
     }
-    const auto [nPlace, bHeld] = m_pListeners->Locate(pListener);
+    SListeners& listeners = *m_pListeners;
+    // The next of a rising run with room left: straight into the gap.
+    const std::less<IDUIReferenceEventIF*> less;
+    const size_t nBehind = listeners.nGap + listeners.nGapSize;
+    if (listeners.nGapSize != 0 && listeners.nGap != 0 && less(listeners.slots[listeners.nGap - 1], pListener) &&
+        (nBehind == listeners.slots.size() || less(pListener, listeners.slots[nBehind])))
+    {
+        listeners.slots[listeners.nGap++] = pListener;
+        --listeners.nGapSize;
+        return;
+    }
+    const auto [nPlace, bHeld] = listeners.Locate(pListener);
     if (!bHeld)
-        m_pListeners->InsertAt(nPlace, pListener);
+        listeners.InsertAt(nPlace, pListener);
 }
 
 void CDUIReferenceMap::RemoveReference(IDUIReferenceEventIF* pListener)
@@ -135,9 +146,13 @@ void CDUIReferenceMap::SListeners::InsertAt(size_t nPlace, IDUIReferenceEventIF*
     MoveGapTo(nPlace);
     if (nGapSize == 0)
     {
-        // As many free slots as listeners: the array doubles, as a vector would.
-        const size_t nRoom = std::max<size_t>(1, Count());
-        slots.insert(slots.begin() + static_cast<std::ptrdiff_t>(nGap), nRoom, nullptr);
+        // As many free slots as listeners: the array doubles, as a vector would, and the
+        // listeners behind the gap move to its end.
+        const size_t nHeld = slots.size();
+        const size_t nRoom = std::max<size_t>(1, nHeld);
+        slots.resize(nHeld + nRoom);
+        std::move_backward(slots.begin() + static_cast<std::ptrdiff_t>(nGap),
+                           slots.begin() + static_cast<std::ptrdiff_t>(nHeld), slots.end());
         nGapSize = nRoom;
     }
     slots[nGap++] = pListener;
