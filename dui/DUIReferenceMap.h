@@ -2,7 +2,9 @@
 // DUIReferenceMap: CDUIReferenceMap, the set of listeners of a dialog model object.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "DUIReferenceEventIF.h"
@@ -11,9 +13,11 @@
 // to all of them with the parameter 0. It owns no listener and has no lock: the classes that
 // change it from several threads wrap it in their own lock. Most objects have one listener: it is
 // held in the map itself, so it costs no block. From the second listener on they lie in one
-// sorted array, which grows without a block per listener; listeners registered in rising address
-// order (as objects made one after the other mostly are) are appended at its end, and so is a run
-// of them that belongs behind the listener added last (objects of one block among others).
+// sorted array, which grows without a block per listener. The array keeps its free room as a gap
+// right behind the listener added last: listeners registered in rising address order (as objects
+// made one after the other mostly are) fill it one after the other, and so does a run of them
+// that belongs anywhere else (objects of one block among those of others), which moves only the
+// listeners between the old place of the gap and the new one instead of every later listener.
 class CDUIReferenceMap : public IDUIReferenceEventIF
 {
 public:
@@ -31,33 +35,43 @@ public:
     // A listener that is not registered is ignored.
     virtual void RemoveReference(IDUIReferenceEventIF* pListener);
 
-    int GetReferenceCount() const { return static_cast<int>(EndOfListeners() - FirstListener()); }
-
-private:
-    // The listeners in order, wherever they are held.
-    IDUIReferenceEventIF* const* FirstListener() const
-    {
-        return m_pSingle != nullptr || m_pListeners == nullptr ? &m_pSingle : m_pListeners->items.data();
-    }
-    IDUIReferenceEventIF* const* EndOfListeners() const
+    int GetReferenceCount() const
     {
         if (m_pSingle != nullptr)
-            return &m_pSingle + 1;
-        return m_pListeners == nullptr ? &m_pSingle : m_pListeners->items.data() + m_pListeners->items.size();
+            return 1;
+        return m_pListeners == nullptr ? 0 : static_cast<int>(m_pListeners->Count());
     }
-    bool HasArray() const { return m_pListeners != nullptr && !m_pListeners->items.empty(); }
+
+private:
+    // The array of several listeners: sorted by pointer value, each listener once, in the slots
+    // before the gap and those behind it.
+    struct SListeners
+    {
+        std::vector<IDUIReferenceEventIF*> slots;
+        // The first free slot, right behind the listener added last, and the free slots there.
+        size_t nGap = 0;
+        size_t nGapSize = 0;
+
+        size_t Count() const { return slots.size() - nGapSize; }
+        // The slot of the listener at that place in the order.
+        size_t SlotOf(size_t nPlace) const { return nPlace < nGap ? nPlace : nPlace + nGapSize; }
+        // Moves the gap to that place in the order (at most the count).
+        void MoveGapTo(size_t nPlace);
+        // Puts the listener at that place in the order, where it is not held.
+        void InsertAt(size_t nPlace, IDUIReferenceEventIF* pListener);
+        // The place the listener has or would have in the order, and whether it is held.
+        std::pair<size_t, bool> Locate(IDUIReferenceEventIF* pListener) const;
+        // The listeners in order, behind what out holds.
+        void AppendTo(std::vector<IDUIReferenceEventIF*>& out) const;
+    };
+
+    bool HasArray() const { return m_pListeners != nullptr && m_pListeners->Count() > 0; }
+    // The listeners in order, wherever they are held.
+    std::vector<IDUIReferenceEventIF*> Listeners() const;
 
     // The only listener while there is one and the array is empty; else null and the listeners
     // are in the array.
     IDUIReferenceEventIF* m_pSingle = nullptr;
-    // The array of several listeners.
-    struct SListeners
-    {
-        // Sorted by pointer value, each listener once.
-        std::vector<IDUIReferenceEventIF*> items;
-        // Where the listener added last went (a hint, checked before use).
-        size_t nLastAdded = 0;
-    };
     // Made with the second listener, so the many objects with at most one listener carry a single
     // pointer for it.
     std::unique_ptr<SListeners> m_pListeners;

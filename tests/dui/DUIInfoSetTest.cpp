@@ -3,7 +3,9 @@
 // copies and the set as a value provider; the reference map of the model items.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <sys/stat.h>
@@ -469,6 +471,85 @@ TEST(DUIInfoSetTest, ReferenceEventsGoOutInAddressOrderAfterFallingRuns)
     EXPECT_EQ(12, map.GetReferenceCount());
     map.OnReferenceEvent(DUI_REFERENCE_EVENT_VALUE_CHANGED, 0);
     EXPECT_EQ(calls, expected);
+}
+
+// Long mixed runs of adds (in runs that rise, fall or jump about), removals, merges and copies
+// against a plain ordered set: the count and the order of the events always match it.
+TEST(DUIInfoSetTest, ReferenceMapsMatchAnOrderedSetThroughLongMixedRuns)
+{
+    std::vector<const IDUIReferenceEventIF*> calls;
+    COrderListener listeners[96];
+    for (COrderListener& listener : listeners)
+        listener.pCalls = &calls;
+    using TCalls = std::vector<const IDUIReferenceEventIF*>;
+    const auto heard = [&](CDUIReferenceMap& map) {
+        calls.clear();
+        map.OnReferenceEvent(DUI_REFERENCE_EVENT_VALUE_CHANGED, 0);
+        return calls;
+    };
+    const auto ordered = [](const std::set<const IDUIReferenceEventIF*, std::less<const IDUIReferenceEventIF*>>& set) {
+        return TCalls(set.begin(), set.end());
+    };
+    struct SCase
+    {
+        unsigned nSeed;
+        int nListeners;   // of the 96, the first ones used
+        int nRun;         // the longest run of neighbours added one after the other
+    };
+    for (const SCase& test : {SCase{1, 96, 8}, SCase{7, 96, 1}, SCase{42, 12, 3}, SCase{99, 3, 2}, SCase{5, 96, 30}})
+    {
+        SCOPED_TRACE(test.nSeed);
+        unsigned nState = test.nSeed;
+        const auto next = [&nState](int nBound) {
+            nState = nState * 1103515245u + 12345u;
+            return static_cast<int>((nState >> 8) % static_cast<unsigned>(nBound));
+        };
+        CDUIReferenceMap map;
+        std::set<const IDUIReferenceEventIF*, std::less<const IDUIReferenceEventIF*>> model;
+        for (int nStep = 0; nStep < 600; ++nStep)
+        {
+            const int nAction = next(20);
+            if (nAction < 12)
+            {
+                // A run of neighbours from a random start, upwards.
+                const int nStart = next(test.nListeners);
+                const int nLength = 1 + next(test.nRun);
+                for (int i = nStart; i < test.nListeners && i < nStart + nLength; ++i)
+                {
+                    map.AddReference(&listeners[i]);
+                    model.insert(&listeners[i]);
+                }
+            }
+            else if (nAction < 17)
+            {
+                const int i = next(test.nListeners);
+                map.RemoveReference(&listeners[i]);
+                model.erase(&listeners[i]);
+            }
+            else if (nAction == 17)
+            {
+                CDUIReferenceMap other;
+                for (int k = next(4); k > 0; --k)
+                {
+                    const int i = next(test.nListeners);
+                    other.AddReference(&listeners[i]);
+                    model.insert(&listeners[i]);
+                }
+                map.CopyReferences(other);
+            }
+            else if (nAction == 18)
+            {
+                // Go on with a copy; the original stays as it was.
+                CDUIReferenceMap copy(map);
+                map.AddReference(&listeners[next(test.nListeners)]);
+                map = copy;
+            }
+            ASSERT_EQ(static_cast<int>(model.size()), map.GetReferenceCount()) << "step " << nStep;
+            if (nAction == 19 || nStep % 50 == 0)
+                ASSERT_EQ(ordered(model), heard(map)) << "step " << nStep;
+        }
+        EXPECT_EQ(ordered(model), heard(map));
+    }
 }
 
 // A map of one listener holds it apart from the array of several: every change between none, one
