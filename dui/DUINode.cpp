@@ -2,10 +2,12 @@
 // DUINode: loading a layout element, generating and destroying its controls, value checks.
 #include "DUINode.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "DUIControlIF.h"
 #include "DUIDataType.h"
@@ -120,6 +122,11 @@ CDUINode::CDUINode(const char* szName)
     ++g_nLiveNodes;
 }
 
+CDUINode::CDUINode(const char* szName, SInBlock)
+    : m_bCountedAlone(false), m_strName(szName)
+{
+}
+
 CDUINode::CDUINode(const CDUINode& other)
     : CDUIReferenceMap()
 {
@@ -136,10 +143,11 @@ CDUINode& CDUINode::operator=(const CDUINode& other)
 CDUINode::~CDUINode()
 {
     delete m_pChildren;
-    --g_nLiveNodes;
+    if (m_bCountedAlone)
+        --g_nLiveNodes;
 }
 
-int CDUINode::GetLiveCount() { return g_nLiveNodes.load(); }
+int CDUINode::GetLiveCount() { return g_nLiveNodes.load() + CDUINodeCollection::GetLiveInBlocks(); }
 
 // A dialog's nodes make and drop their records in a run: from one process-wide pool they lie side
 // by side and go back without a heap block each.
@@ -250,6 +258,9 @@ void CDUINode::LoadElement(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement
         SRareTexts& rare = RareTexts();
         rare.pTable = pManager->GetTable(szTable, this);
     }
+    // Most elements are controls without child nodes: nothing more to read then.
+    if (pElement->GetChildNodes()->GetLength() == 0)
+        return;
     // Room for the children at once (at most one per child element): a pane holds many.
     if (const int nChildren = CountChildElements(pElement); nChildren > 1)
     {
@@ -713,12 +724,75 @@ CDUINodeCollection& CDUINodeCollection::operator=(const CDUINodeCollection& othe
     return *this;
 }
 
+namespace
+{
+// The node collections holding a block, whose nodes their blocks count. Never destroyed, so a
+// collection that outlives the program's statics still finds it.
+struct SNodeBlocks
+{
+    CQDThreadSync sync;
+    std::vector<const CDUINodeCollection*> collections;
+};
+
+SNodeBlocks& NodeBlocks()
+{
+    static SNodeBlocks* const pBlocks = new SNodeBlocks();
+    return *pBlocks;
+}
+
+// Adds the collection to those with a block; false without the memory for it.
+bool AddNodeBlock(const CDUINodeCollection* pCollection)
+{
+    SNodeBlocks& blocks = NodeBlocks();
+    CQDThreadLock lock(&blocks.sync);
+    lock.Lock();
+    try
+    {
+        blocks.collections.push_back(pCollection);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    return true;
+}
+
+void RemoveNodeBlock(const CDUINodeCollection* pCollection)
+{
+    SNodeBlocks& blocks = NodeBlocks();
+    CQDThreadLock lock(&blocks.sync);
+    lock.Lock();
+    auto& collections = blocks.collections;
+    if (auto it = std::find(collections.begin(), collections.end(), pCollection); it != collections.end())
+    {
+        *it = collections.back();
+        collections.pop_back();
+    }
+}
+} // namespace
+
+int CDUINodeCollection::GetLiveInBlocks()
+{
+    SNodeBlocks& blocks = NodeBlocks();
+    CQDThreadLock lock(&blocks.sync);
+    lock.Lock();
+    int nLive = 0;
+    for (const CDUINodeCollection* pCollection : blocks.collections)
+        nLive += pCollection->BlockLive();
+    return nLive;
+}
+
 CDUINodeCollection::~CDUINodeCollection()
 {
     RemoveAll();
-    // A node that could not be removed keeps its memory.
-    if (BlockLive() == 0)
-        FreeBlock();
+    // A node that could not be removed keeps its memory, and is counted on its own from now on.
+    if (const int nLive = BlockLive(); nLive != 0)
+    {
+        g_nLiveNodes += nLive;
+        RemoveNodeBlock(this);
+        return;
+    }
+    FreeBlock();
 }
 
 void CDUINodeCollection::ReserveNodes(int nCount)
@@ -728,8 +802,15 @@ void CDUINodeCollection::ReserveNodes(int nCount)
     // Every node of the block there is has gone: a new block replaces it.
     FreeBlock();
     m_pNodeBlock = ::operator new(sizeof(CDUINode) * static_cast<size_t>(nCount), std::nothrow);
-    if (m_pNodeBlock != nullptr)
-        m_nBlockSlots = nCount;
+    if (m_pNodeBlock == nullptr)
+        return;
+    if (!AddNodeBlock(this))
+    {
+        ::operator delete(m_pNodeBlock);
+        m_pNodeBlock = nullptr;
+        return;
+    }
+    m_nBlockSlots = nCount;
 }
 
 bool CDUINodeCollection::IsInBlock(const CDUINode* pNode) const
@@ -742,6 +823,8 @@ bool CDUINodeCollection::IsInBlock(const CDUINode* pNode) const
 
 void CDUINodeCollection::FreeBlock()
 {
+    if (m_pNodeBlock != nullptr)
+        RemoveNodeBlock(this);
     ::operator delete(m_pNodeBlock);
     m_pNodeBlock = nullptr;
     m_nBlockSlots = 0;
@@ -785,11 +868,33 @@ CDUINode* CDUINodeCollection::CreateObject(const char* szName)
         // A slot and a live node counted in one step.
         const uint64_t nCounts = m_nBlockCounts.fetch_add(kBlockSlotUnit + 1);
         if (const int nSlot = static_cast<int>(nCounts >> kBlockSlotShift); nSlot < m_nBlockSlots)
-            return new (static_cast<CDUINode*>(m_pNodeBlock) + nSlot) CDUINode(szName);
+        {
+            try
+            {
+                return new (static_cast<CDUINode*>(m_pNodeBlock) + nSlot) CDUINode(szName, CDUINode::SInBlock());
+            }
+            catch (...)
+            {
+                // No node lives in the slot.
+                LowerBlockLive(1);
+                throw;
+            }
+        }
         // The last slots went to other callers meanwhile: no node of the block is made.
         LowerBlockLive(1);
     }
     return new (std::nothrow) CDUINode(szName);
+}
+
+CDUINode* CDUINodeCollection::AddNewName(std::string_view name)
+{
+    if (!name.empty())
+    {
+        if (CDUINode* pNode = AddNewUnlessTaken(name))
+            return pNode;
+    }
+    // An empty name, or one taken: the template's way names the node or refuses the name.
+    return TQDStringKeyCollection::AddNewName(name);
 }
 
 void CDUINodeCollection::DeleteObject(CDUINode* pNode)
