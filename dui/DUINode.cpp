@@ -2,12 +2,10 @@
 // DUINode: loading a layout element, generating and destroying its controls, value checks.
 #include "DUINode.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "DUIControlIF.h"
 #include "DUIDataType.h"
@@ -726,12 +724,13 @@ CDUINodeCollection& CDUINodeCollection::operator=(const CDUINodeCollection& othe
 
 namespace
 {
-// The node collections holding a block, whose nodes their blocks count. Never destroyed, so a
-// collection that outlives the program's statics still finds it.
+// The node collections holding a block, whose nodes their blocks count, linked through the
+// collections themselves. Never destroyed, so a collection that outlives the program's statics
+// still finds it.
 struct SNodeBlocks
 {
     CQDThreadSync sync;
-    std::vector<const CDUINodeCollection*> collections;
+    CDUINodeCollection* pFirst = nullptr;
 };
 
 SNodeBlocks& NodeBlocks()
@@ -739,37 +738,31 @@ SNodeBlocks& NodeBlocks()
     static SNodeBlocks* const pBlocks = new SNodeBlocks();
     return *pBlocks;
 }
-
-// Adds the collection to those with a block; false without the memory for it.
-bool AddNodeBlock(const CDUINodeCollection* pCollection)
-{
-    SNodeBlocks& blocks = NodeBlocks();
-    CQDThreadLock lock(&blocks.sync);
-    lock.Lock();
-    try
-    {
-        blocks.collections.push_back(pCollection);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return false;
-    }
-    return true;
-}
-
-void RemoveNodeBlock(const CDUINodeCollection* pCollection)
-{
-    SNodeBlocks& blocks = NodeBlocks();
-    CQDThreadLock lock(&blocks.sync);
-    lock.Lock();
-    auto& collections = blocks.collections;
-    if (auto it = std::find(collections.begin(), collections.end(), pCollection); it != collections.end())
-    {
-        *it = collections.back();
-        collections.pop_back();
-    }
-}
 } // namespace
+
+void CDUINodeCollection::LinkBlock()
+{
+    SNodeBlocks& blocks = NodeBlocks();
+    CQDThreadLock lock(&blocks.sync);
+    lock.Lock();
+    m_pPrevWithBlock = nullptr;
+    m_pNextWithBlock = blocks.pFirst;
+    if (blocks.pFirst != nullptr)
+        blocks.pFirst->m_pPrevWithBlock = this;
+    blocks.pFirst = this;
+}
+
+void CDUINodeCollection::UnlinkBlock()
+{
+    SNodeBlocks& blocks = NodeBlocks();
+    CQDThreadLock lock(&blocks.sync);
+    lock.Lock();
+    (m_pPrevWithBlock != nullptr ? m_pPrevWithBlock->m_pNextWithBlock : blocks.pFirst) = m_pNextWithBlock;
+    if (m_pNextWithBlock != nullptr)
+        m_pNextWithBlock->m_pPrevWithBlock = m_pPrevWithBlock;
+    m_pPrevWithBlock = nullptr;
+    m_pNextWithBlock = nullptr;
+}
 
 int CDUINodeCollection::GetLiveInBlocks()
 {
@@ -777,7 +770,8 @@ int CDUINodeCollection::GetLiveInBlocks()
     CQDThreadLock lock(&blocks.sync);
     lock.Lock();
     int nLive = 0;
-    for (const CDUINodeCollection* pCollection : blocks.collections)
+    for (const CDUINodeCollection* pCollection = blocks.pFirst; pCollection != nullptr;
+         pCollection = pCollection->m_pNextWithBlock)
         nLive += pCollection->BlockLive();
     return nLive;
 }
@@ -789,7 +783,7 @@ CDUINodeCollection::~CDUINodeCollection()
     if (const int nLive = BlockLive(); nLive != 0)
     {
         g_nLiveNodes += nLive;
-        RemoveNodeBlock(this);
+        UnlinkBlock();
         return;
     }
     FreeBlock();
@@ -804,12 +798,7 @@ void CDUINodeCollection::ReserveNodes(int nCount)
     m_pNodeBlock = ::operator new(sizeof(CDUINode) * static_cast<size_t>(nCount), std::nothrow);
     if (m_pNodeBlock == nullptr)
         return;
-    if (!AddNodeBlock(this))
-    {
-        ::operator delete(m_pNodeBlock);
-        m_pNodeBlock = nullptr;
-        return;
-    }
+    LinkBlock();
     m_nBlockSlots = nCount;
 }
 
@@ -824,7 +813,7 @@ bool CDUINodeCollection::IsInBlock(const CDUINode* pNode) const
 void CDUINodeCollection::FreeBlock()
 {
     if (m_pNodeBlock != nullptr)
-        RemoveNodeBlock(this);
+        UnlinkBlock();
     ::operator delete(m_pNodeBlock);
     m_pNodeBlock = nullptr;
     m_nBlockSlots = 0;

@@ -280,6 +280,9 @@ private:
     bool DestroyNode(CDUINode* pNode);
     // Frees the block and forgets it among the collections with a block.
     void FreeBlock();
+    // Adds the collection to those with a block, or takes it out of them.
+    void LinkBlock();
+    void UnlinkBlock();
 
     // The slots of the block handed out so far, and how many of them hold a node now.
     int BlockUsed() const { return static_cast<int>(m_nBlockCounts.load(std::memory_order_relaxed) >> kBlockSlotShift); }
@@ -296,4 +299,7 @@ private:
     void* m_pNodeBlock = nullptr;
     int m_nBlockSlots = 0;
     std::atomic<uint64_t> m_nBlockCounts{0};
+    // Its neighbours among the collections with a block, guarded by the lock of their list.
+    CDUINodeCollection* m_pPrevWithBlock = nullptr;
+    CDUINodeCollection* m_pNextWithBlock = nullptr;
 };
