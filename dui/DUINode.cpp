@@ -120,6 +120,11 @@ CDUINode::CDUINode(const char* szName)
     ++g_nLiveNodes;
 }
 
+CDUINode::CDUINode(const char* szName, SInBlock)
+    : m_bCountedAlone(false), m_strName(szName)
+{
+}
+
 CDUINode::CDUINode(const CDUINode& other)
     : CDUIReferenceMap()
 {
@@ -136,10 +141,11 @@ CDUINode& CDUINode::operator=(const CDUINode& other)
 CDUINode::~CDUINode()
 {
     delete m_pChildren;
-    --g_nLiveNodes;
+    if (m_bCountedAlone)
+        --g_nLiveNodes;
 }
 
-int CDUINode::GetLiveCount() { return g_nLiveNodes.load(); }
+int CDUINode::GetLiveCount() { return g_nLiveNodes.load() + CDUINodeCollection::GetLiveInBlocks(); }
 
 // A dialog's nodes make and drop their records in a run: from one process-wide pool they lie side
 // by side and go back without a heap block each.
@@ -250,6 +256,9 @@ void CDUINode::LoadElement(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement
         SRareTexts& rare = RareTexts();
         rare.pTable = pManager->GetTable(szTable, this);
     }
+    // Most elements are controls without child nodes: nothing more to read then.
+    if (pElement->GetChildNodes()->GetLength() == 0)
+        return;
     // Room for the children at once (at most one per child element): a pane holds many.
     if (const int nChildren = CountChildElements(pElement); nChildren > 1)
     {
@@ -713,12 +722,71 @@ CDUINodeCollection& CDUINodeCollection::operator=(const CDUINodeCollection& othe
     return *this;
 }
 
+namespace
+{
+// The node collections holding a block, whose nodes their blocks count, linked through the
+// collections themselves. Never destroyed, so a collection that outlives the program's statics
+// still finds it.
+struct SNodeBlocks
+{
+    CQDThreadSync sync;
+    CDUINodeCollection* pFirst = nullptr;
+};
+
+SNodeBlocks& NodeBlocks()
+{
+    static SNodeBlocks* const pBlocks = new SNodeBlocks();
+    return *pBlocks;
+}
+} // namespace
+
+void CDUINodeCollection::LinkBlock()
+{
+    SNodeBlocks& blocks = NodeBlocks();
+    CQDThreadLock lock(&blocks.sync);
+    lock.Lock();
+    m_pPrevWithBlock = nullptr;
+    m_pNextWithBlock = blocks.pFirst;
+    if (blocks.pFirst != nullptr)
+        blocks.pFirst->m_pPrevWithBlock = this;
+    blocks.pFirst = this;
+}
+
+void CDUINodeCollection::UnlinkBlock()
+{
+    SNodeBlocks& blocks = NodeBlocks();
+    CQDThreadLock lock(&blocks.sync);
+    lock.Lock();
+    (m_pPrevWithBlock != nullptr ? m_pPrevWithBlock->m_pNextWithBlock : blocks.pFirst) = m_pNextWithBlock;
+    if (m_pNextWithBlock != nullptr)
+        m_pNextWithBlock->m_pPrevWithBlock = m_pPrevWithBlock;
+    m_pPrevWithBlock = nullptr;
+    m_pNextWithBlock = nullptr;
+}
+
+int CDUINodeCollection::GetLiveInBlocks()
+{
+    SNodeBlocks& blocks = NodeBlocks();
+    CQDThreadLock lock(&blocks.sync);
+    lock.Lock();
+    int nLive = 0;
+    for (const CDUINodeCollection* pCollection = blocks.pFirst; pCollection != nullptr;
+         pCollection = pCollection->m_pNextWithBlock)
+        nLive += pCollection->BlockLive();
+    return nLive;
+}
+
 CDUINodeCollection::~CDUINodeCollection()
 {
     RemoveAll();
-    // A node that could not be removed keeps its memory.
-    if (BlockLive() == 0)
-        FreeBlock();
+    // A node that could not be removed keeps its memory, and is counted on its own from now on.
+    if (const int nLive = BlockLive(); nLive != 0)
+    {
+        g_nLiveNodes += nLive;
+        UnlinkBlock();
+        return;
+    }
+    FreeBlock();
 }
 
 void CDUINodeCollection::ReserveNodes(int nCount)
@@ -728,8 +796,10 @@ void CDUINodeCollection::ReserveNodes(int nCount)
     // Every node of the block there is has gone: a new block replaces it.
     FreeBlock();
     m_pNodeBlock = ::operator new(sizeof(CDUINode) * static_cast<size_t>(nCount), std::nothrow);
-    if (m_pNodeBlock != nullptr)
-        m_nBlockSlots = nCount;
+    if (m_pNodeBlock == nullptr)
+        return;
+    LinkBlock();
+    m_nBlockSlots = nCount;
 }
 
 bool CDUINodeCollection::IsInBlock(const CDUINode* pNode) const
@@ -742,6 +812,8 @@ bool CDUINodeCollection::IsInBlock(const CDUINode* pNode) const
 
 void CDUINodeCollection::FreeBlock()
 {
+    if (m_pNodeBlock != nullptr)
+        UnlinkBlock();
     ::operator delete(m_pNodeBlock);
     m_pNodeBlock = nullptr;
     m_nBlockSlots = 0;
@@ -785,11 +857,33 @@ CDUINode* CDUINodeCollection::CreateObject(const char* szName)
         // A slot and a live node counted in one step.
         const uint64_t nCounts = m_nBlockCounts.fetch_add(kBlockSlotUnit + 1);
         if (const int nSlot = static_cast<int>(nCounts >> kBlockSlotShift); nSlot < m_nBlockSlots)
-            return new (static_cast<CDUINode*>(m_pNodeBlock) + nSlot) CDUINode(szName);
+        {
+            try
+            {
+                return new (static_cast<CDUINode*>(m_pNodeBlock) + nSlot) CDUINode(szName, CDUINode::SInBlock());
+            }
+            catch (...)
+            {
+                // No node lives in the slot.
+                LowerBlockLive(1);
+                throw;
+            }
+        }
         // The last slots went to other callers meanwhile: no node of the block is made.
         LowerBlockLive(1);
     }
     return new (std::nothrow) CDUINode(szName);
+}
+
+CDUINode* CDUINodeCollection::AddNewName(std::string_view name)
+{
+    if (!name.empty())
+    {
+        if (CDUINode* pNode = AddNewUnlessTaken(name))
+            return pNode;
+    }
+    // An empty name, or one taken: the template's way names the node or refuses the name.
+    return TQDStringKeyCollection::AddNewName(name);
 }
 
 void CDUINodeCollection::DeleteObject(CDUINode* pNode)

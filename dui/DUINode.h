@@ -154,6 +154,14 @@ public:
     static int GetLiveCount();
 
 protected:
+    friend class CDUINodeCollection;
+    // Marks a node made in a collection's block of nodes, which counts it there.
+    struct SInBlock
+    {
+    };
+    // A node of that name made in a block: not counted among the nodes made on their own.
+    CDUINode(const char* szName, SInBlock);
+
     // The texts and actions most controls lack. A node holds them in one record made when the
     // first of them is set; without it they read as empty.
     struct SRareTexts
@@ -213,6 +221,8 @@ protected:
     uint8_t m_eTextAlign = DUI_ALIGN_LEFT;
     uint8_t m_eSuffixAlign = DUI_ALIGN_LEFT;
     bool m_bForceCheck = false;
+    // False for a node of a collection's block, which the block's live count covers.
+    bool m_bCountedAlone = true;
     CDUIPane* m_pPane = nullptr;
     CDUIIOData* m_pIOData = nullptr;
     CQDXmlElement* m_pUIInfo = nullptr;
@@ -245,7 +255,9 @@ public:
     ~CDUINodeCollection() override;
 
     CDUINode* CreateObject(const char* szName) override;
-    using TQDStringKeyCollection::AddNewName;
+    // As the template's AddNewName; a name not empty is looked up and claimed in one probe, the
+    // node made while the name's place is held.
+    CDUINode* AddNewName(std::string_view name);
     void DeleteObject(CDUINode* pNode) override;
     // Room for that many names in all, so adding up to them grows neither the name index nor the list.
     void ReserveNames(int nCount) { ReserveElements(nCount > 0 ? static_cast<size_t>(nCount) : 0); }
@@ -258,11 +270,19 @@ public:
     // leaves the nodes not yet gone in the list.
     void DestroyNodes();
 
+    // The nodes alive in the blocks of all node collections (those made on their own are counted
+    // by the nodes themselves).
+    static int GetLiveInBlocks();
+
 private:
     bool IsInBlock(const CDUINode* pNode) const;
     // Destroys the node; true when it lay in the block, whose live count the caller lowers.
     bool DestroyNode(CDUINode* pNode);
+    // Frees the block and forgets it among the collections with a block.
     void FreeBlock();
+    // Adds the collection to those with a block, or takes it out of them.
+    void LinkBlock();
+    void UnlinkBlock();
 
     // The slots of the block handed out so far, and how many of them hold a node now.
     int BlockUsed() const { return static_cast<int>(m_nBlockCounts.load(std::memory_order_relaxed) >> kBlockSlotShift); }
@@ -272,10 +292,14 @@ private:
     // Raw room for m_nBlockSlots nodes. Each slot is handed out once (the template creates
     // elements outside its lock, so the counts are atomic). Both counts share one word, the slots
     // handed out in its high half and the nodes of the block alive now in its low half, so making
-    // a node takes a single atomic step.
+    // a node takes a single atomic step. The block's nodes are counted there alone, so making and
+    // dropping them takes no step on the process-wide count; GetLiveInBlocks sums the blocks.
     static constexpr int kBlockSlotShift = 32;
     static constexpr uint64_t kBlockSlotUnit = uint64_t{1} << kBlockSlotShift;
     void* m_pNodeBlock = nullptr;
     int m_nBlockSlots = 0;
     std::atomic<uint64_t> m_nBlockCounts{0};
+    // Its neighbours among the collections with a block, guarded by the lock of their list.
+    CDUINodeCollection* m_pPrevWithBlock = nullptr;
+    CDUINodeCollection* m_pNextWithBlock = nullptr;
 };
