@@ -112,6 +112,37 @@ public:
         }
         m_nLive -= nCount;
     }
+    // Slots of objects deleted through Hold and not yet given back.
+    class CHeld;
+    // As Delete, but the slot stays in held, without the lock, until GiveBack; meanwhile no New
+    // gives it out and the object still counts as live. held belongs to one thread.
+    void Hold(CHeld& held, T* pObject)
+    {
+        if (pObject == nullptr)
+            return;
+        pObject->~T();
+        auto* pSlot = reinterpret_cast<TSlot*>(pObject);
+        pSlot->pNext = held.m_pFirst;
+        MarkFree(pSlot, 1, true);
+        if (held.m_pFirst == nullptr)
+            held.m_pLast = pSlot;
+        held.m_pFirst = pSlot;
+        ++held.m_nCount;
+    }
+    // Gives the slots held there back under one lock, on top of the free ones in the order single
+    // Deletes made now would leave them; held is empty afterwards.
+    void GiveBack(CHeld& held)
+    {
+        if (held.m_nCount == 0)
+            return;
+        std::lock_guard<CSpinLock> lock(m_Lock);
+        MarkFree(held.m_pLast, 1, false);
+        held.m_pLast->pNext = m_pFree;
+        MarkFree(held.m_pLast, 1, true);
+        m_pFree = held.m_pFirst;
+        m_nLive -= held.m_nCount;
+        held = CHeld();
+    }
     // The objects made and not yet deleted.
     size_t GetLiveCount() const
     {
@@ -142,6 +173,20 @@ private:
         alignas(T) unsigned char abyStorage[sizeof(T)];
     };
 
+public:
+    class CHeld
+    {
+    public:
+        constexpr CHeld() = default;
+
+    private:
+        friend class TQDObjectPool;
+        TSlot* m_pFirst = nullptr;
+        TSlot* m_pLast = nullptr;
+        size_t m_nCount = 0;
+    };
+
+private:
     // Marks slots free (poisoned) or in use for the address sanitizer; nothing without it.
     static void MarkFree(TSlot* pSlots, size_t nCount, bool bFree)
     {
