@@ -106,6 +106,22 @@ TDocumentHolder NewDocument(IQDVariantDocumentIF* documents)
 // they share the blocks of one process-wide pool instead of taking a heap block each.
 TQDObjectPool<CQDString, 256>& StringPool() { return TQDObjectPool<CQDString, 256>::Shared(); }
 
+// The room of the texts this thread's variants freed while a release batch lives on it.
+struct SHeldStrings
+{
+    int nBatches = 0;
+    TQDObjectPool<CQDString, 256>::CHeld held;
+};
+thread_local SHeldStrings t_HeldStrings;
+
+void DeleteString(CQDString* pString)
+{
+    if (SHeldStrings& strings = t_HeldStrings; strings.nBatches > 0)
+        StringPool().Hold(strings.held, pString);
+    else
+        StringPool().Delete(pString);
+}
+
 CQDString* NewString()
 {
     CQDString* pString = StringPool().New(QD_CHARSET_UTF8);
@@ -361,11 +377,19 @@ CQDVariant& CQDVariant::operator=(const CQDVariant& other)
     return *this;
 }
 
+CQDVariant::CReleaseBatch::CReleaseBatch() { ++t_HeldStrings.nBatches; }
+
+CQDVariant::CReleaseBatch::~CReleaseBatch()
+{
+    if (SHeldStrings& strings = t_HeldStrings; --strings.nBatches == 0)
+        StringPool().GiveBack(strings.held);
+}
+
 void CQDVariant::ReleaseValue()
 {
     switch (m_nType)
     {
-    case QD_VT_STRING: StringPool().Delete(Held<CQDString>()); break;
+    case QD_VT_STRING: DeleteString(Held<CQDString>()); break;
     case QD_VT_BINARY: delete Held<CQDByteArray>(); break;
     case QD_VT_DATETIME: delete Held<CQDDateTime>(); break;
     case QD_VT_SOCKETADDRESS: delete Held<CQDSocketAddress>(); break;

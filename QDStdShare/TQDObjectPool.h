@@ -26,7 +26,8 @@
 // destroys it and gives its slot back; a block is made when no slot is free, so a run of objects
 // costs one allocation per block instead of one per object, and objects made one after the other
 // lie next to each other in rising address order. The blocks are freed with the pool, whose
-// objects must all be deleted by then. New, Delete and Reset may be called from any thread.
+// objects must all be deleted by then (held ones given back). New, Delete, Hold, GiveBack and Reset
+// may be called from any thread, each CHeld by one thread at a time.
 // Under the address sanitizer every free slot is poisoned, so a use after Delete is reported as
 // it would be for a heap block.
 template <class T, size_t kBlockSlots = 64>
@@ -81,7 +82,7 @@ public:
     {
         std::lock_guard<CSpinLock> lock(m_Lock);
         if (m_nLive == 0)
-            ThreadAll();
+            MakeAllUnused();
     }
     // Deletes every object of the range (each made by New here, null ignored), then takes the
     // lock once for their slots: when they were all the objects alive, every slot becomes free as
@@ -102,7 +103,7 @@ public:
         if (nCount == m_nLive)
         {
             m_nLive = 0;
-            ThreadAll();
+            MakeAllUnused();
             return;
         }
         for (T* pObject : objects)
@@ -111,6 +112,37 @@ public:
                 Push(reinterpret_cast<TSlot*>(pObject));
         }
         m_nLive -= nCount;
+    }
+    // Slots of objects deleted through Hold and not yet given back.
+    class CHeld;
+    // As Delete, but the slot stays in held, without the lock, until GiveBack; meanwhile no New
+    // gives it out and the object still counts as live. held belongs to one thread.
+    void Hold(CHeld& held, T* pObject)
+    {
+        if (pObject == nullptr)
+            return;
+        pObject->~T();
+        auto* pSlot = reinterpret_cast<TSlot*>(pObject);
+        pSlot->pNext = held.m_pFirst;
+        MarkFree(pSlot, 1, true);
+        if (held.m_pFirst == nullptr)
+            held.m_pLast = pSlot;
+        held.m_pFirst = pSlot;
+        ++held.m_nCount;
+    }
+    // Gives the slots held there back under one lock, on top of the free ones in the order single
+    // Deletes made now would leave them; held is empty afterwards.
+    void GiveBack(CHeld& held)
+    {
+        if (held.m_nCount == 0)
+            return;
+        std::lock_guard<CSpinLock> lock(m_Lock);
+        MarkFree(held.m_pLast, 1, false);
+        held.m_pLast->pNext = m_pFree;
+        MarkFree(held.m_pLast, 1, true);
+        m_pFree = held.m_pFirst;
+        m_nLive -= held.m_nCount;
+        held = CHeld();
     }
     // The objects made and not yet deleted.
     size_t GetLiveCount() const
@@ -142,6 +174,20 @@ private:
         alignas(T) unsigned char abyStorage[sizeof(T)];
     };
 
+public:
+    class CHeld
+    {
+    public:
+        constexpr CHeld() = default;
+
+    private:
+        friend class TQDObjectPool;
+        TSlot* m_pFirst = nullptr;
+        TSlot* m_pLast = nullptr;
+        size_t m_nCount = 0;
+    };
+
+private:
     // Marks slots free (poisoned) or in use for the address sanitizer; nothing without it.
     static void MarkFree(TSlot* pSlots, size_t nCount, bool bFree)
     {
@@ -160,11 +206,19 @@ private:
     TSlot* Take()
     {
         std::lock_guard<CSpinLock> lock(m_Lock);
-        if (m_pFree == nullptr && !AddBlock())
-            return nullptr;
         TSlot* pSlot = m_pFree;
-        MarkFree(pSlot, 1, false);
-        m_pFree = pSlot->pNext;
+        if (pSlot != nullptr)
+        {
+            MarkFree(pSlot, 1, false);
+            m_pFree = pSlot->pNext;
+        }
+        else
+        {
+            if (m_pUnused == m_pUnusedEnd && !NextUnusedBlock())
+                return nullptr;
+            pSlot = m_pUnused++;
+            MarkFree(pSlot, 1, false);
+        }
         ++m_nLive;
         return pSlot;
     }
@@ -181,45 +235,50 @@ private:
         MarkFree(pSlot, 1, true);
         m_pFree = pSlot;
     }
-    // Makes every slot of every block free, first block first; the lock is held.
-    void ThreadAll()
+    // Makes every slot of every block unused again, so they are taken first block first; the
+    // lock is held. No slot is written.
+    void MakeAllUnused()
     {
         m_pFree = nullptr;
-        for (auto it = m_Blocks.rbegin(); it != m_Blocks.rend(); ++it)
-            Thread(it->get());
+        m_nUnusedBlock = 0;
+        m_pUnused = m_pUnusedEnd = nullptr;
+        for (const std::unique_ptr<TSlot[]>& block : m_Blocks)
+            MarkFree(block.get(), kBlockSlots, true);
     }
-    // A new block whose slots become the free list, first slot first; false without memory.
-    bool AddBlock()
+    // The unused slots of the next block, a new one where every block has been taken from; false
+    // without memory.
+    bool NextUnusedBlock()
     {
-        std::unique_ptr<TSlot[]> block(new (std::nothrow) TSlot[kBlockSlots]);
-        if (block == nullptr)
-            return false;
-        try
+        if (m_nUnusedBlock == m_Blocks.size())
         {
-            m_Blocks.push_back(std::move(block));
+            std::unique_ptr<TSlot[]> block(new (std::nothrow) TSlot[kBlockSlots]);
+            if (block == nullptr)
+                return false;
+            try
+            {
+                m_Blocks.push_back(std::move(block));
+            }
+            catch (const std::bad_alloc&)
+            {
+                return false;
+            }
+            MarkFree(m_Blocks.back().get(), kBlockSlots, true);
         }
-        catch (const std::bad_alloc&)
-        {
-            return false;
-        }
-        Thread(m_Blocks.back().get());
+        m_pUnused = m_Blocks[m_nUnusedBlock++].get();
+        m_pUnusedEnd = m_pUnused + kBlockSlots;
         return true;
-    }
-    // Puts the block's slots at the front of the free list, first slot first.
-    void Thread(TSlot* pSlots)
-    {
-        MarkFree(pSlots, kBlockSlots, false);
-        for (size_t i = 0; i + 1 < kBlockSlots; ++i)
-            pSlots[i].pNext = &pSlots[i + 1];
-        pSlots[kBlockSlots - 1].pNext = m_pFree;
-        MarkFree(pSlots, kBlockSlots, true);
-        m_pFree = pSlots;
     }
 
     mutable CSpinLock m_Lock;
     std::vector<std::unique_ptr<TSlot[]>> m_Blocks;
-    // The free slots, each holding the next.
+    // The slots given back, each holding the next; they are taken before the unused ones.
     TSlot* m_pFree = nullptr;
+    // The slots never taken since their block was made or the pool was emptied: those from
+    // m_pUnused to m_pUnusedEnd in the block before m_nUnusedBlock, and every slot of the blocks
+    // from m_nUnusedBlock on. They are taken in that order.
+    TSlot* m_pUnused = nullptr;
+    TSlot* m_pUnusedEnd = nullptr;
+    size_t m_nUnusedBlock = 0;
     size_t m_nLive = 0;
 };
 

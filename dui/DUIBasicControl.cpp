@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -66,16 +67,17 @@ struct SControlPools
     TQDObjectPool<SControlSlot<kSlotSizes[1]>> medium;
     TQDObjectPool<SControlSlot<kSlotSizes[2]>> large;
 
-    // fn(pool) for the pool of the smallest slots that hold nSize bytes; false when none does.
+    // fn(pool, nIndex) for the pool of the smallest slots that hold nSize bytes, nIndex its
+    // place by size; false when none does.
     template <class TFn>
     bool ForSize(std::size_t nSize, TFn fn)
     {
         if (nSize <= kSlotSizes[0])
-            fn(small);
+            fn(small, std::integral_constant<std::size_t, 0>());
         else if (nSize <= kSlotSizes[1])
-            fn(medium);
+            fn(medium, std::integral_constant<std::size_t, 1>());
         else if (nSize <= kSlotSizes[2])
-            fn(large);
+            fn(large, std::integral_constant<std::size_t, 2>());
         else
             return false;
         return true;
@@ -89,12 +91,22 @@ SControlPools& ControlPools()
     return *s_pPools;
 }
 
+// The slots this thread's controls left while a delete batch lives on it, one set per pool.
+struct SHeldControls
+{
+    int nBatches = 0;
+    std::tuple<TQDObjectPool<SControlSlot<kSlotSizes[0]>>::CHeld, TQDObjectPool<SControlSlot<kSlotSizes[1]>>::CHeld,
+               TQDObjectPool<SControlSlot<kSlotSizes[2]>>::CHeld>
+        held;
+};
+thread_local SHeldControls t_HeldControls;
+
 } // namespace
 
 void* CDUIBasicControl::operator new(std::size_t nSize)
 {
     void* pSlot = nullptr;
-    if (!ControlPools().ForSize(nSize, [&](auto& pool) { pSlot = pool.New(); }))
+    if (!ControlPools().ForSize(nSize, [&](auto& pool, auto) { pSlot = pool.New(); }))
         return ::operator new(nSize);
     if (pSlot == nullptr)
         throw std::bad_alloc();
@@ -103,11 +115,28 @@ void* CDUIBasicControl::operator new(std::size_t nSize)
 
 void CDUIBasicControl::operator delete(void* pControl, std::size_t nSize)
 {
-    if (!ControlPools().ForSize(nSize, [&](auto& pool) {
+    SHeldControls& held = t_HeldControls;
+    if (!ControlPools().ForSize(nSize, [&](auto& pool, auto nIndex) {
             using TSlot = std::remove_pointer_t<decltype(pool.New())>;
-            pool.Delete(static_cast<TSlot*>(pControl));
+            if (held.nBatches > 0)
+                pool.Hold(std::get<nIndex>(held.held), static_cast<TSlot*>(pControl));
+            else
+                pool.Delete(static_cast<TSlot*>(pControl));
         }))
         ::operator delete(pControl);
+}
+
+CDUIBasicControl::CDeleteBatch::CDeleteBatch() { ++t_HeldControls.nBatches; }
+
+CDUIBasicControl::CDeleteBatch::~CDeleteBatch()
+{
+    SHeldControls& held = t_HeldControls;
+    if (--held.nBatches > 0)
+        return;
+    SControlPools& pools = ControlPools();
+    pools.small.GiveBack(std::get<0>(held.held));
+    pools.medium.GiveBack(std::get<1>(held.held));
+    pools.large.GiveBack(std::get<2>(held.held));
 }
 
 CDUIBasicControl::CDUIBasicControl(bool bTextAsCaption) : m_bTextAsCaption(bTextAsCaption) {}

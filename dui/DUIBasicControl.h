@@ -39,6 +39,17 @@ public:
     // make or delete a control; the blocks stay for the next controls.
     static void* operator new(std::size_t nSize);
     static void operator delete(void* pControl, std::size_t nSize);
+    // While one lives on a thread, the controls that thread deletes keep their slots until the
+    // outermost one ends, which gives them back with one lock per slot size instead of one per
+    // control. Other threads delete as before.
+    class CDeleteBatch
+    {
+    public:
+        CDeleteBatch();
+        CDeleteBatch(const CDeleteBatch&) = delete;
+        CDeleteBatch& operator=(const CDeleteBatch&) = delete;
+        ~CDeleteBatch();
+    };
 
     // ---- IDUIControlIF ----
     IDUILayoutIF* GetLayoutIF() override { return nullptr; }

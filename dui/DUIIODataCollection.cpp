@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "QDThreadLock.h"
+#include "QDVariant.h"
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
@@ -59,10 +60,11 @@ void CDUIIODataCollection::RemoveAll()
         return;
     // Every item goes, so no alias is looked up for each one (as DeleteObject does): the items are
     // destroyed in list order and their slots made free together, in the blocks' order when no
-    // other item lives; no item's destruction reaches back into the collection, so the cells are
-    // dropped together afterwards.
+    // other item lives, and the room of their texts goes back in one step as well; no item's
+    // destruction reaches back into the collection, so the cells are dropped together afterwards.
     m_NamedMap.clear();
     m_Index.Clear();
+    const CQDVariant::CReleaseBatch values;
     m_Pool.DeleteEach(m_List);
     m_List.clear();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "DUIControlIF.h"
 #include "DUIDataType.h"
@@ -138,10 +139,35 @@ CDUINode& CDUINode::operator=(const CDUINode& other)
     return *this;
 }
 
+// What the teardowns under way on this thread leave for the outermost one to finish.
+struct CDUINode::CTeardown::SState
+{
+    int nTeardowns = 0;
+    int nNodesGone = 0;
+    TQDObjectPool<SRareTexts>::CHeld rareTexts;
+};
+
+thread_local CDUINode::CTeardown::SState CDUINode::CTeardown::s_State;
+
+CDUINode::CTeardown::CTeardown() { ++s_State.nTeardowns; }
+
+CDUINode::CTeardown::~CTeardown()
+{
+    SState& state = s_State;
+    if (--state.nTeardowns > 0)
+        return;
+    g_nLiveNodes -= std::exchange(state.nNodesGone, 0);
+    TQDObjectPool<SRareTexts>::Shared().GiveBack(state.rareTexts);
+}
+
 CDUINode::~CDUINode()
 {
     delete m_pChildren;
-    if (m_bCountedAlone)
+    if (!m_bCountedAlone)
+        return;
+    if (CTeardown::SState& state = CTeardown::s_State; state.nTeardowns > 0)
+        ++state.nNodesGone;
+    else
         --g_nLiveNodes;
 }
 
@@ -149,7 +175,13 @@ int CDUINode::GetLiveCount() { return g_nLiveNodes.load() + CDUINodeCollection::
 
 // A dialog's nodes make and drop their records in a run: from one process-wide pool they lie side
 // by side and go back without a heap block each.
-void CDUINode::SRareTextsRelease::operator()(SRareTexts* pRare) const { TQDObjectPool<SRareTexts>::Shared().Delete(pRare); }
+void CDUINode::SRareTextsRelease::operator()(SRareTexts* pRare) const
+{
+    if (CTeardown::SState& state = CTeardown::s_State; state.nTeardowns > 0)
+        TQDObjectPool<SRareTexts>::Shared().Hold(state.rareTexts, pRare);
+    else
+        TQDObjectPool<SRareTexts>::Shared().Delete(pRare);
+}
 
 CDUINode::SRareTexts& CDUINode::RareTexts()
 {

@@ -211,6 +211,19 @@ protected:
     {
         void operator()(SRareTexts* pRare) const;
     };
+    // While the outermost one lives on a thread, the nodes that thread destroys leave the live
+    // count, and their records of rare texts the pool, together when it ends.
+    class CTeardown
+    {
+    public:
+        CTeardown();
+        CTeardown(const CTeardown&) = delete;
+        CTeardown& operator=(const CTeardown&) = delete;
+        ~CTeardown();
+
+        struct SState;
+        static thread_local SState s_State;
+    };
 
     // What every walk over the tree reads stands first, in one or two cache lines; the numbers
     // are packed together so no padding sits between the texts. An alignment (DUI_ALIGN_*) takes

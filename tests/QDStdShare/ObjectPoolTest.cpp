@@ -152,6 +152,46 @@ TEST(ObjectPoolTest, DeleteEachOfAllResetsTheSlotsAndOfSomeGivesThemBack)
     EXPECT_EQ(0u, pool.GetLiveCount());
 }
 
+// Held slots stay out of New's reach until they are given back, then come out first, in the
+// order single Deletes at that point would have left them; the objects end at once.
+TEST(ObjectPoolTest, HeldSlotsComeBackTogetherAsSingleDeletesLeaveThem)
+{
+    TPool pool;
+    TPool single;
+    std::vector<CItem*> items = MakeItems(pool, 6);
+    std::vector<CItem*> singles = MakeItems(single, 6);
+    TPool::CHeld held;
+    for (size_t i : {4u, 1u, 2u})
+        pool.Hold(held, items[i]);
+    pool.Hold(held, nullptr);
+    EXPECT_EQ(3 + 6, CItem::nLiving);
+    EXPECT_EQ(6u, pool.GetLiveCount());
+    CItem* pOther = pool.New(10);
+    EXPECT_EQ(0u, (std::set<CItem*>{items[1], items[2], items[4]}).count(pOther));
+    pool.Delete(pOther);
+    CItem* pSingleOther = single.New(10);
+    single.Delete(pSingleOther);
+
+    pool.GiveBack(held);
+    pool.GiveBack(held);
+    for (size_t i : {4u, 1u, 2u})
+        single.Delete(singles[i]);
+    EXPECT_EQ(3u, pool.GetLiveCount());
+    for (size_t i : {2u, 1u, 4u})
+    {
+        EXPECT_EQ(items[i], pool.New(static_cast<int>(i)));
+        EXPECT_EQ(singles[i], single.New(static_cast<int>(i)));
+    }
+    EXPECT_EQ(pOther, pool.New(10));
+    EXPECT_EQ(pSingleOther, single.New(10));
+    pool.Delete(pOther);
+    single.Delete(pSingleOther);
+    pool.DeleteEach(items);
+    single.DeleteEach(singles);
+    EXPECT_EQ(0u, pool.GetLiveCount());
+    EXPECT_EQ(0, CItem::nLiving);
+}
+
 using TThreadPool = TQDObjectPool<CItem, 16>;
 
 // Runs work(pool, t) on four threads t at once over one pool; each returns the objects it found
