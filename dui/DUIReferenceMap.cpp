@@ -76,17 +76,8 @@ void CDUIReferenceMap::AddReference(IDUIReferenceEventIF* pListener)
         m_pListeners->nGapSize = 0;
         m_pSingle = nullptr;
     }
+    // The next of a rising run is found at the gap, and goes straight into it.
     SListeners& listeners = *m_pListeners;
-    // The next of a rising run with room left: straight into the gap.
-    const std::less<IDUIReferenceEventIF*> less;
-    const size_t nBehind = listeners.nGap + listeners.nGapSize;
-    if (listeners.nGapSize != 0 && listeners.nGap != 0 && less(listeners.slots[listeners.nGap - 1], pListener) &&
-        (nBehind == listeners.slots.size() || less(pListener, listeners.slots[nBehind])))
-    {
-        listeners.slots[listeners.nGap++] = pListener;
-        --listeners.nGapSize;
-        return;
-    }
     const auto [nPlace, bHeld] = listeners.Locate(pListener);
     if (!bHeld)
         listeners.InsertAt(nPlace, pListener);

@@ -53,8 +53,6 @@ private:
         size_t nGapSize = 0;
 
         size_t Count() const { return slots.size() - nGapSize; }
-        // The slot of the listener at that place in the order.
-        size_t SlotOf(size_t nPlace) const { return nPlace < nGap ? nPlace : nPlace + nGapSize; }
         // Moves the gap to that place in the order (at most the count).
         void MoveGapTo(size_t nPlace);
         // Puts the listener at that place in the order, where it is not held.
