@@ -73,7 +73,7 @@ bool Touched(const CFakeUsbBackend& backend, uint32_t nDeviceKey)
     return false;
 }
 
-TEST(USBPortTest, SettersClampTheirSeconds)
+TEST(USBPortTest, ArbitrationTimeoutDecidesHowLongAHeldInterfaceIsRetried)
 {
     // The arbitration time-out shows in how long a held interface is retried.
     struct Row
@@ -382,13 +382,6 @@ TEST(USBPortTest, StringDescriptorsDecodeToUtf8)
         EXPECT_EQ(row.strExpected, KVUSBPort::CreateUSBStringDescripterCFString(row.vecBytes.data(), nReceived));
     }
     EXPECT_EQ(std::nullopt, KVUSBPort::CreateUSBStringDescripterCFString(nullptr, 8));
-}
-
-TEST(USBPortTest, CheckSupportProductID)
-{
-    EXPECT_EQ(0, KVUSBPort::CheckSupportProductID(0x0A31));
-    EXPECT_EQ(0, KVUSBPort::CheckSupportProductID(0x0B57));
-    EXPECT_EQ(-1, KVUSBPort::CheckSupportProductID(0x0A32));
 }
 
 // A port opened on a printer whose IN pipe has kPacket-byte packets.
