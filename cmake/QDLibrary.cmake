@@ -140,6 +140,10 @@ function(qd_tests)
       if(QD_UMOCKDEV_RUN)
         add_test(NAME ${exe} COMMAND ${QD_UMOCKDEV_RUN} --device ${description} --ioctl ${node}=${script}
                  -- $<TARGET_FILE:${exe}> WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+        # umockdev-run preloads its library ahead of the sanitizer runtime that a g++ build links
+        # dynamically.
+        set_tests_properties(${exe} PROPERTIES ENVIRONMENT_MODIFICATION
+                             "ASAN_OPTIONS=string_prepend:verify_asan_link_order=0:")
       else()
         add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
       endif()
