@@ -127,6 +127,26 @@ function(qd_tests)
     elseif(base MATCHES "NetnsTest$")
       add_test(NAME ${exe} COMMAND ${CMAKE_SOURCE_DIR}/tools/loopback-netns.sh $<TARGET_FILE:${exe}>
                WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    # A *UmockdevTest runs in umockdev's emulated device tree: data/<name>.umockdev describes the
+    # devices, data/<name>.ioctl scripts the device node its first line names ("@DEV <node>").
+    # Without umockdev-run the program runs alone, and skips itself.
+    elseif(base MATCHES "UmockdevTest$")
+      set(description ${CMAKE_CURRENT_SOURCE_DIR}/${QT_FOLDER}/data/${base}.umockdev)
+      set(script ${CMAKE_CURRENT_SOURCE_DIR}/${QT_FOLDER}/data/${base}.ioctl)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
+      file(STRINGS ${script} dev_line LIMIT_COUNT 1 REGEX "^@DEV ")
+      string(REGEX REPLACE "^@DEV ([^ ]+).*" "\\1" node "${dev_line}")
+      find_program(QD_UMOCKDEV_RUN umockdev-run)
+      if(QD_UMOCKDEV_RUN)
+        add_test(NAME ${exe} COMMAND ${QD_UMOCKDEV_RUN} --device ${description} --ioctl ${node}=${script}
+                 -- $<TARGET_FILE:${exe}> WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+        # umockdev-run preloads its library ahead of the sanitizer runtime that a g++ build links
+        # dynamically.
+        set_tests_properties(${exe} PROPERTIES ENVIRONMENT_MODIFICATION
+                             "ASAN_OPTIONS=string_prepend:verify_asan_link_order=0:")
+      else()
+        add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      endif()
     else()
       add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     endif()
