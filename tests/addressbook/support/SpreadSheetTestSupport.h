@@ -1,0 +1,88 @@
+// addressbook tests
+// SpreadSheetTestSupport: sheets as rows of texts, CSV bytes in and out through memory streams.
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QDMemoryStream.h"
+#include "QDSpreadSheet.h"
+#include "QDSpreadSheetCellInfoList.h"
+
+// How a null cell shows in TRows (no test text looks like it).
+constexpr const char* kNullCell = "<null>";
+
+using TRows = std::vector<std::vector<std::string>>;
+
+inline std::string TextOf(const CQDString& str) { return std::string(str.GetBuffer(), static_cast<size_t>(str.GetLength())); }
+
+// The sheet's cells line by line, a null cell as kNullCell.
+inline TRows RowsOf(IQDSpreadSheet& sheet)
+{
+    TRows rows;
+    for (auto line = sheet.GetLineList()->Begin(); !line.IsEnd(); line.Next())
+    {
+        std::vector<std::string> row;
+        for (auto cell = line.Get()->GetCellList()->Begin(); !cell.IsEnd(); cell.Next())
+            row.push_back(cell.Get()->IsNull() ? kNullCell : TextOf(cell.Get()->GetValue()));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A sheet of rows.size() lines and as many columns as the widest row; cells beyond a row stay null.
+inline void FillSheet(IQDSpreadSheet& sheet, const TRows& rows)
+{
+    size_t nColumns = 0;
+    for (const auto& row : rows)
+        nColumns = std::max(nColumns, row.size());
+    sheet.Clear();
+    for (size_t i = 0; i < rows.size(); ++i)
+        sheet.AddLine();
+    for (size_t i = 0; i < nColumns; ++i)
+        sheet.AddColumn();
+    for (size_t nLine = 0; nLine < rows.size(); ++nLine)
+        for (size_t nColumn = 0; nColumn < rows[nLine].size(); ++nColumn)
+            sheet.SetCellValue(static_cast<int>(nLine + 1), static_cast<int>(nColumn + 1),
+                               CQDString(rows[nLine][nColumn].data(), static_cast<int>(rows[nLine][nColumn].size()),
+                                         QD_CHARSET_UTF8));
+}
+
+// A closed memory stream holding the bytes.
+inline std::unique_ptr<CQDMemoryStream> MemoryStreamOf(const std::string& bytes)
+{
+    auto stream = std::make_unique<CQDMemoryStream>();
+    stream->Open(QD_STREAM_MODE_WRITE);
+    stream->Write(bytes.data(), static_cast<int>(bytes.size()));
+    stream->Close();
+    return stream;
+}
+
+// Every byte a memory stream holds.
+inline std::string BytesOf(CQDMemoryStream& stream)
+{
+    std::string bytes;
+    if (stream.GetSize() == 0)
+        return bytes;
+    stream.Open(QD_STREAM_MODE_READ);
+    char block[4096];
+    for (int n = stream.Read(block, sizeof(block)); n > 0; n = stream.Read(block, sizeof(block)))
+        bytes.append(block, static_cast<size_t>(n));
+    stream.Close();
+    return bytes;
+}
+
+inline void LoadCsv(IQDSpreadSheet& sheet, const std::string& bytes, IQDCharsetConverter* pConverter = nullptr)
+{
+    auto stream = MemoryStreamOf(bytes);
+    sheet.Load(stream.get(), CQDString("CSV"), pConverter, true);
+}
+
+inline std::string SaveCsv(IQDSpreadSheet& sheet, IQDCharsetConverter* pConverter = nullptr)
+{
+    CQDMemoryStream stream;
+    sheet.Save(&stream, CQDString("CSV"), pConverter, nullptr, nullptr, true);
+    return BytesOf(stream);
+}
