@@ -18,7 +18,7 @@ if [[ -f $build/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$b
   rm -rf "$build"
 fi
 # The benchmarks are measured in a release build of their own (see the README), not here.
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=ON \
+CC=clang CXX=clang++ OBJC=gcc OBJCXX=g++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=ON \
   -DQD_BUILD_BENCH=OFF -DQD_SHARED_LIBS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 stage_done "sanitizer build"
@@ -35,7 +35,7 @@ tsan_tests=(QDStdShare_ThreadSyncTest QDStdShare_StringIndexTest config_DeviceMa
   config_NIFInfoListenerThreadTest config_DeviceSettingTest config_EndToEndTest plugins_USBPortTest)
 tsan_targets=(QDBoost "${tsan_tests[@]}")
 tsan_flags=-fsanitize=thread
-CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=OFF \
+CC=clang CXX=clang++ OBJC=gcc OBJCXX=g++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=OFF \
   -DQD_BUILD_BENCH=OFF -DQD_SHARED_LIBS=ON -DCMAKE_C_FLAGS=$tsan_flags -DCMAKE_CXX_FLAGS=$tsan_flags \
   -DCMAKE_EXE_LINKER_FLAGS=$tsan_flags -DCMAKE_SHARED_LINKER_FLAGS=$tsan_flags >/dev/null
 # The ThreadSanitizer build runs beside the tests at the lowest priority, in a process group of its

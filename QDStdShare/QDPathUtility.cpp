@@ -52,16 +52,18 @@ CQDString GetUserSettingsFolder()
     return GetPreferencesFolder();
 }
 
-CQDString GetResourcesFolder()
+CQDString GetExecutableSiblingFolder(const char* name)
 {
     CQDString folder = GetExecutableFolder();
     int slash = folder.ReverseFind('/');
     if (slash < 0)
-        return CQDString(QD_RESOURCES_FOLDER_NAME);
+        return CQDString(name);
     CQDString result = folder.Mid(0, slash + 1);
-    result += QD_RESOURCES_FOLDER_NAME;
+    result += name;
     return result;
 }
+
+CQDString GetResourcesFolder() { return GetExecutableSiblingFolder(QD_RESOURCES_FOLDER_NAME); }
 
 void SetStoredPath(const char* path)
 {

@@ -19,8 +19,10 @@ CQDString GetTempFolder();
 CQDString GetPreferencesFolder();
 // The folder under which the user's settings folder is kept: GetPreferencesFolder().
 CQDString GetUserSettingsFolder();
-// The executable's folder with its last component replaced by "Resources"; "Resources" alone
-// when that folder holds no "/".
+// The executable's folder with its last component replaced by name (the application's folders
+// beside its "bin"); the name alone when that folder holds no "/".
+CQDString GetExecutableSiblingFolder(const char* name);
+// GetExecutableSiblingFolder("Resources").
 CQDString GetResourcesFolder();
 
 // The process-wide stored path; an empty or null path leaves it unchanged.

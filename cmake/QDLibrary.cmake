@@ -11,12 +11,14 @@ function(qd_precompile_standard_headers target srcs)
 endfunction()
 
 # qd_library(NAME <target> [DEPS <targets...>] [SYSTEM <libs...>] [EXCLUDE <subfolders...>])
-# Builds the static library of the calling folder from every .cpp below it, except in the
-# subfolders named by EXCLUDE (which build targets of their own); with QD_SHARED_LIBS a shared one
-# beside a static one from the same objects.
+# Builds the static library of the calling folder from every .cpp, .c, .m and .mm below it, except
+# in the subfolders named by EXCLUDE (which build targets of their own); with QD_SHARED_LIBS a shared
+# one beside a static one from the same objects. A library with Objective-C sources links through
+# the C++ compiler (cmake/QDGNUstep.cmake).
 function(qd_library)
   cmake_parse_arguments(QL "" "NAME" "DEPS;SYSTEM;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.m ${CMAKE_CURRENT_SOURCE_DIR}/*.mm)
   foreach(ex ${QL_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${ex}/")
   endforeach()
@@ -27,11 +29,15 @@ function(qd_library)
     target_link_libraries(${QL_NAME} INTERFACE ${QL_DEPS} ${QL_SYSTEM})
     return()
   endif()
+  qd_has_objc_sources(objc ${srcs})
   if(NOT QD_SHARED_LIBS)
     add_library(${QL_NAME} STATIC ${srcs})
     target_include_directories(${QL_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${QL_NAME} PUBLIC ${QL_DEPS} ${QL_SYSTEM})
     qd_precompile_standard_headers(${QL_NAME} "${srcs}")
+    if(objc)
+      qd_link_objc_as_cxx(${QL_NAME})
+    endif()
     return()
   endif()
   # The objects are compiled once and make two libraries: the shared one that the programs of the
@@ -56,6 +62,10 @@ function(qd_library)
   add_library(${QL_NAME}_static STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${QL_NAME}_objects>)
   target_include_directories(${QL_NAME}_static PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${QL_NAME}_static PUBLIC ${static_deps} ${QL_SYSTEM})
+  if(objc)
+    qd_link_objc_as_cxx(${QL_NAME})
+    qd_link_objc_as_cxx(${QL_NAME}_static)
+  endif()
 endfunction()
 
 # qd_static_variant(<target> <out-var>): the library a program links to get <target> as a static
@@ -69,16 +79,31 @@ function(qd_static_variant target out)
 endfunction()
 
 # qd_tests(FOLDER <tests subfolder> DEPS <targets...>)
-# One test program per *Test.cpp file, so a failing suite names its file.
+# One test program per *Test.cpp or *Test.mm file, so a failing suite names its file.
 function(qd_tests)
   cmake_parse_arguments(QT "" "FOLDER" "DEPS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${QT_FOLDER}/*Test.cpp)
-  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${QT_FOLDER}/support/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${QT_FOLDER}/*Test.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/${QT_FOLDER}/*Test.mm)
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${QT_FOLDER}/support/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/${QT_FOLDER}/support/*.mm)
   # The folder's support sources are compiled once, into an object library that every test program
   # of the folder links (each program still gets every support object, as if it listed them).
-  # The test framework and the standard headers are precompiled once for the folder.
+  # The test framework and the standard headers are precompiled once for the folder, for its C++
+  # programs.
+  set(cxx_tests ${tests})
+  list(FILTER cxx_tests INCLUDE REGEX "\\.cpp$")
+  # The programs of a folder whose library builds on GNUstep are window tests (qd_window_test).
+  set(window OFF)
+  foreach(dep ${QT_DEPS})
+    if(TARGET ${dep})
+      get_target_property(dep_libs ${dep} INTERFACE_LINK_LIBRARIES)
+      if(dep_libs AND "QDGNUstep" IN_LIST dep_libs)
+        set(window ON)
+      endif()
+    endif()
+  endforeach()
   set(pch)
-  if(tests)
+  if(cxx_tests)
     set(pch ${QT_FOLDER}_test_pch)
     set(pch_unit ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
     file(CONFIGURE OUTPUT ${pch_unit} CONTENT "// The precompiled header's own unit.\n")
@@ -110,7 +135,13 @@ function(qd_tests)
       endforeach()
     endif()
     add_executable(${exe} ${t})
-    target_precompile_headers(${exe} REUSE_FROM ${pch})
+    # A program of Objective-C++ cannot reuse the C++ header (CMake looks for an Objective-C++ one).
+    qd_has_objc_sources(objc ${t})
+    if(objc)
+      qd_link_objc_as_cxx(${exe})
+    else()
+      target_precompile_headers(${exe} REUSE_FROM ${pch})
+    endif()
     if(support AND NOT base MATCHES "RegistrationTest$")
       target_link_libraries(${exe} PRIVATE ${support})
     endif()
@@ -119,13 +150,17 @@ function(qd_tests)
     target_compile_definitions(${exe} PRIVATE QD_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QD_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
     # One CTest entry per program: its cases run in one process, and GoogleTest's output names
     # the failing case.
+    set(run $<TARGET_FILE:${exe}>)
+    if(window)
+      set(run ${QD_WINDOW_TEST_RUNNER} $<TARGET_FILE:${exe}>)
+    endif()
     # A *NetnsTest runs inside a private loopback-only network namespace (tools/loopback-netns.sh);
     # a *InterfacesNetnsTest there with the two extra interface addresses of its --interfaces.
     if(base MATCHES "InterfacesNetnsTest$")
-      add_test(NAME ${exe} COMMAND ${CMAKE_SOURCE_DIR}/tools/loopback-netns.sh --interfaces $<TARGET_FILE:${exe}>
+      add_test(NAME ${exe} COMMAND ${CMAKE_SOURCE_DIR}/tools/loopback-netns.sh --interfaces ${run}
                WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     elseif(base MATCHES "NetnsTest$")
-      add_test(NAME ${exe} COMMAND ${CMAKE_SOURCE_DIR}/tools/loopback-netns.sh $<TARGET_FILE:${exe}>
+      add_test(NAME ${exe} COMMAND ${CMAKE_SOURCE_DIR}/tools/loopback-netns.sh ${run}
                WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     # A *UmockdevTest runs in umockdev's emulated device tree: data/<name>.umockdev describes the
     # devices, data/<name>.ioctl scripts the device node its first line names ("@DEV <node>").
@@ -148,8 +183,11 @@ function(qd_tests)
         add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
       endif()
     else()
-      add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      add_test(NAME ${exe} COMMAND ${run} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     endif()
     set_tests_properties(${exe} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+    if(window)
+      qd_window_test(${exe})
+    endif()
   endforeach()
 endfunction()

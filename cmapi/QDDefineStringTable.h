@@ -33,22 +33,22 @@ public:
     }
     // The bytes and length of the id's text; an id not below the number of entries is a format
     // error.
-    const char* GetText(unsigned short id, int* pLength)
+    const char* GetText(unsigned short nId, int* pLength)
     {
-        TEntry& entry = Entry(id);
+        TEntry& entry = Entry(nId);
         *pLength = entry.nLength >= 0 ? entry.nLength : Length(entry);
         return Text(entry);
     }
     // The id's text in the builder's document, as a name; NULL for an empty text.
-    const Block* GetName(unsigned short id, CQDXmlTreeBuilder& builder)
+    const Block* GetName(unsigned short nId, CQDXmlTreeBuilder& builder)
     {
-        TEntry& entry = Entry(id);
+        TEntry& entry = Entry(nId);
         return entry.nMade == kName ? entry.pMade : MakeName(entry, builder);
     }
     // The plain value of the id's stored attribute value in the builder's document; NULL for empty.
-    const Block* GetValue(unsigned short id, CQDXmlTreeBuilder& builder)
+    const Block* GetValue(unsigned short nId, CQDXmlTreeBuilder& builder)
     {
-        TEntry& entry = Entry(id);
+        TEntry& entry = Entry(nId);
         return entry.nMade == kValue ? entry.pMade : MakeValue(entry, builder);
     }
     int GetCount() const { return static_cast<int>(m_nCount); }
@@ -75,11 +75,11 @@ private:
     // the entries for the other one (writers never put one entry to both).
     template <class TMake>
     const Block* Made(TEntry& entry, uint8_t use, TMake make);
-    TEntry& Entry(unsigned short id)
+    TEntry& Entry(unsigned short nId)
     {
-        if (id >= m_nCount)
+        if (nId >= m_nCount)
             m_pOwner->ThrowFormatError(__LINE__);
-        return m_pEntries[id];
+        return m_pEntries[nId];
     }
     const char* Text(const TEntry& entry) const { return reinterpret_cast<const char*>(m_pBase + entry.uOffset); }
     int Length(TEntry& entry);

@@ -60,10 +60,10 @@ public:
         // The text of an id up to its first zero byte as a block of the builder's document, made
         // once per document and shared by every id of the same text; null for an empty text.
         // Checked as GetString.
-        const Block* GetName(uint16_t id, CQDXmlTreeBuilder& builder)
+        const Block* GetName(uint16_t nId, CQDXmlTreeBuilder& builder)
         {
-            Entry(id);
-            return KnownName(id, builder);
+            Entry(nId);
+            return KnownName(nId, builder);
         }
         // The scrambled value of an id turned back (every byte inverted, up to the first that
         // turns into a zero byte) likewise, made once per document.
@@ -105,20 +105,20 @@ public:
             const Block* pBlock;
             uint32_t nSlot;
         };
-        const SEntry& Entry(uint16_t id) const
+        const SEntry& Entry(uint16_t nId) const
         {
-            if (id >= m_Entries.size())
+            if (nId >= m_Entries.size())
                 m_pOwner->FormatError(__LINE__);
-            return m_Entries[id];
+            return m_Entries[nId];
         }
-        SEntry& Entry(uint16_t id)
+        SEntry& Entry(uint16_t nId)
         {
-            if (id >= m_Entries.size())
+            if (nId >= m_Entries.size())
                 m_pOwner->FormatError(__LINE__);
-            return m_Entries[id];
+            return m_Entries[nId];
         }
         // GetName and GetValue for an id known to be below the number of entries.
-        const Block* KnownName(uint16_t id, CQDXmlTreeBuilder& builder) { return KnownName(m_Entries[id], builder); }
+        const Block* KnownName(uint16_t nId, CQDXmlTreeBuilder& builder) { return KnownName(m_Entries[nId], builder); }
         const Block* KnownName(SEntry& entry, CQDXmlTreeBuilder& builder)
         {
             return (entry.nFlags & NAME_MADE) != 0 ? entry.pBlock : MakeName(entry, builder);

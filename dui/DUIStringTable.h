@@ -53,7 +53,7 @@ public:
     virtual void Clear();
 
     // The entry of a known id, or null.
-    const SText* FindText(const char* id) const { return m_Table.Find(m_Table.NameOf(id)); }
+    const SText* FindText(const char* szId) const { return m_Table.Find(m_Table.NameOf(szId)); }
     // GetString of the id that entry belongs to.
     static CQDString MakeString(const SText& text, CQDString* pShortcut);
     // The same into strText (the shortcut may not lie in it).
