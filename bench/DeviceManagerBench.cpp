@@ -80,7 +80,7 @@ std::vector<std::unique_ptr<CQDCfgNIFInfo>> FoundRecords(int count)
     for (int i = 0; i < count; ++i)
     {
         auto pRecord = std::make_unique<CQDCfgNIFInfo>(0);
-        char mac[13];
+        char mac[16];
         std::snprintf(mac, sizeof(mac), "0011220%05X", i);
         SetText(*pRecord, "MACAddress", mac);
         SetText(*pRecord, "IPAddress",
