@@ -2,18 +2,14 @@
 // The loopback device simulator as the peer of a search: an IP-range search (the to-address list
 // of the shipped archive's unicast route) over 250 simulated devices until every one is a
 // target, merged by MAC address (the aim is at most 1.5 s); and QDPC gets answered per second by
-// the simulator's one thread, a client waiting for each reply (the aim is at least 20,000).
+// the simulator's one thread, a client waiting for each reply (the aim is at least 20,000), counted
+// in wall time.
 #include <benchmark/benchmark.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 
+#include "BenchQDPCSocket.h"
 #include "DevSimTestSupport.h"
 #include "QDSubnetInfo.h"
 #include "QDSubnetInfoList.h"
@@ -45,27 +41,17 @@ BENCHMARK(BM_DevSimIPRangeSearch250)->UseManualTime()->Iterations(3)->Unit(bench
 void BM_DevSimQDPCGets(benchmark::State& state)
 {
     CDevSimEngine engine("<Device address=\"" + DevSimBlockPrefix() + "1\" mac=\"02:00:00:38:41:01\"/>", {});
-    const int nFd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in device{};
-    device.sin_family = AF_INET;
-    device.sin_port = htons(static_cast<uint16_t>(engine.Simulator().Port(CDevSimulator::kQDPC)));
-    inet_pton(AF_INET, (DevSimBlockPrefix() + "1").c_str(), &device.sin_addr);
+    CBareQDPCSocket client(DevSimBlockPrefix() + "1", engine.Simulator().Port(CDevSimulator::kQDPC));
     // The names of function 01/0020, letter Q.
     const std::string strRequest("KAVROQ\x01\x00\x00\x20\x00\x00\x00\x00", 14);
-    char aReply[600];
     int64_t nAnswered = 0;
     for (auto _ : state)
-    {
-        sendto(nFd, strRequest.data(), strRequest.size(), 0, reinterpret_cast<const sockaddr*>(&device), sizeof device);
-        pollfd entry{nFd, POLLIN, 0};
-        if (poll(&entry, 1, 1000) == 1 && recv(nFd, aReply, sizeof aReply, 0) > 14)
+        if (client.Exchange(strRequest))
             ++nAnswered;
-    }
-    close(nFd);
     state.SetItemsProcessed(nAnswered);
     state.counters["gets_per_s"] = benchmark::Counter(static_cast<double>(nAnswered), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DevSimQDPCGets)->MinTime(1.0);
+BENCHMARK(BM_DevSimQDPCGets)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -3,7 +3,12 @@
 // by expat (loaded at run time from libexpat.so.1, Debian's libexpat1) in the same run; the loader's
 // tree beside the DOMs of libxml2 (xmlReadMemory) and pugixml (load_buffer), each a benchmark-only
 // dependency. The tree builders report the heap they hold for the loaded document ("heap_bytes",
-// and "heap_ratio" to the document's size). Compare them side by side with
+// and "heap_ratio" to the document's size). The generated document is a scale check; the real
+// input follows: the project's own resource XML files, and the XML documents of Debian packages
+// when they are installed (shared-mime-info, iso-codes, xkb-data), each set loaded one document
+// after another by the three tree builders. Everything runs on the C library's default heap, as
+// the application does; each round of a tree builder starts with the heap drained (malloc_trim),
+// so that no builder's frees serve the next one. Compare them side by side with
 //   XmlParseBench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -21,11 +26,17 @@
 #define QD_BENCH_HAVE_EXPAT 1
 #endif
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PXP_Parser.h"
+#include "QDException.h"
 #include "QDMemoryStream.h"
 #include "QDXmlDocument.h"
 
@@ -53,13 +64,14 @@ const std::string& Document()
     return doc;
 }
 
-// The C heap keeps what the trees free for the next round: each round then measures the loaders, not
-// the kernel faulting fresh pages in, which varies widely on a busy machine.
-[[maybe_unused]] const bool g_bHeapKept = [] {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-    return true;
-}();
+// Gives the free memory of the C heap back before a round, outside the timing: every tree builder
+// starts from the same heap and pays for the pages it takes.
+void DrainHeap(benchmark::State& state)
+{
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+}
 
 // Bytes the C heap hands out at this moment (small blocks and mapped ones).
 size_t HeapInUse()
@@ -135,6 +147,7 @@ void BM_XmlDocumentParse(benchmark::State& state)
     stream.Write(doc.data(), static_cast<int>(doc.size()));
     for (auto _ : state)
     {
+        DrainHeap(state);
         stream.Seek(0);
         CQDXmlDocument xml;
         xml.Parse(&stream);
@@ -237,6 +250,7 @@ void BM_Libxml2Dom(benchmark::State& state)
     xmlInitParser();
     for (auto _ : state)
     {
+        DrainHeap(state);
         xmlDocPtr xml = xmlReadMemory(doc.data(), static_cast<int>(doc.size()), "bench.xml", nullptr, 0);
         if (xml == nullptr)
         {
@@ -260,12 +274,15 @@ BENCHMARK(BM_Libxml2Dom)->Unit(benchmark::kMillisecond);
 #ifdef QD_BENCH_HAVE_PUGIXML
 // pugixml's tree from a buffer it copies (as the document loader reads from a stream it does not own),
 // with comments and white-space text kept, as the loader keeps them.
+constexpr unsigned kPugixmlOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata;
+
 void BM_PugixmlDom(benchmark::State& state)
 {
     const std::string& doc = Document();
-    const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_ws_pcdata;
+    const unsigned options = kPugixmlOptions;
     for (auto _ : state)
     {
+        DrainHeap(state);
         pugi::xml_document xml;
         if (!xml.load_buffer(doc.data(), doc.size(), options))
         {
@@ -283,6 +300,202 @@ void BM_PugixmlDom(benchmark::State& state)
 }
 BENCHMARK(BM_PugixmlDom)->Unit(benchmark::kMillisecond);
 #endif  // QD_BENCH_HAVE_PUGIXML (Debian package libpugixml-dev)
+
+// ---- real input ---------------------------------------------------------------------------------
+
+struct SRealDocument
+{
+    std::string strPath;
+    std::string strBytes;
+};
+using TRealDocuments = std::vector<SRealDocument>;
+
+// The files' bytes, in the order given; a file that is missing or empty is left out.
+TRealDocuments ReadDocuments(const std::vector<std::string>& paths)
+{
+    TRealDocuments documents;
+    for (const std::string& path : paths)
+    {
+        std::ifstream file(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (!bytes.empty())
+            documents.push_back({path, std::move(bytes)});
+    }
+    return documents;
+}
+
+// Every XML file below resources/ in the source tree, in path order: the definitions, options,
+// templates and models the application is built from.
+const TRealDocuments& ResourceDocuments()
+{
+    static const TRealDocuments documents = [] {
+        std::vector<std::string> paths;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(QD_BENCH_SOURCE_DIR "/resources"))
+            if (entry.is_regular_file() && entry.path().extension() == ".xml")
+                paths.push_back(entry.path().string());
+        std::sort(paths.begin(), paths.end());
+        return ReadDocuments(paths);
+    }();
+    return documents;
+}
+
+// Documents no one here wrote, from Debian packages installed for the benchmark only: namespaces,
+// a DOCTYPE with an internal subset, a megabyte of language names. iso_3166-2.xml is left out: it
+// is not well-formed (names with a bare "&"), and a conforming parser refuses it.
+const TRealDocuments& DebianDocuments()
+{
+    static const TRealDocuments documents = ReadDocuments({
+        "/usr/share/mime/packages/freedesktop.org.xml",
+        "/usr/share/xml/iso-codes/iso_15924.xml",
+        "/usr/share/xml/iso-codes/iso_3166-1.xml",
+        "/usr/share/xml/iso-codes/iso_3166-3.xml",
+        "/usr/share/xml/iso-codes/iso_4217.xml",
+        "/usr/share/xml/iso-codes/iso_639-2.xml",
+        "/usr/share/xml/iso-codes/iso_639-3.xml",
+        "/usr/share/xml/iso-codes/iso_639-5.xml",
+        "/usr/share/X11/xkb/rules/base.xml",
+    });
+    return documents;
+}
+
+size_t TotalBytes(const TRealDocuments& documents)
+{
+    size_t total = 0;
+    for (const SRealDocument& document : documents)
+        total += document.strBytes.size();
+    return total;
+}
+
+// One round loads every document in turn. With the argument kept:1 every tree stays until the
+// round ends, as the application keeps its definitions; with kept:0 each tree goes before the next
+// document is read. round(bKeep) returns false when a document fails.
+template <class TRound>
+void RunRealRounds(benchmark::State& state, const TRealDocuments& documents, TRound round)
+{
+    if (documents.empty())
+    {
+        state.SkipWithError("no documents (the Debian set needs shared-mime-info, iso-codes and xkb-data)");
+        return;
+    }
+    const bool bKeep = state.range(0) != 0;
+    for (auto _ : state)
+    {
+        DrainHeap(state);
+        if (!round(bKeep))
+        {
+            state.SkipWithError("a document did not load");
+            return;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * TotalBytes(documents)));
+    state.counters["documents"] = static_cast<double>(documents.size());
+}
+
+// The trees of one round; each released at once unless kept.
+template <class TTree>
+class CRoundTrees
+{
+public:
+    explicit CRoundTrees(bool bKeep) : m_bKeep(bKeep) {}
+    void Add(std::unique_ptr<TTree> tree)
+    {
+        if (m_bKeep)
+            m_Trees.push_back(std::move(tree));
+    }
+
+private:
+    bool m_bKeep;
+    std::vector<std::unique_ptr<TTree>> m_Trees;
+};
+
+void RealQDXml(benchmark::State& state, const TRealDocuments& documents)
+{
+    std::vector<std::unique_ptr<CQDMemoryStream>> streams;
+    for (const SRealDocument& document : documents)
+    {
+        streams.push_back(std::make_unique<CQDMemoryStream>());
+        streams.back()->Open(QD_STREAM_MODE_CREATERW);
+        streams.back()->Write(document.strBytes.data(), static_cast<int>(document.strBytes.size()));
+    }
+    RunRealRounds(state, documents, [&](bool bKeep) {
+        CRoundTrees<CQDXmlDocument> trees(bKeep);
+        for (auto& stream : streams)
+        {
+            stream->Seek(0);
+            auto xml = std::make_unique<CQDXmlDocument>();
+            try
+            {
+                xml->Parse(stream.get());
+            }
+            catch (EQDException* pEx)
+            {
+                pEx->Delete();
+                return false;
+            }
+            trees.Add(std::move(xml));
+        }
+        return true;
+    });
+}
+
+void BM_ResourcesQDXml(benchmark::State& state) { RealQDXml(state, ResourceDocuments()); }
+void BM_DebianQDXml(benchmark::State& state) { RealQDXml(state, DebianDocuments()); }
+BENCHMARK(BM_ResourcesQDXml)->ArgName("kept")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DebianQDXml)->ArgName("kept")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+#ifdef QD_BENCH_HAVE_LIBXML2
+struct SLibxml2Free
+{
+    void operator()(xmlDoc* xml) const { xmlFreeDoc(xml); }
+};
+using TLibxml2Tree = std::unique_ptr<xmlDoc, SLibxml2Free>;
+
+void RealLibxml2(benchmark::State& state, const TRealDocuments& documents)
+{
+    xmlInitParser();
+    RunRealRounds(state, documents, [&](bool bKeep) {
+        std::vector<TLibxml2Tree> trees;
+        for (const SRealDocument& document : documents)
+        {
+            // Quietly: the options document's relative namespace URI draws a warning every time.
+            TLibxml2Tree xml(xmlReadMemory(document.strBytes.data(), static_cast<int>(document.strBytes.size()),
+                                           document.strPath.c_str(), nullptr, XML_PARSE_NOWARNING | XML_PARSE_NOERROR));
+            if (!xml)
+                return false;
+            if (bKeep)
+                trees.push_back(std::move(xml));
+        }
+        return true;
+    });
+}
+
+void BM_ResourcesLibxml2(benchmark::State& state) { RealLibxml2(state, ResourceDocuments()); }
+void BM_DebianLibxml2(benchmark::State& state) { RealLibxml2(state, DebianDocuments()); }
+BENCHMARK(BM_ResourcesLibxml2)->ArgName("kept")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DebianLibxml2)->ArgName("kept")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+#endif  // QD_BENCH_HAVE_LIBXML2
+
+#ifdef QD_BENCH_HAVE_PUGIXML
+void RealPugixml(benchmark::State& state, const TRealDocuments& documents)
+{
+    RunRealRounds(state, documents, [&](bool bKeep) {
+        CRoundTrees<pugi::xml_document> trees(bKeep);
+        for (const SRealDocument& document : documents)
+        {
+            auto xml = std::make_unique<pugi::xml_document>();
+            if (!xml->load_buffer(document.strBytes.data(), document.strBytes.size(), kPugixmlOptions))
+                return false;
+            trees.Add(std::move(xml));
+        }
+        return true;
+    });
+}
+
+void BM_ResourcesPugixml(benchmark::State& state) { RealPugixml(state, ResourceDocuments()); }
+void BM_DebianPugixml(benchmark::State& state) { RealPugixml(state, DebianDocuments()); }
+BENCHMARK(BM_ResourcesPugixml)->ArgName("kept")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DebianPugixml)->ArgName("kept")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+#endif  // QD_BENCH_HAVE_PUGIXML
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // QDDeviceManager: CQDDeviceManager, the listed devices, the filter menu and the My Devices groups.
 #include "QDDeviceManager.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -119,6 +120,7 @@ void CQDDeviceManager::Clear()
     m_MyDeviceManager.Clear();
     m_DisplayDeviceInfoMap.clear();
     m_DisplayNIFList.RemoveAll();
+    m_AddressIndex.Clear();
     for (auto& entry : m_AllDeviceInfoMap)
     {
         entry.second->Reset();
@@ -192,6 +194,7 @@ void CQDDeviceManager::DeleteDeviceInfo(const char* mac)
         return;
     CQDDeviceInfo* pDeviceInfo = it->second;
     m_AllDeviceInfoMap.erase(it);
+    m_AddressIndex.Remove(pDeviceInfo);
     // A listed row is taken out of the list before it goes.
     if (m_DisplayDeviceInfoMap.erase(key) != 0)
         m_DisplayNIFList.Remove(pDeviceInfo);
@@ -225,6 +228,7 @@ void CQDDeviceManager::OnDoneGetListInfo(CQDCfgNIFInfo* pNIFInfo)
         pWindow = m_pConfigMainWindowIF;
         if (CQDDeviceInfo* pDeviceInfo = AttachNIFInfo(pNIFInfo))
         {
+            IndexAddress(pDeviceInfo);
             EnableFixedFilters(pNIFInfo);
             ApplyUnicastGroup(pNIFInfo);
             CheckDuplicateIP(pNIFInfo);
@@ -253,6 +257,8 @@ void CQDDeviceManager::AddOrUpdateDevice(CQDCfgNIFInfo* pNIFInfo, bool bUpdateCa
     // again, or the device would stay unlisted and unfound.
     if (pDeviceInfo->GetNIFInfo() == nullptr)
         pDeviceInfo->SetNIFInfo(pNIFInfo);
+    // The device may come back at another address.
+    IndexAddress(pDeviceInfo);
     if (bUpdateCache)
     {
         CheckDuplicateIP(pNIFInfo);
@@ -312,6 +318,13 @@ void CQDDeviceManager::ApplyUnicastGroup(CQDCfgNIFInfo* pNIFInfo)
         pOptions->ClearUnicastMdID(address.GetBuffer());
 }
 
+void CQDDeviceManager::IndexAddress(CQDDeviceInfo* pDeviceInfo)
+{
+    CQDString address;
+    pDeviceInfo->WithNIFInfo([&](CQDCfgNIFInfo* pNIFInfo) { address = PropertyText(pNIFInfo, "IPAddress"); });
+    m_AddressIndex.Set(pDeviceInfo, address);
+}
+
 void CQDDeviceManager::CheckDuplicateIP(CQDCfgNIFInfo* pNIFInfo)
 {
     const CQDString address = PropertyText(pNIFInfo, "IPAddress");
@@ -321,9 +334,10 @@ void CQDDeviceManager::CheckDuplicateIP(CQDCfgNIFInfo* pNIFInfo)
         std::vector<CQDDeviceInfo*> flagged;
         CQDThreadLock lock(&m_AccessSync);
         lock.Lock();
-        for (auto& entry : m_AllDeviceInfoMap)
+        // The index names the device infos last seen at the address; each record's own address
+        // decides, as it may have changed since.
+        for (CQDDeviceInfo* pDeviceInfo : m_AddressIndex.Find(address))
         {
-            CQDDeviceInfo* pDeviceInfo = entry.second;
             pDeviceInfo->WithNIFInfo([&](CQDCfgNIFInfo* pOther) {
                 if (pOther == pNIFInfo || PropertyText(pOther, "IPAddress") != address)
                     return;
@@ -335,6 +349,9 @@ void CQDDeviceManager::CheckDuplicateIP(CQDCfgNIFInfo* pNIFInfo)
                 flagged.push_back(pDeviceInfo);
             });
         }
+        // The rows are shown again in MAC order, as the devices are kept.
+        std::sort(flagged.begin(), flagged.end(),
+                  [](CQDDeviceInfo* a, CQDDeviceInfo* b) { return a->GetMACAddress() < b->GetMACAddress(); });
         for (CQDDeviceInfo* pDeviceInfo : flagged)
             UpdateDeviceDisplay(pDeviceInfo);
     }
@@ -506,6 +523,8 @@ void CQDDeviceManager::ClearFoundDevices()
     }
     m_DisplayDeviceInfoMap.clear();
     m_DisplayNIFList.RemoveAll();
+    // No device info keeps a record.
+    m_AddressIndex.Clear();
     for (auto it = m_AllDeviceInfoMap.begin(); it != m_AllDeviceInfoMap.end();)
     {
         CQDDeviceInfo* pDeviceInfo = it->second;

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "QDDeviceAddressIndex.h"
 #include "QDDeviceInfo.h"
 #include "QDMyDeviceManager.h"
 #include "QDMyDeviceOwnerIF.h"
@@ -124,7 +125,11 @@ protected:
     void EnableFixedFilters(CQDCfgNIFInfo* pNIFInfo);
     // A record found at a unicast address that carries a group joins it, once.
     void ApplyUnicastGroup(CQDCfgNIFInfo* pNIFInfo);
-    // Records sharing an "IPAddress" are all flagged as doubling and lose their unicast flag.
+    // The device info is found in the address index at its record's "IPAddress" (nowhere without
+    // a record or an address).
+    void IndexAddress(CQDDeviceInfo* pDeviceInfo);
+    // Records sharing an "IPAddress" are all flagged as doubling and lose their unicast flag; the
+    // address index gives the candidates.
     void CheckDuplicateIP(CQDCfgNIFInfo* pNIFInfo);
     void SendGroupMarks(IQDNIFInfoIF* pRow, bool bFlag);
     // After a group action: the row again, a device neither found nor grouped deleted with
@@ -137,6 +142,9 @@ protected:
     CQDMyDeviceManager m_MyDeviceManager;
     std::map<CQDString, CQDDeviceInfo*> m_AllDeviceInfoMap;
     std::map<CQDString, CQDDeviceInfo*> m_DisplayDeviceInfoMap;
+    // The device infos of m_AllDeviceInfoMap by their records' addresses, refreshed whenever a
+    // record reaches the manager; guarded by m_AccessSync.
+    CQDDeviceAddressIndex m_AddressIndex;
     CQDNIFList m_DisplayNIFList;
     CQDThreadSync m_AccessSync;
     CQDUnicastInfoList m_UnicastInfoList;

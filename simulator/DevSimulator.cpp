@@ -7,6 +7,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -317,6 +318,8 @@ void CDevSimulator::Rebind()
 
 void CDevSimulator::Run()
 {
+    // Named for profilers and for benchmarks that leave the simulator's CPU time out of theirs.
+    pthread_setname_np(pthread_self(), kThreadName);
     std::vector<pollfd> vecPoll;
     std::vector<SSocket> vecSockets;
     while (!m_bStop)

@@ -34,6 +34,8 @@ public:
     };
     static constexpr const char* kSLPMulticastGroup = "239.255.255.253";
     static constexpr const char* kLimitedBroadcast = "255.255.255.255";
+    // The name of the simulator's thread.
+    static constexpr const char* kThreadName = "qddevsim";
 
     // Makes the devices; the model must outlive the simulator.
     CDevSimulator(const CDevSimModel& model, const SDevSimConfig& config);

@@ -322,6 +322,65 @@ TEST_F(DeviceManagerTest, TwoDevicesWithOneAddressAreBothFlaggedAndAThirdIsNotTo
     EXPECT_FALSE(pSecond->IsDoubling());
 }
 
+// A device comes back from reboot polling at another address, with or without the check.
+void MoveTo(CQDDeviceManager& devices, CQDCfgNIFInfo* pRecord, const char* address, bool bCheck)
+{
+    CQDVariant value;
+    value.SetString(address, QD_CHARSET_UTF8);
+    pRecord->SetPropertyValue("IPAddress", value, true);
+    devices.AddOrUpdateDevice(pRecord, bCheck);
+}
+
+TEST_F(DeviceManagerTest, ADeviceThatMovedDoublesAtItsNewAddressOnly)
+{
+    StartDevices();
+    const char* const kMacD = "001B00000004";
+    CQDCfgNIFInfo* pFirst = Found({kMacA, "192.0.2.7"});
+    CQDCfgNIFInfo* pMoved = Found({kMacB, "192.0.2.8"});
+    // Polling failed: no check, but the manager has seen the new address.
+    MoveTo(m_Devices, pMoved, "192.0.2.9", false);
+    EXPECT_FALSE(Found({kMacC, "192.0.2.8"})->IsDoubling());
+    CQDCfgNIFInfo* pThere = Found({kMacD, "192.0.2.9"});
+    EXPECT_TRUE(pThere->IsDoubling());
+    EXPECT_TRUE(pMoved->IsDoubling());
+    EXPECT_FALSE(pFirst->IsDoubling());
+    // Back with the check, onto the first one's address: both are flagged.
+    MoveTo(m_Devices, pMoved, "192.0.2.7", true);
+    EXPECT_TRUE(pMoved->IsDoubling());
+    EXPECT_TRUE(pFirst->IsDoubling());
+}
+
+TEST_F(DeviceManagerTest, OfTwoDevicesOnOneAddressTheOneLeftStillDoubles)
+{
+    StartDevices();
+    CQDCfgNIFInfo* pFirst = Found({kMacA, "192.0.2.7"});
+    CQDCfgNIFInfo* pSecond = Found({kMacB, "192.0.2.7"});
+    MoveTo(m_Devices, pSecond, "192.0.2.10", true);
+    EXPECT_FALSE(pSecond->IsDoubling());
+    EXPECT_TRUE(Found({kMacC, "192.0.2.7"})->IsDoubling());
+    EXPECT_TRUE(pFirst->IsDoubling());
+}
+
+TEST_F(DeviceManagerTest, AGoneRecordOrDeviceInfoLeavesNoDoublingBehind)
+{
+    StartDevices();
+    const char* const kMacD = "001B00000004";
+    CQDCfgNIFInfo* pGone = Found({kMacA, "192.0.2.7"});
+    ASSERT_NE(m_Devices.CreateGroup("Kept", kMacA), nullptr);
+    // The engine deletes the record: its device info stays, unfound, and doubles nothing.
+    Destroy(pGone);
+    CQDCfgNIFInfo* pNext = Found({kMacB, "192.0.2.7"});
+    EXPECT_FALSE(pNext->IsDoubling());
+    // The unfound device leaves its group and is deleted; the address is checked again.
+    m_Devices.RemoveDeviceFromAllGroups(kMacA);
+    ASSERT_EQ(m_Devices.FindDeviceInfo(kMacA, false), nullptr);
+    EXPECT_TRUE(Found({kMacC, "192.0.2.7"})->IsDoubling());
+    EXPECT_TRUE(pNext->IsDoubling());
+    // A new search: the records of the last one count no more.
+    m_Devices.ClearFoundDevices();
+    EXPECT_FALSE(Found({kMacD, "192.0.2.7"})->IsDoubling());
+}
+
 TEST_F(DeviceManagerTest, AUnicastAddressWithAGroupPutsTheDeviceThereOnItsFirstDiscoveryOnly)
 {
     SetGroups({{"g1", "First"}});
