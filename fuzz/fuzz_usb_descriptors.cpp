@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzBytes.h"
 #include "KVUSBPort.h"
 #include "support/FakeUsbBackend.h"
 
@@ -44,29 +45,7 @@ constexpr uint8_t kOpenListed = 0x80; // of the first device: open the first lis
 const QD_USB_RESULT kClaimResults[] = {QD_USB_OK, QD_USB_ERROR_BUSY, QD_USB_ERROR_IO, QD_USB_ERROR_NO_DEVICE};
 const QD_USB_RESULT kTransferResults[] = {QD_USB_OK, QD_USB_ERROR_TIMEOUT, QD_USB_ERROR_IO, QD_USB_ERROR_PIPE};
 
-struct SReader
-{
-    const uint8_t* pData;
-    size_t nSize;
-    size_t nPos = 0;
-
-    uint8_t Byte() { return nPos < nSize ? pData[nPos++] : 0; }
-    uint16_t Word() { return static_cast<uint16_t>(Byte() | Byte() << 8); }
-    std::vector<uint8_t> Bytes()
-    {
-        const size_t nLength = std::min<size_t>(Byte(), nSize - nPos);
-        std::vector<uint8_t> vec(pData + nPos, pData + nPos + nLength);
-        nPos += nLength;
-        return vec;
-    }
-    std::string Text()
-    {
-        const std::vector<uint8_t> vec = Bytes();
-        return std::string(vec.begin(), vec.end());
-    }
-};
-
-FAKE_USB_DEVICE ReadDevice(SReader& reader, uint8_t& nFlags)
+FAKE_USB_DEVICE ReadDevice(SFuzzBytes& reader, uint8_t& nFlags)
 {
     FAKE_USB_DEVICE device;
     nFlags = reader.Byte();
@@ -108,7 +87,7 @@ FAKE_USB_DEVICE ReadDevice(SReader& reader, uint8_t& nFlags)
     return device;
 }
 
-void Exchange(SReader& reader, CFakeUsbBackend& backend, const std::vector<FAKE_USB_DEVICE>& vecDevices,
+void Exchange(SFuzzBytes& reader, CFakeUsbBackend& backend, const std::vector<FAKE_USB_DEVICE>& vecDevices,
               KVUSBPort& port)
 {
     const uint32_t nDevice = backend.Events("claim").back().nDeviceKey;
@@ -143,7 +122,7 @@ void Exchange(SReader& reader, CFakeUsbBackend& backend, const std::vector<FAKE_
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {
-    SReader reader {pData, nSize};
+    SFuzzBytes reader {pData, nSize};
     CFakeUsbBackend backend;
     std::vector<FAKE_USB_DEVICE> vecDevices;
     const size_t nDevices = reader.Byte() % (kMaxDevices + 1);

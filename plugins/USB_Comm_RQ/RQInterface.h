@@ -20,16 +20,18 @@
 extern "C" {
 #endif
 
-/* Every function fails at once, as described, while another call into the plug-in is in progress.
- * Texts are UTF-8 and NUL-terminated. */
+/* A call never waits for another: RQRead, RQWrite and RQClose fail at once, as described, while
+ * another call is using the same handle; listing, opening and calls on other handles go on
+ * meanwhile. Texts are UTF-8 and NUL-terminated. */
 
 /* A new NULL-terminated array of "product:serial" names, one per attached device the plug-in
  * supports. The array and each name are allocated with malloc; the caller frees each name and then
- * the array with free. NULL while another call is in progress or when the plug-in is not ready. */
+ * the array with free. NULL when there is none or when the plug-in is not ready. */
 char** RQCreatePrinterList(void);
 
-/* Opens the device named "product:serial" (exactly two parts joined by ':'). A handle, or 0 when
- * the name is NULL, empty or malformed, or the device cannot be opened. */
+/* Opens the device named "product:serial" (exactly two parts joined by ':'). A handle (counting
+ * from 1), or 0 when the name is NULL, empty or malformed, the device is open already, or it cannot
+ * be opened. */
 uint32_t RQOpen(const char* szName);
 
 /* Reads at most nCapacity bytes into pBuffer within nTimeoutMs. true with *pnRead set (possibly 0);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FakeUsbBackend.h"
+#include "support/FakeUsbPrinter.h"
 #include "KVUSBPort.h"
 
 using namespace qdplatform;
@@ -16,44 +17,11 @@ using namespace qdplatform;
 namespace
 {
 
-constexpr uint8_t kOut = 0x01;
-constexpr uint8_t kIn = 0x82;
-constexpr uint16_t kPacket = 512;
-constexpr uint8_t kProductIndex = 2;
-constexpr uint8_t kSerialIndex = 3;
+constexpr uint8_t kOut = FAKE_PRINTER_OUT;
+constexpr uint8_t kIn = FAKE_PRINTER_IN;
+constexpr uint16_t kPacket = FAKE_PRINTER_PACKET;
+constexpr uint8_t kSerialIndex = FAKE_PRINTER_SERIAL_INDEX;
 constexpr uint16_t kOtherVendor = 0x04B8;
-constexpr uint8_t kInterruptAttributes = 0x03;
-
-QD_USB_INTERFACE Interface(uint8_t nNumber, bool bIn = true, bool bOut = true, uint16_t nPacket = kPacket)
-{
-    QD_USB_INTERFACE itf;
-    itf.nNumber = nNumber;
-    itf.nClass = 7;
-    itf.nSubClass = 1;
-    // An interrupt endpoint is never taken for a pipe.
-    itf.vecEndpoints.push_back({0x83, kInterruptAttributes, 8});
-    if (bOut)
-        itf.vecEndpoints.push_back({kOut, QD_USB_TRANSFER_TYPE_BULK, nPacket});
-    if (bIn)
-        itf.vecEndpoints.push_back({kIn, QD_USB_TRANSFER_TYPE_BULK, nPacket});
-    return itf;
-}
-
-// A device of the maker with one printer interface; no serial-number string when strSerial is none.
-FAKE_USB_DEVICE Device(const std::u16string& strProduct, const std::optional<std::u16string>& strSerial,
-                       uint16_t nVendor = KV_USB_MAKER_VENDOR_ID)
-{
-    FAKE_USB_DEVICE device;
-    device.info.nVendorId = nVendor;
-    device.info.nProductId = 0x0A31;
-    device.info.nProductIndex = kProductIndex;
-    device.info.nSerialNumberIndex = strSerial ? kSerialIndex : 0;
-    device.info.vecInterfaces = {Interface(0)};
-    device.mapStrings[kProductIndex] = CFakeUsbBackend::StringDescriptor(strProduct);
-    if (strSerial)
-        device.mapStrings[kSerialIndex] = CFakeUsbBackend::StringDescriptor(*strSerial);
-    return device;
-}
 
 std::vector<int64_t> Times(const std::vector<FAKE_USB_EVENT>& vecEvents)
 {
@@ -102,7 +70,7 @@ TEST(USBPortTest, ArbitrationTimeoutDecidesHowLongAHeldInterfaceIsRetried)
     {
         SCOPED_TRACE(row.szName);
         CFakeUsbBackend backend;
-        FAKE_USB_DEVICE device = Device(u"KAVRO ZK-W1", u"ABC");
+        FAKE_USB_DEVICE device = FakePrinter(u"KAVRO ZK-W1", u"ABC");
         device.eClaimResult = row.eClaim;
         device.nClaimFailsUntilMs = row.nClaimFailsUntilMs;
         backend.AddDevice(device);
@@ -151,7 +119,7 @@ TEST(USBPortTest, SearchIOObjectTimeoutDecidesHowLongAnAbsentDeviceIsSearched)
     {
         SCOPED_TRACE(row.szName);
         CFakeUsbBackend backend;
-        backend.AddDevice(Device(u"KAVRO ZK-W2", u"ABC"));
+        backend.AddDevice(FakePrinter(u"KAVRO ZK-W2", u"ABC"));
         KVUSBPort port(backend);
         if (row.nSeconds)
             port.SetSearchIOObjectTimeout(*row.nSeconds);
@@ -170,7 +138,7 @@ TEST(USBPortTest, SearchIOObjectTimeoutDecidesHowLongAnAbsentDeviceIsSearched)
 TEST(USBPortTest, CancelExclusiveOpenFromAnotherThreadEndsTheRetriesWithinOneStep)
 {
     CFakeUsbBackend backend;
-    FAKE_USB_DEVICE device = Device(u"KAVRO ZK-W1", u"ABC");
+    FAKE_USB_DEVICE device = FakePrinter(u"KAVRO ZK-W1", u"ABC");
     device.eClaimResult = QD_USB_ERROR_BUSY;
     backend.AddDevice(device);
     KVUSBPort port(backend);
@@ -200,12 +168,12 @@ struct SBus
 {
     SBus()
     {
-        nOtherVendor = backend.AddDevice(Device(u"KAVRO ZK-W1", u"ABC", kOtherVendor));
-        FAKE_USB_DEVICE twoInterfaces = Device(u"KAVRO ZK-W1", u"XYZ");
-        twoInterfaces.info.vecInterfaces = {Interface(0, true, false), Interface(1)};
+        nOtherVendor = backend.AddDevice(FakePrinter(u"KAVRO ZK-W1", u"ABC", kOtherVendor));
+        FAKE_USB_DEVICE twoInterfaces = FakePrinter(u"KAVRO ZK-W1", u"XYZ");
+        twoInterfaces.info.vecInterfaces = {FakePrinterInterface(0, true, false), FakePrinterInterface(1)};
         nTwoInterfaces = backend.AddDevice(twoInterfaces);
-        nAbc = backend.AddDevice(Device(u"KAVRO ZK-W1", u"ABC"));
-        nNoSerial = backend.AddDevice(Device(u"KAVRO ZK-W2", std::nullopt));
+        nAbc = backend.AddDevice(FakePrinter(u"KAVRO ZK-W1", u"ABC"));
+        nNoSerial = backend.AddDevice(FakePrinter(u"KAVRO ZK-W2", std::nullopt));
     }
 
     CFakeUsbBackend backend;
@@ -285,33 +253,33 @@ TEST(USBPortTest, AnInterfaceWithoutAnOutPipeIsClosedAgain)
 TEST(USBPortTest, CreateListNamesEachDeviceOfTheVendorOnce)
 {
     CFakeUsbBackend backend;
-    backend.AddDevice(Device(u"KAVRO ZK-W1", u"ABC"));
-    const uint32_t nOtherVendor = backend.AddDevice(Device(u"KAVRO ZK-W1", u"ABC", kOtherVendor));
-    backend.AddDevice(Device(u"KAVRO ZK-W2", std::nullopt));
-    FAKE_USB_DEVICE twoInterfaces = Device(u"RQ-K7100 Wi-Fi", u"S2");
-    twoInterfaces.info.vecInterfaces = {Interface(0), Interface(1)};
+    backend.AddDevice(FakePrinter(u"KAVRO ZK-W1", u"ABC"));
+    const uint32_t nOtherVendor = backend.AddDevice(FakePrinter(u"KAVRO ZK-W1", u"ABC", kOtherVendor));
+    backend.AddDevice(FakePrinter(u"KAVRO ZK-W2", std::nullopt));
+    FAKE_USB_DEVICE twoInterfaces = FakePrinter(u"RQ-K7100 Wi-Fi", u"S2");
+    twoInterfaces.info.vecInterfaces = {FakePrinterInterface(0), FakePrinterInterface(1)};
     backend.AddDevice(twoInterfaces);
     // Without access to the device node: the system's copies of the strings.
-    FAKE_USB_DEVICE noAccess = Device(u"unused", u"unused");
+    FAKE_USB_DEVICE noAccess = FakePrinter(u"unused", u"unused");
     noAccess.eOpenResult = QD_USB_ERROR_ACCESS;
     noAccess.info.strSystemProduct = "KAVRO ZK-W3";
     noAccess.info.strSystemSerial = "SYS3";
     backend.AddDevice(noAccess);
     // A device that answers no control request.
-    FAKE_USB_DEVICE noControl = Device(u"unused", u"unused");
+    FAKE_USB_DEVICE noControl = FakePrinter(u"unused", u"unused");
     noControl.eControlResult = QD_USB_ERROR_IO;
     noControl.info.strSystemProduct = "KAVRO ZK-W4";
     noControl.info.strSystemSerial = "SYS4";
     backend.AddDevice(noControl);
     // A serial-number string that cannot be read anywhere, and a device without a product string.
-    FAKE_USB_DEVICE unreadableSerial = Device(u"KAVRO ZK-W5", u"S5");
+    FAKE_USB_DEVICE unreadableSerial = FakePrinter(u"KAVRO ZK-W5", u"S5");
     unreadableSerial.mapStrings.erase(kSerialIndex);
     backend.AddDevice(unreadableSerial);
-    FAKE_USB_DEVICE noProduct = Device(u"KAVRO ZK-W6", u"S6");
+    FAKE_USB_DEVICE noProduct = FakePrinter(u"KAVRO ZK-W6", u"S6");
     noProduct.info.nProductIndex = 0;
     backend.AddDevice(noProduct);
     // A device with no interface has no service.
-    FAKE_USB_DEVICE noInterface = Device(u"KAVRO ZK-W7", u"S7");
+    FAKE_USB_DEVICE noInterface = FakePrinter(u"KAVRO ZK-W7", u"S7");
     noInterface.info.vecInterfaces.clear();
     backend.AddDevice(noInterface);
 
@@ -334,7 +302,7 @@ TEST(USBPortTest, CreateListIsEmptyWithoutDevicesOrListing)
     CFakeUsbBackend backend;
     KVUSBPort port(backend);
     EXPECT_TRUE(port.CreateList().empty());
-    backend.AddDevice(Device(u"KAVRO ZK-W1", u"ABC"));
+    backend.AddDevice(FakePrinter(u"KAVRO ZK-W1", u"ABC"));
     backend.SetListResult(QD_USB_ERROR_NO_MEMORY);
     EXPECT_TRUE(port.CreateList().empty());
     EXPECT_EQ(KV_USB_NO_MATCH, port.Open("KAVRO ZK-W1", "ABC"));
@@ -389,7 +357,7 @@ struct SOpenedPort
 {
     SOpenedPort()
     {
-        nDevice = backend.AddDevice(Device(u"KAVRO ZK-W1", u"ABC"));
+        nDevice = backend.AddDevice(FakePrinter(u"KAVRO ZK-W1", u"ABC"));
         bOpened = port.Open("KAVRO ZK-W1", "ABC") == KV_USB_SUCCESS;
     }
 

@@ -10,8 +10,6 @@
 //   configuration: 09 02 2000 01 01 00 C0 01
 //   interface 0:   09 04 00 00 02 07 01 02 00 (printer class, two endpoints)
 //   endpoints:     07 05 01 02 0002 00 (bulk OUT 1), 07 05 82 02 0002 00 (bulk IN 0x82), 512 bytes
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 
 #include "KVUSBPort.h"
 #include "QDUsbLibusbBackend.h"
+#include "support/UmockdevRun.h"
 
 using namespace qdplatform;
 
@@ -78,12 +77,5 @@ TEST(USBPortUmockdevTest, ThePortListsOpensAndExchangesBytes)
 
 int main(int argc, char** argv)
 {
-    // umockdev-run names its testbed to the program it runs.
-    if (std::getenv("UMOCKDEV_DIR") == nullptr)
-    {
-        std::puts("not run under umockdev-run (package umockdev): skipped");
-        return 77;
-    }
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return RunUnderUmockdev(argc, argv);
 }

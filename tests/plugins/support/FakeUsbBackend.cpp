@@ -46,7 +46,7 @@ public:
     QD_USB_RESULT BulkTransfer(uint8_t nEndpoint, uint8_t* pData, uint32_t nLength, uint32_t& nTransferred,
                                uint32_t nTimeoutMs) override
     {
-        std::lock_guard<std::mutex> lock(m_Backend.m_mutex);
+        std::unique_lock<std::mutex> lock(m_Backend.m_mutex);
         const bool bIn = (nEndpoint & QD_USB_ENDPOINT_DIRECTION_IN) != 0;
         m_Backend.Record("bulk", m_nDeviceKey, nEndpoint, nLength, nTimeoutMs,
                          bIn ? std::vector<uint8_t>() : std::vector<uint8_t>(pData, pData + nLength));
@@ -62,6 +62,8 @@ public:
         }
         const FAKE_USB_TRANSFER transfer = script.front();
         script.pop_front();
+        if (transfer.bHold)
+            m_Backend.HoldTransfer(lock);
         if (bIn)
         {
             nTransferred = static_cast<uint32_t>(std::min<size_t>(transfer.vecBytes.size(), nLength));
@@ -179,6 +181,19 @@ void CFakeUsbBackend::ReleaseHold()
     m_cvHold.notify_all();
 }
 
+bool CFakeUsbBackend::WaitUntilTransferHeld(int64_t nWaitMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_cvHold.wait_for(lock, std::chrono::milliseconds(nWaitMs), [this] { return m_nTransfersHeld > 0; });
+}
+
+void CFakeUsbBackend::ReleaseTransfers()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_nTransferRelease;
+    m_cvHold.notify_all();
+}
+
 std::vector<uint8_t> CFakeUsbBackend::StringDescriptor(const std::u16string& strText)
 {
     std::vector<uint8_t> vecDescriptor {static_cast<uint8_t>(2 + 2 * strText.size()), FAKE_DESCRIPTOR_TYPE_STRING};
@@ -226,13 +241,23 @@ int64_t CFakeUsbBackend::GetSeconds()
 void CFakeUsbBackend::Sleep(uint32_t nMilliseconds)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_nHoldAtMs >= 0 && m_nNowMs >= m_nHoldAtMs)
+    // One thread is held; the others sleep on meanwhile.
+    if (m_nHoldAtMs >= 0 && m_nNowMs >= m_nHoldAtMs && !m_bHeld)
     {
         m_bHeld = true;
         m_cvHold.notify_all();
         m_cvHold.wait(lock, [this] { return m_nHoldAtMs < 0; });
     }
     m_nNowMs += nMilliseconds;
+}
+
+void CFakeUsbBackend::HoldTransfer(std::unique_lock<std::mutex>& lock)
+{
+    const uint64_t nRelease = m_nTransferRelease;
+    ++m_nTransfersHeld;
+    m_cvHold.notify_all();
+    m_cvHold.wait(lock, [&] { return m_nTransferRelease != nRelease; });
+    --m_nTransfersHeld;
 }
 
 FAKE_USB_DEVICE* CFakeUsbBackend::Find(uint32_t nDeviceKey)

@@ -14,12 +14,14 @@
 #include "QDUsbBackend.h"
 
 // One scripted transfer. IN: the bytes the device sends (more than the buffer holds gives
-// QD_USB_ERROR_OVERFLOW, as libusb does). OUT: nAccepted bytes are taken (all when negative).
+// QD_USB_ERROR_OVERFLOW, as libusb does). OUT: nAccepted bytes are taken (all when negative). A held
+// transfer, once begun, waits for ReleaseTransfers.
 struct FAKE_USB_TRANSFER
 {
     qdplatform::QD_USB_RESULT eResult = qdplatform::QD_USB_OK;
     std::vector<uint8_t> vecBytes;
     int64_t nAccepted = -1;
+    bool bHold = false;
 };
 
 // One device: what it is listed with, what it answers, and how its claims and transfers go. An
@@ -49,7 +51,8 @@ struct FAKE_USB_EVENT
 };
 
 // The clock starts at 0 and moves only when the code under test sleeps. One hold can stop the
-// thread that starts a sleep at or after a given time, so that a test can act while it waits.
+// thread that starts a sleep at or after a given time, and one held transfer the thread that makes
+// it, so that a test can act while they wait.
 class CFakeUsbBackend : public qdplatform::IQDUsbBackend
 {
 public:
@@ -70,11 +73,16 @@ public:
     // Open device handles.
     int OpenHandles() const;
 
-    // The next sleep that starts at nAtMs or later waits for ReleaseHold before it passes.
+    // The next sleep that starts at nAtMs or later waits for ReleaseHold before it passes; the sleeps
+    // of other threads meanwhile pass.
     void HoldSleepAt(int64_t nAtMs);
     // True once a sleeping thread is held (false after nWaitMs of real time: a failed test).
     bool WaitUntilHeld(int64_t nWaitMs = 60000);
     void ReleaseHold();
+    // True once a held transfer waits (false after nWaitMs of real time: a failed test).
+    bool WaitUntilTransferHeld(int64_t nWaitMs = 60000);
+    // Lets the held transfers that wait go on.
+    void ReleaseTransfers();
 
     // A string descriptor of the UTF-16 units.
     static std::vector<uint8_t> StringDescriptor(const std::u16string& strText);
@@ -91,6 +99,8 @@ private:
 
     // Under m_mutex.
     FAKE_USB_DEVICE* Find(uint32_t nDeviceKey);
+    // Waits, with m_mutex given up meanwhile, for the next ReleaseTransfers.
+    void HoldTransfer(std::unique_lock<std::mutex>& lock);
     void Record(const char* szWhat, uint32_t nDeviceKey = 0, uint32_t nArgument = 0, uint32_t nLength = 0,
                 uint32_t nTimeoutMs = 0, std::vector<uint8_t> vecBytes = {});
 
@@ -103,4 +113,6 @@ private:
     int m_nOpenHandles = 0;
     int64_t m_nHoldAtMs = -1;
     bool m_bHeld = false;
+    int m_nTransfersHeld = 0;
+    uint64_t m_nTransferRelease = 0; // counts ReleaseTransfers
 };
