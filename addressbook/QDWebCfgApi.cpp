@@ -47,29 +47,8 @@ public:
     CReply& operator=(const CReply&) = delete;
 
     QDHTTP_REPLY* Get() { return &m_reply; }
-    // Parses the whole body as one JSON value (white space around it allowed); false for
-    // anything else, an empty body among them.
-    bool Parse(picojson::value& value) const
-    {
-        const char* begin = m_reply.data != nullptr ? m_reply.data : "";
-        const char* end = begin + (m_reply.data != nullptr && m_reply.size > 0 ? m_reply.size : 0);
-        try
-        {
-            std::string error;
-            const char* rest = picojson::parse(value, begin, end, &error);
-            if (!error.empty())
-                return false;
-            for (; rest != end; ++rest)
-                if (*rest != ' ' && *rest != '\t' && *rest != '\r' && *rest != '\n')
-                    return false;
-            return true;
-        }
-        catch (const std::exception&)
-        {
-            // A number beyond the double range.
-            return false;
-        }
-    }
+    const char* Data() const { return m_reply.data != nullptr ? m_reply.data : ""; }
+    size_t Size() const { return m_reply.data != nullptr && m_reply.size > 0 ? static_cast<size_t>(m_reply.size) : 0; }
 
 private:
     QDHTTP_REPLY m_reply;
@@ -229,7 +208,7 @@ int CQDWebCfgApi::SendExportRequest()
     ConfigureClient(client, static_cast<int>(sizeof kExportBody - 1));
     CReply reply;
     result = client.ExecRequest(QDHTTP_POST, path, kExportBody, reply.Get());
-    if (result == QDCOMM_SUCCESS && !reply.Parse(*m_pJsonValue))
+    if (result == QDCOMM_SUCCESS && !ParseReply(reply.Data(), reply.Size(), *m_pJsonValue))
         result = QDCOMM_ERR_FAILED;
     return result;
 }
@@ -247,10 +226,34 @@ int CQDWebCfgApi::SendImportRequest()
     ConfigureClient(client, static_cast<int>(body.size()));
     CReply reply;
     result = client.ExecRequest(QDHTTP_POST, path, body.c_str(), reply.Get());
-    if (result != QDCOMM_SUCCESS)
-        return result;
+    return result == QDCOMM_SUCCESS ? ImportReplyResult(reply.Data(), reply.Size()) : result;
+}
+
+bool CQDWebCfgApi::ParseReply(const char* data, size_t size, picojson::value& value)
+{
+    const char* end = data + size;
+    try
+    {
+        std::string error;
+        const char* rest = picojson::parse(value, data, end, &error);
+        if (!error.empty())
+            return false;
+        for (; rest != end; ++rest)
+            if (*rest != ' ' && *rest != '\t' && *rest != '\r' && *rest != '\n')
+                return false;
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        // A number beyond the range of a double.
+        return false;
+    }
+}
+
+int CQDWebCfgApi::ImportReplyResult(const char* data, size_t size)
+{
     picojson::value answer;
-    if (!reply.Parse(answer))
+    if (!ParseReply(data, size, answer))
         return QDCOMM_ERR_FAILED;
     if (!answer.is<picojson::object>())
         return QDCOMM_ERR_NOT_FOUND;

@@ -2,6 +2,7 @@
 // QDWebCfgApi: CQDWebCfgApi, the exchange of a device's address book with its built-in web server.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "QDString.h"
@@ -54,6 +55,13 @@ public:
     // A factory for the records (CQDCMWrapper::SetWebCfgClientFactory) whose clients all take
     // these trust settings.
     static QD_WEBCFG_CLIENT_FACTORY NewFactory(const CQDString& caFile, const CQDString& pinnedKeys);
+    // Parses a whole reply body as one JSON value (white space around it allowed); false for
+    // anything else, an empty body among them.
+    static bool ParseReply(const char* data, size_t size, picojson::value& value);
+    // The result of an import reply: 0 for an object whose "result" is "success" in any case, -4
+    // for another text, -6 without a text "result" or for a reply that is no object, -99 when it
+    // is not JSON.
+    static int ImportReplyResult(const char* data, size_t size);
     // The pins of host in pinnedKeys ("sha256//..." joined by ";"), empty when it has none.
     static CQDString PinsOfHost(const CQDString& pinnedKeys, const CQDString& host);
 
