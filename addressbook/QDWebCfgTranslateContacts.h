@@ -30,9 +30,10 @@ enum QDWEBCFG_CONTACT_KEY : int
     QDWEBCFG_CONTACT_KEY_COUNT
 };
 
-// The member names of a JSON contact (UTF-8), indexed by QDWEBCFG_CONTACT_KEY.
+// The member names of a JSON contact (UTF-8), indexed by QDWEBCFG_CONTACT_KEY; constant data, so
+// nothing builds them at start-up.
 constexpr const char* const g_strContactKeys[QDWEBCFG_CONTACT_KEY_COUNT] = {
-    "Name",     "IndexWord",      "AddrAndGroup", "SaveTo",      "Type",       "UserName",   "Password",
+    "Name", "IndexWord", "AddrAndGroup", "SaveTo", "Type", "UserName", "Password",
     "ConnectionMode", "PortAndSpeed", "GroupMember", "RegularUse", "SubAddress", "FaxPassword"};
 
 // One slot's row of the fax table ("MIB.kvFaxSpeedAndGroupDial.<slot>.").
@@ -68,9 +69,9 @@ struct QDWEBCFG_MAIL_ITEM
 // One slot's row of the scan-to-folder table ("MIB.kvHrFolder.<slot>.").
 struct QDWEBCFG_FOLDER_ITEM
 {
-    // The folder path, in up to three pieces of at most 255 bytes (the last one unbounded).
     CQDString strName;
     CQDString strNameinKana;
+    // The folder path, in up to three pieces: 255 bytes, 255 bytes and the rest.
     CQDString strAddress1;
     CQDString strAddress2;
     CQDString strAddress3;
