@@ -176,8 +176,7 @@ bool CQDHttpClient::IsHostText(const CQDString& host)
     if (text.empty())
         return false;
     if (text.front() == '[')
-        return text.size() > 2 && text.back() == ']' &&
-               IsIPAddress(AF_INET6, text.substr(1, text.size() - 2));
+        return IsIPLiteral(host);
     bool allLabelsNumeric = true;
     bool labelStart = true;
     for (const char c : text)
@@ -191,6 +190,23 @@ bool CQDHttpClient::IsHostText(const CQDString& host)
     if (labelStart)
         allLabelsNumeric = false;
     return !allLabelsNumeric || IsIPAddress(AF_INET, text);
+}
+
+bool CQDHttpClient::IsIPLiteral(const CQDString& host)
+{
+    const std::string text(host.GetBuffer(), host.GetLength());
+    if (text.find('\0') != std::string::npos)
+        return false;
+    if (text.size() > 2 && text.front() == '[' && text.back() == ']')
+        return IsIPAddress(AF_INET6, text.substr(1, text.size() - 2));
+    return IsIPAddress(AF_INET, text);
+}
+
+CQDString CQDHttpClient::PercentEncoded(const CQDString& text)
+{
+    CQDString out;
+    AppendPercentEncoded(out, text);
+    return out;
 }
 
 CQDString CQDHttpClient::GetBaseURL() const

@@ -50,4 +50,9 @@ public:
     // decimal, an IPv6 address in brackets, or a name of ASCII letters, digits, "-", ".", "_" and
     // "~" whose labels do not all begin with a digit (which libcurl would read as a number).
     static bool IsHostText(const CQDString& host);
+    // Whether the host is an IPv4 address in dotted decimal or an IPv6 address in brackets.
+    static bool IsIPLiteral(const CQDString& host);
+    // Every byte outside RFC 3986's unreserved characters as "%" and two upper-case hexadecimal
+    // digits.
+    static CQDString PercentEncoded(const CQDString& text);
 };

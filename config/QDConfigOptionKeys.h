@@ -106,5 +106,10 @@ constexpr const char* QDCFG_KEY_PACKAGE_COLUMN_LIST = "Options/Package/ColumnLis
 constexpr const char* QDCFG_KEY_MY_DEVICE = "Options/MyDevice";
 constexpr const char* QDCFG_KEY_FILTER = "Options/Filter";
 
+// Trust of the devices' web servers in the address-book exchange: the PEM file of the trusted CA
+// certificates, and the pinned keys as "address=sha256//<base64>" pairs separated by ";".
+constexpr const char* QDCFG_KEY_WEBCONFIG_CA_FILE = "Options/WebConfig/CAFile";
+constexpr const char* QDCFG_KEY_WEBCONFIG_PINNED_KEYS = "Options/WebConfig/PinnedKeys";
+
 // Window geometry: a prefix ending in "/" followed by these names.
 constexpr const char* QDCFG_KEY_MAIN_WINDOW_PREFIX = "Options/MainWindow/";

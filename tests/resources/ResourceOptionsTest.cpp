@@ -3,6 +3,7 @@
 // read by the options store; and the checker's refusals of bad defaults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -36,6 +37,12 @@ TEST(ResourceOptionsTest, BuiltDefaultsAreTheSourceAndLoadIntoTheStore)
     EXPECT_EQ(2000, options.GetInt(QDCFG_KEY_PROBE_INTERVAL, -1));
     EXPECT_EQ(60, options.GetInt(QDCFG_KEY_TIMEOUT_REBOOT_MAX, -1));
     EXPECT_FALSE(options.GetBool(QDCFG_KEY_PROBE_UNICAST_SEARCH, true));
+    // No device's web server is trusted until the user names a CA or a pin.
+    for (const char* key : {QDCFG_KEY_WEBCONFIG_CA_FILE, QDCFG_KEY_WEBCONFIG_PINNED_KEYS})
+    {
+        EXPECT_NE(options.GetOptionElement(key, false), nullptr) << key;
+        EXPECT_EQ(options.GetString(key).GetLength(), 0) << key;
+    }
     for (const QDCFG_TIMEOUT_ROW& row : QDCFG_TIMEOUT_ROWS)
     {
         const std::string timeout = std::string(QDCFG_KEY_TIMEOUT_PREFIX) + row.szName;
@@ -62,6 +69,10 @@ TEST(ResourceOptionsTest, CheckerRefusesBadDefaults)
         const size_t at = text.find(from);
         return at == std::string::npos ? std::string() : text.replace(at, from.size(), to);
     };
+    // The parser names the line of the closing tag that does not match.
+    const std::string closingLine =
+        "in.xml:" + std::to_string(1 + std::count(source.begin(), source.begin() + source.find("</Configs>"), '\n')) +
+        ": not well-formed XML (PXP_SYNTAX_ERROR)";
     struct SCase
     {
         const char* m_szName;
@@ -81,7 +92,7 @@ TEST(ResourceOptionsTest, CheckerRefusesBadDefaults)
         {"not a number", replaced("<Interval default=\"2000\"", "<Interval default=\"soon\""),
          ":8: Configs/Probe/Interval, default:"},
         {"bad bound", replaced("min=\"500\"", "min=\"5x\""), ":8: Configs/Probe/Interval, min:"},
-        {"not XML", replaced("</Configs>", "</Config>"), "in.xml:91: not well-formed XML (PXP_SYNTAX_ERROR)"},
+        {"not XML", replaced("</Configs>", "</Config>"), closingLine.c_str()},
     };
     CScratch scratch;
     for (const SCase& c : cases)
