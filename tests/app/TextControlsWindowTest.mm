@@ -72,9 +72,9 @@ TEST_F(TextWindowTest, AReadOnlyFieldCanBeSelectedButNotEditedAndReportsNothing)
 TEST_F(TextWindowTest, NoDisplayFieldsHideTheirTextWhileDisabled)
 {
     OpenWindow(NSMakeSize(300, 100));
-    QDControl noDisplay = MakeControl(@"EditNoTextDisable", NSMakeRect(20, 60, 200, 22));
-    QDControl readOnly = MakeControl(@"ReadOnlyEditNoTextDisable", NSMakeRect(20, 30, 200, 22));
-    QDControl plain = MakeControl(@"Edit", NSMakeRect(20, 0, 200, 22));
+    QDControl noDisplay = MakeControl(@"EditNoTextDisable", NSMakeRect(20, 70, 200, 22));
+    QDControl readOnly = MakeControl(@"ReadOnlyEditNoTextDisable", NSMakeRect(20, 40, 200, 22));
+    QDControl plain = MakeControl(@"Edit", NSMakeRect(20, 10, 200, 22));
     for (QDControl control : {noDisplay, readOnly, plain})
     {
         [control SetValueString:@"Hidden while disabled" row:0 column:0];
