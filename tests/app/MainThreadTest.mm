@@ -6,7 +6,6 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #import "QDCatchObjCException.h"
 #include "QDException.h"
@@ -16,22 +15,12 @@
 namespace
 {
 
-// Runs body on a thread of its own (with an autorelease pool) while the main thread runs its run
-// loop in the mode until the thread is done. The application on the test display gives each mode
-// its event source, as in the running program.
+// The body on a worker while the main thread runs its loop in the mode. The application on the test
+// display gives each mode its event source, as in the running program.
 void OnWorkerWhileMainRuns(const std::function<void()>& body, NSString* mode = NSDefaultRunLoopMode)
 {
     StartTestApplication();
-    std::atomic<bool> bDone{false};
-    std::thread worker([&] {
-        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-        body();
-        [pool release];
-        bDone = true;
-    });
-    const bool bFinished = RunMainLoopUntil([&] { return bDone.load(); }, mode);
-    worker.join();
-    ASSERT_TRUE(bFinished);
+    ASSERT_TRUE(RunOnWorkerWhileMainRuns(body, mode));
 }
 
 TEST(PerformOnMainThreadTest, RunsAtOnceOnTheMainThread)

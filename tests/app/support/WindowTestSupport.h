@@ -17,6 +17,11 @@ void StartTestApplication();
 // not after the time-out.
 bool RunMainLoopUntil(const std::function<bool()>& condition, NSString* mode = NSDefaultRunLoopMode, double seconds = 30);
 
+// Runs the body on a thread of its own (with an autorelease pool) while the main thread runs its run
+// loop in the mode, as in the running program, until the thread is done; false when it is not done
+// within the time-out (the thread is still joined).
+bool RunOnWorkerWhileMainRuns(const std::function<void()>& body, NSString* mode = NSDefaultRunLoopMode, double seconds = 30);
+
 // Has the application handle every event posted before: posts a marker event behind them and
 // dispatches events until the marker comes out. std::runtime_error when it does not within 30 s.
 void HandlePostedEvents();
@@ -36,7 +41,8 @@ void PostKey(NSWindow* window, NSString* characters);
 void PostScroll(NSWindow* window, NSPoint point, CGFloat deltaY);
 
 // A borderless window of the content rectangle (screen coordinates, from the lower left corner),
-// ordered front, drawn and key; released by the caller.
+// ordered front, drawn and key, whose buttons answer Return and Escape (QDOfferBareKeyEquivalent);
+// released by the caller.
 NSWindow* MakeTestWindow(NSRect contentRect);
 // Where the view lies on the screen, in X coordinates.
 SScreenRect ScreenRectOfView(NSView* view);

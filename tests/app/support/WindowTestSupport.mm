@@ -3,11 +3,16 @@
 // into windows, and where views lie on the screen.
 #import "WindowTestSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
-// A borderless window that can become the key window, as the dialogs' windows can.
+#import "QDKeyEquivalents.h"
+
+// A borderless window that can become the key window and whose buttons answer Return and Escape, as
+// the dialogs' windows can and do.
 @interface QDTestWindow : NSWindow
 @end
 
@@ -15,6 +20,11 @@
 - (BOOL)canBecomeKeyWindow
 {
     return YES;
+}
+- (void)sendEvent:(NSEvent*)event
+{
+    if (!QDOfferBareKeyEquivalent(self, event))
+        [super sendEvent:event];
 }
 @end
 
@@ -58,6 +68,20 @@ bool RunMainLoopUntil(const std::function<bool()>& condition, NSString* mode, do
         [pool release];
     }
     return true;
+}
+
+bool RunOnWorkerWhileMainRuns(const std::function<void()>& body, NSString* mode, double seconds)
+{
+    std::atomic<bool> bDone{false};
+    std::thread worker([&] {
+        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+        body();
+        [pool release];
+        bDone = true;
+    });
+    const bool bFinished = RunMainLoopUntil([&] { return bDone.load(); }, mode, seconds);
+    worker.join();
+    return bFinished;
 }
 
 void HandlePostedEvents()

@@ -1,0 +1,43 @@
+// QDDUICA - controls bundle
+// QDDUIControls: the bundle's principal class.
+#import "QDDUIControls.h"
+
+#import "QDDUIButton.h"
+#import "QDDUICheckBox.h"
+#import "QDDUIEdit.h"
+#import "QDDUINoDisplayEdit.h"
+#import "QDDUIPassword.h"
+#import "QDDUIRadioButton.h"
+#import "QDDUIStatic.h"
+
+@implementation QDDUIControls
+
+- (id)init
+{
+    self = [super init];
+    if (self == nil)
+        return nil;
+    m_objClassContents = [[NSMutableArray alloc] init];
+    [m_objClassContents addObject:[QDDUIButton class]];
+    [m_objClassContents addObject:[QDDUICheckBox class]];
+    [m_objClassContents addObject:[QDDUIEdit class]];
+    [m_objClassContents addObject:[QDDUINoDisplayEdit class]];
+    [m_objClassContents addObject:[QDDUIPassword class]];
+    [m_objClassContents addObject:[QDDUIRadioButton class]];
+    [m_objClassContents addObject:[QDDUIStatic class]];
+    return self;
+}
+
+- (void)dealloc
+{
+    [m_objClassContents release];
+    m_objClassContents = nil;
+    [super dealloc];
+}
+
+- (NSArray*)GetControlContents
+{
+    return m_objClassContents;
+}
+
+@end
