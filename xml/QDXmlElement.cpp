@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "QDStream.h"
 #include "QDException.h"
 #include "QDXmlAttribute.h"
 #include "QDXmlDocument.h"
 #include "QDXmlException.h"
+#include "QDXmlStartTagBudget.h"
 #include "QDXmlText.h"
 
 namespace
@@ -112,6 +114,7 @@ void CQDXmlElement::Clear()
 void CQDXmlElement::Write(IQDStream* stream, int level, bool bStartTagOnly, bool bInline)
 {
     CQDXmlDocument::CheckWritableName(m_pDocument, m_strTagName.GetText(), m_strTagName.GetLength());
+    CheckReadableStartTag();
     if (!bInline)
         CQDXmlDocument::WriteIndent(m_pDocument, stream, level);
     stream->Write("<", 1);
@@ -157,6 +160,33 @@ void CQDXmlElement::Write(IQDStream* stream, int level, bool bStartTagOnly, bool
     }
     if (!bInline)
         CQDXmlDocument::WriteLineEnd(m_pDocument, stream);
+}
+
+void CQDXmlElement::CheckReadableStartTag() const
+{
+    if (m_pDocument == nullptr || !m_pDocument->IsEscaping())
+        return;
+    CQDXmlStartTagBudget budget;
+    const auto check = [&budget](const char* name, int nameLength, int valueLength) {
+        if (!budget.Add(name, nameLength, valueLength))
+            throw new EQDInvalidParamException("QDStd", kFile, __LINE__, std::string(name, nameLength).c_str());
+    };
+    CQDXmlNamedNodeMap* map = m_pAttributes.load(std::memory_order_acquire);
+    if (map == nullptr && m_pStored != nullptr)
+    {
+        const TStoredAttributes::TPair* pairs = m_pStored->Pairs();
+        for (int i = 0; i < m_pStored->nCount; ++i)
+            check(pairs[i].pName->Text(), pairs[i].pName->nLength, pairs[i].pValue == nullptr ? 0 : pairs[i].pValue->nLength);
+    }
+    else if (map != nullptr)
+    {
+        for (CQDXmlNodeIterator it = map->Begin(); !it.IsEnd(); it.Next())
+        {
+            const auto* attribute = static_cast<const CQDXmlAttribute*>(it.Get());
+            check(attribute->GetNameChars().GetText(), attribute->GetNameChars().GetLength(),
+                  attribute->GetValueChars().GetLength());
+        }
+    }
 }
 
 void CQDXmlElement::SetNodeName(const char* name)

@@ -134,6 +134,9 @@ protected:
     void RemoveElementsWhere(const char* attribute, int length, const CQDString& target, int comparison);
     // FindAttributeValue once the attribute nodes are made.
     bool FindAttributeNodeValue(const char* name, const char** pText, int* pLength) const;
+    // While the owner document saves: EQDInvalidParamException, naming the attribute, when the
+    // start tag holds more than its reader reads back (CQDXmlStartTagBudget).
+    void CheckReadableStartTag() const;
 
     CQDXmlChars m_strTagName;
     mutable std::atomic<CQDXmlNamedNodeMap*> m_pAttributes{nullptr};
