@@ -20,6 +20,8 @@ namespace
 {
 constexpr unsigned char QD_BOM_BYTE_FF = 0xFF;
 constexpr unsigned char QD_BOM_BYTE_FE = 0xFE;
+// The most copies QDKeepFileCopy looks for a free name among.
+constexpr int kMostFileCopies = 10000;
 
 bool IsEmptyPath(const char* path)
 {
@@ -177,6 +179,58 @@ bool WriteAll(int fd, const void* data, size_t size)
     return true;
 }
 
+// Copies the file byte for byte to a new file (0600, never over an existing one, never through a
+// link); false with errno set when any step fails.
+bool CopyFileNoReplace(const char* from, const char* to)
+{
+    const int in = open(from, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0)
+        return false;
+    const int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0)
+    {
+        const int saved = errno;
+        close(in);
+        errno = saved;
+        return false;
+    }
+    bool ok = true;
+    char buffer[8192];
+    for (;;)
+    {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        for (ssize_t done = 0; done < n;)
+        {
+            const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+            {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok)
+            break;
+    }
+    ok = fsync(out) == 0 && ok;
+    close(out);
+    close(in);
+    if (!ok)
+        unlink(to);
+    return ok;
+}
+
 // fsync of the folder holding path, so that the rename itself survives a crash.
 void SyncFolderOf(const std::string& path)
 {
@@ -253,4 +307,26 @@ int QDRemoveStaleTempFiles(const char* folder, const char* name)
     }
     closedir(dir);
     return removed;
+}
+
+bool QDKeepFileCopy(const char* path, const char* suffix, std::string& copy)
+{
+    if (IsEmptyPath(path))
+    {
+        errno = EINVAL;
+        return false;
+    }
+    const std::string base = std::string(path) + (suffix != nullptr ? suffix : "");
+    for (int n = 0; n < kMostFileCopies; ++n)
+    {
+        const std::string name = n == 0 ? base : base + "." + std::to_string(n);
+        if (CopyFileNoReplace(path, name.c_str()))
+        {
+            copy = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Kinds of IsFileExists.
 enum : int
@@ -57,3 +58,7 @@ bool QDSaveFileAtomically(const char* path, const void* data, size_t size, int* 
 // Removes the temporary files that an interrupted QDSaveFileAtomically of "<folder>/<name>" left;
 // only regular files are removed. The count removed.
 int QDRemoveStaleTempFiles(const char* folder, const char* name);
+// Copies the file at path, byte for byte (0600, not through a link), to the first free name of
+// "<path><suffix>", "<path><suffix>.1", "<path><suffix>.2" ..., never replacing a file; the name
+// through copy. False with errno set when no copy could be made.
+bool QDKeepFileCopy(const char* path, const char* suffix, std::string& copy);

@@ -429,6 +429,29 @@ TEST_F(ConfigOptionsTest, BrokenFilesAreKeptAndTheDefaultsUsed)
     }
 }
 
+// A value of any length saves and reads back at the next start, clipped at a character boundary to
+// what one start tag holds; the user's other options stay.
+TEST_F(ConfigOptionsTest, ALongValueSavesAndTheNextStartKeepsTheOptions)
+{
+    LoadWith(nullptr);
+    std::string text;
+    while (text.size() < 8000)
+        text += "\xC3\xA9";  // U+00E9, two bytes
+    m_Options.SetString("Options/T/I", text.c_str());
+    m_Options.SetString("Options/T/J", "kept");
+    m_Options.Save();
+
+    CQDConfigOptions options;
+    options.Load((kGolden + "defaults.xml").c_str(), m_strFolder.c_str(), "OptionSettings.xml", kLogPath, false, true);
+    EXPECT_FALSE(options.IsRecoveredFromBrokenFile());
+    EXPECT_STREQ(options.GetString("Options/T/J").GetBuffer(), "kept");
+    const std::string value = options.GetString("Options/T/I").GetBuffer();
+    EXPECT_GT(value.size(), 4000u);
+    EXPECT_LT(value.size(), 4096u);
+    EXPECT_EQ(value.size() % 2, 0u) << "whole characters";
+    EXPECT_EQ(text.compare(0, value.size(), value), 0);
+}
+
 TEST_F(ConfigOptionsTest, UnwritableFolderFailsAfterTheDocumentsAreComplete)
 {
     ASSERT_TRUE(WriteFileText(m_Temp.Join("plain"), "x"));
