@@ -252,7 +252,8 @@ struct SBadFile
     std::string strBytes;
 };
 
-TEST_F(MyDevicesTest, AnUnusableFileIsRefusedAndNeverWrittenOver)
+// A file that cannot be used is kept aside byte for byte, and the start goes on with an empty one.
+TEST_F(MyDevicesTest, AnUnusableFileIsKeptAsideAndStartedEmpty)
 {
     const std::vector<SBadFile> bad = {
         {"not xml", "garbage <<<"},
@@ -269,30 +270,32 @@ TEST_F(MyDevicesTest, AnUnusableFileIsRefusedAndNeverWrittenOver)
             const std::string folder = temp.Join("s");
             mkdir(folder.c_str(), 0700);
             const std::string path = folder + (bGroups ? "/MyDevices.xml" : "/DeviceCaches.xml");
-            const std::string root = bGroups ? "MyDeviceCache" : "GroupList";
-            WriteFileText(path, file.strBytes);
-            if (!bGroups)
-                WriteFileText(folder + "/MyDevices.xml",
-                              kHeader + "<GroupList><Group id=\"{a}\"><Device mac=\"" + kMac1 + "\"/></Group></GroupList>");
-            CFakeOwner owner;
-            owner.SetGroups({{"{a}", "A"}});
+            const std::string root = bGroups ? "GroupList" : "MyDeviceCache";
+            // Twice: the second copy takes the next free name.
+            for (const char* suffix : {".broken", ".broken.1"})
             {
+                WriteFileText(path, file.strBytes);
+                WriteFileText(folder + (bGroups ? "/DeviceCaches.xml" : "/MyDevices.xml"),
+                              bGroups ? kHeader + "<MyDeviceCache/>"
+                                      : kHeader + "<GroupList><Group id=\"{a}\"><Device mac=\"" + kMac1 +
+                                            "\"/></Group></GroupList>");
+                CFakeOwner owner;
+                owner.SetGroups({{"{a}", "A"}});
                 CQDMyDeviceManager manager;
-                TQDExceptionHolder ex =
-                    CatchFamily([&] { manager.Initialize(&owner, folder.c_str(), &owner.m_Groups); });
-                ASSERT_TRUE(ex);
-                EXPECT_EQ(Text(ex->GetName()), "EQDOpenException");
-                const std::string message = Text(ex->GetMessage());
-                EXPECT_NE(message.find(bGroups ? "MyDeviceGroupList File Open Error!!" : "Cache File Open Error!!"),
-                          std::string::npos)
-                    << message;
-                EXPECT_NE(message.find(path), std::string::npos);
+                ASSERT_FALSE(CatchFamily([&] { manager.Initialize(&owner, folder.c_str(), &owner.m_Groups); }));
+                EXPECT_EQ(manager.GetBrokenCopies(), std::vector<CQDString>{CQDString((path + suffix).c_str())});
+                EXPECT_EQ(ReadFileText(path + suffix), file.strBytes);
+                // The new file is in use: what changes is saved, and reads back.
                 manager.AddDeviceToGroup(3204, kMac2);
-                manager.CreateGroup("X", kMac2);
                 manager.GetCaches().Save(false);
-                manager.Save(false);
+                manager.Clear();
+                CQDXmlDocument document;
+                CQDStringStream text;
+                text.GetString() = ReadFileText(path).c_str();
+                EXPECT_FALSE(CatchFamily([&] { document.Parse(&text); }));
+                ASSERT_NE(document.GetDocumentElement(), nullptr);
+                EXPECT_EQ(Text(document.GetDocumentElement()->GetTagName()), root);
             }
-            EXPECT_EQ(ReadFileText(path), file.strBytes);
         }
 }
 
