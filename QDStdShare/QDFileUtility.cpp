@@ -40,9 +40,9 @@ bool ContainsEither(const char* text, char a, char b)
 }
 
 // Creates the file empty, refusing to follow a link placed at the path.
-bool CreateEmptyFile(const char* path)
+bool CreateEmptyFile(const char* path, int mode)
 {
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, QD_FILE_CREATE_MODE);
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0)
         return false;
     close(fd);
@@ -115,7 +115,7 @@ bool IsReadOnlyFile(const char* path)
     return (info.st_mode & S_IRUSR) != 0 && (info.st_mode & S_IWUSR) == 0;
 }
 
-bool CheckFileAccess(const char* path, const char* access)
+bool CheckFileAccess(const char* path, const char* access, int createMode)
 {
     if (IsEmptyPath(path))
         return false;
@@ -142,7 +142,7 @@ bool CheckFileAccess(const char* path, const char* access)
     SplitPath(path, folder, name);
     if (folder.GetLength() > 0 && !MakeFolders(folder.GetBuffer()))
         return false;
-    return CreateEmptyFile(path);
+    return CreateEmptyFile(path, createMode);
 }
 
 int CheckByteOrderMark(const char* bytes, int length)

@@ -42,8 +42,9 @@ bool IsReadOnlyFile(const char* path);
 // Whether the file may be read ("R"/"r" in access) and/or written ("W"/"w"). For the caller's own
 // files the owner permission bits answer; for anyone else's, the system's access check for this
 // process. Immutable files are never accessible. A missing file with writing asked is created
-// empty (0644) with its missing folders (0755): true when that worked.
-bool CheckFileAccess(const char* path, const char* access);
+// empty (createMode, 0644 unless the caller gives the mode of the file it will write; never
+// through a link) with its missing folders (0755): true when that worked.
+bool CheckFileAccess(const char* path, const char* access, int createMode = 0644);
 // QD_BOM_UTF16LE, QD_BOM_UTF16BE or QD_BOM_NONE for the first two bytes.
 int CheckByteOrderMark(const char* bytes, int length);
 
