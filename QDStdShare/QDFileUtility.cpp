@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -231,6 +232,13 @@ bool CopyFileNoReplace(const char* from, const char* to)
     return ok;
 }
 
+// The hook of QDSetSaveStepHook; none unless a test sets one.
+std::atomic<TQDSaveStepHook>& SaveStepHook()
+{
+    static std::atomic<TQDSaveStepHook> s_Hook{nullptr};
+    return s_Hook;
+}
+
 // fsync of the folder holding path, so that the rename itself survives a crash.
 void SyncFolderOf(const std::string& path)
 {
@@ -261,13 +269,26 @@ bool QDSaveFileAtomically(const char* path, const void* data, size_t size, int* 
             *error = errno;
         return false;
     }
-    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, data, size) && fsync(fd) == 0;
+    const TQDSaveStepHook hook = SaveStepHook().load();
+    const auto step = [hook, path](int reached) {
+        if (hook != nullptr)
+            hook(path, reached);
+    };
+    bool ok = fchmod(fd, 0600) == 0;
+    if (ok)
+        step(QD_SAVE_STEP_TEMP_CREATED);
+    ok = ok && WriteAll(fd, data, size);
+    if (ok)
+        step(QD_SAVE_STEP_WRITTEN);
+    ok = ok && fsync(fd) == 0;
     int saved = errno;
     if (close(fd) != 0 && ok)
     {
         ok = false;
         saved = errno;
     }
+    if (ok)
+        step(QD_SAVE_STEP_SYNCED);
     if (ok && rename(temp.c_str(), path) != 0)
     {
         ok = false;
@@ -281,10 +302,14 @@ bool QDSaveFileAtomically(const char* path, const void* data, size_t size, int* 
         errno = saved;
         return false;
     }
+    step(QD_SAVE_STEP_RENAMED);
     // The new content is in place; a folder that cannot be synced only makes the rename less durable.
     SyncFolderOf(path);
+    step(QD_SAVE_STEP_FOLDER_SYNCED);
     return true;
 }
+
+void QDSetSaveStepHook(TQDSaveStepHook hook) { SaveStepHook().store(hook); }
 
 int QDRemoveStaleTempFiles(const char* folder, const char* name)
 {

@@ -56,6 +56,20 @@ int CheckByteOrderMark(const char* bytes, int length);
 // temporary file is removed, the old file stays and errno tells why (through error when it is not
 // null); false then.
 bool QDSaveFileAtomically(const char* path, const void* data, size_t size, int* error);
+// The steps of QDSaveFileAtomically, in their order, at which a test can stop a saver on purpose.
+enum : int
+{
+    QD_SAVE_STEP_TEMP_CREATED = 1,   // the temporary file exists (0600), empty
+    QD_SAVE_STEP_WRITTEN = 2,        // the bytes are written to it, not yet synced
+    QD_SAVE_STEP_SYNCED = 3,         // it is synced and closed, not yet renamed
+    QD_SAVE_STEP_RENAMED = 4,        // it is renamed over the path, the folder not yet synced
+    QD_SAVE_STEP_FOLDER_SYNCED = 5,  // the folder is synced: the save is done
+    QD_SAVE_STEP_COUNT = 5
+};
+using TQDSaveStepHook = void (*)(const char* path, int step);
+// For tests only: every later QDSaveFileAtomically of the process calls the hook (NULL: none) with
+// its path at each step it reaches.
+void QDSetSaveStepHook(TQDSaveStepHook hook);
 // Removes the temporary files that an interrupted QDSaveFileAtomically of "<folder>/<name>" left;
 // only regular files are removed. The count removed.
 int QDRemoveStaleTempFiles(const char* folder, const char* name);
