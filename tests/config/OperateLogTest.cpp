@@ -82,7 +82,9 @@ TEST_F(OperateLogTest, ALinkAtThePathIsRefusedAndItsTargetUntouched)
             SCOPED_TRACE(std::string(bReset ? "reset" : "continued") + (bDangling ? ", dangling" : ""));
             std::remove(target.c_str());
             if (!bDangling)
+            {
                 ASSERT_TRUE(WriteFileText(target, "kept"));
+            }
             std::remove(m_strPath.c_str());
             ASSERT_EQ(symlink(target.c_str(), m_strPath.c_str()), 0);
             const SPathError error = CatchPathError([&] { m_Log.Open(bReset); });
@@ -90,9 +92,13 @@ TEST_F(OperateLogTest, ALinkAtThePathIsRefusedAndItsTargetUntouched)
             EXPECT_EQ(error.nCode, ELOOP);
             EXPECT_EQ(m_Log.GetFileSize(), -1);
             if (bDangling)
+            {
                 EXPECT_FALSE(IsFileExists(target.c_str(), QD_FILE_KIND_ANY));
+            }
             else
+            {
                 EXPECT_EQ(ReadFileText(target), "kept");
+            }
         }
 }
 

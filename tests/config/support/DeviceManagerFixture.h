@@ -37,7 +37,7 @@ struct SDeviceRecord
     // Found by the unicast search module.
     bool bUnicastModule = false;
     // Further list texts of the record, as the device sent their bytes, by item name.
-    std::vector<std::pair<std::string, std::string>> vecTexts;
+    std::vector<std::pair<std::string, std::string>> vecTexts = {};
 };
 
 class CDeviceManagerFixture : public CCfgManagerFixture
