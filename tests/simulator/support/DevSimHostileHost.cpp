@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "DevSimTestSupport.h"
+#include "QDCallbackInfo.h"
 #include "QDSubnetInfo.h"
 #include "QDSubnetInfoList.h"
 
@@ -83,6 +84,24 @@ std::map<int, SQueue> UdpQueues()
     }
     return mapQueues;
 }
+
+// Counts the error results that forged replies make the routes report, and keeps every other
+// exception callback: those are routes that failed. Nothing grows with the error results.
+class CFloodListener : public CDevSimListener
+{
+public:
+    void OnFunctionException(CQDCMApi* pApi, CQDModuleInstance* pInstance, CQDTarget* pTarget,
+                             CQDCallbackInfo* pRecord) override
+    {
+        CDevSimListener::OnFunctionException(pApi, pInstance, pTarget, pRecord);
+        if (m_strException.rfind("EQDErrorResultException", 0) == 0)
+            ++m_nErrorResults;
+        else
+            m_vecFailures.push_back(m_strException);
+    }
+    size_t m_nErrorResults = 0;
+    std::vector<std::string> m_vecFailures;
+};
 
 // The searcher's socket stays at most this full, a quarter of its 262144-byte buffer.
 constexpr uint64_t kMostQueued = 65536;
@@ -299,7 +318,7 @@ SDevSimFloodResult DevSimFloodSearch(int nDevices, int nDatagrams, unsigned nSee
         bFlooded = true;
     });
 
-    CDevSimListener listener;
+    CFloodListener listener;
     const TClock::time_point tSearch = TClock::now();
     const std::vector<std::string> vecFound = engine.SearchUntil(
         "Probe", nWaitMs,
@@ -334,12 +353,7 @@ SDevSimFloodResult DevSimFloodSearch(int nDevices, int nDatagrams, unsigned nSee
         if (entry.second >= kProbes)
             ++result.nRoutesProbingToTheEnd;
     }
-    for (const std::string& strException : listener.m_vecExceptions)
-    {
-        if (strException.rfind("EQDErrorResultException", 0) == 0)
-            ++result.nErrorResults;
-        else
-            result.vecRouteFailures.push_back(strException);
-    }
+    result.nErrorResults = listener.m_nErrorResults;
+    result.vecRouteFailures = listener.m_vecFailures;
     return result;
 }

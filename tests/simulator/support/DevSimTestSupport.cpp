@@ -64,7 +64,6 @@ void CDevSimListener::OnFunctionException(CQDCMApi*, CQDModuleInstance*, CQDTarg
 {
     m_bEnded = true;
     m_strException = pRecord->GetException() != nullptr ? ExceptionText(pRecord->GetException()) : "exception";
-    m_vecExceptions.push_back(m_strException);
 }
 
 CDevSimEngine::CDevSimEngine(const std::string& strDevices, const std::vector<std::string>& vecRoutes, bool bStandard)

@@ -38,7 +38,6 @@ public:
     int m_nProbes = 0;
     bool m_bEnded = false;
     std::string m_strException;  // class name and message of an exception callback
-    std::vector<std::string> m_vecExceptions;  // of every exception callback, in order
     std::vector<CQDTarget*> m_vecProbed;
 };
 
