@@ -114,11 +114,17 @@ void CQDXmlElement::Clear()
 void CQDXmlElement::Write(IQDStream* stream, int level, bool bStartTagOnly, bool bInline)
 {
     CQDXmlDocument::CheckWritableName(m_pDocument, m_strTagName.GetText(), m_strTagName.GetLength());
-    CheckReadableStartTag();
     if (!bInline)
         CQDXmlDocument::WriteIndent(m_pDocument, stream, level);
     stream->Write("<", 1);
     m_strTagName.WriteTo(stream);
+    // While saving, a tag that its reader would refuse is refused as its attributes are written.
+    CQDXmlStartTagBudget budget;
+    const bool bChecked = m_pDocument != nullptr && m_pDocument->IsEscaping();
+    const auto check = [&budget, bChecked](const char* name, int nameLength, int valueLength) {
+        if (bChecked && !budget.Add(name, nameLength, valueLength))
+            throw new EQDInvalidParamException("QDStd", kFile, __LINE__, std::string(name, nameLength).c_str());
+    };
     CQDXmlNamedNodeMap* map = m_pAttributes.load(std::memory_order_acquire);
     if (map == nullptr && m_pStored != nullptr)
     {
@@ -126,6 +132,7 @@ void CQDXmlElement::Write(IQDStream* stream, int level, bool bStartTagOnly, bool
         for (int i = 0; i < m_pStored->nCount; ++i)
         {
             const CQDXmlChars::Block* value = pairs[i].pValue;
+            check(pairs[i].pName->Text(), pairs[i].pName->nLength, value == nullptr ? 0 : value->nLength);
             CQDXmlAttribute::WriteAttribute(m_pDocument, stream, pairs[i].pName->Text(), pairs[i].pName->nLength,
                                             value == nullptr ? "" : value->Text(), value == nullptr ? 0 : value->nLength);
         }
@@ -133,7 +140,12 @@ void CQDXmlElement::Write(IQDStream* stream, int level, bool bStartTagOnly, bool
     else if (map != nullptr)
     {
         for (CQDXmlNodeIterator it = map->Begin(); !it.IsEnd(); it.Next())
+        {
+            const auto* attribute = static_cast<const CQDXmlAttribute*>(it.Get());
+            check(attribute->GetNameChars().GetText(), attribute->GetNameChars().GetLength(),
+                  attribute->GetValueChars().GetLength());
             it.Get()->Write(stream, level, false, true);
+        }
     }
 
     bool content = false;
@@ -160,33 +172,6 @@ void CQDXmlElement::Write(IQDStream* stream, int level, bool bStartTagOnly, bool
     }
     if (!bInline)
         CQDXmlDocument::WriteLineEnd(m_pDocument, stream);
-}
-
-void CQDXmlElement::CheckReadableStartTag() const
-{
-    if (m_pDocument == nullptr || !m_pDocument->IsEscaping())
-        return;
-    CQDXmlStartTagBudget budget;
-    const auto check = [&budget](const char* name, int nameLength, int valueLength) {
-        if (!budget.Add(name, nameLength, valueLength))
-            throw new EQDInvalidParamException("QDStd", kFile, __LINE__, std::string(name, nameLength).c_str());
-    };
-    CQDXmlNamedNodeMap* map = m_pAttributes.load(std::memory_order_acquire);
-    if (map == nullptr && m_pStored != nullptr)
-    {
-        const TStoredAttributes::TPair* pairs = m_pStored->Pairs();
-        for (int i = 0; i < m_pStored->nCount; ++i)
-            check(pairs[i].pName->Text(), pairs[i].pName->nLength, pairs[i].pValue == nullptr ? 0 : pairs[i].pValue->nLength);
-    }
-    else if (map != nullptr)
-    {
-        for (CQDXmlNodeIterator it = map->Begin(); !it.IsEnd(); it.Next())
-        {
-            const auto* attribute = static_cast<const CQDXmlAttribute*>(it.Get());
-            check(attribute->GetNameChars().GetText(), attribute->GetNameChars().GetLength(),
-                  attribute->GetValueChars().GetLength());
-        }
-    }
 }
 
 void CQDXmlElement::SetNodeName(const char* name)

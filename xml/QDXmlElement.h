@@ -40,6 +40,8 @@ public:
     void Release() override;
     // Empties the name and destroys all attributes and children.
     void Clear() override;
+    // While the owner document saves: EQDInvalidParamException, naming the attribute, for a start
+    // tag that holds more than its reader reads back (CQDXmlStartTagBudget).
     void Write(IQDStream* stream, int level, bool bStartTagOnly, bool bInline) override;
     void SetNodeName(const char* name) override;
     IQDXmlNode* CopyFrom(IQDXmlNode* other) override;
@@ -134,9 +136,6 @@ protected:
     void RemoveElementsWhere(const char* attribute, int length, const CQDString& target, int comparison);
     // FindAttributeValue once the attribute nodes are made.
     bool FindAttributeNodeValue(const char* name, const char** pText, int* pLength) const;
-    // While the owner document saves: EQDInvalidParamException, naming the attribute, when the
-    // start tag holds more than its reader reads back (CQDXmlStartTagBudget).
-    void CheckReadableStartTag() const;
 
     CQDXmlChars m_strTagName;
     mutable std::atomic<CQDXmlNamedNodeMap*> m_pAttributes{nullptr};
