@@ -153,6 +153,25 @@ CQDString EQDOpenException::GetName() const { return CQDString("EQDOpenException
 
 CQDString EQDOpenException::GetMessage() const { return FormatMessage("EQDOpenException", ": File path="); }
 
+EQDInvalidParamException::EQDInvalidParamException(const char* module, const char* file, int line, const char* name)
+    : EQDException(module, file, line), m_strParamName(name)
+{
+}
+
+CQDString EQDInvalidParamException::GetName() const { return CQDString("EQDInvalidParamException"); }
+
+CQDString EQDInvalidParamException::GetMessage() const
+{
+    CQDString str = GetName();
+    if (m_strParamName.GetLength() == 0)
+        return str;
+    str += ": Name=";
+    str += m_strParamName;
+    return str;
+}
+
+const CQDString& EQDInvalidParamException::GetParamName() const { return m_strParamName; }
+
 EQDNotExistException::EQDNotExistException(const char* module, const char* file, int line, const char* name)
     : EQDException(module, file, line), m_strName(name)
 {

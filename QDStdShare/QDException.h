@@ -57,7 +57,6 @@ using TQDExceptionHolder = std::unique_ptr<EQDException, QDExceptionDeleter>;
     };
 
 QD_DECLARE_PLAIN_EXCEPTION(EQDInvalidCallException)
-QD_DECLARE_PLAIN_EXCEPTION(EQDInvalidParamException)
 QD_DECLARE_PLAIN_EXCEPTION(EQDLockException)
 QD_DECLARE_PLAIN_EXCEPTION(EQDLoginException)
 QD_DECLARE_PLAIN_EXCEPTION(EQDMemoryAllocException)
@@ -142,6 +141,20 @@ public:
     EQDOpenException(const char* module, const char* file, int line, const char* path, int systemErrorCode);
     CQDString GetName() const override;
     CQDString GetMessage() const override;
+};
+
+// A bad argument or value; it may name what was refused (the message then ends ": Name=<name>",
+// else it is the class name alone, as for the plain classes).
+class EQDInvalidParamException : public EQDException
+{
+public:
+    EQDInvalidParamException(const char* module, const char* file, int line, const char* name = nullptr);
+    CQDString GetName() const override;
+    CQDString GetMessage() const override;
+    virtual const CQDString& GetParamName() const;
+
+private:
+    CQDString m_strParamName;
 };
 
 class EQDNotExistException : public EQDException

@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -20,6 +21,8 @@ namespace
 {
 constexpr unsigned char QD_BOM_BYTE_FF = 0xFF;
 constexpr unsigned char QD_BOM_BYTE_FE = 0xFE;
+// The most copies QDKeepFileCopy looks for a free name among.
+constexpr int kMostFileCopies = 10000;
 
 bool IsEmptyPath(const char* path)
 {
@@ -38,9 +41,9 @@ bool ContainsEither(const char* text, char a, char b)
 }
 
 // Creates the file empty, refusing to follow a link placed at the path.
-bool CreateEmptyFile(const char* path)
+bool CreateEmptyFile(const char* path, int mode)
 {
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, QD_FILE_CREATE_MODE);
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0)
         return false;
     close(fd);
@@ -113,7 +116,7 @@ bool IsReadOnlyFile(const char* path)
     return (info.st_mode & S_IRUSR) != 0 && (info.st_mode & S_IWUSR) == 0;
 }
 
-bool CheckFileAccess(const char* path, const char* access)
+bool CheckFileAccess(const char* path, const char* access, int createMode)
 {
     if (IsEmptyPath(path))
         return false;
@@ -140,7 +143,7 @@ bool CheckFileAccess(const char* path, const char* access)
     SplitPath(path, folder, name);
     if (folder.GetLength() > 0 && !MakeFolders(folder.GetBuffer()))
         return false;
-    return CreateEmptyFile(path);
+    return CreateEmptyFile(path, createMode);
 }
 
 int CheckByteOrderMark(const char* bytes, int length)
@@ -177,6 +180,65 @@ bool WriteAll(int fd, const void* data, size_t size)
     return true;
 }
 
+// Copies the file byte for byte to a new file (0600, never over an existing one, never through a
+// link); false with errno set when any step fails.
+bool CopyFileNoReplace(const char* from, const char* to)
+{
+    const int in = open(from, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0)
+        return false;
+    const int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0)
+    {
+        const int saved = errno;
+        close(in);
+        errno = saved;
+        return false;
+    }
+    bool ok = true;
+    char buffer[8192];
+    for (;;)
+    {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        for (ssize_t done = 0; done < n;)
+        {
+            const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+            {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok)
+            break;
+    }
+    ok = fsync(out) == 0 && ok;
+    close(out);
+    close(in);
+    if (!ok)
+        unlink(to);
+    return ok;
+}
+
+// The hook of QDSetSaveStepHook; none unless a test sets one.
+std::atomic<TQDSaveStepHook>& SaveStepHook()
+{
+    static std::atomic<TQDSaveStepHook> s_Hook{nullptr};
+    return s_Hook;
+}
+
 // fsync of the folder holding path, so that the rename itself survives a crash.
 void SyncFolderOf(const std::string& path)
 {
@@ -207,13 +269,26 @@ bool QDSaveFileAtomically(const char* path, const void* data, size_t size, int* 
             *error = errno;
         return false;
     }
-    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, data, size) && fsync(fd) == 0;
+    const TQDSaveStepHook hook = SaveStepHook().load();
+    const auto step = [hook, path](int reached) {
+        if (hook != nullptr)
+            hook(path, reached);
+    };
+    bool ok = fchmod(fd, 0600) == 0;
+    if (ok)
+        step(QD_SAVE_STEP_TEMP_CREATED);
+    ok = ok && WriteAll(fd, data, size);
+    if (ok)
+        step(QD_SAVE_STEP_WRITTEN);
+    ok = ok && fsync(fd) == 0;
     int saved = errno;
     if (close(fd) != 0 && ok)
     {
         ok = false;
         saved = errno;
     }
+    if (ok)
+        step(QD_SAVE_STEP_SYNCED);
     if (ok && rename(temp.c_str(), path) != 0)
     {
         ok = false;
@@ -227,10 +302,14 @@ bool QDSaveFileAtomically(const char* path, const void* data, size_t size, int* 
         errno = saved;
         return false;
     }
+    step(QD_SAVE_STEP_RENAMED);
     // The new content is in place; a folder that cannot be synced only makes the rename less durable.
     SyncFolderOf(path);
+    step(QD_SAVE_STEP_FOLDER_SYNCED);
     return true;
 }
+
+void QDSetSaveStepHook(TQDSaveStepHook hook) { SaveStepHook().store(hook); }
 
 int QDRemoveStaleTempFiles(const char* folder, const char* name)
 {
@@ -253,4 +332,26 @@ int QDRemoveStaleTempFiles(const char* folder, const char* name)
     }
     closedir(dir);
     return removed;
+}
+
+bool QDKeepFileCopy(const char* path, const char* suffix, std::string& copy)
+{
+    if (IsEmptyPath(path))
+    {
+        errno = EINVAL;
+        return false;
+    }
+    const std::string base = std::string(path) + (suffix != nullptr ? suffix : "");
+    for (int n = 0; n < kMostFileCopies; ++n)
+    {
+        const std::string name = n == 0 ? base : base + "." + std::to_string(n);
+        if (CopyFileNoReplace(path, name.c_str()))
+        {
+            copy = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }

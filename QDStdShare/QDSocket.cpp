@@ -327,7 +327,8 @@ int CQDSocket::ReceiveFrom(void* buffer, int length, CQDSocketAddress* from)
     });
     if (reset)
         return 0;
-    if (received <= 0)
+    // A datagram may be empty: its sender is known, and the caller judges it as it judges any other.
+    if (received < 0)
         QD_THROW_ARGS(EQDOpenException, kModule, kFile, nullptr, 0);
     from->SetSockAddr(sender.addr(), static_cast<int>(sender.length()));
     return received;

@@ -86,8 +86,9 @@ public:
     virtual int Receive(void* buffer, int length);
     // Datagram send to an address; EQDCommunicationException when to is NULL.
     virtual void SendTo(const void* data, int length, const CQDSocketAddress* to);
-    // Datagram receive; from takes the sender's address. Returns the count (0 without a library
-    // socket, and when the peer reset the connection).
+    // Datagram receive; from takes the sender's address. Returns the count: 0 for an empty
+    // datagram (from then holds its sender), without a library socket, and when the peer reset
+    // the connection (from unchanged).
     virtual int ReceiveFrom(void* buffer, int length, CQDSocketAddress* from);
     // Whether data can be read within timeout milliseconds; false without a library socket.
     virtual bool Poll(int timeout);

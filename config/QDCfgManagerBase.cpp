@@ -60,6 +60,7 @@ CQDCfgManagerBase::CQDCfgManagerBase()
     , m_bColumnListChanged(false)
     , m_bResetColumnWidth(false)
     , m_bLogNotWritable(false)
+    , m_bDeviceFilesReset(false)
     , m_nRecoveryPointID(0)
     , m_lProbeInterval(0)
     , m_bCallbacksClosed(false)
@@ -302,6 +303,12 @@ void CQDCfgManagerBase::ShowStartupWarnings()
     if (m_bFullMode && m_pOptions != nullptr && m_pOptions->IsRecoveredFromBrokenFile())
         m_pMainWindowIF->ShowWarningMessage(m_strAppCaption.GetBuffer(), GetString("WARNING_OPTIONFILE_RESET").GetBuffer(),
                                             true);
+    if (m_bDeviceFilesReset)
+    {
+        m_pMainWindowIF->ShowWarningMessage(m_strAppCaption.GetBuffer(), GetString("WARNING_DEVICEFILE_RESET").GetBuffer(),
+                                            true);
+        m_bDeviceFilesReset = false;
+    }
     if (m_bLogNotWritable)
     {
         m_pMainWindowIF->ShowWarningMessage(m_strAppCaption.GetBuffer(),

@@ -294,6 +294,8 @@ protected:
     bool m_bColumnListChanged;
     bool m_bResetColumnWidth;
     bool m_bLogNotWritable;
+    // A My Devices or device cache file could not be used at start-up and was kept aside.
+    bool m_bDeviceFilesReset;
     unsigned long m_nRecoveryPointID;
     QDCFG_SCRIPT_COMPLETION m_RefreshDataCompletion;
     QDCFG_SCRIPT_COMPLETION m_ExecOperationCompletion;

@@ -2,6 +2,8 @@
 // QDCfgManagerBaseOptions: CQDCfgManagerBase, the options applied to the core (time-outs, retries,
 // search routes and address lists, the operation log), the recovery points of the operation log
 // and the device-list columns.
+#include <sys/stat.h>
+
 #include "QDCMApi.h"
 #include "QDCMNIFInfo.h"
 #include "QDCMWrapper.h"
@@ -134,9 +136,12 @@ void CQDCfgManagerBase::ApplyLogOptions(bool bStartup)
             m_pOptions->GetInt(QDCFG_KEY_LOG_FILE_SIZE_CHANGED, QDCFG_FALLBACK_LOG_BOOKKEEPING) != 0;
         const long size = m_pOptions->GetInt(bSizeChanged ? QDCFG_KEY_LOG_FILE_SIZE_OLD : QDCFG_KEY_LOG_FILE_SIZE,
                                              bSizeChanged ? QDCFG_FALLBACK_LOG_BOOKKEEPING : QDCFG_FALLBACK_LOG_FILE_SIZE);
-        // Only an enabled log is tested: the test creates a missing file, and a log that is off
-        // creates nothing.
-        const bool bWritable = bEnable && CheckFileAccess(path.GetBuffer(), "W");
+        // Only an enabled log is tested: the test creates a missing file (with the log's own
+        // mode), and a log that is off creates nothing. A link at the path, which another user
+        // may have planted in a folder others can write, is never written through.
+        struct stat info {};
+        const bool bLink = lstat(path.GetBuffer(), &info) == 0 && S_ISLNK(info.st_mode);
+        const bool bWritable = bEnable && !bLink && CheckFileAccess(path.GetBuffer(), "W", CQDOperateLog::kFileMode);
 
         CQDOperateLog& log = CQDOperateLog::GetInstance();
         log.SetEnable(bEnable && bWritable);

@@ -60,6 +60,8 @@ void CQDConfigManager::InitializeDialogs()
     }
     if (!m_DeviceManager.Initialize(this, m_pMainWindowIF, folder.GetBuffer(), &groups))
         QD_THROW(EQDUnexpectedException, kModule, kFile);
+    // Told once, with the other start-up warnings, however many files were kept aside.
+    m_bDeviceFilesReset = !m_DeviceManager.GetMyDeviceManager().GetBrokenCopies().empty();
     m_DummyPropertyNIFInfo.SetConfigManager(this);
     // The cipher library of the core's secure exchanges, bound once for the process.
     vlq::CVLOpenSSLWrapper::Load(nullptr);

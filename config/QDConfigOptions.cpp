@@ -30,6 +30,7 @@
 #include "QDXmlFileSave.h"
 #include "QDXmlNamedNodeMap.h"
 #include "QDXmlNodeList.h"
+#include "QDXmlStartTagBudget.h"
 #include "TQDXmlNodeIterator.h"
 
 namespace
@@ -173,56 +174,6 @@ void CheckPrivateFolder(const CQDString& folder)
     }
 }
 
-// Copies the file byte for byte to a new file; false when any step fails.
-bool CopyFileNoReplace(const char* from, const char* to)
-{
-    const int in = open(from, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (in < 0)
-        return false;
-    const int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (out < 0)
-    {
-        const int saved = errno;
-        close(in);
-        errno = saved;
-        return false;
-    }
-    bool ok = true;
-    char buffer[8192];
-    for (;;)
-    {
-        const ssize_t n = read(in, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        for (ssize_t done = 0; done < n;)
-        {
-            const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-            {
-                ok = false;
-                break;
-            }
-            done += w;
-        }
-        if (!ok)
-            break;
-    }
-    ok = fsync(out) == 0 && ok;
-    close(out);
-    close(in);
-    if (!ok)
-        unlink(to);
-    return ok;
-}
 } // namespace
 
 CQDConfigOptions::CQDConfigOptions() : m_bFolderCreated(false), m_bRecovered(false) {}
@@ -352,23 +303,17 @@ bool CQDConfigOptions::ReadOptionFile()
 
 void CQDConfigOptions::KeepBrokenFile()
 {
-    const std::string base = std::string(m_strFilePath.GetBuffer()) + kBrokenSuffix;
-    for (int n = 0; n < 10000; ++n)
+    std::string copy;
+    if (!QDKeepFileCopy(m_strFilePath.GetBuffer(), kBrokenSuffix, copy))
     {
-        const std::string copy = n == 0 ? base : base + "." + std::to_string(n);
-        if (CopyFileNoReplace(m_strFilePath.GetBuffer(), copy.c_str()))
-        {
-            m_bRecovered = true;
-            m_strBrokenCopy = copy.c_str();
-            TraceLog(kModule, kFile, __LINE__, 0, "CQDConfigOptions::Load(): unusable option file kept as %s",
-                     copy.c_str());
-            return;
-        }
-        if (errno != EEXIST)
-            break;
+        // Without a copy the file must not be overwritten.
+        const int error = errno;
+        QD_THROW_ARGS(EQDOpenException, kModule, kFile, (std::string(m_strFilePath.GetBuffer()) + kBrokenSuffix).c_str(),
+                      error);
     }
-    // Without a copy the file must not be overwritten.
-    QD_THROW_ARGS(EQDOpenException, kModule, kFile, base.c_str(), errno);
+    m_bRecovered = true;
+    m_strBrokenCopy = copy.c_str();
+    TraceLog(kModule, kFile, __LINE__, 0, "CQDConfigOptions::Load(): unusable option file kept as %s", copy.c_str());
 }
 
 void CQDConfigOptions::Save()
@@ -474,7 +419,7 @@ void CQDConfigOptions::SetString(const char* path, const char* text)
 {
     QDCFG_OPTIONS_LOCK;
     if (CQDXmlElement* pElement = GetOptionElement(path, true))
-        pElement->SetAttribute("value", text != nullptr ? text : "");
+        QDXmlSetClippedAttributes(pElement, {{"value", CQDString(text != nullptr ? text : "")}});
 }
 
 CQDString CQDConfigOptions::GetText(const char* path)
@@ -649,7 +594,7 @@ void CQDConfigOptions::SetKeyList(const char* path, const std::vector<CQDString>
     {
         CQDXmlElement* pKey = m_OptionDocument.CreateElement("Key");
         pElement->AppendChild(pKey);
-        pKey->SetAttribute("value", value.GetBuffer());
+        QDXmlSetClippedAttributes(pKey, {{"value", value}});
     }
 }
 
@@ -685,8 +630,7 @@ void CQDConfigOptions::SetAddressList(CQDSubnetInfoList* pList)
     {
         CQDXmlElement* pAddress = m_OptionDocument.CreateElement("Address");
         pElement->AppendChild(pAddress);
-        pAddress->SetAttribute("networkAddress", it.Get()->GetAddress().GetBuffer());
-        pAddress->SetAttribute("subnetMask", it.Get()->GetMask().GetBuffer());
+        QDXmlSetClippedAttributes(pAddress, {{"networkAddress", it.Get()->GetAddress()}, {"subnetMask", it.Get()->GetMask()}});
     }
 }
 
@@ -738,8 +682,7 @@ void CQDConfigOptions::SetUnicastList(CQDUnicastInfoList* pList)
                 group = pStored->GetGroupID();
         CQDXmlElement* pEntry = m_OptionDocument.CreateElement("UnicastAddr");
         pElement->AppendChild(pEntry);
-        pEntry->SetAttribute("addr", address.GetBuffer());
-        pEntry->SetAttribute("mdID", group.GetBuffer());
+        QDXmlSetClippedAttributes(pEntry, {{"addr", address}, {"mdID", group}});
     }
 }
 
@@ -782,8 +725,7 @@ void CQDConfigOptions::SetMyDeviceGroups(CQDMyDeviceGroupInfoList* pList)
     {
         CQDXmlElement* pGroup = m_OptionDocument.CreateElement("DeviceGroup");
         pElement->AppendChild(pGroup);
-        pGroup->SetAttribute("id", it.Get()->GetID().GetBuffer());
-        pGroup->SetAttribute("name", it.Get()->GetName().GetBuffer());
+        QDXmlSetClippedAttributes(pGroup, {{"id", it.Get()->GetID()}, {"name", it.Get()->GetName()}});
     }
 }
 
@@ -862,8 +804,8 @@ void CQDConfigOptions::SetIPRangeList(CQDUnicastInfoList* pStarts, CQDUnicastInf
     {
         CQDXmlElement* pRange = m_OptionDocument.CreateElement("IPAddrRange");
         pElement->AppendChild(pRange);
-        pRange->SetAttribute("startAddr", NormalizeAddress(start.Get()->GetAddress()).GetBuffer());
-        pRange->SetAttribute("endAddr", NormalizeAddress(end.Get()->GetAddress()).GetBuffer());
+        QDXmlSetClippedAttributes(pRange, {{"startAddr", NormalizeAddress(start.Get()->GetAddress())},
+                                           {"endAddr", NormalizeAddress(end.Get()->GetAddress())}});
     }
 }
 
@@ -1006,7 +948,7 @@ void CQDConfigOptions::ConvertOldFormat(CQDXmlElement* pElement)
             trimmed.Trim();
             // Layout between elements is no value.
             if (trimmed.GetLength() > 0)
-                pElement->SetAttribute("value", text.GetBuffer());
+                QDXmlSetClippedAttributes(pElement, {{"value", text}});
             pElement->RemoveChild(node);
             continue;
         }

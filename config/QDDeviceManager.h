@@ -48,8 +48,10 @@ public:
     // filter).
     virtual void SaveFilter();
 
-    // Null arguments, or a manager without an options store, raise EQDInvalidParamException; a
-    // settings file that cannot be used raises its EQDOpenException. True once initialised.
+    // Null arguments, or a manager without an options store, raise EQDInvalidParamException. A
+    // settings file that cannot be used is kept aside and started empty
+    // (GetMyDeviceManager().GetBrokenCopies()); one that cannot even be copied raises its
+    // EQDOpenException. True once initialised.
     bool Initialize(CQDCfgManagerBase* pConfigManager, IQDCfgWindowIF* pWindow, const char* folder,
                     CQDMyDeviceGroupInfoList* pGroups);
     // Termination: the groups released and their files closed, every device info deleted.

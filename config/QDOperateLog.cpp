@@ -36,7 +36,6 @@ constexpr int kLineEnd = 16;
 constexpr int kHeaderReadSize = 18;
 constexpr int kCrLfHeaderSize = 18;
 constexpr mode_t kFolderMode = 0700;
-constexpr mode_t kFileMode = 0600;
 const char* const kBackupSuffix = ".bak";
 
 // Eight hex digits of either case, as a number; false for anything else.
@@ -74,6 +73,33 @@ uint64_t CQDOperateLog::CLogFileStream::GetWideSize()
     if (fflush(m_pFile) != 0 || fstat(fileno(m_pFile), &info) != 0)
         QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), errno);
     return static_cast<uint64_t>(info.st_size);
+}
+
+void CQDOperateLog::CLogFileStream::OpenNoFollow(bool bCreate)
+{
+    Close();
+    const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | (bCreate ? O_CREAT | O_EXCL : 0);
+    const int fd = QDOpen(GetPath().GetBuffer(), flags, static_cast<mode_t>(CQDOperateLog::kFileMode));
+    if (fd < 0)
+        QD_THROW_ARGS(EQDOpenException, kModule, kFile, GetPath().GetBuffer(), errno);
+    struct stat info {};
+    int error = fstat(fd, &info) != 0 ? errno : (S_ISREG(info.st_mode) ? 0 : EINVAL);
+    if (error == 0 && (m_pFile = fdopen(fd, "r+")) == nullptr)
+        error = errno;
+    if (error != 0)
+    {
+        QDClose(fd);
+        QD_THROW_ARGS(EQDOpenException, kModule, kFile, GetPath().GetBuffer(), error);
+    }
+}
+
+void CQDOperateLog::CLogFileStream::Truncate()
+{
+    if (m_pFile == nullptr)
+        QD_THROW_ARGS(EQDOpenException, kModule, kFile, GetPath().GetBuffer(), 0);
+    if (fflush(m_pFile) != 0 || ftruncate(fileno(m_pFile), 0) != 0)
+        QD_THROW_ARGS(EQDIOException, kModule, kFile, GetPath().GetBuffer(), errno);
+    rewind(m_pFile);
 }
 
 CQDOperateLog::CQDOperateLog()
@@ -120,7 +146,7 @@ void CQDOperateLog::Open(bool bReset)
     }
     try
     {
-        m_Stream.Open(QD_STREAM_MODE_READWRITE);
+        m_Stream.OpenNoFollow(false);
         uint32_t writePos = 0;
         uint32_t lastID = 0;
         if (ReadHeader(&writePos, &lastID))
@@ -155,13 +181,15 @@ void CQDOperateLog::Open(bool bReset)
 
 void CQDOperateLog::StartNewFile()
 {
-    const CQDString& path = m_Stream.GetPath();
-    const int fd = QDOpen(path.GetBuffer(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, kFileMode);
-    if (fd >= 0)
-        QDClose(fd);
+    // A file is made only where there is none; one that is there is emptied only when it is a
+    // regular file. A link at the path is never followed.
+    struct stat info {};
+    const bool bExists = lstat(m_Stream.GetPath().GetBuffer(), &info) == 0;
     try
     {
-        m_Stream.Open(QD_STREAM_MODE_CREATERW);
+        m_Stream.OpenNoFollow(!bExists);
+        if (bExists)
+            m_Stream.Truncate();
         m_nHeaderSize = kHeaderSize;
         m_lWritePos = kHeaderSize;
         m_ulLastID = 0;

@@ -26,6 +26,8 @@ public:
     static constexpr int64_t kMinFileSize = 1048576;
     // Largest size limit: positions must fit the header's eight hex digits.
     static constexpr int64_t kMaxFileSize = 0xFFFFFFFF;
+    // Mode of every log file made.
+    static constexpr int kFileMode = 0600;
 
     CQDOperateLog();
     CQDOperateLog(const CQDOperateLog&) = delete;
@@ -36,6 +38,8 @@ public:
     // Opens the file when logging is on and it is not open yet. A missing file, or reset, starts a
     // new log (folders 0700, file 0600). An existing empty file is taken over; a non-empty file
     // without a valid header is renamed "<path>.bak" (".bak.1" ... when taken) and a new log starts.
+    // The file is never opened through a link at its path: that fails with EQDOpenException (ELOOP),
+    // as a file that is no regular file does (EINVAL).
     virtual void Open(bool bReset);
     virtual void Close();
     // Writes one record; nothing while logging is off. An id of 0 takes NextID. A detail text that
@@ -81,6 +85,11 @@ private:
     public:
         void SeekWide(uint64_t position);
         uint64_t GetWideSize();
+        // Opens the file for reading and writing, never through a link at its path: with bCreate
+        // a new file (0600) where none is, otherwise an existing regular file. EQDOpenException
+        // (path, errno) when that is not what is there.
+        void OpenNoFollow(bool bCreate);
+        void Truncate();
     };
 
     void StartNewFile();

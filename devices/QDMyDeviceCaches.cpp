@@ -3,6 +3,9 @@
 // ("DeviceCaches.xml").
 #include "QDMyDeviceCaches.h"
 
+#include <utility>
+#include <vector>
+
 #include "QDDeviceText.h"
 #include "QDException.h"
 #include "QDMACKey.h"
@@ -10,6 +13,7 @@
 #include "QDThreadLock.h"
 #include "QDTrace.h"
 #include "QDXmlElement.h"
+#include "QDXmlStartTagBudget.h"
 
 namespace
 {
@@ -90,7 +94,7 @@ CQDXmlElement* CQDMyDeviceCaches::FindOrCreate(const CQDString& mac, bool& bNew)
         return nullptr;
     CQDXmlElement* pEntry = m_File.GetDocument().CreateElement(kEntry);
     pRoot->AppendChild(pEntry);
-    pEntry->SetAttribute(kFields[0].szAttribute, mac.GetBuffer());
+    QDXmlSetClippedAttributes(pEntry, {{kFields[0].szAttribute, mac}});
     m_CacheMap[mac] = pEntry;
     bNew = true;
     return pEntry;
@@ -116,13 +120,17 @@ void CQDMyDeviceCaches::Update(IQDNIFInfoIF* pRecord)
     CQDXmlElement* pEntry = FindOrCreate(mac, bNew);
     if (pEntry == nullptr)
         return;
-    bool bChanged = bNew;
+    std::vector<std::pair<const char*, CQDString>> attributes;
     for (size_t i = 1; i < sizeof(kFields) / sizeof(kFields[0]); ++i)
-    {
-        if (!bChanged && pEntry->GetAttribute(kFields[i].szAttribute) != values[i])
-            bChanged = true;
-        pEntry->SetAttribute(kFields[i].szAttribute, values[i].GetBuffer());
-    }
+        attributes.emplace_back(kFields[i].szAttribute, values[i]);
+    std::vector<CQDString> before;
+    for (const auto& attribute : attributes)
+        before.push_back(pEntry->GetAttribute(attribute.first));
+    // A device's texts can be of any length: what is stored is what the file reads back.
+    QDXmlSetClippedAttributes(pEntry, attributes);
+    bool bChanged = bNew;
+    for (size_t i = 0; i < attributes.size() && !bChanged; ++i)
+        bChanged = pEntry->GetAttribute(attributes[i].first) != before[i];
     // A refreshed entry is saved at once too: a crash must not lose what the device last showed.
     if (bChanged)
         m_File.Save(false);
@@ -183,6 +191,13 @@ TQDDeviceCacheMap CQDMyDeviceCaches::GetCache(const char* mac)
         cache[field.szProperty] = it->second->GetAttribute(field.szAttribute);
     return cache;
     QD_WRAP_END(kModule, kFile)
+}
+
+CQDString CQDMyDeviceCaches::GetBrokenCopy()
+{
+    CQDThreadLock lock(&m_AccessSync);
+    lock.Lock();
+    return m_File.GetBrokenCopy();
 }
 
 std::vector<CQDString> CQDMyDeviceCaches::GetCacheMacs()

@@ -19,8 +19,8 @@ class IQDNIFInfoIF;
 
 // CQDMyDeviceCaches: one "DeviceCache" element per MAC under the root "MyDeviceCache"; its
 // attributes ("mac", "mname", "ip", "nversion", "mversion", "bname", "loc", "pname", "pid",
-// "proute", in that order) hold the record's properties as valid UTF-8 without controls. MACs
-// are keys in their normalised form. Its lock comes after the My Devices lock and before a
+// "proute", in that order) hold the record's properties as valid UTF-8 without controls, clipped
+// so that the entry reads back. MACs are keys in their normalised form. Its lock comes after the My Devices lock and before a
 // record's target lock.
 class CQDMyDeviceCaches
 {
@@ -31,7 +31,8 @@ public:
     virtual ~CQDMyDeviceCaches();
 
     // Reads "DeviceCaches.xml" of the folder, creating it when missing. A file that cannot be
-    // used raises EQDOpenException ("Cache File Open Error!!") and is never written.
+    // used is kept aside and started empty (GetBrokenCopy); only when no copy can be made it
+    // raises EQDOpenException ("Cache File Open Error!!") and is never written.
     virtual void Load(const char* folder);
     // Writes the file when it is loaded, or always with bForce.
     virtual void Save(bool bForce);
@@ -49,6 +50,8 @@ public:
     virtual std::vector<CQDString> GetCacheMacs();
     // Enters every "DeviceCache" of the subtree with a "mac" (a later one replaces an earlier).
     virtual void BuildCacheMap(CQDXmlElement* pElement);
+    // The copy the last Load kept of an unusable file; empty when it kept none.
+    CQDString GetBrokenCopy();
 
 private:
     // The entry of the MAC, appended to the root when missing (null without a root).

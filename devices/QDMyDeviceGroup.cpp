@@ -10,6 +10,7 @@
 #include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
+#include "QDXmlStartTagBudget.h"
 
 namespace
 {
@@ -69,7 +70,7 @@ void CQDMyDeviceGroup::AddDevice(IQDMyDeviceMemberIF* pMember, const CQDString& 
     {
         CQDXmlElement* pDevice = m_pElement->GetOwnerDocument()->CreateElement("Device");
         m_pElement->AppendChild(pDevice);
-        pDevice->SetAttribute("mac", mac.GetBuffer());
+        QDXmlSetClippedAttributes(pDevice, {{"mac", mac}});
     }
 }
 

@@ -468,6 +468,17 @@ int CQDMyDeviceManager::GetGroupCount()
 
 CQDMyDeviceCaches& CQDMyDeviceManager::GetCaches() { return m_MyDeviceCaches; }
 
+std::vector<CQDString> CQDMyDeviceManager::GetBrokenCopies()
+{
+    CQDThreadLock lock(&m_AccessSync);
+    lock.Lock();
+    std::vector<CQDString> copies;
+    for (const CQDString& copy : {m_File.GetBrokenCopy(), m_MyDeviceCaches.GetBrokenCopy()})
+        if (copy.GetLength() > 0)
+            copies.push_back(copy);
+    return copies;
+}
+
 void CQDMyDeviceManager::Clear()
 {
     QD_TRACE_SCOPE(kModule, kFile, "void CQDMyDeviceManager::Clear()");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "QDMyDeviceCaches.h"
 #include "QDMyDeviceGroup.h"
@@ -40,9 +41,10 @@ public:
     ~CQDMyDeviceManager();
 
     // Loads the file of the folder (created when missing), its groups as the list orders and names
-    // them, the caches and the members. Null arguments raise EQDInvalidParamException; a file
-    // that cannot be used raises EQDOpenException and is never written over. An empty list keeps
-    // the groups of the file (without menu entries).
+    // them, the caches and the members. Null arguments raise EQDInvalidParamException. A file that
+    // cannot be used is kept aside and started empty (GetBrokenCopies); only when no copy can be
+    // made it raises EQDOpenException and is never written over. An empty list keeps the groups of
+    // the file (without menu entries).
     void Initialize(IQDMyDeviceOwnerIF* pOwner, const char* folder, CQDMyDeviceGroupInfoList* pGroups);
     void Load(const char* folder);
     void Save(bool bForce);
@@ -68,6 +70,8 @@ public:
     CQDThreadSync& GetAccessSync();
     int GetGroupCount();
     CQDMyDeviceCaches& GetCaches();
+    // The copies the last Initialize kept of unusable files (groups, caches); empty when none.
+    std::vector<CQDString> GetBrokenCopies();
     // Termination: groups destroyed, files closed (the caches saved first); no later save writes.
     void Clear();
 

@@ -2,10 +2,13 @@
 // QDXmlSettingsFile: CQDXmlSettingsFile, one XML file of the settings folder held in memory.
 #include "QDXmlSettingsFile.h"
 
+#include <string>
+
 #include "QDException.h"
 #include "QDFileStream.h"
 #include "QDFileUtility.h"
 #include "QDMemoryStream.h"
+#include "QDTrace.h"
 #include "QDXmlElement.h"
 #include "QDXmlFileSave.h"
 #include "QDXmlNodeList.h"
@@ -15,6 +18,7 @@ namespace
 const char* const kModule = "QDConfig";
 const char* const kFile = "QDXmlSettingsFile";
 constexpr int kFolderMode = 0700;
+const char* const kBrokenSuffix = ".broken";
 
 CQDString JoinPath(const CQDString& folder, const CQDString& name)
 {
@@ -41,9 +45,29 @@ CQDXmlElement* CQDXmlSettingsFile::Load(const char* folder)
     m_Document.Clear();
     if (IsFileExists(m_strFolder.GetBuffer(), QD_FILE_KIND_ANY))
         QDRemoveStaleTempFiles(m_strFolder.GetBuffer(), m_strFileName.GetBuffer());
-    if (IsFileExists(m_strFilePath.GetBuffer(), QD_FILE_KIND_ANY))
-        ReadFile();
-    else
+    m_strBrokenCopy = "";
+    bool bMake = !IsFileExists(m_strFilePath.GetBuffer(), QD_FILE_KIND_ANY);
+    if (!bMake)
+    {
+        try
+        {
+            ReadFile();
+        }
+        catch (EQDOpenException* pEx)
+        {
+            // The user's bytes are kept aside before anything is written over them; without a copy
+            // the refusal stands.
+            std::string copy;
+            if (!IsFileExists(m_strFilePath.GetBuffer(), QD_FILE_KIND_FILE) ||
+                !QDKeepFileCopy(m_strFilePath.GetBuffer(), kBrokenSuffix, copy))
+                throw;
+            pEx->Delete();
+            m_strBrokenCopy = copy.c_str();
+            TraceLog(kModule, kFile, __LINE__, 0, "CQDXmlSettingsFile::Load(): unusable file kept as %s", copy.c_str());
+            bMake = true;
+        }
+    }
+    if (bMake)
     {
         CQDXmlElement* pRoot = m_Document.CreateElement(m_strRootName.GetBuffer());
         m_Document.AppendChild(pRoot);
@@ -114,6 +138,8 @@ CQDXmlDocument& CQDXmlSettingsFile::GetDocument() { return m_Document; }
 const CQDString& CQDXmlSettingsFile::GetFilePath() const { return m_strFilePath; }
 
 const CQDString& CQDXmlSettingsFile::GetFolder() const { return m_strFolder; }
+
+const CQDString& CQDXmlSettingsFile::GetBrokenCopy() const { return m_strBrokenCopy; }
 
 void QDWalkElements(CQDXmlElement* pElement, bool bSelf, const std::function<void(CQDXmlElement*)>& visit)
 {

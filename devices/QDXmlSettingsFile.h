@@ -10,10 +10,12 @@
 class CQDXmlElement;
 
 // CQDXmlSettingsFile: the document of one file that the user keeps (the My Devices groups, the
-// device caches). Load reads the file, or creates it with an empty root when it is missing; a file
+// device caches). Load reads the file, or creates it with an empty root when it is missing. A file
 // that does not parse, holds bytes that are not UTF-8, cannot be written back or has another root
-// is refused with EQDOpenException and left as it is. Only a loaded file is written by Save
-// (false); every save replaces the file atomically. Not locked: the owner guards it.
+// is first copied aside as "<file>.broken" (".broken.1" ...) and then replaced by a new empty one,
+// so that the application starts; GetBrokenCopy names the copy. When no copy can be made it is
+// refused with EQDOpenException and left as it is. Only a loaded file is written by Save (false);
+// every save replaces the file atomically. Not locked: the owner guards it.
 class CQDXmlSettingsFile
 {
 public:
@@ -33,6 +35,8 @@ public:
     virtual CQDXmlDocument& GetDocument();
     virtual const CQDString& GetFilePath() const;
     virtual const CQDString& GetFolder() const;
+    // The copy the last Load kept of an unusable file; empty when it kept none.
+    virtual const CQDString& GetBrokenCopy() const;
 
 private:
     void Refuse(const char* reason);
@@ -44,6 +48,7 @@ private:
     CQDString m_strErrorText;
     CQDString m_strFolder;
     CQDString m_strFilePath;
+    CQDString m_strBrokenCopy;
     CQDXmlDocument m_Document;
     bool m_bLoaded = false;
 };

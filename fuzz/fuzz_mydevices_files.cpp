@@ -1,16 +1,19 @@
 // fuzz - fuzz targets
 // fuzz_mydevices_files: the bytes as both "MyDevices.xml" and "DeviceCaches.xml", then the My
 // Devices groups start over them, alone and inside the device manager, whose rows show what the
-// caches hold. Initialize loads or raises; a file it refused must be left byte for byte, even after
-// the operations and the shut-down that follow.
+// caches hold. Initialize keeps a file it cannot use aside, byte for byte, and starts it empty (or,
+// when no copy can be made, raises and leaves the file byte for byte); whatever the operations and
+// the shut-down that follow leave reads back at the next start, with nothing kept aside.
 #include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../bench/BenchQuietWindow.h"
 #include "FuzzFiles.h"
@@ -83,17 +86,42 @@ public:
 };
 
 // The same bytes as both files: when either was refused, the refused one keeps them, and a
-// refusal of the groups file leaves the caches file unread.
-void CheckRefusedUnchanged(bool bRefused, const std::string& input, const std::string& groups,
-                           const std::string& caches)
+// refusal of the groups file leaves the caches file unread. Each copy kept aside holds them; the
+// copies are removed for the next input.
+void CheckStart(bool bRefused, const std::vector<CQDString>& copies, const std::string& input, const std::string& groups,
+                const std::string& caches)
 {
     if (bRefused && FuzzReadFile(groups) != input && FuzzReadFile(caches) != input)
+        __builtin_trap();
+    for (const CQDString& copy : copies)
+    {
+        if (FuzzReadFile(copy.GetBuffer()) != input)
+            __builtin_trap();
+        std::remove(copy.GetBuffer());
+    }
+}
+
+// What the last run left must read back: a new start keeps nothing aside.
+void CheckReadsBack(CQDMyDeviceGroupInfoList& list)
+{
+    COwner owner;
+    CQDMyDeviceManager manager;
+    try
+    {
+        manager.Initialize(&owner, Folder().c_str(), &list);
+    }
+    catch (EQDException* pEx)
+    {
+        pEx->Delete();
+        __builtin_trap();
+    }
+    if (!manager.GetBrokenCopies().empty())
         __builtin_trap();
 }
 
 // The device manager over the files: the cached devices listed under every filter, their rows and
 // group marks read, then a group action and the shut-down.
-bool RunDeviceManager(CQDMyDeviceGroupInfoList& list)
+bool RunDeviceManager(CQDMyDeviceGroupInfoList& list, std::vector<CQDString>& copies)
 {
     static CUnstartedConfigManager* pConfigManager = new CUnstartedConfigManager();
     CQuietWindow window;
@@ -102,6 +130,7 @@ bool RunDeviceManager(CQDMyDeviceGroupInfoList& list)
     try
     {
         devices.Initialize(pConfigManager, &window, Folder().c_str(), &list);
+        copies = devices.GetMyDeviceManager().GetBrokenCopies();
     }
     catch (EQDException* pEx)
     {
@@ -153,11 +182,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pInfo->SetID("{00000000-0000-0000-0000-000000000001}");
     pInfo->SetName("G");
     bool bRefused = false;
+    std::vector<CQDString> copies;
     {
         CQDMyDeviceManager manager;
         try
         {
             manager.Initialize(&owner, Folder().c_str(), &list);
+            copies = manager.GetBrokenCopies();
         }
         catch (EQDException* pEx)
         {
@@ -175,9 +206,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             pEx->Delete();
         }
     }
-    CheckRefusedUnchanged(bRefused, input, groups, caches);
+    CheckStart(bRefused, copies, input, groups, caches);
+    if (!bRefused)
+        CheckReadsBack(list);
 
     write();
-    CheckRefusedUnchanged(RunDeviceManager(list), input, groups, caches);
+    copies.clear();
+    bRefused = RunDeviceManager(list, copies);
+    CheckStart(bRefused, copies, input, groups, caches);
+    if (!bRefused)
+        CheckReadsBack(list);
     return 0;
 }

@@ -39,11 +39,12 @@ enum : int
 // CQDBSUSB: the child instance through which the QDPC engine reaches devices attached by USB.
 // One Write is one whole exchange: the request goes to every device of the list (a search, "Probe":
 // every attached device; any other use: the target's "Device"), through one core-library
-// "BSUSBMacConfig" port per device, and every reply is kept; each Read hands out one of them and,
-// in a search, records its device in the target's "Device". Open, Write, Read and Close run on one
-// thread; Stop may come from any other (the flag is atomic). The port type's "TIMEOUT" and
-// "MODEIN_RETRY" are shared by every user of the type: every instance sets them and creates its
-// port under one lock, so each port is made with its own instance's values.
+// "BSUSBMacConfig" port per device, and every reply is kept; each Read hands out one of them (the
+// head that fits the reader's buffer) and, in a search, records its device in the target's
+// "Device". Open, Write, Read and Close run on one thread; Stop may come from any other (the flag
+// is atomic). The port type's "TIMEOUT" and "MODEIN_RETRY" are shared by every user of the type:
+// every instance sets them and creates its port under one lock, so each port is made with its own
+// instance's values.
 class CQDBSUSB : public IQDModInstanceIF, public IQDStream, public CQDLockableObject
 {
 public:

@@ -454,6 +454,10 @@ int CQDPC::EvaluateReply(CQDTarget* pTarget, CQDPCPacket* pReply, const CQDPCPac
     }
     if (result >= 0x1000 && result <= 0xDFFF && !flags.bErrorWithDataOK)
     {
+        // In broadcast mode it is one device's answer, as a plain error is: it never ends the
+        // receive of the others.
+        if (!m_bUnicast)
+            return kIgnored;
         if (flags.bOnErrorWithData)
             raise();
         return kTolerated;

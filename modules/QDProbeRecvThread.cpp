@@ -176,6 +176,12 @@ void CQDProbeRecvThread::Loop(CQDModuleParamCollection* pRouteParams)
             pEx->Delete();
             break;
         }
+        catch (EQDErrorResultException* pEx)
+        {
+            // One device's answer (or one forged datagram): reported, and the route goes on for
+            // the others.
+            Report(pEx);
+        }
         catch (EQDException* pEx)
         {
             Report(pEx);

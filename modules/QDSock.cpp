@@ -699,9 +699,10 @@ void CQDSock::NoteDestination()
     CQDSocketAddress destination(m_ToAddress);
     CQDThreadLock lock(&m_SyncPacket);
     lock.Lock();
-    m_WrittenHosts.insert(destination.GetHost());
+    const int port = destination.GetPort();
+    m_WrittenHosts.emplace(destination.GetHost(), port);
     if (destination.Resolve(nullptr) != nullptr)
-        m_WrittenHosts.insert(destination.GetNumericHost());
+        m_WrittenHosts.emplace(destination.GetNumericHost(), port);
 }
 
 bool CQDSock::IsAcceptedSender(CQDSocketAddress& sender)
@@ -710,7 +711,7 @@ bool CQDSock::IsAcceptedSender(CQDSocketAddress& sender)
         return true;
     CQDThreadLock lock(&m_SyncPacket);
     lock.Lock();
-    return m_WrittenHosts.count(sender.GetHost()) != 0;
+    return m_WrittenHosts.count(std::make_pair(sender.GetHost(), sender.GetPort())) != 0;
 }
 
 // ---- reading --------------------------------------------------------------------------------
@@ -783,7 +784,8 @@ int CQDSock::ReceiveOn(void* buffer, int length, CQDSocket* pSocket)
                 else
                     count = socket.ReceiveFrom(buffer, length, &sender);
             }
-            if (!IsAcceptedSender(sender))
+            // An empty datagram is no reply, whoever sent it: the wait goes on.
+            if (!IsAcceptedSender(sender) || (count == 0 && m_nProtocol != QDSOCK_PROTOCOL_TCP))
                 continue;
             if (m_nSocketMode == QDSOCK_MODE_MULTISELECT)
             {

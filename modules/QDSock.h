@@ -7,6 +7,7 @@
 #include <list>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "QDByteArray.h"
 #include "QDLockableObject.h"
@@ -168,7 +169,8 @@ private:
     bool SleepUnlessStopped(int milliseconds);
     // The destination just written, for the sender check of unicast reads.
     void NoteDestination();
-    // Whether a unicast read may hand out a datagram from that sender.
+    // Whether a unicast read may hand out a datagram from that sender: only from an address and
+    // port written to.
     bool IsAcceptedSender(CQDSocketAddress& sender);
     // Empties the datagram queue and takes every token of the semaphore.
     void ClearQueue();
@@ -215,8 +217,9 @@ protected:
     int m_nError65RetryCount;
     int m_nError65RetryInterval;
 
-    // Hosts written to since the opening (numeric form and as given), guarded by m_SyncPacket.
-    std::set<CQDString> m_WrittenHosts;
+    // Destinations written to since the opening: host (numeric form and as given) and port,
+    // guarded by m_SyncPacket.
+    std::set<std::pair<CQDString, int>> m_WrittenHosts;
     // Uses of the sockets in progress, and closings waiting for them (see CSocketUse).
     std::atomic<int> m_nSocketUsers;
     std::atomic<int> m_nSocketBarriers;

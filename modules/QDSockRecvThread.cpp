@@ -26,10 +26,12 @@ void CQDSockRecvThread::Run(void* /*pData*/)
             if (m_pSock->IsStopRequested() || !m_pSock->IsOpen())
                 return;
             bool received = false;
-            m_pSock->ReceivePacket(&m_PacketInfo, &received);
+            const int count = m_pSock->ReceivePacket(&m_PacketInfo, &received);
             if (!received)
                 return;
-            m_pSock->PushPacket(&m_PacketInfo);
+            // An empty datagram is no reply: it is read and dropped.
+            if (count > 0)
+                m_pSock->PushPacket(&m_PacketInfo);
         }
         catch (EQDTimeoutException* e)
         {

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "QDStream.h"
 #include "QDException.h"
 #include "QDXmlAttribute.h"
 #include "QDXmlDocument.h"
 #include "QDXmlException.h"
+#include "QDXmlStartTagBudget.h"
 #include "QDXmlText.h"
 
 namespace
@@ -116,6 +118,13 @@ void CQDXmlElement::Write(IQDStream* stream, int level, bool bStartTagOnly, bool
         CQDXmlDocument::WriteIndent(m_pDocument, stream, level);
     stream->Write("<", 1);
     m_strTagName.WriteTo(stream);
+    // While saving, a tag that its reader would refuse is refused as its attributes are written.
+    CQDXmlStartTagBudget budget;
+    const bool bChecked = m_pDocument != nullptr && m_pDocument->IsEscaping();
+    const auto check = [&budget, bChecked](const char* name, int nameLength, int valueLength) {
+        if (bChecked && !budget.Add(name, nameLength, valueLength))
+            throw new EQDInvalidParamException("QDStd", kFile, __LINE__, std::string(name, nameLength).c_str());
+    };
     CQDXmlNamedNodeMap* map = m_pAttributes.load(std::memory_order_acquire);
     if (map == nullptr && m_pStored != nullptr)
     {
@@ -123,6 +132,7 @@ void CQDXmlElement::Write(IQDStream* stream, int level, bool bStartTagOnly, bool
         for (int i = 0; i < m_pStored->nCount; ++i)
         {
             const CQDXmlChars::Block* value = pairs[i].pValue;
+            check(pairs[i].pName->Text(), pairs[i].pName->nLength, value == nullptr ? 0 : value->nLength);
             CQDXmlAttribute::WriteAttribute(m_pDocument, stream, pairs[i].pName->Text(), pairs[i].pName->nLength,
                                             value == nullptr ? "" : value->Text(), value == nullptr ? 0 : value->nLength);
         }
@@ -130,7 +140,12 @@ void CQDXmlElement::Write(IQDStream* stream, int level, bool bStartTagOnly, bool
     else if (map != nullptr)
     {
         for (CQDXmlNodeIterator it = map->Begin(); !it.IsEnd(); it.Next())
+        {
+            const auto* attribute = static_cast<const CQDXmlAttribute*>(it.Get());
+            check(attribute->GetNameChars().GetText(), attribute->GetNameChars().GetLength(),
+                  attribute->GetValueChars().GetLength());
             it.Get()->Write(stream, level, false, true);
+        }
     }
 
     bool content = false;

@@ -40,6 +40,8 @@ public:
     void Release() override;
     // Empties the name and destroys all attributes and children.
     void Clear() override;
+    // While the owner document saves: EQDInvalidParamException, naming the attribute, for a start
+    // tag that holds more than its reader reads back (CQDXmlStartTagBudget).
     void Write(IQDStream* stream, int level, bool bStartTagOnly, bool bInline) override;
     void SetNodeName(const char* name) override;
     IQDXmlNode* CopyFrom(IQDXmlNode* other) override;

@@ -79,8 +79,10 @@ uint32_t CBSDatagramFilterPort::Read(std::string& strPayload, std::string* /*pst
     const uint32_t nResult = m_innerPort.Read(strMessage, nullptr);
     if (nResult != VL_OK)
         return nResult;
+    // The inner port returns at its time-out with what came: nothing, or less than a header, is a
+    // message that did not arrive in time, as one shorter than its total is.
     if (strMessage.size() < kVLFilterHeaderSize)
-        return VL_E_PORT_IO;
+        return VL_E_TIMEOUT;
     const size_t nTotal = GetNumber(strMessage, kOffsetTotalLength);
     if (strMessage.size() < nTotal)
         return VL_E_TIMEOUT;

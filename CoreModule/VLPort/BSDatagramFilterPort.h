@@ -25,7 +25,8 @@ public:
     // The inner port's failure; 0x80002005 when it wrote a different count.
     uint32_t Write(const std::string& strPayload, uint32_t& nWritten) override;
     // Reads one message and returns its payload (pstrFrom is never filled). The inner port's
-    // failure; 0x80002005 for a malformed header, 0x80000007 for a message shorter than its header says.
+    // failure; 0x80002005 for a malformed header, 0x80000007 for a message shorter than its header
+    // says or than a header (nothing at all included).
     uint32_t Read(std::string& strPayload, std::string* pstrFrom = nullptr) override;
 
     uint16_t GetPortNumber() const { return m_nPortNumber; }

@@ -174,6 +174,14 @@ TEST(SocketTest, DatagramExchange)
     EXPECT_EQ(a.ReceiveFrom(buffer, sizeof(buffer), &replyFrom), 5);
     EXPECT_EQ(replyFrom.GetPort(), portB);
 
+    // An empty datagram is a datagram like any other: 0 bytes, and its sender.
+    a.SendTo("", 0, &toB);
+    ASSERT_TRUE(b.Poll(2000));
+    CQDSocketAddress emptyFrom;
+    EXPECT_EQ(b.ReceiveFrom(buffer, sizeof(buffer), &emptyFrom), 0);
+    EXPECT_STREQ(emptyFrom.GetHost().GetBuffer(), kLoopback);
+    EXPECT_EQ(emptyFrom.GetPort(), portA);
+
     a.ReleaseSocket();
     b.ReleaseSocket();
 }

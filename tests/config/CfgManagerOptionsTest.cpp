@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "../QDStdShare/support/FamilyExceptionCapture.h"
+#include "../QDStdShare/support/FileTestSupport.h"
 #include "QDCMNIFInfo.h"
 #include "QDConfigOptionKeys.h"
 #include "QDFileUtility.h"
@@ -251,6 +253,29 @@ TEST_F(CfgManagerOptions, ALogPathChangeStartsANewFileAtOnceASizeChangeAtTheNext
     EXPECT_EQ(log.GetMaxFileSize(), 5L << 20);
     EXPECT_EQ(log.GetFileSize(), CQDOperateLog::kHeaderSize);
     EXPECT_EQ(m_pOptions->GetInt(QDCFG_KEY_LOG_FILE_SIZE_CHANGED, -1), 0);
+}
+
+// The file the log test makes is the log's own (0600); a link planted at a new log path is not
+// written through: the log is off and the link's target stays as it was.
+TEST_F(CfgManagerOptions, TheLogFileIsPrivateAndALinkAtANewPathIsNeverWrittenThrough)
+{
+    const std::string first = m_Home.Join("first.log");
+    const std::string target = m_Home.Join("precious");
+    const std::string planted = m_Home.Join("planted.log");
+    WriteOptions("<Log><Enable value=\"1\"/><FilePath value=\"" + first + "\"/></Log>");
+    Start();
+    CQDOperateLog& log = CQDOperateLog::GetInstance();
+    EXPECT_TRUE(log.IsEnable());
+    EXPECT_EQ(ModeOf(first), 0600);
+
+    ASSERT_TRUE(WriteFileText(target, "kept"));
+    ASSERT_EQ(symlink(target.c_str(), planted.c_str()), 0);
+    m_pOptions->SetString(QDCFG_KEY_LOG_FILE_PATH, planted.c_str());
+    m_pOptions->SetInt(QDCFG_KEY_LOG_FILE_PATH_CHANGED, 1);
+    m_pManager->ApplyOptions();
+    EXPECT_FALSE(log.IsEnable());
+    EXPECT_EQ(log.GetFileSize(), -1);
+    EXPECT_EQ(ReadFileText(target), "kept");
 }
 
 TEST_F(CfgManagerOptions, ADisabledLogCreatesNothing)

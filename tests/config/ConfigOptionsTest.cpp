@@ -429,6 +429,29 @@ TEST_F(ConfigOptionsTest, BrokenFilesAreKeptAndTheDefaultsUsed)
     }
 }
 
+// A value of any length saves and reads back at the next start, clipped at a character boundary to
+// what one start tag holds; the user's other options stay.
+TEST_F(ConfigOptionsTest, ALongValueSavesAndTheNextStartKeepsTheOptions)
+{
+    LoadWith(nullptr);
+    std::string text;
+    while (text.size() < 8000)
+        text += "\xC3\xA9";  // U+00E9, two bytes
+    m_Options.SetString("Options/T/I", text.c_str());
+    m_Options.SetString("Options/T/J", "kept");
+    m_Options.Save();
+
+    CQDConfigOptions options;
+    options.Load((kGolden + "defaults.xml").c_str(), m_strFolder.c_str(), "OptionSettings.xml", kLogPath, false, true);
+    EXPECT_FALSE(options.IsRecoveredFromBrokenFile());
+    EXPECT_STREQ(options.GetString("Options/T/J").GetBuffer(), "kept");
+    const std::string value = options.GetString("Options/T/I").GetBuffer();
+    EXPECT_GT(value.size(), 4000u);
+    EXPECT_LT(value.size(), 4096u);
+    EXPECT_EQ(value.size() % 2, 0u) << "whole characters";
+    EXPECT_EQ(text.compare(0, value.size(), value), 0);
+}
+
 TEST_F(ConfigOptionsTest, UnwritableFolderFailsAfterTheDocumentsAreComplete)
 {
     ASSERT_TRUE(WriteFileText(m_Temp.Join("plain"), "x"));
@@ -518,40 +541,39 @@ TEST_F(ConfigOptionsTest, PortableBaseIsPrivatePerUser)
     EXPECT_EQ(ThrownName([] { CQDConfigOptions::GetPortableBaseFolder(); }), "EQDOpenException");
 }
 
+// A saver killed at each step of a save, from the temporary file's creation to the folder's sync,
+// leaves the file whole: the version before that save until the rename, the new one from then on.
 TEST_F(ConfigOptionsTest, KilledSavesAlwaysLeaveOneCompleteVersion)
 {
     LoadWith(nullptr);
-    // 400 items of 100 bytes, so that a kill often lands inside a write.
+    // 400 items of 100 bytes: a save that takes its time.
     for (int i = 0; i < 400; ++i)
         m_Options.SetString(("Options/Bulk/Item" + std::to_string(i)).c_str(), std::string(100, 'v').c_str());
-    m_Options.Save();
-    const auto writer = [this](int round, auto ready) {
-        for (long n = 0;; ++n)
+    m_Options.SetString("Options/Bulk/Version", "0");
+    const auto writer = [this](int saves) {
+        for (int n = 1; n <= saves; ++n)
         {
-            m_Options.SetString("Options/Bulk/Version", (std::to_string(round) + "." + std::to_string(n)).c_str());
+            m_Options.SetString("Options/Bulk/Version", std::to_string(n).c_str());
             m_Options.Save();
-            if (n == 0)
-                ready();
         }
     };
-    const auto check = [this](int round) {
+    const auto check = [this](const SKillPoint& point) {
+        SCOPED_TRACE("save " + std::to_string(point.nSave) + ", step " + std::to_string(point.nStep));
         CQDXmlDocument document;
         CQDStringStream text;
         text.GetString() = ReadFileText(FilePath()).c_str();
-        try
-        {
-            document.Parse(&text);
-        }
-        catch (EQDException* pEx)
-        {
-            pEx->Delete();
-            ADD_FAILURE() << "round " << round << ": the file does not parse";
-            return false;
-        }
+        TQDExceptionHolder ex = CatchFamily([&] { document.Parse(&text); });
+        EXPECT_FALSE(ex) << "the file does not parse";
         CQDXmlElement* last = document.GetElementByPath("Options/Bulk/Item399", false);
-        EXPECT_NE(last, nullptr) << "round " << round;
-        return last != nullptr;
+        CQDXmlElement* version = document.GetElementByPath("Options/Bulk/Version", false);
+        EXPECT_NE(last, nullptr);
+        const int expected = point.nStep >= QD_SAVE_STEP_RENAMED ? point.nSave : point.nSave - 1;
+        const std::string value = version != nullptr ? version->GetAttribute("value").GetBuffer() : "<none>";
+        EXPECT_EQ(value, std::to_string(expected));
+        return !ex && last != nullptr && value == std::to_string(expected);
     };
-    EXPECT_EQ(RunKillRounds(200, 3000, writer, check), 200);
+    // Each round starts from version 0 on disk, whatever the round before left.
+    const auto setup = [this] { m_Options.Save(); };
+    EXPECT_EQ(RunSaveKillRounds(FilePath(), 2, setup, writer, check), 2 * QD_SAVE_STEP_COUNT);
 }
 } // namespace

@@ -1,6 +1,6 @@
 // Tests of the device manager inside the configuration operations: started with the dialogs over
-// the settings folder and the options' groups, shut down with the devices, and a group file that
-// cannot be used ending the start-up.
+// the settings folder and the options' groups, shut down with the devices, and files that cannot
+// be used kept aside at the start-up.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -80,16 +80,22 @@ TEST_F(DeviceManagerStartTest, TheDialogsStartTheDeviceManagerInTheSettingsFolde
     EXPECT_EQ(m_Manager.Devices().GetMyDeviceManager().GetGroupCount(), 0);
 }
 
-TEST_F(DeviceManagerStartTest, AGroupFileThatCannotBeReadEndsTheStartAndIsLeftAsItWas)
+// Files that cannot be used do not end the start: each is kept aside, and the user is told once.
+TEST_F(DeviceManagerStartTest, UnusableDeviceFilesAreKeptAsideAndToldOnce)
 {
     mkdir(SettingsFolder().c_str(), 0700);
-    const std::string path = SettingsFolder() + "/MyDevices.xml";
-    std::FILE* pFile = std::fopen(path.c_str(), "w");
-    ASSERT_NE(pFile, nullptr);
-    std::fputs("<GroupList><Group", pFile);
-    std::fclose(pFile);
-    EXPECT_EQ(ThrownName([&] { Start(); }), "EQDOpenException");
-    m_Manager.Terminate();
-    EXPECT_EQ(ReadFileText(path), "<GroupList><Group");
+    const std::string groups = SettingsFolder() + "/MyDevices.xml";
+    const std::string caches = SettingsFolder() + "/DeviceCaches.xml";
+    WriteFileText(groups, "<GroupList><Group");
+    WriteFileText(caches, "<MyDeviceCache><DeviceCache mac=");
+    Start();
+    EXPECT_EQ(ReadFileText(groups + ".broken"), "<GroupList><Group");
+    EXPECT_EQ(ReadFileText(caches + ".broken"), "<MyDeviceCache><DeviceCache mac=");
+    EXPECT_NE(ReadFileText(groups).find("<GroupList"), std::string::npos);
+    int warnings = 0;
+    for (const std::string& text : m_Window.GetCallTexts())
+        if (text.rfind("ShowWarningMessage(Quindara Config, The My Devices groups or the device caches could not be used", 0) == 0)
+            ++warnings;
+    EXPECT_EQ(warnings, 1);
 }
 } // namespace

@@ -177,21 +177,17 @@ TEST_F(DeviceManagerTest, InitializeRefusesMissingArguments)
     EXPECT_EQ(m_Devices.GetCurrentFilter(), QDCFG_FILTER_ALL);
 }
 
-TEST_F(DeviceManagerTest, AnUnreadableGroupFileMakesInitializeRaiseAndStaysUnchanged)
+TEST_F(DeviceManagerTest, AnUnreadableGroupFileIsKeptAsideAndInitializeGoesOn)
 {
     WriteOptions("");
     const std::string path = SettingsFolder() + "/MyDevices.xml";
-    {
-        FILE* pFile = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(pFile, nullptr);
-        std::fputs("<GroupList><Group", pFile);
-        std::fclose(pFile);
-    }
+    ASSERT_TRUE(WriteFileText(path, "<GroupList><Group"));
     CQDMyDeviceGroupInfoList groups;
-    EXPECT_EQ(ThrownName([&] { m_Devices.Initialize(m_pManager.get(), &m_Window, SettingsFolder().c_str(), &groups); }), "EQDOpenException");
-    EXPECT_EQ(m_Devices.GetConfigManager(), nullptr);
+    EXPECT_TRUE(m_Devices.Initialize(m_pManager.get(), &m_Window, SettingsFolder().c_str(), &groups));
+    EXPECT_EQ(m_Devices.GetConfigManager(), m_pManager.get());
+    EXPECT_EQ(m_Devices.GetMyDeviceManager().GetBrokenCopies().size(), 1u);
     m_Devices.Clear();
-    EXPECT_EQ(ReadFileText(path), "<GroupList><Group");
+    EXPECT_EQ(ReadFileText(path + ".broken"), "<GroupList><Group");
 }
 
 // ---- the filter menu ----------------------------------------------------------------------------
@@ -519,6 +515,35 @@ TEST_F(DeviceManagerTest, GroupActionsRefreshTheMarksOfTheSelectedRow)
     m_Devices.UpdateGroupMarks(nullptr);
     EXPECT_EQ(Calls({"SetGroupList"}), TCalls({"SetGroupList(A:3204:false;B:3205:true; true)"}));
     m_Window.SetSelectedNIFInfo(nullptr);
+}
+
+// Device texts of any length (here 4096 Latin-1 bytes, each a U+FFFD in the file) are cached as far
+// as the entry reads back, so that the next start lists the device with them.
+TEST_F(DeviceManagerTest, LongDeviceTextsAreCachedSoThatTheNextStartListsTheDevice)
+{
+    StartDevices();
+    const std::string latin1(4096, '\xE9');
+    SDeviceRecord device{kMacA, "192.0.2.7"};
+    // The items behind the list's model name and location.
+    device.vecTexts = {{"ModelName_02", latin1}, {"NICLocation", latin1}};
+    Found(device);
+    ASSERT_NE(m_Devices.CreateGroup("A", kMacA), nullptr);
+    m_pOptions->Save();
+    m_Devices.Clear();
+
+    ASSERT_EQ(ThrownName([&] { StartDevices(); }), "");
+    EXPECT_TRUE(m_Devices.GetMyDeviceManager().GetBrokenCopies().empty());
+    CQDDeviceInfo* pDeviceInfo = m_Devices.FindDeviceInfo(kMacA, false);
+    ASSERT_NE(pDeviceInfo, nullptr);
+    EXPECT_EQ(Str(pDeviceInfo->GetValueString("IPAddress", false)), "192.0.2.7");
+    const std::string model = Str(pDeviceInfo->GetValueString("ModelName", false));
+    EXPECT_GT(model.size(), 1900u) << "a fair share of the start tag";
+    EXPECT_NEAR(static_cast<double>(Str(pDeviceInfo->GetValueString("SysLocation", false)).size()),
+                static_cast<double>(model.size()), 3) << "the two long texts share the room";
+    EXPECT_EQ(model.size() % 3, 0u) << "whole characters";
+    EXPECT_EQ(model.substr(0, 3), "\xEF\xBF\xBD");
+    m_Devices.RebuildFilterMenus(true);
+    EXPECT_EQ(Listed(), TCalls({kMacA}));
 }
 
 TEST_F(DeviceManagerTest, GroupsMembersAndTheSavedFilterSurviveARestart)

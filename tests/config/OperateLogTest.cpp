@@ -2,6 +2,11 @@
 // and damaged files, ids and escaping.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <random>
 #include <regex>
 #include <string>
@@ -9,6 +14,7 @@
 
 #include "../QDStdShare/support/FamilyExceptionCapture.h"
 #include "../QDStdShare/support/FileTestSupport.h"
+#include "QDFileUtility.h"
 #include "QDOperateLog.h"
 #include "support/OperateLogTestSupport.h"
 
@@ -62,6 +68,38 @@ TEST_F(OperateLogTest, NewFileHoldsTheBareHeaderInPrivateFolderAndFile)
     EXPECT_EQ(m_Log.GetFileSize(), 17);
     m_Log.Close();
     EXPECT_EQ(m_Log.GetFileSize(), -1);
+}
+
+// A link at the log's path (planted where others may write) is never opened through: neither a new
+// log nor a continued one writes its target, and a dangling link makes no file.
+TEST_F(OperateLogTest, ALinkAtThePathIsRefusedAndItsTargetUntouched)
+{
+    mkdir(m_Folder.Join("logs").c_str(), 0700);
+    const std::string target = m_Folder.Join("precious");
+    for (bool bReset : {true, false})
+        for (bool bDangling : {false, true})
+        {
+            SCOPED_TRACE(std::string(bReset ? "reset" : "continued") + (bDangling ? ", dangling" : ""));
+            std::remove(target.c_str());
+            if (!bDangling)
+            {
+                ASSERT_TRUE(WriteFileText(target, "kept"));
+            }
+            std::remove(m_strPath.c_str());
+            ASSERT_EQ(symlink(target.c_str(), m_strPath.c_str()), 0);
+            const SPathError error = CatchPathError([&] { m_Log.Open(bReset); });
+            EXPECT_EQ(error.strName, "EQDOpenException");
+            EXPECT_EQ(error.nCode, ELOOP);
+            EXPECT_EQ(m_Log.GetFileSize(), -1);
+            if (bDangling)
+            {
+                EXPECT_FALSE(IsFileExists(target.c_str(), QD_FILE_KIND_ANY));
+            }
+            else
+            {
+                EXPECT_EQ(ReadFileText(target), "kept");
+            }
+        }
 }
 
 TEST_F(OperateLogTest, RecordsFollowTheLayoutAndTheHeaderTracksThem)

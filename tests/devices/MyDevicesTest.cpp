@@ -252,7 +252,8 @@ struct SBadFile
     std::string strBytes;
 };
 
-TEST_F(MyDevicesTest, AnUnusableFileIsRefusedAndNeverWrittenOver)
+// A file that cannot be used is kept aside byte for byte, and the start goes on with an empty one.
+TEST_F(MyDevicesTest, AnUnusableFileIsKeptAsideAndStartedEmpty)
 {
     const std::vector<SBadFile> bad = {
         {"not xml", "garbage <<<"},
@@ -269,30 +270,32 @@ TEST_F(MyDevicesTest, AnUnusableFileIsRefusedAndNeverWrittenOver)
             const std::string folder = temp.Join("s");
             mkdir(folder.c_str(), 0700);
             const std::string path = folder + (bGroups ? "/MyDevices.xml" : "/DeviceCaches.xml");
-            const std::string root = bGroups ? "MyDeviceCache" : "GroupList";
-            WriteFileText(path, file.strBytes);
-            if (!bGroups)
-                WriteFileText(folder + "/MyDevices.xml",
-                              kHeader + "<GroupList><Group id=\"{a}\"><Device mac=\"" + kMac1 + "\"/></Group></GroupList>");
-            CFakeOwner owner;
-            owner.SetGroups({{"{a}", "A"}});
+            const std::string root = bGroups ? "GroupList" : "MyDeviceCache";
+            // Twice: the second copy takes the next free name.
+            for (const char* suffix : {".broken", ".broken.1"})
             {
+                WriteFileText(path, file.strBytes);
+                WriteFileText(folder + (bGroups ? "/DeviceCaches.xml" : "/MyDevices.xml"),
+                              bGroups ? kHeader + "<MyDeviceCache/>"
+                                      : kHeader + "<GroupList><Group id=\"{a}\"><Device mac=\"" + kMac1 +
+                                            "\"/></Group></GroupList>");
+                CFakeOwner owner;
+                owner.SetGroups({{"{a}", "A"}});
                 CQDMyDeviceManager manager;
-                TQDExceptionHolder ex =
-                    CatchFamily([&] { manager.Initialize(&owner, folder.c_str(), &owner.m_Groups); });
-                ASSERT_TRUE(ex);
-                EXPECT_EQ(Text(ex->GetName()), "EQDOpenException");
-                const std::string message = Text(ex->GetMessage());
-                EXPECT_NE(message.find(bGroups ? "MyDeviceGroupList File Open Error!!" : "Cache File Open Error!!"),
-                          std::string::npos)
-                    << message;
-                EXPECT_NE(message.find(path), std::string::npos);
+                ASSERT_FALSE(CatchFamily([&] { manager.Initialize(&owner, folder.c_str(), &owner.m_Groups); }));
+                EXPECT_EQ(manager.GetBrokenCopies(), std::vector<CQDString>{CQDString((path + suffix).c_str())});
+                EXPECT_EQ(ReadFileText(path + suffix), file.strBytes);
+                // The new file is in use: what changes is saved, and reads back.
                 manager.AddDeviceToGroup(3204, kMac2);
-                manager.CreateGroup("X", kMac2);
                 manager.GetCaches().Save(false);
-                manager.Save(false);
+                manager.Clear();
+                CQDXmlDocument document;
+                CQDStringStream text;
+                text.GetString() = ReadFileText(path).c_str();
+                EXPECT_FALSE(CatchFamily([&] { document.Parse(&text); }));
+                ASSERT_NE(document.GetDocumentElement(), nullptr);
+                EXPECT_EQ(Text(document.GetDocumentElement()->GetTagName()), root);
             }
-            EXPECT_EQ(ReadFileText(path), file.strBytes);
         }
 }
 
@@ -323,43 +326,78 @@ TEST_F(MyDevicesTest, AfterClearNothingIsWritten)
     EXPECT_EQ(ReadFileText(GroupsPath()), before);
 }
 
-// A writer killed at random moments leaves one of the files it saved, whole.
-TEST_F(MyDevicesTest, AKilledWriterLeavesAWholeFile)
+// A saver killed at each step of a save leaves each file whole: the state before that save until
+// the rename, the new one from then on. Saves alternate: odd ones add the device, even ones remove it.
+struct SKilledFile
 {
+    const char* szName;
+    const char* szFile;
+    const char* szRoot;
+    const char* szEntry;  // the element the device makes
+};
+
+class MyDevicesKillTest : public MyDevicesTest, public ::testing::WithParamInterface<SKilledFile>
+{
+};
+
+TEST_P(MyDevicesKillTest, AKilledSaverLeavesAWholeFile)
+{
+    const SKilledFile& file = GetParam();
+    const bool bGroups = std::string(file.szFile) == "MyDevices.xml";
     m_Owner.SetGroups({{"{a}", "A"}});
     Start();
     m_Manager.Clear();
     const std::string folder = Folder();
-    const int passed = RunKillRounds(
-        200, 3000,
-        [&](int, auto ready) {
-            CFakeOwner owner;
-            owner.SetGroups({{"{a}", "A"}});
-            CQDMyDeviceManager manager;
-            manager.Initialize(&owner, folder.c_str(), &owner.m_Groups);
-            ready();
-            for (;;)
-            {
+    CFakeOwner owner;
+    owner.SetGroups({{"{a}", "A"}});
+    CQDMyDeviceManager manager;
+    // Each round starts with the device in no file, whatever the round before left.
+    const auto setup = [&] {
+        manager.Initialize(&owner, folder.c_str(), &owner.m_Groups);
+        manager.RemoveDeviceFromGroup(3204, kMac1);
+        manager.GetCaches().Remove(kMac1);
+        manager.GetCaches().Save(false);
+    };
+    const auto writer = [&](int saves) {
+        for (int n = 1; n <= saves; ++n)
+        {
+            const bool bAdd = n % 2 == 1;
+            if (bGroups && bAdd)
                 manager.AddDeviceToGroup(3204, kMac1);
+            else if (bGroups)
                 manager.RemoveDeviceFromGroup(3204, kMac1);
+            else if (bAdd)
+                manager.GetCaches().AddEmptyCache(kMac1);
+            else
+            {
+                manager.GetCaches().Remove(kMac1);
+                manager.GetCaches().Save(false);
             }
-        },
-        [&](int round) {
-            CQDXmlDocument document;
-            CQDStringStream text;
-            text.GetString() = ReadFileText(folder + "/MyDevices.xml").c_str();
-            TQDExceptionHolder ex = CatchFamily([&] { document.Parse(&text); });
-            EXPECT_FALSE(ex) << "round " << round;
-            CQDXmlElement* pRoot = document.GetDocumentElement();
-            EXPECT_TRUE(pRoot != nullptr && pRoot->GetTagName() == "GroupList") << "round " << round;
-            CQDXmlElement* pGroup = pRoot != nullptr ? pRoot->GetChildElement("Group") : nullptr;
-            EXPECT_NE(pGroup, nullptr) << "round " << round;
-            // One of the two saved states: the group empty or holding the device.
-            CQDXmlElement* pDevice = pGroup != nullptr ? pGroup->GetChildElement("Device") : nullptr;
-            const bool bState = pDevice == nullptr || pDevice->GetAttribute("mac") == kMac1;
-            EXPECT_TRUE(bState) << "round " << round;
-            return !ex && pGroup != nullptr && bState;
-        });
-    EXPECT_EQ(passed, 200);
+        }
+    };
+    const auto check = [&](const SKillPoint& point) {
+        SCOPED_TRACE("save " + std::to_string(point.nSave) + ", step " + std::to_string(point.nStep));
+        CQDXmlDocument document;
+        CQDStringStream text;
+        text.GetString() = ReadFileText(folder + "/" + file.szFile).c_str();
+        TQDExceptionHolder ex = CatchFamily([&] { document.Parse(&text); });
+        EXPECT_FALSE(ex);
+        CQDXmlElement* pRoot = document.GetDocumentElement();
+        EXPECT_TRUE(pRoot != nullptr && pRoot->GetTagName() == file.szRoot);
+        CQDXmlElement* pParent = pRoot != nullptr && bGroups ? pRoot->GetChildElement("Group") : pRoot;
+        EXPECT_NE(pParent, nullptr);
+        const int saved = point.nStep >= QD_SAVE_STEP_RENAMED ? point.nSave : point.nSave - 1;
+        const bool bExpected = saved % 2 == 1;
+        CQDXmlElement* pEntry = pParent != nullptr ? pParent->GetChildElement(file.szEntry) : nullptr;
+        const bool bPresent = pEntry != nullptr && pEntry->GetAttribute("mac") == kMac1;
+        EXPECT_EQ(bPresent, bExpected);
+        return !ex && pParent != nullptr && bPresent == bExpected;
+    };
+    EXPECT_EQ(RunSaveKillRounds(folder + "/" + file.szFile, 2, setup, writer, check), 2 * QD_SAVE_STEP_COUNT);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, MyDevicesKillTest,
+                         ::testing::Values(SKilledFile{"Groups", "MyDevices.xml", "GroupList", "Device"},
+                                           SKilledFile{"Caches", "DeviceCaches.xml", "MyDeviceCache", "DeviceCache"}),
+                         [](const ::testing::TestParamInfo<SKilledFile>& info) { return info.param.szName; });
 } // namespace

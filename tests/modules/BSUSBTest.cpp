@@ -318,8 +318,8 @@ TEST_F(BSUSBTest, DeviceThatIsNoTextFailsTheOpening)
 TEST_F(BSUSBTest, FailingDeviceWhenPollingOrPlain)
 {
     SetDeviceProperty("A");
-    // The port reads a silent device as an empty message (an I/O error of the filter), a reply cut
-    // short as a time-out. Polling reports every failure as a time-out.
+    // The port reads a silent device and a reply cut short as a time-out, a refused opening as an
+    // I/O error. Polling reports every failure as a time-out.
     const struct
     {
         const char* name;
@@ -331,7 +331,7 @@ TEST_F(BSUSBTest, FailingDeviceWhenPollingOrPlain)
         {"cut short, polling", kCutShort, "Poll", "EQDTimeoutException"},
         {"refused, polling", kRefuses, "Poll", "EQDTimeoutException"},
         {"cut short, plain", kCutShort, "Plain", "EQDTimeoutException"},
-        {"silent, plain", kSilent, "Plain", "EQDIOException"},
+        {"silent, plain", kSilent, "Plain", "EQDTimeoutException"},
         {"refused, plain", kRefuses, "Plain", "EQDIOException"},
     };
     for (const auto& row : rows)
@@ -394,9 +394,9 @@ TEST_F(BSUSBTest, RepliesOfEveryLength)
     ASSERT_EQ("", WriteText(stream));
     EXPECT_EQ("", ReadText(stream)) << "the empty reply";
     EXPECT_EQ("<none>", DeviceProperty()) << "an empty reply names no device";
-    EXPECT_EQ("[EQDIOException]", ReadText(stream, 4));
-    EXPECT_EQ("0123456789", ReadText(stream, 10)) << "the reply stayed first";
+    EXPECT_EQ("0123", ReadText(stream, 4)) << "a reader's buffer shorter than the reply gets its head";
     EXPECT_EQ("B", DeviceProperty());
+    EXPECT_EQ("", ReadText(stream)) << "and the rest is gone";
 }
 
 TEST_F(BSUSBTest, StopEndsAWaitingRead)
@@ -470,6 +470,10 @@ TEST_F(BSUSBTest, SearchAndPollAtOnceEachMakeTheirPortWithTheirOwnTimeout)
 
 TEST_F(BSUSBTest, QDPCSearchOverUSBFindsBothDevices)
 {
+    // Devices asked before them that answer an empty message or more than a QDPC reply holds:
+    // neither ends the route.
+    Device("Printer E:SN8", "");
+    Device("Printer L:SN9", std::string(600, 'x'));
     Device("Printer A:SN1", QDPCReply(0x01));
     Device("Printer B:SN2", QDPCReply(0x02));
     CRecordingListener listener;

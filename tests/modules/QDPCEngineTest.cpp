@@ -201,8 +201,8 @@ TEST_F(QDPCEngineTest, VerdictsInUnicastAndBroadcast)
         {"broadcast FF01", "Get", false, result(0xFF01), "EQDErrorResultException QDPC(00-0100 P) 65281", {}, "<none>"},
         {"broadcast FF01 tolerated", "GetTolerant", false, result(0xFF01), "", {2}, "<none>"},
         {"broadcast FF01 other device", "Get", false, result(0xFF01, kOtherMAC), "", {2, 0}, "good"},
-        {"broadcast 1001", "Get", false, result(0x1001), "EQDErrorResultException QDPC(00-0100 P) 4097", {}, "<none>"},
-        {"broadcast 1001 tolerated", "GetTolerant", false, result(0x1001), "", {2}, "<none>"},
+        {"broadcast 1001", "Get", false, result(0x1001), "", {2, 0}, "good"},
+        {"broadcast 1001 tolerated", "GetTolerant", false, result(0x1001), "", {2, 0}, "good"},
         {"broadcast 0000", "Get", false, result(0x0000), "", {0}, "first"},
     };
     for (const Row& row : rows)

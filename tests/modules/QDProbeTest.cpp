@@ -88,6 +88,11 @@ struct SRoute
                 if (m_nNext < m_Answers.size())
                     answer = m_Answers[m_nNext++];
             }
+            // A reply that the route's protocol refuses with its error, or a transport that fails.
+            if (answer == "!error")
+                throw new EQDErrorResultException("Test", "Route", 1, "QDPC", 0xFF01);
+            if (answer == "!open")
+                throw new EQDOpenException("Test", "Route", 1, "socket", 0);
             if (answer.empty())
             {
                 for (int waited = 0; waited < std::min(timeout, 30) && !pInstance->IsStop(); waited += 5)
@@ -99,6 +104,11 @@ struct SRoute
             root->FindProperty("MACAddress", true)->SetString(CQDString("02:00:00:00:00:01"));
         };
         CTestModule::SetAnswer(module, "Recv", "*", recv);
+    }
+    size_t Served()
+    {
+        std::lock_guard<std::mutex> lock(m_Sync);
+        return m_nNext;
     }
     std::vector<int> Timeouts()
     {
@@ -235,6 +245,35 @@ TEST_F(QDProbeTest, RepliesOfOneDeviceMergeInTheTargetList)
     EXPECT_TRUE(calls[1].m_bMerged);
     EXPECT_EQ(calls[0].m_pTarget, calls[1].m_pTarget);
     m_pEngine->Controller()->DeleteTargetList(list);
+}
+
+// A device's error answer is reported and the route reads on; a failing transport ends the route.
+TEST_F(QDProbeTest, AnErrorReplyIsReportedAndTheRouteGoesOn)
+{
+    const struct
+    {
+        const char* failure;
+        size_t probes;
+    } rows[] = {{"!error", 1}, {"!open", 0}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.failure);
+        SRoute route;
+        route.m_Answers = {row.failure, "yes"};
+        route.Install("QDMDTestRoute");
+        CRecordingListener listener;
+        CQDModuleInstance* search = Api().Request(&listener, nullptr, "Probe", "One", nullptr);
+        EXPECT_TRUE(listener.ProcessUntil(Api(), [&](const std::vector<SCallback>& calls) {
+            return calls.size() >= 1 + row.probes;
+        }));
+        EXPECT_TRUE(WaitFor([&] { return search->IsReady(); }));
+        listener.Drain(Api());
+        m_pEngine->Controller()->DestroyModuleInstance(search);
+        EXPECT_EQ(1u, listener.Count("Exception"));
+        EXPECT_EQ(row.probes, listener.Count("Probe"));
+        EXPECT_EQ(1 + row.probes, route.Served()) << "receives after the failure";
+        listener.DestroyOwnedTargets();
+    }
 }
 
 TEST_F(QDProbeTest, NothingIsPostedOnceStopped)

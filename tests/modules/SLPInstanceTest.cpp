@@ -379,6 +379,7 @@ TEST_F(SLPInstanceTest, RepliesAcceptedOrDropped)
         const char* expected;
     } rows[] = {
         {"another XID is dropped", {[](const std::string& r) { return EditedReply(r, [](SSLPReply& p) { p.nXID++; }); }}, true, "printer"},
+        {"an empty datagram is dropped", {[](const std::string&) { return std::string(); }}, true, "printer"},
         {"undecodable datagram is dropped", {[](const std::string&) { return std::string("\x02\x07\x00\xFF", 4); }}, true, "printer"},
         {"SLPv1 datagram is dropped", {[](const std::string&) { return std::string("\x01\x07\x00\x10", 4) + std::string(12, '\0'); }}, true, "printer"},
         {"the request itself is no reply", {[](const std::string& r) { return r; }}, true, "printer"},

@@ -283,6 +283,8 @@ TEST(SNMPResponderTest, OddRepliesNeverCrash)
              return std::vector<std::string>{"garbage", wrong, EchoValues(request)[0]};
          },
          "", "1"},
+        {"an empty datagram first is dropped",
+         [](const vlq::IVLPacket& request) { return std::vector<std::string>{"", EchoValues(request)[0]}; }, "", "1"},
         {"tooBig", [](const vlq::IVLPacket& request) { return EchoValues(request, 1); }, "EQDErrorResultException SNMP 1",
          "<none>"},
         {"error-status 7", [](const vlq::IVLPacket& request) { return EchoValues(request, 7); }, "EQDErrorResultException SNMP 5",

@@ -99,6 +99,28 @@ TEST_F(SockInterfaces, MultiWritesOnEveryInterfaceAndReadsThroughThreads)
     EXPECT_EQ(sock->RecvThreadCount(), 0u);
 }
 
+// An empty datagram ahead of each answer neither ends a receive thread nor reaches the reader.
+TEST_F(SockInterfaces, ThreadsDropEmptyDatagrams)
+{
+    CUdpResponder responder("127.0.0.1", 0, [](const CUdpResponder::SDatagram& request) {
+        return std::vector<std::string>{"", request.strData};
+    });
+    CQDModuleInstance* instance = Instance("Multi", responder.Port());
+    CSockView* sock = SockOf(instance);
+    IQDStream* stream = instance->GetSendStream();
+    stream->Open(0);
+    ASSERT_EQ(sock->SocketCount(), 2u);
+    stream->Write("one", 3);
+    EXPECT_EQ(ReadStreamText(stream), "one");
+    EXPECT_EQ(ReadStreamText(stream), "one");
+    EXPECT_EQ(sock->RecvThreadCount(), 2u);
+    stream->Write("two", 3);
+    EXPECT_EQ(ReadStreamText(stream), "two");
+    EXPECT_EQ(ReadStreamText(stream), "two");
+    EXPECT_EQ(ReadStreamText(stream), "");
+    stream->Close();
+}
+
 TEST_F(SockInterfaces, NoStaleDatagramAfterCloseAndOpen)
 {
     CUdpResponder responder("127.0.0.1", 0, [](const CUdpResponder::SDatagram& request) {

@@ -225,19 +225,21 @@ TEST_F(Sock, UdpEchoAndSenderProperties)
     EXPECT_EQ(Thrown([&] { ReadStreamText(stream); }).strName, "EQDOpenException");
 }
 
-TEST_F(Sock, UnicastReadDropsOtherSenders)
+TEST_F(Sock, UnicastReadDropsOtherSendersAndEmptyDatagrams)
 {
-    // The responder first has a second host send to the requester's port, then answers itself.
+    // Before its answer the responder has another port of its own host and a second host send to
+    // the requester's port, then sends an empty datagram itself.
     CUdpResponder responder("127.0.0.1", 0, [](const CUdpResponder::SDatagram& request) {
-        SendDatagram("127.0.0.2", "127.0.0.1", request.nPort, "spoof");
+        SendDatagram("127.0.0.1", "127.0.0.1", request.nPort, "other port");
+        SendDatagram("127.0.0.2", "127.0.0.1", request.nPort, "other host");
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return std::vector<std::string>{"real"};
+        return std::vector<std::string>{"", "real"};
     });
     const struct
     {
         const char* castType;
-        const char* expected;
-    } rows[] = {{"unicast", "real"}, {"broadcast", "spoof"}};
+        std::vector<std::string> reads;
+    } rows[] = {{"unicast", {"real"}}, {"broadcast", {"other port", "other host", "real"}}};
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.castType);
@@ -247,8 +249,10 @@ TEST_F(Sock, UnicastReadDropsOtherSenders)
         IQDStream* stream = instance->GetSendStream();
         stream->Open(0);
         stream->Write("ask", 3);
-        EXPECT_EQ(ReadStreamText(stream), row.expected);
-        EXPECT_EQ(TargetText(*m_pEngine, "Reply.Address"), row.expected == std::string("real") ? "127.0.0.1" : "127.0.0.2");
+        for (const std::string& expected : row.reads)
+            EXPECT_EQ(ReadStreamText(stream), expected);
+        EXPECT_EQ(TargetText(*m_pEngine, "Reply.Address"), "127.0.0.1");
+        EXPECT_EQ(TargetInt(*m_pEngine, "Reply.Port"), responder.Port());
         m_pEngine->ReleaseInstance(instance);
     }
 }
@@ -256,6 +260,7 @@ TEST_F(Sock, UnicastReadDropsOtherSenders)
 TEST_F(Sock, DirectReadTimeOuts)
 {
     CUdpResponder silent("127.0.0.1", 0, nullptr);
+    CUdpResponder answering("127.0.0.1", 0, [](const CUdpResponder::SDatagram&) { return std::vector<std::string>{"late"}; });
     const struct
     {
         const char* name;
@@ -271,21 +276,20 @@ TEST_F(Sock, DirectReadTimeOuts)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
+        CUdpResponder& peer = row.datagramFirst ? answering : silent;
         CQDModuleInstance* instance = Instance("Udp");
-        Param(instance, "toPort", std::to_string(silent.Port()));
+        Param(instance, "toPort", std::to_string(peer.Port()));
         Param(instance, "timeout", row.timeout);
         Param(instance, "retry", row.retry);
         IQDStream* stream = instance->GetSendStream();
         stream->Open(0);
-        const size_t before = silent.Received().size();
+        const size_t before = peer.Received().size();
         stream->Write("q", 1);
         CSockView* sock = SockOf(instance);
         EXPECT_EQ(sock->m_nCurRetry, std::stoi(row.retry));
         if (row.datagramFirst)
         {
-            ASSERT_TRUE(silent.WaitFor(before + 1, 2000));
-            const int port = silent.Received().back().nPort;
-            SendDatagram("127.0.0.1", "127.0.0.1", port, "late");
+            ASSERT_TRUE(peer.WaitFor(before + 1, 2000));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         EXPECT_EQ(Thrown([&] { ReadStreamText(stream); }).strName, row.expected);

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "PXP_Parser.h"
 #include "QDFileStream.h"
@@ -320,6 +323,73 @@ TEST(XmlDocumentTest, NamesThatBreakMarkupAreRefusedOnSave)
     comments.AppendChild(comments.CreateComment("x --><evil/><!-- "));
     comments.AppendChild(comments.CreateElement("a"));
     EXPECT_NE(CatchXml([&] { SaveText(comments); }), nullptr);
+}
+
+// One start tag saves as far as its reader reads it back: at each limit the document saves and
+// parses again to the same tree (also loaded, from the text it saved); one byte or one attribute
+// more and Save refuses, naming the attribute that did not fit.
+TEST(XmlDocumentTest, SaveRefusesAStartTagItsReaderWouldRefuse)
+{
+    using TAttributes = std::vector<std::pair<std::string, std::string>>;
+    const auto many = [](int count, int nameLength, const std::string& value) {
+        TAttributes attributes;
+        for (int i = 0; i < count; ++i)
+        {
+            std::string name = "a" + std::to_string(i);
+            name.resize(static_cast<size_t>(nameLength), 'n');
+            attributes.emplace_back(name, value);
+        }
+        return attributes;
+    };
+    struct Row
+    {
+        const char* name;
+        TAttributes attributes;
+        std::string refused;  // "" saves
+    };
+    const std::vector<Row> rows = {
+        {"values at the limit", {{"a", std::string(2047, 'v')}, {"b", std::string(2047, 'v')}}, ""},
+        {"one value byte more", {{"a", std::string(2047, 'v')}, {"b", std::string(2048, 'v')}}, "b"},
+        {"escapes count as the bytes they stand for", {{"a", std::string(4095, '&')}}, ""},
+        {"32 attributes", many(32, 3, "x"), ""},
+        {"33 attributes", many(33, 3, "x"), "a32"},
+        {"names at the limit", many(16, 31, ""), ""},
+        {"one name byte more", [&] { TAttributes a = many(16, 31, ""); a.back().first += "n"; return a; }(),
+         "a15" + std::string(29, 'n')},
+        {"a namespace of 128 bytes", {{"xmlns", std::string(128, 'u')}}, ""},
+        {"a namespace of 129 bytes", {{"xmlns", std::string(129, 'u')}}, "xmlns"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        CQDXmlDocument doc;
+        CQDXmlElement* root = doc.CreateElement("r");
+        doc.AppendChild(root);
+        for (const auto& attribute : row.attributes)
+            root->SetAttribute(attribute.first.c_str(), attribute.second.c_str());
+        std::string text;
+        EQDInvalidParamException* pRefusal = nullptr;
+        try
+        {
+            text = SaveText(doc);
+        }
+        catch (EQDInvalidParamException* pEx)
+        {
+            pRefusal = pEx;
+        }
+        TQDExceptionHolder holder(pRefusal);
+        if (!row.refused.empty())
+        {
+            ASSERT_NE(pRefusal, nullptr);
+            EXPECT_STREQ(pRefusal->GetParamName().GetBuffer(), row.refused.c_str());
+            continue;
+        }
+        ASSERT_EQ(pRefusal, nullptr);
+        CQDXmlDocument back;
+        ParseText(back, text);
+        EXPECT_TRUE(back.IsEqualNode(&doc));
+        EXPECT_EQ(SaveText(back), text) << "the loaded tree saves the same bytes";
+    }
 }
 
 TEST(XmlDocumentTest, GetElementByPathAndMergeDocument)

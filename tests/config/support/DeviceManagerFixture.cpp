@@ -82,7 +82,7 @@ CQDCfgNIFInfo* CDeviceManagerFixture::Record(const SDeviceRecord& device)
         values.emplace_back("MACAddress", "String", device.strMAC);
     if (!device.strIP.empty())
         values.emplace_back("IPAddress", "IPv4Address", device.strIP);
-    SetListValues(pNIFInfo->GetListInfoSet(), values);
+    SetListValues(pNIFInfo->GetListInfoSet(), values, device.vecTexts);
     return pNIFInfo;
 }
 

@@ -36,6 +36,8 @@ struct SDeviceRecord
     bool bCOM = false;
     // Found by the unicast search module.
     bool bUnicastModule = false;
+    // Further list texts of the record, as the device sent their bytes, by item name.
+    std::vector<std::pair<std::string, std::string>> vecTexts = {};
 };
 
 class CDeviceManagerFixture : public CCfgManagerFixture

@@ -4,20 +4,23 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "DUIInfoSet.h"
 #include "QDStringStream.h"
 #include "QDXmlDocument.h"
+#include "QDXmlElement.h"
 
 // Parses the text into a new document of the set, tagged with the type.
-inline void AddSetDocument(CDUIInfoSet& set, const char* type, const std::string& xml)
+inline CQDXmlDocument* AddSetDocument(CDUIInfoSet& set, const char* type, const std::string& xml)
 {
     const std::string file = std::string(type) + std::to_string(set.GetLength()) + ".xml";
     CQDXmlDocument* pDocument = set.Add(type, file.c_str());
     CQDStringStream stream;
     stream.GetString() = CQDString(xml.data(), static_cast<int>(xml.size()));
     pDocument->Parse(&stream);
+    return pDocument;
 }
 
 // One device-information item: its name, base type and value text (an empty type leaves it out).
@@ -33,9 +36,17 @@ inline std::string DeviceInfoXml(const std::vector<TDeviceValue>& values)
     return xml + "</Data></DeviceInformation>";
 }
 
-// The record's list set holds the values (its tables rebuilt).
-inline void SetListValues(CDUIInfoSet& set, const std::vector<TDeviceValue>& values)
+// The record's list set holds the values (its tables rebuilt), and the texts of type "String" as
+// bytes that a device sent (any bytes, which a document's text could not carry), by item name.
+inline void SetListValues(CDUIInfoSet& set, const std::vector<TDeviceValue>& values,
+                          const std::vector<std::pair<std::string, std::string>>& rawTexts = {})
 {
-    AddSetDocument(set, "DeviceInfo", DeviceInfoXml(values));
+    std::vector<TDeviceValue> all = values;
+    for (const auto& text : rawTexts)
+        all.emplace_back(text.first, "String", "");
+    CQDXmlDocument* pDocument = AddSetDocument(set, "DeviceInfo", DeviceInfoXml(all));
+    for (const auto& text : rawTexts)
+        if (CQDXmlElement* pItem = pDocument->GetElementByPath(("DeviceInformation/Data/" + text.first).c_str(), false))
+            pItem->SetText(text.second.c_str());
     set.RebuildTables();
 }

@@ -194,12 +194,24 @@ std::vector<std::string> CDevSimEngine::Search(const char* szInstance, int nWait
         return vecFound;
     }
     CDevSimListener listener;
+    return SearchUntil(szInstance, nWaitMs, [nEnough](int nCount) { return nEnough != 0 && nCount >= nEnough; },
+                       listener);
+}
+
+std::vector<std::string> CDevSimEngine::SearchUntil(const char* szInstance, int nWaitMs,
+                                                    const std::function<bool(int)>& bDone, CDevSimListener& listener,
+                                                    double* pStopMs)
+{
+    std::vector<std::string> vecFound;
     CQDTargetList* pList = m_Api.NewTargetList();
     CQDModuleInstance* pSearch = m_Api.Request(&listener, pList, szInstance, "Probe", nullptr);
     const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nWaitMs);
-    while (std::chrono::steady_clock::now() < tEnd && (nEnough == 0 || pList->GetCount() < nEnough))
+    while (std::chrono::steady_clock::now() < tEnd && !bDone(pList->GetCount()))
         m_Api.ProcessCallback(5);
+    const auto tStop = std::chrono::steady_clock::now();
     m_Api.GetController()->DestroyModuleInstance(pSearch);
+    if (pStopMs != nullptr)
+        *pStopMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStop).count();
     for (CQDTargetIterator it = pList->Begin(); !it.IsEnd(); it.Next())
         vecFound.push_back(Value(it.Get(), "MACAddress"));
     m_Api.GetController()->DeleteTargetList(pList);

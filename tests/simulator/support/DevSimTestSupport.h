@@ -63,6 +63,11 @@ public:
     // Runs the search for nWaitMs, or until it holds nEnough targets (0: the whole time); with
     // pPolled reboot polling (szInstance "RebootPolling") on that target, until it answers.
     std::vector<std::string> Search(const char* szInstance, int nWaitMs, CQDTarget* pPolled = nullptr, int nEnough = 0);
+    // Runs the search until bDone (the number of targets so far) says so or nWaitMs have passed,
+    // then stops it; the listener gets the callbacks. The MAC addresses of the targets; the time
+    // the stop took through pStopMs.
+    std::vector<std::string> SearchUntil(const char* szInstance, int nWaitMs, const std::function<bool(int)>& bDone,
+                                         CDevSimListener& listener, double* pStopMs = nullptr);
 
     std::string Value(CQDTarget* pTarget, const char* szPath);
     void SetValue(CQDTarget* pTarget, const char* szPath, const std::string& strValue);
