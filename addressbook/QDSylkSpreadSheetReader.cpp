@@ -2,8 +2,10 @@
 // QDSylkSpreadSheetReader: SYLK records into the cells and the creator record of a sheet.
 #include "QDSylkSpreadSheetReader.h"
 
+#include <bitset>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -302,7 +304,6 @@ void CQDSylkSpreadSheetReader::ParseRecord(const CQDByteArray& bytes, int& nX, i
     const int nSize = bytes.GetSize();
     AssignBytes(record.bytes, p, nSize);
     record.nType = RecordType(p, nSize);
-    record.fields.clear();
     record.nX = 0;
     record.nY = 0;
     record.bHasK = false;
@@ -317,11 +318,15 @@ void CQDSylkSpreadSheetReader::ParseRecord(const CQDByteArray& bytes, int& nX, i
     int nLetter = -1;
     std::string value;
     bool bPending = false;
+    // The fields of the record parsed before stay in the map until the end, so that the same
+    // letters reuse their entries and storage; those this record does not have go then.
+    std::bitset<256> stored;
     const auto storeField = [&] {
-        const auto added = nLetter >= 0 ? record.fields.try_emplace(static_cast<unsigned char>(nLetter))
-                                        : std::make_pair(record.fields.end(), false);
-        if (added.second)
-            AssignBytes(added.first->second, reinterpret_cast<const unsigned char*>(value.data()), static_cast<int>(value.size()));
+        if (nLetter < 0 || stored.test(static_cast<size_t>(nLetter)))
+            return;
+        stored.set(static_cast<size_t>(nLetter));
+        AssignBytes(record.fields[static_cast<unsigned char>(nLetter)], reinterpret_cast<const unsigned char*>(value.data()),
+                    static_cast<int>(value.size()));
     };
     for (int i = TypeNameLength(record.nType); i < nSize; ++i)
     {
@@ -356,6 +361,8 @@ void CQDSylkSpreadSheetReader::ParseRecord(const CQDByteArray& bytes, int& nX, i
     if (bPending)
         ThrowFormatError(kNoFieldType, nRecord, 0, __LINE__);
     storeField();
+    for (auto it = record.fields.begin(); it != record.fields.end();)
+        it = stored.test(it->first) ? std::next(it) : record.fields.erase(it);
 
     switch (record.nType)
     {
@@ -394,15 +401,18 @@ void CQDSylkSpreadSheetReader::StoreCellText(IQDSpreadSheet* pSheet, int nLine, 
 {
     EnsureSize(pSheet, nLine, nColumn);
     const CQDString& strK = record.strK;
-    CQDString strText;
     const char* p = strK.GetBuffer();
     const size_t nSize = static_cast<size_t>(strK.GetLength());
-    // Most texts hold nothing to unescape.
-    if (nSize == 0 || (std::memchr(p, kSeparator, nSize) == nullptr && std::memchr(p, kEscapedLineEnd[0], nSize) == nullptr))
+    // Most texts hold nothing to unescape and are stored as they are.
+    const bool bPlain =
+        nSize == 0 || (std::memchr(p, kSeparator, nSize) == nullptr && std::memchr(p, kEscapedLineEnd[0], nSize) == nullptr);
+    if (bPlain && (nSize == 0 || pConverter == nullptr))
     {
-        strText = strK;
+        m_Cells.SetValue(nLine, nColumn, strK);
+        return;
     }
-    else
+    CQDString strText = strK;
+    if (!bPlain)
     {
         const std::string text = ReplaceAll(ReplaceAll(std::string(p, nSize), ";;", ";"), kEscapedLineEnd, "\n");
         strText = CQDString(text.data(), static_cast<int>(text.size()), QD_CHARSET_UTF8);
