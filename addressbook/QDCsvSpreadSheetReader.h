@@ -2,8 +2,7 @@
 // QDCsvSpreadSheetReader: CQDCsvSpreadSheetReader, the reader of comma-separated text into a sheet.
 #pragma once
 
-#include "QDSpreadSheetCellInfoList.h"
-#include "QDSpreadSheetLineInfoList.h"
+#include "QDSpreadSheetCellIndex.h"
 #include "QDSpreadSheetReader.h"
 
 class CQDByteArray;
@@ -33,23 +32,13 @@ public:
     // Grows the sheet to the cell and sets it to the field's bytes (UTF-8 tag, then ToInternal).
     virtual void StoreCell(IQDSpreadSheet* pSheet, int nLine, int nColumn, const CQDByteArray& bytes,
                            IQDCharsetConverter* pConverter);
-    // Adds lines, then columns, until the sheet has at least nLines and nColumns.
+    // Adds lines, then columns, until the sheet has at least nLines and nColumns; the sheet is the
+    // one that ReadBody is filling.
     virtual void EnsureSize(IQDSpreadSheet* pSheet, int nLines, int nColumns);
     // Appends a byte to the field, doubling the array's capacity when it is full.
     virtual void AppendByte(CQDByteArray& field, unsigned char byte);
 
 private:
-    // Where the read stores its cells. Fields arrive line by line in column order, so a cursor that
-    // moves on one cell finds each where a lookup by number would walk the lists from the front.
-    // False when the cell is not the one after the cursor's (the caller then looks it up).
-    bool StoreAtCursor(IQDSpreadSheet* pSheet, int nLine, int nColumn, const CQDString& strText);
-
-    // The sheet's size as this read has grown it.
-    int m_nLines;
-    int m_nColumns;
-    // The cursor: the cell last stored (line 0 before the first).
-    int m_nCursorLine;
-    int m_nCursorColumn;
-    CQDSpreadSheetLineInfoIterator m_LineCursor;
-    CQDSpreadSheetCellInfoIterator m_CellCursor;
+    // The cells of the sheet being read (attached by ReadBody).
+    CQDSpreadSheetCellIndex m_Cells;
 };

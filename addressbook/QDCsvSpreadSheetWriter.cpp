@@ -8,6 +8,7 @@
 #include "QDException.h"
 #include "QDSpreadSheetIF.h"
 #include "QDStream.h"
+#include "QDStreamBlockWriter.h"
 
 namespace
 {
@@ -17,8 +18,6 @@ constexpr const char* kFile = "QDCsvSpreadSheetWriter";
 constexpr char kComma = 0x2C;
 constexpr char kQuote = 0x22;
 constexpr const char* kLineEnd = "\r\n";
-// Written lines are gathered up to about this many bytes before they go to the stream.
-constexpr size_t kWriteBlock = 64 * 1024;
 
 // The field of a text: quoted with its quotation marks doubled when it holds one, quoted when it
 // holds a separator or a line end, else bare.
@@ -47,13 +46,6 @@ void AppendField(std::string& out, const CQDString& strText)
         out += text;
     }
 }
-
-void WriteOut(IQDStream* pStream, std::string& pending)
-{
-    if (!pending.empty())
-        pStream->Write(pending.data(), static_cast<int>(pending.size()));
-    pending.clear();
-}
 } // namespace
 
 const CQDString& CQDCsvSpreadSheetWriter::GetFormatName() const
@@ -78,7 +70,8 @@ void CQDCsvSpreadSheetWriter::WriteBody(IQDStream* pStream, IQDSpreadSheet* pShe
     if (pStream == nullptr || pSheet == nullptr)
         QD_THROW(EQDNullObjectException, kModule, kFile);
     const int nColumns = pSheet->GetColumnCount();
-    std::string pending;
+    CQDStreamBlockWriter output(pStream);
+    std::string& pending = output.Pending();
     CQDSpreadSheetLineInfoList* pLineList = pSheet->GetLineList();
     for (CQDSpreadSheetLineInfoIterator line = pLineList->Begin(); !line.IsEnd(); line.Next())
     {
@@ -97,10 +90,9 @@ void CQDCsvSpreadSheetWriter::WriteBody(IQDStream* pStream, IQDSpreadSheet* pShe
             AppendField(pending, pConverter != nullptr ? pConverter->ToSystem(strValue) : strValue);
         }
         pending += kLineEnd;
-        if (pending.size() >= kWriteBlock)
-            WriteOut(pStream, pending);
+        output.Commit();
     }
-    WriteOut(pStream, pending);
+    output.Finish();
     pStream->Flush();
     QD_WRAP_END(kModule, kFile)
 }

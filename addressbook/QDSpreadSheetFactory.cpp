@@ -9,6 +9,8 @@
 #include "QDSpreadSheetColumnInfo.h"
 #include "QDSpreadSheetLineInfo.h"
 #include "QDSylkCreatorInfo.h"
+#include "QDSylkSpreadSheetReader.h"
+#include "QDSylkSpreadSheetWriter.h"
 
 namespace
 {
@@ -46,6 +48,8 @@ IQDCreatorInfo* CQDSpreadSheetFactory::CreateCreatorInfo(const CQDString& strFor
 IQDSpreadSheetReader* CQDSpreadSheetFactory::CreateReader(const CQDString& strFormat)
 {
     QD_WRAP_BEGIN
+    if (strFormat.Compare(kFormatSylk) == 0)
+        return QD_FACTORY_NEW(CQDSylkSpreadSheetReader);
     if (strFormat.Compare(kFormatCsv) == 0)
         return QD_FACTORY_NEW(CQDCsvSpreadSheetReader);
     RefuseFormat(strFormat, __LINE__);
@@ -55,6 +59,8 @@ IQDSpreadSheetReader* CQDSpreadSheetFactory::CreateReader(const CQDString& strFo
 IQDSpreadSheetWriter* CQDSpreadSheetFactory::CreateWriter(const CQDString& strFormat)
 {
     QD_WRAP_BEGIN
+    if (strFormat.Compare(kFormatSylk) == 0)
+        return QD_FACTORY_NEW(CQDSylkSpreadSheetWriter);
     if (strFormat.Compare(kFormatCsv) == 0)
         return QD_FACTORY_NEW(CQDCsvSpreadSheetWriter);
     RefuseFormat(strFormat, __LINE__);

@@ -5,7 +5,8 @@
 #include "QDSpreadSheetFactoryIF.h"
 
 // CQDSpreadSheetFactory: the standard parts, and for the format "CSV" the CSV reader and writer
-// with a CQDCreatorInfo; "SYLK" gives a CQDSylkCreatorInfo. Format names compare byte for byte
+// with a CQDCreatorInfo; for "SYLK" the SYLK reader and writer with a CQDSylkCreatorInfo (the
+// reverse SYLK layout is not offered). Format names compare byte for byte
 // with letter case; any other name raises EQDFileFormatNotSupportException (type: the name,
 // error "Not supported format."), memory exhaustion EQDMemoryAllocException, both with module
 // "QDStd" and file "QDSpreadSheetFactory". Holds no state: one process-wide instance serves every

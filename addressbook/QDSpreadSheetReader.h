@@ -2,6 +2,8 @@
 // QDSpreadSheetReader: IQDSpreadSheetReader, the reader of one file format into a sheet.
 #pragma once
 
+#include <functional>
+
 class CQDString;
 class IQDCharsetConverter;
 class IQDSpreadSheet;
@@ -21,3 +23,9 @@ public:
     // Deletes the reader.
     virtual void Release() = 0;
 };
+
+// What every reader's Read does: the sheet emptied, then readBody; when that throws, the sheet is
+// emptied again and the exception passes on. A null stream or sheet raises EQDNullObjectException
+// (module "QDStd", file szFile).
+void QDReadIntoEmptySheet(IQDStream* pStream, IQDSpreadSheet* pSheet, const char* szFile,
+                          const std::function<void()>& readBody);

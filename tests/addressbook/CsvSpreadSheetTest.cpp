@@ -4,7 +4,6 @@
 
 #include "../QDStdShare/support/FamilyExceptionCapture.h"
 #include "../QDStdShare/support/FileTestSupport.h"
-#include "QDCharsetConverter.h"
 #include "QDCsvSpreadSheetReader.h"
 #include "QDFileStream.h"
 #include "QDSpreadSheet.h"
@@ -90,26 +89,6 @@ TEST(CsvSpreadSheetTest, WritesEveryCellWithTheQuotingItNeeds)
     created.Create(2, 3);
     EXPECT_EQ(SaveCsv(created), ",,\r\n,,\r\n");
 }
-
-namespace
-{
-// Marks what it converted: ToInternal wraps in brackets, ToSystem in angle brackets.
-class CMarkingConverter : public IQDCharsetConverter
-{
-public:
-    CQDString ToInternal(const CQDString& text) override { return Wrap("[", text, "]"); }
-    CQDString ToSystem(const CQDString& text) override { return Wrap("<", text, ">"); }
-
-private:
-    static CQDString Wrap(const char* szOpen, const CQDString& text, const char* szClose)
-    {
-        CQDString strWrapped(szOpen);
-        strWrapped += text;
-        strWrapped += szClose;
-        return strWrapped;
-    }
-};
-} // namespace
 
 TEST(CsvSpreadSheetTest, TheConverterSeesNonEmptyTextsReadAndEveryTextWritten)
 {

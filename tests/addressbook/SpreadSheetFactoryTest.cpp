@@ -6,14 +6,18 @@
 
 #include "../QDStdShare/support/FamilyExceptionCapture.h"
 #include "QDCreatorInfo.h"
+#include "QDReverseSylkSpreadSheetReader.h"
+#include "QDReverseSylkSpreadSheetWriter.h"
 #include "QDSpreadSheetFactory.h"
 #include "QDSpreadSheetReader.h"
 #include "QDSpreadSheetRelease.h"
 #include "QDSpreadSheetWriter.h"
 #include "QDSylkCreatorInfo.h"
+#include "QDSylkSpreadSheetReader.h"
+#include "QDSylkSpreadSheetWriter.h"
 #include "support/SpreadSheetTestSupport.h"
 
-TEST(SpreadSheetFactoryTest, CsvGivesItsReaderWriterAndAPlainRecord)
+TEST(SpreadSheetFactoryTest, EachFormatGivesItsReaderWriterAndRecord)
 {
     CQDSpreadSheetFactory& factory = CQDSpreadSheetFactory::GetDefault();
     EXPECT_EQ(&factory, &CQDSpreadSheetFactory::GetDefault());
@@ -31,6 +35,14 @@ TEST(SpreadSheetFactoryTest, CsvGivesItsReaderWriterAndAPlainRecord)
 
     TQDReleasedPtr<IQDCreatorInfo> sylk(factory.CreateCreatorInfo(CQDString("SYLK")));
     EXPECT_NE(dynamic_cast<CQDSylkCreatorInfo*>(sylk.get()), nullptr);
+    TQDReleasedPtr<IQDSpreadSheetReader> sylkReader(factory.CreateReader(CQDString("SYLK")));
+    TQDReleasedPtr<IQDSpreadSheetWriter> sylkWriter(factory.CreateWriter(CQDString("SYLK")));
+    EXPECT_NE(dynamic_cast<CQDSylkSpreadSheetReader*>(sylkReader.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<CQDReverseSylkSpreadSheetReader*>(sylkReader.get()), nullptr);
+    EXPECT_NE(dynamic_cast<CQDSylkSpreadSheetWriter*>(sylkWriter.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<CQDReverseSylkSpreadSheetWriter*>(sylkWriter.get()), nullptr);
+    EXPECT_EQ(TextOf(sylkReader->GetFormatName()), "SYLK");
+    EXPECT_EQ(TextOf(sylkWriter->GetFormatName()), "SYLK");
 }
 
 TEST(SpreadSheetFactoryTest, OtherNamesAreNotSupported)

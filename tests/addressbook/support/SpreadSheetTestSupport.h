@@ -1,5 +1,5 @@
 // addressbook tests
-// SpreadSheetTestSupport: sheets as rows of texts, CSV bytes in and out through memory streams.
+// SpreadSheetTestSupport: sheets as rows of texts, file bytes in and out through memory streams.
 #pragma once
 
 #include <algorithm>
@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "QDCharsetConverter.h"
 #include "QDMemoryStream.h"
 #include "QDSpreadSheet.h"
 #include "QDSpreadSheetCellInfoList.h"
+#include "QDSylkCreatorInfo.h"
 
 // How a null cell shows in TRows (no test text looks like it).
 constexpr const char* kNullCell = "<null>";
@@ -74,15 +76,69 @@ inline std::string BytesOf(CQDMemoryStream& stream)
     return bytes;
 }
 
-inline void LoadCsv(IQDSpreadSheet& sheet, const std::string& bytes, IQDCharsetConverter* pConverter = nullptr)
+inline void LoadFormat(IQDSpreadSheet& sheet, const std::string& bytes, const char* szFormat,
+                       IQDCharsetConverter* pConverter = nullptr)
 {
     auto stream = MemoryStreamOf(bytes);
-    sheet.Load(stream.get(), CQDString("CSV"), pConverter, true);
+    sheet.Load(stream.get(), CQDString(szFormat), pConverter, true);
+}
+
+inline std::string SaveFormat(IQDSpreadSheet& sheet, const char* szFormat, IQDCharsetConverter* pConverter = nullptr,
+                              CQDSpreadSheetLineInfoList* pLines = nullptr, CQDSpreadSheetColumnInfoList* pColumns = nullptr)
+{
+    CQDMemoryStream stream;
+    sheet.Save(&stream, CQDString(szFormat), pConverter, pLines, pColumns, true);
+    return BytesOf(stream);
+}
+
+inline void LoadCsv(IQDSpreadSheet& sheet, const std::string& bytes, IQDCharsetConverter* pConverter = nullptr)
+{
+    LoadFormat(sheet, bytes, "CSV", pConverter);
 }
 
 inline std::string SaveCsv(IQDSpreadSheet& sheet, IQDCharsetConverter* pConverter = nullptr)
 {
-    CQDMemoryStream stream;
-    sheet.Save(&stream, CQDString("CSV"), pConverter, nullptr, nullptr, true);
-    return BytesOf(stream);
+    return SaveFormat(sheet, "CSV", pConverter);
 }
+
+// Marks what it converted: ToInternal wraps in brackets, ToSystem in angle brackets.
+class CMarkingConverter : public IQDCharsetConverter
+{
+public:
+    CQDString ToInternal(const CQDString& text) override { return Wrap("[", text, "]"); }
+    CQDString ToSystem(const CQDString& text) override { return Wrap("<", text, ">"); }
+
+private:
+    static CQDString Wrap(const char* szOpen, const CQDString& text, const char* szClose)
+    {
+        CQDString strWrapped(szOpen);
+        strWrapped += text;
+        strWrapped += szClose;
+        return strWrapped;
+    }
+};
+
+// A sheet whose creator record a test sets, as the address-book sheet does before a SYLK save.
+class CCreatorSheet : public CQDSpreadSheet
+{
+public:
+    using CQDSpreadSheet::CQDSpreadSheet;
+
+    // A SYLK record "KAVRO-SYLK:" "FileInfo" with the kind and version.
+    void SetSylkCreator(const char* szKind, const char* szVersion)
+    {
+        auto* pRecord = new CQDSylkCreatorInfo;
+        pRecord->SetName(CQDString("KAVRO-SYLK:"));
+        pRecord->SetCategory(CQDString("FileInfo"));
+        pRecord->SetKind(CQDString(szKind));
+        pRecord->SetVersion(CQDString(szVersion));
+        SetCreator(pRecord);
+    }
+    // Replaces the record (null: none).
+    void SetCreator(IQDCreatorInfo* pRecord)
+    {
+        if (m_pCreatorInfo != nullptr)
+            m_pCreatorInfo->Release();
+        m_pCreatorInfo = pRecord;
+    }
+};
