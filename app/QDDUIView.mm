@@ -89,7 +89,7 @@ public:
             {
                 // A label too wide for its place takes one more line; an edit field scrolls.
                 if (![[(NSTextField*)view cell] isScrollable])
-                    minimumHeight = frame.height + 28;
+                    minimumHeight = frame.height + kQDLayoutRowHeight;
             }
             else if ([view isKindOfClass:[NSButton class]])
             {

@@ -14,8 +14,8 @@ constexpr double kMargin = 6;
 // The narrowest a view is made at the right edge.
 constexpr double kMinimumWidth = 22;
 // The height of a row, and the height of a row's centre line.
-constexpr double kRowHeight = 28;
-constexpr double kHalfRow = 14;
+constexpr double kRowHeight = kQDLayoutRowHeight;
+constexpr double kHalfRow = kRowHeight / 2;
 // Between two rows.
 constexpr double kRowSpacing = 3;
 

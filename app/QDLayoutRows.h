@@ -13,6 +13,9 @@
 #include <cstddef>
 #include <vector>
 
+// The height of a row, and of the line that a label too wide for its place takes in addition.
+constexpr double kQDLayoutRowHeight = 28;
+
 // A rectangle in points, origin at the top left.
 struct SQDLayoutRect
 {
