@@ -314,4 +314,41 @@ TEST_F(GroupBoxModelTest, TheModelKeepsTheFrameFlagsAndCaption)
     EXPECT_EQ(Text([box GetValueStringWithRow:0 column:0]), "");
 }
 
+TEST_F(GroupBoxModelTest, ThreadsSetTheModelWhileAnotherReadsIt)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    QDControl box = Make([QDDUIPlatformControlFactory SharedPlatformControlFactory], @"GroupBox");
+    [box MoveControlX:0 y:0 width:0 height:0];
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+                [box SetCaption:[NSString stringWithFormat:@"Caption %d", round] row:0 column:0];
+                [box SetVisible:(round + t) % 2 == 0 row:0 column:0];
+                [box MoveControlX:round y:round width:round height:round];
+                [pool release];
+            }
+            --running;
+        });
+    }
+    int odd = 0;
+    while (running > 0)
+    {
+        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+        NSString* caption = [box GetValueStringWithRow:0 column:0];
+        const NSRect frame = [box GetFrame];
+        if (!([caption length] == 0 || [caption hasPrefix:@"Caption "]) || frame.size.width != frame.origin.x)
+            ++odd;
+        [pool release];
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(odd, 0);
+}
+
 } // namespace
