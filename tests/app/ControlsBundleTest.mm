@@ -19,15 +19,6 @@ NSString* Ns(const char* text)
     return [NSString stringWithUTF8String:text];
 }
 
-std::vector<std::string> ClassNames(NSArray* classes)
-{
-    std::vector<std::string> names;
-    NSEnumerator* each = [classes objectEnumerator];
-    for (Class candidate = [each nextObject]; candidate != Nil; candidate = [each nextObject])
-        names.push_back(Text(NSStringFromClass(candidate)));
-    return names;
-}
-
 TEST(ControlsBundleTest, LoadsByPathAndListsItsClassesInOrder)
 {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];

@@ -23,6 +23,8 @@ typedef id<QDDUIPlatformControlIFProtocol> QDControl;
 
 // The UTF-8 text of a string, "(nil)" for nil, for comparisons and messages.
 std::string Text(NSString* text);
+// The names of the classes of the array, in its order.
+std::vector<std::string> ClassNames(NSArray* classes);
 
 // A new autoreleased control of the first class that accepts the type, initialised with the frame
 // (x, y, width, height as integers) and sent Setup; nil when no class accepts the type.

@@ -13,6 +13,15 @@ std::string Text(NSString* text)
     return text != nil ? [text UTF8String] : "(nil)";
 }
 
+std::vector<std::string> ClassNames(NSArray* classes)
+{
+    std::vector<std::string> names;
+    NSEnumerator* each = [classes objectEnumerator];
+    for (Class candidate = [each nextObject]; candidate != Nil; candidate = [each nextObject])
+        names.push_back(Text(NSStringFromClass(candidate)));
+    return names;
+}
+
 NSBundle* ControlsBundle()
 {
     static NSBundle* bundle = nil;
