@@ -5,6 +5,7 @@
 #import "QDDUIButton.h"
 #import "QDDUICheckBox.h"
 #import "QDDUIEdit.h"
+#import "QDDUIIPv4Address.h"
 #import "QDDUINoDisplayEdit.h"
 #import "QDDUIPassword.h"
 #import "QDDUIRadioButton.h"
@@ -22,6 +23,7 @@
     [m_objClassContents addObject:[QDDUICheckBox class]];
     [m_objClassContents addObject:[QDDUIEdit class]];
     [m_objClassContents addObject:[QDDUINoDisplayEdit class]];
+    [m_objClassContents addObject:[QDDUIIPv4Address class]];
     [m_objClassContents addObject:[QDDUIPassword class]];
     [m_objClassContents addObject:[QDDUIRadioButton class]];
     [m_objClassContents addObject:[QDDUIStatic class]];

@@ -39,7 +39,8 @@ TEST(ControlsBundleTest, LoadsByPathAndListsItsClassesInOrder)
 
     NSArray* classes = ControlClasses();
     EXPECT_EQ(ClassNames(classes), (std::vector<std::string>{"QDDUIButton", "QDDUICheckBox", "QDDUIEdit", "QDDUINoDisplayEdit",
-                                                             "QDDUIPassword", "QDDUIRadioButton", "QDDUIStatic"}));
+                                                             "QDDUIIPv4Address", "QDDUIPassword", "QDDUIRadioButton",
+                                                             "QDDUIStatic"}));
     // The application's protocol objects are the bundle's.
     NSEnumerator* each = [classes objectEnumerator];
     for (Class candidate = [each nextObject]; candidate != Nil; candidate = [each nextObject])
@@ -62,6 +63,8 @@ const SAcceptedType kAcceptedTypes[] = {
     {"ReadOnlyEdit", "QDDUIEdit"},
     {"EditNoTextDisable", "QDDUINoDisplayEdit"},
     {"ReadOnlyEditNoTextDisable", "QDDUINoDisplayEdit"},
+    {"IPv4Address", "QDDUIIPv4Address"},
+    {"IPv4AddressNoTextDisable", "QDDUIIPv4Address"},
     {"Password", "QDDUIPassword"},
     {"RadioButtonSet", "QDDUIRadioButton"},
     {"First_RadioButton", "QDDUIRadioButton"},
@@ -77,7 +80,8 @@ const SAcceptedType kAcceptedTypes[] = {
 const char* const kRefusedTypes[] = {"button",       "BUTTON",       " Button",       "Button ",         "Default Button",
                                      "checkbox",     "Check_Box",    "edit",          "Edit\n",          "readonlyedit",
                                      "password",     "static",       "Static_caption", "MultilineStatic", "Radiobuttonset",
-                                     "first_RadioButton", "",        "Panel_Pane",    "Panel_CtrlGroup", "GroupBox"};
+                                     "first_RadioButton", "",        "Panel_Pane",    "Panel_CtrlGroup", "GroupBox",
+                                     "IPv4address",  "IPV4Address",  "IPv4AddressNoText"};
 
 TEST(ControlsBundleTest, EachTypeNameIsAcceptedByItsClassAlone)
 {
@@ -108,8 +112,8 @@ TEST(ControlsBundleTest, EachTypeNameIsAcceptedByItsClassAlone)
 using ControlModelTest = ControlTest;
 
 // One type of each class of the bundle.
-NSString* const kOneTypeOfEachClass[] = {@"Button", @"CheckBox", @"Edit", @"EditNoTextDisable", @"Password",
-                                        @"RadioButtonSet", @"Static"};
+NSString* const kOneTypeOfEachClass[] = {@"Button",   @"CheckBox",       @"Edit",  @"EditNoTextDisable", @"IPv4Address",
+                                        @"Password", @"RadioButtonSet", @"Static"};
 
 TEST_F(ControlModelTest, ANewControlHasTheModelItWasMadeWith)
 {
