@@ -7,8 +7,9 @@
 #import "QDDUIControlProtocols.h"
 
 // QDDUIControls: the list of the bundle's control classes, in the order in which the application's
-// control factory asks each of them whether it builds a type: buttons, check boxes, edits,
-// no-display edits, passwords, radio buttons, labels.
+// control factory asks each of them whether it builds a type: buttons, check boxes, dates and
+// times, edits, no-display edits, images, IPv4 addresses, passwords, progress bars, radio buttons,
+// labels.
 @interface QDDUIControls : NSObject <QDDUIControlClassesProtocol>
 {
     NSMutableArray* m_objClassContents;

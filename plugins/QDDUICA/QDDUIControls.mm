@@ -4,9 +4,13 @@
 
 #import "QDDUIButton.h"
 #import "QDDUICheckBox.h"
+#import "QDDUIDateTime.h"
 #import "QDDUIEdit.h"
+#import "QDDUIIPv4Address.h"
+#import "QDDUIImage.h"
 #import "QDDUINoDisplayEdit.h"
 #import "QDDUIPassword.h"
+#import "QDDUIProgress.h"
 #import "QDDUIRadioButton.h"
 #import "QDDUIStatic.h"
 
@@ -20,9 +24,13 @@
     m_objClassContents = [[NSMutableArray alloc] init];
     [m_objClassContents addObject:[QDDUIButton class]];
     [m_objClassContents addObject:[QDDUICheckBox class]];
+    [m_objClassContents addObject:[QDDUIDateTime class]];
     [m_objClassContents addObject:[QDDUIEdit class]];
     [m_objClassContents addObject:[QDDUINoDisplayEdit class]];
+    [m_objClassContents addObject:[QDDUIImage class]];
+    [m_objClassContents addObject:[QDDUIIPv4Address class]];
     [m_objClassContents addObject:[QDDUIPassword class]];
+    [m_objClassContents addObject:[QDDUIProgress class]];
     [m_objClassContents addObject:[QDDUIRadioButton class]];
     [m_objClassContents addObject:[QDDUIStatic class]];
     return self;

@@ -29,8 +29,9 @@ TEST(ControlsBundleTest, LoadsByPathAndListsItsClassesInOrder)
     EXPECT_TRUE([controls conformsToProtocol:@protocol(QDDUIControlClassesProtocol)]);
 
     NSArray* classes = ControlClasses();
-    EXPECT_EQ(ClassNames(classes), (std::vector<std::string>{"QDDUIButton", "QDDUICheckBox", "QDDUIEdit", "QDDUINoDisplayEdit",
-                                                             "QDDUIPassword", "QDDUIRadioButton", "QDDUIStatic"}));
+    EXPECT_EQ(ClassNames(classes), (std::vector<std::string>{"QDDUIButton", "QDDUICheckBox", "QDDUIDateTime", "QDDUIEdit",
+                                                             "QDDUINoDisplayEdit", "QDDUIImage", "QDDUIIPv4Address",
+                                                             "QDDUIPassword", "QDDUIProgress", "QDDUIRadioButton", "QDDUIStatic"}));
     // The application's protocol objects are the bundle's.
     NSEnumerator* each = [classes objectEnumerator];
     for (Class candidate = [each nextObject]; candidate != Nil; candidate = [each nextObject])
@@ -49,11 +50,19 @@ const SAcceptedType kAcceptedTypes[] = {
     {"CancelButton", "QDDUIButton"},
     {"Button", "QDDUIButton"},
     {"CheckBox", "QDDUICheckBox"},
+    {"Date", "QDDUIDateTime"},
+    {"Time", "QDDUIDateTime"},
+    {"TimeWithoutSec", "QDDUIDateTime"},
+    {"DateTime", "QDDUIDateTime"},
     {"Edit", "QDDUIEdit"},
     {"ReadOnlyEdit", "QDDUIEdit"},
     {"EditNoTextDisable", "QDDUINoDisplayEdit"},
     {"ReadOnlyEditNoTextDisable", "QDDUINoDisplayEdit"},
+    {"Image", "QDDUIImage"},
+    {"IPv4Address", "QDDUIIPv4Address"},
+    {"IPv4AddressNoTextDisable", "QDDUIIPv4Address"},
     {"Password", "QDDUIPassword"},
+    {"Progress", "QDDUIProgress"},
     {"RadioButtonSet", "QDDUIRadioButton"},
     {"First_RadioButton", "QDDUIRadioButton"},
     {"RadioButton", "QDDUIRadioButton"},
@@ -68,7 +77,9 @@ const SAcceptedType kAcceptedTypes[] = {
 const char* const kRefusedTypes[] = {"button",       "BUTTON",       " Button",       "Button ",         "Default Button",
                                      "checkbox",     "Check_Box",    "edit",          "Edit\n",          "readonlyedit",
                                      "password",     "static",       "Static_caption", "MultilineStatic", "Radiobuttonset",
-                                     "first_RadioButton", "",        "Panel_Pane",    "Panel_CtrlGroup", "GroupBox"};
+                                     "first_RadioButton", "",        "Panel_Pane",    "Panel_CtrlGroup", "GroupBox",
+                                     "date",         "Datetime",     "Time ",         "TimeWithoutSecond", "image",
+                                     "IPv4address",  "IPV4Address",  "IPv4AddressNoText", "progress"};
 
 TEST(ControlsBundleTest, EachTypeNameIsAcceptedByItsClassAlone)
 {
@@ -98,9 +109,9 @@ TEST(ControlsBundleTest, EachTypeNameIsAcceptedByItsClassAlone)
 
 using ControlModelTest = ControlTest;
 
-// One type of each class of the bundle.
-NSString* const kOneTypeOfEachClass[] = {@"Button", @"CheckBox", @"Edit", @"EditNoTextDisable", @"Password",
-                                        @"RadioButtonSet", @"Static"};
+// One type of each class of the bundle whose controls keep no date.
+NSString* const kOneTypeOfEachClass[] = {@"Button",      @"CheckBox", @"Edit",     @"EditNoTextDisable", @"Image",
+                                        @"IPv4Address", @"Password", @"Progress", @"RadioButtonSet",    @"Static"};
 
 TEST_F(ControlModelTest, ANewControlHasTheModelItWasMadeWith)
 {

@@ -191,7 +191,8 @@ TEST_F(ControlsInWindowTest, ManyThreadsSetTheModelWhileTheMainThreadUpdatesTheV
     [m_objContent addSubview:pane];
     QDControl paneControl = MakeControl(@"Static", NSMakeRect(0, 0, 400, 200));
     [paneControl SetView:pane];
-    NSString* const types[] = {@"Edit", @"EditNoTextDisable", @"Password", @"Static", @"CheckBox", @"Button"};
+    NSString* const types[] = {@"Edit",     @"EditNoTextDisable", @"Password", @"Static", @"CheckBox", @"Button",
+                               @"IPv4Address", @"DateTime",       @"Progress", @"Image"};
     std::vector<QDControl> controls;
     for (size_t i = 0; i < sizeof types / sizeof types[0]; ++i)
     {
@@ -203,6 +204,9 @@ TEST_F(ControlsInWindowTest, ManyThreadsSetTheModelWhileTheMainThreadUpdatesTheV
     for (int i = 0; i < 2; ++i)
         controls.push_back(MakeBuiltControl(i == 0 ? @"First_RadioButton" : @"RadioButton", NSMakeRect(220, 10, 80, 24), set, m_objEvents));
 
+    NSData* image = [NSData
+        dataWithContentsOfFile:[NSString stringWithUTF8String:QD_TEST_BINARY_DIR "/Resources/Settings/Resources/Default/qdres001.dat"]];
+    ASSERT_NE(image, nil);
     constexpr int kThreads = 8;
     constexpr int kRounds = 2000;
     std::atomic<int> running{kThreads};
@@ -226,6 +230,10 @@ TEST_F(ControlsInWindowTest, ManyThreadsSetTheModelWhileTheMainThreadUpdatesTheV
                 [control SetEnabled:round % 3 != 0 row:0 column:0];
                 [control SetVisible:round % 5 != 0 row:0 column:0];
                 [control SetTag:round];
+                [control SetYear:2000 + round % 30 month:1 + round % 12 day:1 + t hour:round % 24 minute:t second:0 row:0
+                          column:0];
+                [control SetRangeWithMin:0 max:100 + round row:0 column:0];
+                [control SetImage:round % 2 == 0 ? image : nil row:0 column:0];
                 [control MoveControlX:round y:t width:100 height:24];
                 (void)[control GetFrame];
                 (void)[control GetValueLongWithRow:0 column:0];
