@@ -4,7 +4,11 @@
 
 #import "QDDUIButton.h"
 #import "QDDUICheckBox.h"
+#import "QDDUIDropDown.h"
+#import "QDDUIDropDownList.h"
 #import "QDDUIEdit.h"
+#import "QDDUIListBox.h"
+#import "QDDUIListView.h"
 #import "QDDUINoDisplayEdit.h"
 #import "QDDUIPassword.h"
 #import "QDDUIRadioButton.h"
@@ -20,8 +24,12 @@
     m_objClassContents = [[NSMutableArray alloc] init];
     [m_objClassContents addObject:[QDDUIButton class]];
     [m_objClassContents addObject:[QDDUICheckBox class]];
+    [m_objClassContents addObject:[QDDUIDropDown class]];
+    [m_objClassContents addObject:[QDDUIDropDownList class]];
     [m_objClassContents addObject:[QDDUIEdit class]];
     [m_objClassContents addObject:[QDDUINoDisplayEdit class]];
+    [m_objClassContents addObject:[QDDUIListBox class]];
+    [m_objClassContents addObject:[QDDUIListView class]];
     [m_objClassContents addObject:[QDDUIPassword class]];
     [m_objClassContents addObject:[QDDUIRadioButton class]];
     [m_objClassContents addObject:[QDDUIStatic class]];

@@ -38,7 +38,8 @@ TEST(ControlsBundleTest, LoadsByPathAndListsItsClassesInOrder)
     EXPECT_TRUE([controls conformsToProtocol:@protocol(QDDUIControlClassesProtocol)]);
 
     NSArray* classes = ControlClasses();
-    EXPECT_EQ(ClassNames(classes), (std::vector<std::string>{"QDDUIButton", "QDDUICheckBox", "QDDUIEdit", "QDDUINoDisplayEdit",
+    EXPECT_EQ(ClassNames(classes), (std::vector<std::string>{"QDDUIButton", "QDDUICheckBox", "QDDUIDropDown", "QDDUIDropDownList",
+                                                             "QDDUIEdit", "QDDUINoDisplayEdit", "QDDUIListBox", "QDDUIListView",
                                                              "QDDUIPassword", "QDDUIRadioButton", "QDDUIStatic"}));
     // The application's protocol objects are the bundle's.
     NSEnumerator* each = [classes objectEnumerator];
@@ -58,10 +59,18 @@ const SAcceptedType kAcceptedTypes[] = {
     {"CancelButton", "QDDUIButton"},
     {"Button", "QDDUIButton"},
     {"CheckBox", "QDDUICheckBox"},
+    {"DropDown", "QDDUIDropDown"},
+    {"DropDownList", "QDDUIDropDownList"},
     {"Edit", "QDDUIEdit"},
     {"ReadOnlyEdit", "QDDUIEdit"},
     {"EditNoTextDisable", "QDDUINoDisplayEdit"},
     {"ReadOnlyEditNoTextDisable", "QDDUINoDisplayEdit"},
+    {"ListBox", "QDDUIListBox"},
+    {"MultiSelectListBox", "QDDUIListBox"},
+    {"ListView", "QDDUIListView"},
+    {"MultiSelectListView", "QDDUIListView"},
+    {"SortableListView", "QDDUIListView"},
+    {"MultiSelectSortableListView", "QDDUIListView"},
     {"Password", "QDDUIPassword"},
     {"RadioButtonSet", "QDDUIRadioButton"},
     {"First_RadioButton", "QDDUIRadioButton"},
@@ -77,16 +86,21 @@ const SAcceptedType kAcceptedTypes[] = {
 const char* const kRefusedTypes[] = {"button",       "BUTTON",       " Button",       "Button ",         "Default Button",
                                      "checkbox",     "Check_Box",    "edit",          "Edit\n",          "readonlyedit",
                                      "password",     "static",       "Static_caption", "MultilineStatic", "Radiobuttonset",
-                                     "first_RadioButton", "",        "Panel_Pane",    "Panel_CtrlGroup", "GroupBox"};
+                                     "first_RadioButton", "",        "Panel_Pane",    "Panel_CtrlGroup", "GroupBox",
+                                     "Dropdown",     "DropDownlist", "listbox",       "List View",       "SortableListview",
+                                     "MultiSelectSortableListBox"};
 
 TEST(ControlsBundleTest, EachTypeNameIsAcceptedByItsClassAlone)
 {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
     NSMutableArray* classes = [NSMutableArray arrayWithArray:ControlClasses()];
-    // The base accepts nothing itself.
-    Class base = [ControlsBundle() classNamed:@"QDDUIPlatformControl"];
-    ASSERT_NE(base, Nil);
-    [classes addObject:base];
+    // The bases accept nothing themselves.
+    for (NSString* baseName : {@"QDDUIPlatformControl", @"QDDUIListControl", @"QDDUITableControl"})
+    {
+        Class base = [ControlsBundle() classNamed:baseName];
+        ASSERT_NE(base, Nil) << Text(baseName);
+        [classes addObject:base];
+    }
     NSEnumerator* each = [classes objectEnumerator];
     for (Class candidate = [each nextObject]; candidate != Nil; candidate = [each nextObject])
     {
@@ -108,8 +122,8 @@ TEST(ControlsBundleTest, EachTypeNameIsAcceptedByItsClassAlone)
 using ControlModelTest = ControlTest;
 
 // One type of each class of the bundle.
-NSString* const kOneTypeOfEachClass[] = {@"Button", @"CheckBox", @"Edit", @"EditNoTextDisable", @"Password",
-                                        @"RadioButtonSet", @"Static"};
+NSString* const kOneTypeOfEachClass[] = {@"Button",   @"CheckBox",       @"DropDown", @"DropDownList", @"Edit", @"EditNoTextDisable",
+                                        @"ListBox",  @"ListView",       @"Password", @"RadioButtonSet", @"Static"};
 
 TEST_F(ControlModelTest, ANewControlHasTheModelItWasMadeWith)
 {
@@ -312,7 +326,8 @@ TEST_F(ControlModelTest, AClassMadeForATypeItDoesNotBuildHasNoView)
     // Each class given a type that another class builds.
     const SCase cases[] = {{@"Button", @"CheckBox"}, {@"CheckBox", @"Button"},       {@"Edit", @"Password"},
                            {@"EditNoTextDisable", @"Edit"}, {@"Password", @"Edit"}, {@"RadioButtonSet", @"Static"},
-                           {@"Static", @"Edit"}};
+                           {@"Static", @"Edit"}, {@"DropDown", @"DropDownList"}, {@"DropDownList", @"DropDown"},
+                           {@"ListBox", @"ListView"}, {@"ListView", @"MultiSelectListBox"}};
     for (const SCase& row : cases)
     {
         Class controlClass = ControlClassForType(row.objClassOf);
@@ -342,7 +357,8 @@ TEST_F(ControlModelTest, ActionsFromOtherSendersAreIgnored)
     const SCase cases[] = {{@"DefaultButton", @selector(ActButton:)},  {@"Button", @selector(ActButton:)},
                            {@"CheckBox", @selector(ActCheckBox:)},      {@"RadioButtonSet", @selector(ActRadioButton:)},
                            {@"Edit", @selector(ActTextField:)},         {@"EditNoTextDisable", @selector(ActTextField:)},
-                           {@"Password", @selector(ActTextField:)}};
+                           {@"Password", @selector(ActTextField:)},     {@"DropDown", @selector(ActComboBox:)},
+                           {@"DropDownList", @selector(ActPopUpButton:)}};
     NSButton* foreignButton = [[[NSButton alloc] initWithFrame:NSMakeRect(0, 0, 10, 10)] autorelease];
     [foreignButton setState:1];
     NSTextField* foreignField = [[[NSTextField alloc] initWithFrame:NSMakeRect(0, 0, 10, 10)] autorelease];
