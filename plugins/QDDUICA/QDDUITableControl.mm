@@ -3,6 +3,7 @@
 #import "QDDUITableControl.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "QDDUIModelLock.h"
 #import "QDDUITableHeaderCell.h"
@@ -43,6 +44,47 @@ int32_t ColumnIndexOfIdentifier(id identifier)
 NSString* IdentifierOfColumnIndex(NSUInteger index)
 {
     return [NSString stringWithFormat:@"%lu", static_cast<unsigned long>(index)];
+}
+
+// A hash of a row's texts: rows of equal texts have equal hashes.
+NSUInteger HashOfRow(NSArray* row)
+{
+    NSUInteger hash = [row count];
+    NSEnumerator* entries = [row objectEnumerator];
+    for (id entry = [entries nextObject]; entry != nil; entry = [entries nextObject])
+        hash = hash * 31 + [entry hash];
+    return hash;
+}
+
+// Where each of the wanted rows stands in the rows: the first row whose texts equal its own (rows of
+// equal texts therefore share one index). One pass that hashes each row until all are found, in
+// place of a search through the rows for each wanted one.
+NSIndexSet* IndexesOfFirstEqualRows(NSArray* rows, NSArray* wanted)
+{
+    std::unordered_multimap<NSUInteger, NSArray*> unfound;
+    NSEnumerator* each = [wanted objectEnumerator];
+    for (NSArray* row = [each nextObject]; row != nil; row = [each nextObject])
+        unfound.emplace(HashOfRow(row), row);
+    NSMutableIndexSet* found = [NSMutableIndexSet indexSet];
+    const NSUInteger count = [rows count];
+    for (NSUInteger index = 0; index < count && !unfound.empty(); ++index)
+    {
+        NSArray* row = [rows objectAtIndex:index];
+        const auto candidates = unfound.equal_range(HashOfRow(row));
+        for (auto candidate = candidates.first; candidate != candidates.second;)
+        {
+            if ([row isEqual:candidate->second])
+            {
+                [found addIndex:index];
+                candidate = unfound.erase(candidate);
+            }
+            else
+            {
+                ++candidate;
+            }
+        }
+    }
+    return found;
 }
 
 // The header cell of a column, when it is one of the tables'.
@@ -380,16 +422,7 @@ extern "C" NSComparisonResult ListingValuesDescendingSorter(id rowA, id rowB, vo
             bSorted = YES;
             if ([selected count] > 0)
             {
-                // Each row that was selected, found again by its texts: the first row equal to it.
-                NSMutableIndexSet* found = [NSMutableIndexSet indexSet];
-                NSEnumerator* rows = [selected objectEnumerator];
-                for (NSArray* row = [rows nextObject]; row != nil; row = [rows nextObject])
-                {
-                    const NSUInteger index = [m_objRowList indexOfObject:row];
-                    if (index != NSNotFound)
-                        [found addIndex:index];
-                }
-                [self SelectRowIndexes:found];
+                [self SelectRowIndexes:IndexesOfFirstEqualRows(m_objRowList, selected)];
                 bReselect = YES;
             }
         }

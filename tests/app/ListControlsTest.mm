@@ -388,6 +388,7 @@ TEST_F(ListModelTest, SortingOrdersTheRowsByPlainTextOrderAndReselectsTheSameRow
         {"by the second column", 1, YES, {1, 4}, {"c", "b", "a", "a", "B"}, {0, 2}},
         // Rows 1 and 3 have the same texts: both are found at the first of them.
         {"identical rows", 0, YES, {1, 3}, {"B", "a", "a", "b", "c"}, {1}},
+        {"the later of two identical rows", 0, NO, {3}, {"c", "b", "a", "a", "B"}, {2}},
         {"nothing selected", 0, NO, {}, {"c", "b", "a", "a", "B"}, {}},
         {"a column past the last keeps the order", 2, YES, {2}, {"b", "a", "B", "a", "c"}, {2}},
         {"a negative column keeps the order", -1, YES, {2}, {"b", "a", "B", "a", "c"}, {2}},
