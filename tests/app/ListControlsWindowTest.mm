@@ -375,6 +375,67 @@ TEST_F(ListWindowTest, EachKindIsDrawnAndASortedListShowsItsIndicator)
     EXPECT_LT(shown.red + shown.green + shown.blue, ground.red + ground.green + ground.blue);
 }
 
+TEST_F(ListWindowTest, ThreadsChangeRowsAndSelectionsWhileTheMainThreadUpdatesAndDrawsTheViews)
+{
+    OpenWindow(NSMakeSize(520, 200));
+    std::vector<QDControl> lists = {
+        MakePlacedList(@"DropDown", NSMakeRect(10, 160, 240, 26), {}, {{"a"}}),
+        MakePlacedList(@"DropDownList", NSMakeRect(270, 160, 240, 26), {}, {{"a"}}),
+        MakePlacedList(@"MultiSelectListBox", NSMakeRect(10, 10, 240, 140), {}, {{"a"}}),
+        MakePlacedList(@"MultiSelectSortableListView", NSMakeRect(270, 10, 240, 140), {"A", "B"}, {{"a", "b"}}),
+    };
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 1500;
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        workers.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+                QDControl list = lists[static_cast<size_t>(round + t) % lists.size()];
+                NSString* text = [NSString stringWithFormat:@"%d-%d", t, round];
+                switch (round % 8)
+                {
+                case 0: [list InsertString:text atIndex:round % 5]; break;
+                case 1: [list AddItemString:text]; break;
+                case 2: [list SelectItemAtIndex:round % 7]; break;
+                case 3: [list UpSelected]; break;
+                case 4: [list DownSelected]; break;
+                case 5: [list SetValueString:text row:round % 4 column:round % 2]; break;
+                case 6: [list RemoveAt:round % 6]; break;
+                default:
+                    if ([list GetCount] > 40)
+                        [list RemoveAll];
+                    [list SortWithColumn:round % 2 isAscend:round % 3 == 0];
+                    break;
+                }
+                (void)[list GetValueStringWithRow:[list GetSelectedIndex:0] column:0];
+                [pool release];
+            }
+            --running;
+        });
+    }
+    while (running.load() > 0)
+    {
+        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+        for (QDControl list : lists)
+            [list UpdateUISettings];
+        [m_objWindow display];
+        [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate distantPast]];
+        [pool release];
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    for (QDControl list : lists)
+    {
+        const Indexes selection = Selection(list);
+        EXPECT_TRUE(std::all_of(selection.begin(), selection.end(), [&](int row) { return row < [list GetCount]; }))
+            << Text([list GetControlType]) << ": the selection names existing rows";
+    }
+}
+
 TEST_F(ListWindowTest, SortingFromAWorkerWhileRowsAreClickedKeepsEveryRow)
 {
     OpenWindow(NSMakeSize(300, 320));
