@@ -417,15 +417,7 @@ TEST_F(ListWindowTest, ThreadsChangeRowsAndSelectionsWhileTheMainThreadUpdatesAn
             --running;
         });
     }
-    while (running.load() > 0)
-    {
-        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-        for (QDControl list : lists)
-            [list UpdateUISettings];
-        [m_objWindow display];
-        [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate distantPast]];
-        [pool release];
-    }
+    UpdateAndDrawUntil(lists, [&] { return running.load() == 0; });
     for (std::thread& worker : workers)
         worker.join();
     for (QDControl list : lists)
