@@ -110,6 +110,7 @@ TEST_F(ListWindowTest, ADropDownKeepsATypedTextAsItsValueAndAChosenItemsRowAsIts
     ClickOn(box, NSMakeRect(0, 0, 40, NSHeight([box bounds])));
     Type(@"Delta");
     Type(@"\t");
+    // Tab ended the edit; with no other field in the window it came back to the box: leave it.
     [m_objWindow makeFirstResponder:nil];
     EXPECT_EQ(Text([dropDown GetValueStringWithRow:0 column:0]), "Delta");
     EXPECT_EQ(Selection(dropDown), Indexes{});
