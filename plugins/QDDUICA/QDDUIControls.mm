@@ -5,9 +5,13 @@
 #import "QDDUIButton.h"
 #import "QDDUICheckBox.h"
 #import "QDDUIDateTime.h"
+#import "QDDUIDropDown.h"
+#import "QDDUIDropDownList.h"
 #import "QDDUIEdit.h"
 #import "QDDUIIPv4Address.h"
 #import "QDDUIImage.h"
+#import "QDDUIListBox.h"
+#import "QDDUIListView.h"
 #import "QDDUINoDisplayEdit.h"
 #import "QDDUIPassword.h"
 #import "QDDUIProgress.h"
@@ -25,10 +29,14 @@
     [m_objClassContents addObject:[QDDUIButton class]];
     [m_objClassContents addObject:[QDDUICheckBox class]];
     [m_objClassContents addObject:[QDDUIDateTime class]];
+    [m_objClassContents addObject:[QDDUIDropDown class]];
+    [m_objClassContents addObject:[QDDUIDropDownList class]];
     [m_objClassContents addObject:[QDDUIEdit class]];
     [m_objClassContents addObject:[QDDUINoDisplayEdit class]];
     [m_objClassContents addObject:[QDDUIImage class]];
     [m_objClassContents addObject:[QDDUIIPv4Address class]];
+    [m_objClassContents addObject:[QDDUIListBox class]];
+    [m_objClassContents addObject:[QDDUIListView class]];
     [m_objClassContents addObject:[QDDUIPassword class]];
     [m_objClassContents addObject:[QDDUIProgress class]];
     [m_objClassContents addObject:[QDDUIRadioButton class]];

@@ -73,4 +73,8 @@
 // The action of a text field: its current text through SetValueString:row:column: (0, 0), when the
 // sender is the control's view.
 - (void)CommitStringValueOfSender:(id)sender;
+// View work from any thread: the message with its argument sent on the main thread, the caller
+// waiting (at once on the main thread), also while a modal panel or a mouse drag runs the main
+// thread's loop. Never called with the model lock held, which the main thread may be waiting for.
+- (void)PerformOnMainThread:(SEL)selector withObject:(id)argument;
 @end

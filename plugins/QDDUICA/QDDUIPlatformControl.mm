@@ -543,6 +543,17 @@
         [self SetValueString:[sender stringValue] row:0 column:0];
 }
 
+- (void)PerformOnMainThread:(SEL)selector withObject:(id)argument
+{
+    if ([NSThread isMainThread])
+    {
+        [self performSelector:selector withObject:argument];
+        return;
+    }
+    NSArray* modes = [NSArray arrayWithObjects:NSDefaultRunLoopMode, NSModalPanelRunLoopMode, NSEventTrackingRunLoopMode, nil];
+    [self performSelectorOnMainThread:selector withObject:argument waitUntilDone:YES modes:modes];
+}
+
 @end
 
 @implementation QDDUIPlatformControl (QDDUIPlatformControlFocus)
@@ -565,20 +576,9 @@
 
 - (BOOL)AnswerFocusOnMainThread:(BOOL)bMove
 {
+    // The first responder is view work: the main thread answers.
     NSMutableArray* request = [NSMutableArray arrayWithObject:[NSNumber numberWithBool:bMove]];
-    if ([NSThread isMainThread])
-    {
-        [self AnswerFocusRequest:request];
-    }
-    else
-    {
-        // The first responder is view work: the main thread answers, also while a modal panel or a
-        // mouse drag runs its loop.
-        NSArray* modes = [NSArray arrayWithObjects:NSDefaultRunLoopMode, NSModalPanelRunLoopMode,
-                                                   NSEventTrackingRunLoopMode, nil];
-        [self performSelectorOnMainThread:@selector(AnswerFocusRequest:) withObject:request waitUntilDone:YES
-                                    modes:modes];
-    }
+    [self PerformOnMainThread:@selector(AnswerFocusRequest:) withObject:request];
     return [[request lastObject] boolValue];
 }
 

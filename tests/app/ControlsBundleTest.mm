@@ -29,9 +29,10 @@ TEST(ControlsBundleTest, LoadsByPathAndListsItsClassesInOrder)
     EXPECT_TRUE([controls conformsToProtocol:@protocol(QDDUIControlClassesProtocol)]);
 
     NSArray* classes = ControlClasses();
-    EXPECT_EQ(ClassNames(classes), (std::vector<std::string>{"QDDUIButton", "QDDUICheckBox", "QDDUIDateTime", "QDDUIEdit",
-                                                             "QDDUINoDisplayEdit", "QDDUIImage", "QDDUIIPv4Address",
-                                                             "QDDUIPassword", "QDDUIProgress", "QDDUIRadioButton", "QDDUIStatic"}));
+    EXPECT_EQ(ClassNames(classes), (std::vector<std::string>{"QDDUIButton", "QDDUICheckBox", "QDDUIDateTime", "QDDUIDropDown",
+                                                             "QDDUIDropDownList", "QDDUIEdit", "QDDUINoDisplayEdit", "QDDUIImage",
+                                                             "QDDUIIPv4Address", "QDDUIListBox", "QDDUIListView", "QDDUIPassword",
+                                                             "QDDUIProgress", "QDDUIRadioButton", "QDDUIStatic"}));
     // The application's protocol objects are the bundle's.
     NSEnumerator* each = [classes objectEnumerator];
     for (Class candidate = [each nextObject]; candidate != Nil; candidate = [each nextObject])
@@ -54,6 +55,8 @@ const SAcceptedType kAcceptedTypes[] = {
     {"Time", "QDDUIDateTime"},
     {"TimeWithoutSec", "QDDUIDateTime"},
     {"DateTime", "QDDUIDateTime"},
+    {"DropDown", "QDDUIDropDown"},
+    {"DropDownList", "QDDUIDropDownList"},
     {"Edit", "QDDUIEdit"},
     {"ReadOnlyEdit", "QDDUIEdit"},
     {"EditNoTextDisable", "QDDUINoDisplayEdit"},
@@ -61,6 +64,12 @@ const SAcceptedType kAcceptedTypes[] = {
     {"Image", "QDDUIImage"},
     {"IPv4Address", "QDDUIIPv4Address"},
     {"IPv4AddressNoTextDisable", "QDDUIIPv4Address"},
+    {"ListBox", "QDDUIListBox"},
+    {"MultiSelectListBox", "QDDUIListBox"},
+    {"ListView", "QDDUIListView"},
+    {"MultiSelectListView", "QDDUIListView"},
+    {"SortableListView", "QDDUIListView"},
+    {"MultiSelectSortableListView", "QDDUIListView"},
     {"Password", "QDDUIPassword"},
     {"Progress", "QDDUIProgress"},
     {"RadioButtonSet", "QDDUIRadioButton"},
@@ -79,16 +88,21 @@ const char* const kRefusedTypes[] = {"button",       "BUTTON",       " Button", 
                                      "password",     "static",       "Static_caption", "MultilineStatic", "Radiobuttonset",
                                      "first_RadioButton", "",        "Panel_Pane",    "Panel_CtrlGroup", "GroupBox",
                                      "date",         "Datetime",     "Time ",         "TimeWithoutSecond", "image",
-                                     "IPv4address",  "IPV4Address",  "IPv4AddressNoText", "progress"};
+                                     "IPv4address",  "IPV4Address",  "IPv4AddressNoText", "progress",
+                                     "Dropdown",     "DropDownlist", "listbox",       "List View",       "SortableListview",
+                                     "MultiSelectSortableListBox"};
 
 TEST(ControlsBundleTest, EachTypeNameIsAcceptedByItsClassAlone)
 {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
     NSMutableArray* classes = [NSMutableArray arrayWithArray:ControlClasses()];
-    // The base accepts nothing itself.
-    Class base = [ControlsBundle() classNamed:@"QDDUIPlatformControl"];
-    ASSERT_NE(base, Nil);
-    [classes addObject:base];
+    // The bases accept nothing themselves.
+    for (NSString* baseName : {@"QDDUIPlatformControl", @"QDDUIListControl", @"QDDUITableControl"})
+    {
+        Class base = [ControlsBundle() classNamed:baseName];
+        ASSERT_NE(base, Nil) << Text(baseName);
+        [classes addObject:base];
+    }
     NSEnumerator* each = [classes objectEnumerator];
     for (Class candidate = [each nextObject]; candidate != Nil; candidate = [each nextObject])
     {
@@ -110,8 +124,9 @@ TEST(ControlsBundleTest, EachTypeNameIsAcceptedByItsClassAlone)
 using ControlModelTest = ControlTest;
 
 // One type of each class of the bundle whose controls keep no date.
-NSString* const kOneTypeOfEachClass[] = {@"Button",      @"CheckBox", @"Edit",     @"EditNoTextDisable", @"Image",
-                                        @"IPv4Address", @"Password", @"Progress", @"RadioButtonSet",    @"Static"};
+NSString* const kOneTypeOfEachClass[] = {@"Button",   @"CheckBox",       @"DropDown", @"DropDownList", @"Edit",
+                                        @"EditNoTextDisable", @"Image", @"IPv4Address", @"ListBox",  @"ListView",
+                                        @"Password", @"Progress", @"RadioButtonSet", @"Static"};
 
 TEST_F(ControlModelTest, ANewControlHasTheModelItWasMadeWith)
 {
@@ -314,7 +329,8 @@ TEST_F(ControlModelTest, AClassMadeForATypeItDoesNotBuildHasNoView)
     // Each class given a type that another class builds.
     const SCase cases[] = {{@"Button", @"CheckBox"}, {@"CheckBox", @"Button"},       {@"Edit", @"Password"},
                            {@"EditNoTextDisable", @"Edit"}, {@"Password", @"Edit"}, {@"RadioButtonSet", @"Static"},
-                           {@"Static", @"Edit"}};
+                           {@"Static", @"Edit"}, {@"DropDown", @"DropDownList"}, {@"DropDownList", @"DropDown"},
+                           {@"ListBox", @"ListView"}, {@"ListView", @"MultiSelectListBox"}};
     for (const SCase& row : cases)
     {
         Class controlClass = ControlClassForType(row.objClassOf);
@@ -344,7 +360,8 @@ TEST_F(ControlModelTest, ActionsFromOtherSendersAreIgnored)
     const SCase cases[] = {{@"DefaultButton", @selector(ActButton:)},  {@"Button", @selector(ActButton:)},
                            {@"CheckBox", @selector(ActCheckBox:)},      {@"RadioButtonSet", @selector(ActRadioButton:)},
                            {@"Edit", @selector(ActTextField:)},         {@"EditNoTextDisable", @selector(ActTextField:)},
-                           {@"Password", @selector(ActTextField:)}};
+                           {@"Password", @selector(ActTextField:)},     {@"DropDown", @selector(ActComboBox:)},
+                           {@"DropDownList", @selector(ActPopUpButton:)}};
     NSButton* foreignButton = [[[NSButton alloc] initWithFrame:NSMakeRect(0, 0, 10, 10)] autorelease];
     [foreignButton setState:1];
     NSTextField* foreignField = [[[NSTextField alloc] initWithFrame:NSMakeRect(0, 0, 10, 10)] autorelease];

@@ -242,16 +242,7 @@ TEST_F(ControlsInWindowTest, ManyThreadsSetTheModelWhileTheMainThreadUpdatesTheV
             --running;
         });
     }
-    // The main thread updates every view, draws and serves the run loop until the workers are done.
-    while (running.load() > 0)
-    {
-        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-        for (QDControl control : controls)
-            [control UpdateUISettings];
-        [m_objWindow display];
-        [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate distantPast]];
-        [pool release];
-    }
+    UpdateAndDrawUntil(controls, [&] { return running.load() == 0; });
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(tornReads.load(), 0);

@@ -6,6 +6,7 @@
 #import <AppKit/AppKit.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ protected:
     void ClickOn(NSView* view, NSRect rect = NSZeroRect);
     // The key press posted to the window and handled.
     void Type(NSString* characters);
+    // The main thread updates every control's view, draws the window and serves its run loop, as
+    // the application does, until the condition holds (the workers setting models are done).
+    void UpdateAndDrawUntil(const std::vector<QDControl>& controls, const std::function<bool()>& done);
 
     NSWindow* m_objWindow = nil;
     NSView* m_objContent = nil;

@@ -241,3 +241,16 @@ void ControlWindowTest::Type(NSString* characters)
     PostKey(m_objWindow, characters);
     HandlePostedEvents();
 }
+
+void ControlWindowTest::UpdateAndDrawUntil(const std::vector<QDControl>& controls, const std::function<bool()>& done)
+{
+    while (!done())
+    {
+        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+        for (QDControl control : controls)
+            [control UpdateUISettings];
+        [m_objWindow display];
+        [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate distantPast]];
+        [pool release];
+    }
+}

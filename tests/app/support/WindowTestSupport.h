@@ -35,6 +35,9 @@ enum class EMouseButton
     Other
 };
 void PostClick(NSWindow* window, NSPoint point, EMouseButton button = EMouseButton::Left);
+// Posts a double click of the left button (a click, then a press and release counted as the
+// second click) at a point of the window's content view.
+void PostDoubleClick(NSWindow* window, NSPoint point);
 // Posts a key press and release of the characters to the window.
 void PostKey(NSWindow* window, NSString* characters);
 // Posts a scroll wheel step at a point of the window's content view; deltaY > 0 scrolls up.
@@ -46,3 +49,5 @@ void PostScroll(NSWindow* window, NSPoint point, CGFloat deltaY);
 NSWindow* MakeTestWindow(NSRect contentRect);
 // Where the view lies on the screen, in X coordinates.
 SScreenRect ScreenRectOfView(NSView* view);
+// Where a rectangle of the view (in its coordinates) lies on the screen, in X coordinates.
+SScreenRect ScreenRectOfView(NSView* view, NSRect rect);

@@ -124,6 +124,15 @@ void PostClick(NSWindow* window, NSPoint point, EMouseButton button)
     [NSApp postEvent:MouseEvent(up, window, point, 1, 0) atStart:NO];
 }
 
+void PostDoubleClick(NSWindow* window, NSPoint point)
+{
+    for (int clickCount = 1; clickCount <= 2; ++clickCount)
+    {
+        [NSApp postEvent:MouseEvent(NSLeftMouseDown, window, point, clickCount, 0) atStart:NO];
+        [NSApp postEvent:MouseEvent(NSLeftMouseUp, window, point, clickCount, 0) atStart:NO];
+    }
+}
+
 void PostKey(NSWindow* window, NSString* characters)
 {
     for (NSEventType type : {NSKeyDown, NSKeyUp})
@@ -156,7 +165,12 @@ NSWindow* MakeTestWindow(NSRect contentRect)
 
 SScreenRect ScreenRectOfView(NSView* view)
 {
-    const NSRect inWindow = [view convertRect:[view bounds] toView:nil];
+    return ScreenRectOfView(view, [view bounds]);
+}
+
+SScreenRect ScreenRectOfView(NSView* view, NSRect rect)
+{
+    const NSRect inWindow = [view convertRect:rect toView:nil];
     const NSRect frame = [[view window] frame];
     const CGFloat screenHeight = CXvfbSession::Shared().GetHeight();
     const CGFloat left = frame.origin.x + inWindow.origin.x;
