@@ -14,6 +14,15 @@ int ExchangeCharset()
     const int charset = CQDIconvWrapper::GetSystemCharset();
     return charset == QD_CHARSET_ASCII ? static_cast<int>(QD_CHARSET_UTF8) : charset;
 }
+
+// The text from one charset into another; a text already in the target charset is copied as the
+// converter would copy it, without a look-up for each text (a file's every cell comes through).
+CQDString Converted(int from, const CQDString& text, int to)
+{
+    if (from == to)
+        return CQDString(text.GetBuffer(), text.GetLength(), from);
+    return CQDIconvWrapper::Convert(from, text.GetBuffer(), text.GetLength(), to, false);
+}
 } // namespace
 
 CQDDefaultCharsetConverter& CQDDefaultCharsetConverter::GetInstance()
@@ -24,10 +33,10 @@ CQDDefaultCharsetConverter& CQDDefaultCharsetConverter::GetInstance()
 
 CQDString CQDDefaultCharsetConverter::ToInternal(const CQDString& text)
 {
-    return CQDIconvWrapper::Convert(ExchangeCharset(), text.GetBuffer(), text.GetLength(), QD_CHARSET_UTF8, false);
+    return Converted(ExchangeCharset(), text, QD_CHARSET_UTF8);
 }
 
 CQDString CQDDefaultCharsetConverter::ToSystem(const CQDString& text)
 {
-    return CQDIconvWrapper::Convert(text.GetCharset(), text.GetBuffer(), text.GetLength(), ExchangeCharset(), false);
+    return Converted(text.GetCharset(), text, ExchangeCharset());
 }
