@@ -59,8 +59,6 @@ public:
     IQDSpreadSheetLineInfo* InsertLine(int nIndex) override;
     void RemoveLine(int nIndex) override;
     int FindLine(const char* szText, int nColumn) override;
-    // Clear, and the creator record released.
-    void RemoveAll() override;
 
     using CQDSpreadSheet::Load;
     using CQDSpreadSheet::Save;
@@ -129,6 +127,9 @@ public:
     virtual int FindInsertPosition(CDUIIOData* pArray, int nValue, bool bAfterEqual);
     virtual int SearchInsertPosition(CDUIIOData* pArray, int nLow, int nHigh, int nValue, bool bAfterEqual);
     virtual bool HasCellText(const char** pszTexts, CQDSpreadSheetCellInfoList* pCells, bool bExact);
+
+    // Clear, and the creator record released (the dialog framework's name for emptying a sheet).
+    void RemoveAll() override;
 
     // "slk" or "csv": the format of the file last loaded or saved; empty after a failed load.
     const CQDString& GetFormatExt() const { return m_strFormatExt; }
