@@ -4,6 +4,27 @@
 
 #include "QDString.h"
 
+namespace
+{
+// The charset of the texts this converter exchanges with the system. The C and POSIX locales name
+// ASCII, which would turn every text beyond it into nothing; their texts are taken as UTF-8, the
+// superset of ASCII that the rest of the system reads and writes.
+int ExchangeCharset()
+{
+    const int charset = CQDIconvWrapper::GetSystemCharset();
+    return charset == QD_CHARSET_ASCII ? static_cast<int>(QD_CHARSET_UTF8) : charset;
+}
+
+// The text from one charset into another; a text already in the target charset is copied as the
+// converter would copy it, without a look-up for each text (a file's every cell comes through).
+CQDString Converted(int from, const CQDString& text, int to)
+{
+    if (from == to)
+        return CQDString(text.GetBuffer(), text.GetLength(), from);
+    return CQDIconvWrapper::Convert(from, text.GetBuffer(), text.GetLength(), to, false);
+}
+} // namespace
+
 CQDDefaultCharsetConverter& CQDDefaultCharsetConverter::GetInstance()
 {
     static CQDDefaultCharsetConverter s_instance;
@@ -12,12 +33,10 @@ CQDDefaultCharsetConverter& CQDDefaultCharsetConverter::GetInstance()
 
 CQDString CQDDefaultCharsetConverter::ToInternal(const CQDString& text)
 {
-    return CQDIconvWrapper::Convert(CQDIconvWrapper::GetSystemCharset(), text.GetBuffer(), text.GetLength(),
-                                    QD_CHARSET_UTF8, false);
+    return Converted(ExchangeCharset(), text, QD_CHARSET_UTF8);
 }
 
 CQDString CQDDefaultCharsetConverter::ToSystem(const CQDString& text)
 {
-    return CQDIconvWrapper::Convert(text.GetCharset(), text.GetBuffer(), text.GetLength(),
-                                    CQDIconvWrapper::GetSystemCharset(), false);
+    return Converted(text.GetCharset(), text, ExchangeCharset());
 }

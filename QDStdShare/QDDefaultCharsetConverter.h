@@ -4,7 +4,8 @@
 
 #include "QDCharsetConverter.h"
 
-// CQDDefaultCharsetConverter: IQDCharsetConverter over CQDIconvWrapper; one global instance.
+// CQDDefaultCharsetConverter: IQDCharsetConverter over CQDIconvWrapper; one global instance. The
+// system charset is the locale's, except that the ASCII of the C and POSIX locales counts as UTF-8.
 class CQDDefaultCharsetConverter : public IQDCharsetConverter
 {
 public:

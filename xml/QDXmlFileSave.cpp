@@ -2,11 +2,7 @@
 // QDXmlFileSave: writing a document over a file that the user keeps.
 #include "QDXmlFileSave.h"
 
-#include <cerrno>
-#include <string>
-
-#include "QDException.h"
-#include "QDFileUtility.h"
+#include "QDAtomicFileSave.h"
 #include "QDMemoryStream.h"
 #include "QDXmlDocument.h"
 
@@ -21,18 +17,5 @@ void QDSaveXmlDocumentAtomically(CQDXmlDocument& document, const char* path, con
     CQDMemoryStream stream;
     stream.SetBlockSize(kSaveBlockSize);
     document.Save(&stream);
-    std::string bytes(static_cast<size_t>(stream.GetSize()), '\0');
-    if (!bytes.empty())
-    {
-        stream.Open(QD_STREAM_MODE_READ);
-        stream.Read(&bytes[0], static_cast<int>(bytes.size()));
-    }
-    int error = 0;
-    if (!QDSaveFileAtomically(path, bytes.data(), bytes.size(), &error))
-    {
-        if (error == ENOENT || error == ENOTDIR || error == EACCES || error == EROFS || error == EISDIR ||
-            error == ELOOP || error == EPERM)
-            QD_THROW_ARGS(EQDOpenException, module, file, path, error);
-        QD_THROW_ARGS(EQDIOException, module, file, path, error);
-    }
+    QDSaveStreamAtomically(stream, path, module, file);
 }

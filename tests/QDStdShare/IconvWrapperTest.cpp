@@ -254,19 +254,39 @@ TEST(IconvWrapperTest, SystemCharsetIdConvertsLikeItsTarget)
 
 TEST(DefaultCharsetConverterTest, ToInternalReadsTheBytesAsSystemText)
 {
-    CScopedLocaleEnv env("C");
+    CScopedLocaleEnv env("C.UTF-8");
     CQDIconvWrapper converter;
     CScopedIconvInstance scope(&converter);
     CQDDefaultCharsetConverter& def = CQDDefaultCharsetConverter::GetInstance();
 
-    // The tag says UTF-8, but the bytes are taken as ASCII, the system charset here.
-    const CQDString notAscii = def.ToInternal(CQDString("caf\xC3\xA9", 77));
-    EXPECT_EQ(0, notAscii.GetLength());
-    EXPECT_EQ(-2, notAscii.GetCharset());
+    // The tag says Latin-1, but the bytes are taken as UTF-8, the system charset here.
+    const CQDString utf8 = def.ToInternal(CQDString("caf\xC3\xA9", 1));
+    EXPECT_EQ("caf\xC3\xA9", BytesOf(utf8));
+    EXPECT_EQ(77, utf8.GetCharset());
+}
 
-    const CQDString ascii = def.ToInternal(CQDString("abc", 1));
-    EXPECT_EQ("abc", BytesOf(ascii));
-    EXPECT_EQ(77, ascii.GetCharset());
+// The C and POSIX locales name ASCII; their texts are read and written as UTF-8, so that a
+// non-ASCII cell of a file is neither emptied on reading nor on writing.
+TEST(DefaultCharsetConverterTest, TheAsciiOfTheCLocaleCountsAsUtf8)
+{
+    for (const char* locale : {"C", "POSIX"})
+    {
+        SCOPED_TRACE(locale);
+        CScopedLocaleEnv env(locale);
+        CQDIconvWrapper converter;
+        CScopedIconvInstance scope(&converter);
+        ASSERT_EQ(0, CQDIconvWrapper::GetSystemCharset());
+        CQDDefaultCharsetConverter& def = CQDDefaultCharsetConverter::GetInstance();
+
+        const CQDString read = def.ToInternal(CQDString("M\xC3\xBCller", 77));
+        EXPECT_EQ("M\xC3\xBCller", BytesOf(read));
+        EXPECT_EQ(77, read.GetCharset());
+        const CQDString written = def.ToSystem(CQDString("M\xC3\xBCller", 77));
+        EXPECT_EQ("M\xC3\xBCller", BytesOf(written));
+        const CQDString latin(std::string("caf\xE9").data(), 4, 1);
+        EXPECT_EQ("caf\xC3\xA9", BytesOf(def.ToSystem(latin)));
+        EXPECT_EQ("abc", BytesOf(def.ToInternal(CQDString("abc", 1))));
+    }
 }
 
 TEST(DefaultCharsetConverterTest, ToSystemConvertsFromTheTextsOwnCharset)

@@ -15,10 +15,12 @@
 class CScopedTempFolder
 {
 public:
-    CScopedTempFolder()
+    CScopedTempFolder() : CScopedTempFolder("/tmp") {}
+    // The same under another folder (a memory file system, where syncing a file costs nothing).
+    explicit CScopedTempFolder(const std::string& base)
     {
-        char pattern[] = "/tmp/qdtest-XXXXXX";
-        const char* made = mkdtemp(pattern);
+        std::string pattern = base + "/qdtest-XXXXXX";
+        const char* made = mkdtemp(&pattern[0]);
         m_strPath = made != nullptr ? made : "";
     }
     ~CScopedTempFolder()

@@ -2,6 +2,8 @@
 // SpreadSheetTestSupport: sheets as rows of texts, file bytes in and out through memory streams.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -12,6 +14,14 @@
 #include "QDSpreadSheet.h"
 #include "QDSpreadSheetCellInfoList.h"
 #include "QDSylkCreatorInfo.h"
+
+// The folder for test files of many synced saves: a memory file system where the machine has one
+// (syncing costs nothing there; a killed process leaves the same files as on a disk), else /tmp.
+inline std::string MemoryFolderBase()
+{
+    struct stat info = {};
+    return stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) ? "/dev/shm" : "/tmp";
+}
 
 // How a null cell shows in TRows (no test text looks like it).
 constexpr const char* kNullCell = "<null>";
