@@ -457,60 +457,9 @@ void CDUISpreadSheet::CryptBody(const unsigned char keyMaterial[32], const CQDBy
     QD_WRAP_END(kModule, kFile)
 }
 
-// ---- layout tests, checks, conversions and the contacts import ----
+// ---- the contacts import ----
 
 #define DUI_NOT_YET(name) throw new EQDUnsupportedException(kModule, kFile, __LINE__, name)
-
-bool CDUISpreadSheet::DataFormatCheck(int, int, CDUIIOData*, bool) { DUI_NOT_YET("DataFormatCheck"); }
-
-bool CDUISpreadSheet::DataFormatCheckFolderPath(int, int, int, CDUIIOData*, CDUIIOData*, bool, int)
-{
-    DUI_NOT_YET("DataFormatCheckFolderPath");
-}
-
-bool CDUISpreadSheet::DataFormatCheckAuthUserPassword(int, int, int, CDUIIOData*, CDUIIOData*, bool)
-{
-    DUI_NOT_YET("DataFormatCheckAuthUserPassword");
-}
-
-bool CDUISpreadSheet::DataFormatCheckCommonAddress(int, int, int, int, CDUIIOData*, CDUIIOData*, CDUIIOData*,
-                                                   CDUIIOData*, CDUIIOData*, bool, int)
-{
-    DUI_NOT_YET("DataFormatCheckCommonAddress");
-}
-
-bool CDUISpreadSheet::DataFormatCheckType(int, int, CDUIIOData*, bool, int) { DUI_NOT_YET("DataFormatCheckType"); }
-
-bool CDUISpreadSheet::DataFormatSingleCheck(int, int, CDUIIOData*, bool) { DUI_NOT_YET("DataFormatSingleCheck"); }
-
-void CDUISpreadSheet::ConvertData(int, CDUIIOData*) { DUI_NOT_YET("ConvertData"); }
-
-void CDUISpreadSheet::ConvertDataFolderPath(int, int, CDUIIOData*, CDUIIOData*) { DUI_NOT_YET("ConvertDataFolderPath"); }
-
-void CDUISpreadSheet::ConvertDataAuthUserPassword(int, int, CDUIIOData*, CDUIIOData*)
-{
-    DUI_NOT_YET("ConvertDataAuthUserPassword");
-}
-
-void CDUISpreadSheet::ConvertDataCommonAddress(int, int, int, CDUIIOData*, CDUIIOData*, CDUIIOData*, CDUIIOData*,
-                                               CDUIIOData*)
-{
-    DUI_NOT_YET("ConvertDataCommonAddress");
-}
-
-void CDUISpreadSheet::ConvertSingleData(int, int, CDUIIOData*) { DUI_NOT_YET("ConvertSingleData"); }
-
-bool CDUISpreadSheet::IsHeaderDataLine(const char*, int) { DUI_NOT_YET("IsHeaderDataLine"); }
-
-bool CDUISpreadSheet::IsKavroFormat() { DUI_NOT_YET("IsKavroFormat"); }
-
-int CDUISpreadSheet::CheckKavroFormatType() { DUI_NOT_YET("CheckKavroFormatType"); }
-
-bool CDUISpreadSheet::IsSpeedDialFormat() { DUI_NOT_YET("IsSpeedDialFormat"); }
-
-bool CDUISpreadSheet::IsKavroSupportFormat(int, int) { DUI_NOT_YET("IsKavroSupportFormat"); }
-
-int CDUISpreadSheet::GetFileInfoKind() { DUI_NOT_YET("GetFileInfoKind"); }
 
 bool CDUISpreadSheet::AnalyzeContactsFormat(int, CDUIManager*) { DUI_NOT_YET("AnalyzeContactsFormat"); }
 
@@ -524,5 +473,3 @@ void CDUISpreadSheet::SetImportError(CDUIManager*, int, int, const CQDString&) {
 int CDUISpreadSheet::FindInsertPosition(CDUIIOData*, int, bool) { DUI_NOT_YET("FindInsertPosition"); }
 
 int CDUISpreadSheet::SearchInsertPosition(CDUIIOData*, int, int, int, bool) { DUI_NOT_YET("SearchInsertPosition"); }
-
-bool CDUISpreadSheet::HasCellText(const char**, CQDSpreadSheetCellInfoList*, bool) { DUI_NOT_YET("HasCellText"); }
