@@ -456,20 +456,3 @@ void CDUISpreadSheet::CryptBody(const unsigned char keyMaterial[32], const CQDBy
     output.SetSize(nSize);
     QD_WRAP_END(kModule, kFile)
 }
-
-// ---- the contacts import ----
-
-#define DUI_NOT_YET(name) throw new EQDUnsupportedException(kModule, kFile, __LINE__, name)
-
-bool CDUISpreadSheet::AnalyzeContactsFormat(int, CDUIManager*) { DUI_NOT_YET("AnalyzeContactsFormat"); }
-
-bool CDUISpreadSheet::ImportCell(CDUIManager*, int, int, const char*, const char*, const char*, int, CQDString&)
-{
-    DUI_NOT_YET("ImportCell");
-}
-
-void CDUISpreadSheet::SetImportError(CDUIManager*, int, int, const CQDString&) { DUI_NOT_YET("SetImportError"); }
-
-int CDUISpreadSheet::FindInsertPosition(CDUIIOData*, int, bool) { DUI_NOT_YET("FindInsertPosition"); }
-
-int CDUISpreadSheet::SearchInsertPosition(CDUIIOData*, int, int, int, bool) { DUI_NOT_YET("SearchInsertPosition"); }

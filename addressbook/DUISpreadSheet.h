@@ -14,6 +14,7 @@ class CDUIManager;
 class CDUITableRow;
 class CQDByteArray;
 class CQDSylkCreatorInfo;
+struct SContactsImport;
 
 // The values of this program's own from which the enciphered form's key and initialisation vector
 // come. Files written with other values cannot be read with these, nor the other way round.
@@ -223,4 +224,19 @@ private:
     // Converts the column's cells that failed their last check, on every line (nLine 0) or on
     // one. A column below 1 counts as 1; beyond the sheet nothing happens.
     void ConvertColumn(int nLine, int nColumn, const TCellItem& itemOf);
+
+    // ---- contacts import ----
+    // ImportCell on a cell text the caller has read.
+    bool ImportText(CDUIManager* pManager, const CQDString& strValue, int nColumn, const char* szDataType,
+                    const char* szDefault, int nRow, CQDString& strText);
+    // ImportText on the current line's cell in the column, errors into the current row.
+    bool ImportColumn(SContactsImport& run, int nColumn, const char* szDataType, const char* szDefault,
+                      CQDString& strText);
+    // The current line of the run into its row, registered by type.
+    void ImportEntry(SContactsImport& run);
+    // The values of a folder entry; false when one failed its data type.
+    bool ImportFolder(SContactsImport& run, CDUITableRow* pRow);
+    // The last entry number into "AdditionalImport_StartIndex", and each mail or fax entry linked
+    // with the groups its row names; false without that item.
+    bool LinkGroups(SContactsImport& run);
 };

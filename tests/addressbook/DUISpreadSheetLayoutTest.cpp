@@ -170,6 +170,7 @@ TEST_F(DUISpreadSheetLayoutTest, SpeedDialListsRunThroughTheSectionsInOrder)
 
 TEST_F(DUISpreadSheetLayoutTest, ACsvFileIsNoKavroFileAndIsTakenAsAnyKind)
 {
+    CContactsDialog dialog;
     CDUISpreadSheet writer;
     FillSheet(writer, ContactsFile({ContactsEntry({"1", "0", "Anna", "anna", "anna@example.com"})}));
     writer.Save(Path("contacts.csv").c_str(), 5);
@@ -179,6 +180,8 @@ TEST_F(DUISpreadSheetLayoutTest, ACsvFileIsNoKavroFileAndIsTakenAsAnyKind)
     EXPECT_FALSE(sheet.IsKavroFormat());
     EXPECT_EQ(sheet.CheckKavroFormatType(), -1);
     EXPECT_EQ(sheet.GetFileInfoKind(), 0);
+    EXPECT_FALSE(sheet.AnalyzeContactsFormat(0, &dialog.Manager()));
+    EXPECT_EQ(dialog.Text("ImportFile", 0, 10), "");
     for (int nKind = 0; nKind <= 9; ++nKind)
         EXPECT_TRUE(sheet.IsKavroSupportFormat(nKind, 0)) << nKind;
 }

@@ -93,6 +93,8 @@ std::string SettingItems(const SContactsDialogOptions& options)
     for (const char* szName : {"Import_RegistedAddr_Mail", "Import_RegistedAddr_Folder", "Import_RegistedAddr_Fax",
                                "Import_RegistedGrp_Mail", "Import_RegistedGrp_Fax"})
         item(szName, "Number", true);
+    // What the dialog's script checks the names against before the import.
+    item("Contacts_Name", "DT_Contacts_Name", false);
     item("RA_0", "Number", true);
     item("RA_1", "Number", true);
     item("RA_2", "Number", true);
