@@ -39,6 +39,10 @@ namespace
 // "ImportFile" has 40 columns; column 2 holds the sorted links of a row.
 constexpr int kImportColumns = 40;
 constexpr int kLinksColumn = 2;
+// The items that register the imported entry numbers per type.
+constexpr const char* kRegistrations[] = {"Import_RegistedAddr_Mail", "Import_RegistedAddr_Folder",
+                                          "Import_RegistedAddr_Fax", "Import_RegistedGrp_Mail",
+                                          "Import_RegistedGrp_Fax"};
 
 const char kDataTypes[] =
     "<DataTypeList>"
@@ -90,8 +94,7 @@ std::string SettingItems(const SContactsDialogOptions& options)
     item("Import_MaxEntry", "Number", false);
     item("Import_MaxCol", "Number", false);
     item("AdditionalImport_StartIndex", "Number", false);
-    for (const char* szName : {"Import_RegistedAddr_Mail", "Import_RegistedAddr_Folder", "Import_RegistedAddr_Fax",
-                               "Import_RegistedGrp_Mail", "Import_RegistedGrp_Fax"})
+    for (const char* szName : kRegistrations)
         item(szName, "Number", true);
     // What the dialog's script checks the names against before the import.
     item("Contacts_Name", "DT_Contacts_Name", false);
@@ -182,6 +185,24 @@ void CContactsDialog::FreeUpperLimitRows()
     CDUITable* pTable = Table("ImportFile_UpperLimitErrorItem");
     for (int nRow = 0; nRow < pTable->GetCount(); ++nRow)
         pTable->SetCellValue(nRow, 0, Number(-1));
+}
+
+void CContactsDialog::ClearImport()
+{
+    CDUITable* pImport = Table("ImportFile");
+    for (int nRow = 0; pImport != nullptr && nRow < pImport->GetCount(); ++nRow)
+    {
+        pImport->GetAt(nRow)->ClearValues();
+        pImport->RemoveAllSubItem(nRow, kLinksColumn);
+    }
+    for (const char* szName : kRegistrations)
+        if (CDUIIOData* pItem = Item(szName))
+            pItem->SpareClear();
+    for (int nColumn = 0; nColumn < 3; ++nColumn)
+        Table("RegularAddr")->RemoveAllSubItem(0, nColumn);
+    FreeUpperLimitRows();
+    if (CDUIIOData* pStartIndex = Item("AdditionalImport_StartIndex"))
+        pStartIndex->SetValue(Number(0));
 }
 
 void WriteContactsFile(const std::string& strPath, const TContactsRows& rows)

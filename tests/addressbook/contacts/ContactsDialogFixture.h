@@ -48,6 +48,8 @@ public:
     std::vector<int> Array(const char* szTable, int nRow, int nColumn);
     // Every row of "ImportFile_UpperLimitErrorItem" free again.
     void FreeUpperLimitRows();
+    // The tables and items an import fills as a new dialog has them.
+    void ClearImport();
 
     static constexpr int kUpperLimitRows = 12;
 
