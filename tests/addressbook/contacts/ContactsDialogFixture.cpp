@@ -189,12 +189,12 @@ void CContactsDialog::FreeUpperLimitRows()
 
 void CContactsDialog::ClearImport()
 {
-    CDUITable* pImport = Table("ImportFile");
-    for (int nRow = 0; pImport != nullptr && nRow < pImport->GetCount(); ++nRow)
-    {
-        pImport->GetAt(nRow)->ClearValues();
-        pImport->RemoveAllSubItem(nRow, kLinksColumn);
-    }
+    if (CDUITable* pImport = Table("ImportFile"))
+        for (CDUITableRowIterator it = pImport->Begin(); !it.IsEnd(); it.Next())
+        {
+            it.Get()->ClearValues();
+            it.Get()->RemoveAllSubItem(kLinksColumn);
+        }
     for (const char* szName : kRegistrations)
         if (CDUIIOData* pItem = Item(szName))
             pItem->SpareClear();
