@@ -9,6 +9,7 @@
 
 #include "../QDStdShare/support/FileTestSupport.h"
 #include "DUIIOData.h"
+#include "DUIIODataCollection.h"
 #include "DUIManager.h"
 #include "DUISpreadSheet.h"
 #include "QDInstallAddressBook.h"
@@ -64,7 +65,7 @@ TEST_F(DUISpreadSheetImportTest, EveryKindOfEntryFillsItsColumnsAndIsRegistered)
         ContactsEntry({"1", "0", "Anna", "anna", "anna@example.com", "5", "2", "", "", "", "", "", "", "", "", "memo", "7"}),
         ContactsEntry({"2", "1", "Share", "share", "\\\\server\\box", "", "0", "bob", "secret", "0", "2121", "1"}),
         ContactsEntry({"3", "1", "Ftp", "ftp", "//ftp.example.com/in", "", "1", "carol", "pw", "1", "2121", "1"}),
-        ContactsEntry({"4", "2", "Fax", "fax", "0123-456", "6", "3", "", "", "", "", "", "2", "12", "34"}),
+        ContactsEntry({"4", "2", "Fax", "fax", "0123-456", "6", "3", "", "", "", "", "", "2", "12", "34#9"}),
         ContactsEntry({"5", "3", "Team", "team"}),
         ContactsEntry({"6", "4", "Faxes", "faxes"}),
         ContactsEntry({"7", "3", "Other team", ""}),
@@ -83,7 +84,13 @@ TEST_F(DUISpreadSheetImportTest, EveryKindOfEntryFillsItsColumnsAndIsRegistered)
               (TTexts{"1", "Ftp", "ftp.example.com/in", "carol", "pw", "1", "2121", "1", "1"}));
     // Fax: name, reading, number, speed, F-code, its password, frequent use, groups.
     EXPECT_EQ(Row(dialog, 3, {0, 30, 31, 33, 35, 36, 37, 39, 9, 12}),
-              (TTexts{"2", "Fax", "fax", "0123-456", "2", "12", "34", "3", "6", "0"}));
+              (TTexts{"2", "Fax", "fax", "0123-456", "2", "12", "34#9", "3", "6", "0"}));
+    // The passwords are in the table only: the dialog's dump of its values shows neither.
+    const CQDString strDump = dialog.Manager().GetIODatas()->Dump();
+    const std::string dump(strDump.GetBuffer(), static_cast<size_t>(strDump.GetLength()));
+    EXPECT_NE(dump.find("carol"), std::string::npos);
+    EXPECT_EQ(dump.find("secret"), std::string::npos);
+    EXPECT_EQ(dump.find("34#9"), std::string::npos);
     EXPECT_EQ(Row(dialog, 4, {0, 10, 11, 12}), (TTexts{"3", "Team", "team", "1"}));
     EXPECT_EQ(Row(dialog, 5, {0, 30, 31, 12}), (TTexts{"4", "Faxes", "faxes", "1"}));
     EXPECT_EQ(Row(dialog, 7, {0, 10, 30}), (TTexts{"-1", "", ""}));

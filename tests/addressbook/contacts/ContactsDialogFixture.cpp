@@ -39,6 +39,8 @@ namespace
 // "ImportFile" has 40 columns; column 2 holds the sorted links of a row.
 constexpr int kImportColumns = 40;
 constexpr int kLinksColumn = 2;
+// The folder password and the fax F-code password: no dump of the dialog shows them.
+constexpr int kSecretColumns[] = {24, 37};
 // The items that register the imported entry numbers per type.
 constexpr const char* kRegistrations[] = {"Import_RegistedAddr_Mail", "Import_RegistedAddr_Folder",
                                           "Import_RegistedAddr_Fax", "Import_RegistedGrp_Mail",
@@ -105,7 +107,11 @@ std::string SettingItems(const SContactsDialogOptions& options)
     for (int nColumn = 0; nColumn < kImportColumns; ++nColumn)
         items += "<IODataArray" + Attribute("name", "IF_" + std::to_string(nColumn)) +
                  Attribute("dataType", nColumn == kLinksColumn ? "Number" : "Text") +
-                 (nColumn == kLinksColumn ? " hasSpareArray='true'" : "") + Attribute("arraySize", strRows) + "/>";
+                 (nColumn == kLinksColumn ? " hasSpareArray='true'" : "") +
+                 (std::find(std::begin(kSecretColumns), std::end(kSecretColumns), nColumn) != std::end(kSecretColumns)
+                      ? " logging='false'"
+                      : "") +
+                 Attribute("arraySize", strRows) + "/>";
     items += "<IODataArray name='UL_0' dataType='Number'" +
              Attribute("arraySize", std::to_string(CContactsDialog::kUpperLimitRows)) + "/>";
     if (std::find(options.omitted.begin(), options.omitted.end(), "ImportFile") == options.omitted.end())
