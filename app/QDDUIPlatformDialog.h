@@ -33,6 +33,9 @@
     QDDUIDialogController* m_objDUIDialogController;
     // Set at the first activation of a showing, cleared when it ends.
     BOOL m_bFirstActiveFlag;
+    // The showing was ended before its window came up (it is then not shown); cleared by the next
+    // ShowDialog.
+    BOOL m_bEndRequested;
 }
 
 // The dialog with the parent (an NSValue of the parent dialog's handle, or nil) and the event
@@ -76,4 +79,7 @@
 - (NSSize)GetDialogSize;
 // The dialog's modal model.
 - (QDDUIModalModel*)GetDUIModalModel;
+// Whether EndDialogWithResult: has been called since the last ShowDialog began: its window is then
+// not to be shown any more.
+- (BOOL)IsEndRequested;
 @end
