@@ -153,6 +153,8 @@ constexpr unichar kEscapeKey = 27;
 - (NSInteger)RunModal
 {
     [self center];
+    // It waits for the user: the application comes to the front with it.
+    [NSApp activateIgnoringOtherApps:YES];
     const NSInteger answer = [NSApp runModalForWindow:self];
     [self orderOut:nil];
     return answer;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #import "QDAlertWindow.h"
+#import "QDDUIBlockView.h"
 #import "QDDUIControlMap.h"
 #import "QDDUIDialogController.h"
 #import "QDDUIModalModel.h"
@@ -17,10 +18,115 @@
 #import "QDMainWindowController.h"
 #import "QDNotificationNames.h"
 #import "QDSheetLayer.h"
+#import "QDWindow.h"
 #import "support/ControlsBundle.h"
 #import "support/DialogWindowSupport.h"
 #import "support/ListChoice.h"
 #import "support/WindowTestSupport.h"
+
+// QDEndingDialogEvents: records what a dialog reports, as the recorder does, and ends the dialog with
+// the result when it reports the chosen event (the framework may end a dialog that early).
+@interface QDEndingDialogEvents : QDRecordingControlEvents
+{
+@public
+    // "InitDialog" or "FirstActive"; nil ends nothing.
+    NSString* m_objEndOn;
+    int m_nResult;
+}
+@end
+
+@implementation QDEndingDialogEvents
+
+- (void)dealloc
+{
+    [m_objEndOn release];
+    [super dealloc];
+}
+
+- (void)EndIfChosen:(NSString*)name dialog:(id)dialog
+{
+    if ([m_objEndOn isEqualToString:name])
+        [(QDDUIPlatformDialog*)dialog EndDialogWithResult:m_nResult];
+}
+
+- (void)OnInitDialog:(id)dialog
+{
+    [super OnInitDialog:dialog];
+    [self EndIfChosen:@"InitDialog" dialog:dialog];
+}
+
+- (void)OnFirstActive:(id)dialog
+{
+    [super OnFirstActive:dialog];
+    [self EndIfChosen:@"FirstActive" dialog:dialog];
+}
+
+@end
+
+// QDRacingEnder: observes the show requests of dialogs and hands each to a thread of its own that
+// ends the dialog with the next result at once, racing with the requester on its way to the wait.
+@interface QDRacingEnder : NSObject
+{
+@public
+    NSCondition* m_objCondition;
+    QDDUIPlatformDialog* m_objPending;
+    int m_nNextResult;
+    BOOL m_bStop;
+}
+- (void)ShowRequested:(NSNotification*)notification;
+- (void)Run:(id)argument;
+@end
+
+@implementation QDRacingEnder
+
+- (id)init
+{
+    self = [super init];
+    if (self == nil)
+        return nil;
+    m_objCondition = [[NSCondition alloc] init];
+    [[NSNotificationCenter defaultCenter] addObserver:self selector:@selector(ShowRequested:)
+                                                 name:QDDUIShowDialogRequestNotification object:nil];
+    return self;
+}
+
+- (void)dealloc
+{
+    [[NSNotificationCenter defaultCenter] removeObserver:self];
+    [m_objCondition release];
+    [super dealloc];
+}
+
+- (void)ShowRequested:(NSNotification*)notification
+{
+    [m_objCondition lock];
+    m_objPending = [[[notification userInfo] objectForKey:DUIDialog] retain];
+    [m_objCondition signal];
+    [m_objCondition unlock];
+}
+
+- (void)Run:(id)argument
+{
+    for (;;)
+    {
+        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+        [m_objCondition lock];
+        while (m_objPending == nil && !m_bStop)
+            [m_objCondition wait];
+        QDDUIPlatformDialog* dialog = m_objPending;
+        m_objPending = nil;
+        const BOOL bStop = m_bStop;
+        const int nResult = m_nNextResult++;
+        [m_objCondition unlock];
+        [dialog EndDialogWithResult:nResult];
+        [dialog release];
+        [pool release];
+        if (bStop)
+            return;
+    }
+}
+
+@end
 
 namespace
 {
@@ -195,6 +301,250 @@ TEST_F(DialogSheetTest, AWorkerGetsTheAnswersOfADialogSheetAndOfTheAlertsNestedO
     EXPECT_EQ([m_objSheets CountOf:NSWindowDidEndSheetNotification object:sheet], nAlerts);
     EXPECT_EQ([m_objSheets CountOf:NSWindowWillBeginSheetNotification object:nil], 1 + nAlerts);
     EXPECT_EQ([m_objSheets CountOf:NSWindowDidEndSheetNotification object:nil], 1 + nAlerts);
+}
+
+TEST_F(DialogSheetTest, ASecondRequestWhileTheDialogShowsAnswersMinusOneAndPostsNothing)
+{
+    SSettingsPane pane;
+    QDDUIPlatformDialog* dialog = MakeDialog(&pane);
+    std::atomic<int> nResult{0};
+    CWorker shower([&] { nResult = [dialog ShowDialog]; });
+    ASSERT_NE(WaitForSheetOn(m_objMainWindow), nil);
+    std::atomic<int> nSecond{0};
+    CWorker second([&] { nSecond = [dialog ShowDialog]; });
+    ASSERT_TRUE(second.Finish());
+    EXPECT_EQ(nSecond.load(), -1);
+    EXPECT_EQ([m_objSheets CountOf:QDDUIShowDialogRequestNotification object:nil], 1);
+    // The framework still learns of the dialog first.
+    EXPECT_EQ(Events(), (SControlEvents{Event("InitDialog", dialog), Event("FirstActive", dialog), Event("InitDialog", dialog)}));
+    CWorker ender([dialog] { [dialog EndDialogWithResult:4]; });
+    ASSERT_TRUE(shower.Finish());
+    ASSERT_TRUE(ender.Finish());
+    EXPECT_EQ(nResult.load(), 4);
+
+    // Shown again: a new window, and its first activation is reported again.
+    [m_objEvents Clear];
+    QDDUIDialogController* first = [[[dialog GetDUIDialogController] retain] autorelease];
+    CWorker again([&] { nResult = [dialog ShowDialog]; });
+    NSWindow* sheet = WaitForSheetOn(m_objMainWindow);
+    ASSERT_NE(sheet, nil);
+    EXPECT_NE([dialog GetDUIDialogController], first);
+    EXPECT_EQ(Events(), (SControlEvents{Event("InitDialog", dialog), Event("FirstActive", dialog)}));
+    CWorker secondEnder([dialog] { [dialog EndDialogWithResult:7]; });
+    ASSERT_TRUE(again.Finish());
+    ASSERT_TRUE(secondEnder.Finish());
+    EXPECT_EQ(nResult.load(), 7);
+    EXPECT_FALSE([sheet isVisible]);
+}
+
+TEST_F(DialogSheetTest, AnEndBeforeTheWindowIsUpOrBeforeTheWorkerWaitsIsKept)
+{
+    struct SEarlyCase
+    {
+        const char* szName;
+        NSString* objEndOn;
+        // Whether the window came up before the end.
+        bool bShown;
+    };
+    const SEarlyCase cases[] = {
+        {"ended while the framework learns of it", @"InitDialog", false},
+        {"ended at its first activation, before the worker waits", @"FirstActive", true},
+    };
+    for (const SEarlyCase& early : cases)
+    {
+        SCOPED_TRACE(early.szName);
+        QDEndingDialogEvents* events = [[[QDEndingDialogEvents alloc] init] autorelease];
+        events->m_objEndOn = [early.objEndOn retain];
+        events->m_nResult = 3;
+        QDDUIPlatformDialog* dialog = [[[QDDUIPlatformDialog alloc] InitWithParent:nil eventIF:events] autorelease];
+        AddSettingsPane(m_objControlMap, dialog, events);
+        std::atomic<int> nResult{0};
+        CWorker shower([&] { nResult = [dialog ShowDialog]; });
+        ASSERT_TRUE(shower.Finish());
+        EXPECT_EQ(nResult.load(), 3);
+        EXPECT_EQ([dialog GetDUIDialogController] != nil, early.bShown);
+        EXPECT_FALSE([DialogWindow(dialog) isVisible]);
+        EXPECT_EQ([QDSheetLayer AttachedSheetOfWindow:m_objMainWindow], nil);
+        EXPECT_EQ([[m_objMain GetChildDialogControllerMap] count], 0u);
+        EXPECT_FALSE([[dialog GetDUIModalModel] IsModal]);
+    }
+}
+
+TEST_F(DialogSheetTest, MessagesGoOnTheWindowThatOwnsThemAndAreDroppedForASheetNoDialogOwns)
+{
+    // No sheet: on the main window.
+    CWorker onMain([&] { [m_objMain ShowErrorMessage:@"The search failed." titile:@"Error"]; });
+    QDAlertWindow* alert = [[(QDAlertWindow*)WaitForSheetOn(m_objMainWindow) retain] autorelease];
+    ASSERT_TRUE([alert isKindOfClass:[QDAlertWindow class]]);
+    EXPECT_EQ(Text([[alert GetMessageField] stringValue]), "The search failed.");
+    EXPECT_EQ([alert GetCancelButton], nil);
+    ClickView([alert GetOKButton]);
+    ASSERT_TRUE(onMain.Finish());
+
+    // A dialog shows: on the dialog's window.
+    SSettingsPane pane;
+    QDDUIPlatformDialog* dialog = MakeDialog(&pane);
+    CWorker shower([&] { [dialog ShowDialog]; });
+    NSWindow* sheet = WaitForSheetOn(m_objMainWindow);
+    ASSERT_NE(sheet, nil);
+    std::atomic<bool> bAnswer{false};
+    CWorker onDialog([&] { bAnswer = [m_objMain ShowConfirmInformationMessage:@"Close the dialog?" titile:@"Close"]; });
+    alert = [[(QDAlertWindow*)WaitForSheetOn(sheet) retain] autorelease];
+    ASSERT_TRUE([alert isKindOfClass:[QDAlertWindow class]]);
+    EXPECT_EQ([QDSheetLayer AttachedSheetOfWindow:m_objMainWindow], sheet);
+    ClickView([alert GetOKButton]);
+    ASSERT_TRUE(onDialog.Finish());
+    EXPECT_TRUE(bAnswer.load());
+    CWorker ender([dialog] { [dialog EndDialogWithResult:0]; });
+    ASSERT_TRUE(shower.Finish());
+    ASSERT_TRUE(ender.Finish());
+
+    // A sheet that no dialog owns: nothing is shown, the confirmation answers NO at once.
+    NSWindow* foreign = [[[QDWindow alloc] initWithContentRect:NSMakeRect(0, 0, 300, 80) styleMask:NSTitledWindowMask
+                                                       backing:NSBackingStoreBuffered defer:YES] autorelease];
+    [QDSheetLayer BeginSheet:foreign modalForWindow:m_objMainWindow modalDelegate:nil didEndSelector:NULL contextInfo:NULL];
+    bAnswer = true;
+    CWorker dropped([&] {
+        [m_objMain ShowWarningMessage:@"Not shown." titile:@"Warning"];
+        bAnswer = [m_objMain ShowConfirmInformationMessage:@"Not shown either." titile:@"Confirm"];
+    });
+    ASSERT_TRUE(dropped.Finish());
+    EXPECT_FALSE(bAnswer.load());
+    EXPECT_EQ([QDSheetLayer AttachedSheetOfWindow:foreign], nil);
+    EXPECT_EQ(VisibleWindowOfClass([QDAlertWindow class]), nil);
+    [QDSheetLayer EndSheet:foreign];
+    [foreign orderOut:nil];
+}
+
+TEST_F(DialogSheetTest, AnAlertWithoutAWindowControllerRunsApplicationModalAndAnswersAtOnce)
+{
+    QDDUIPlatformAlert* alert = [[[QDDUIPlatformAlert alloc] init] autorelease];
+    [alert SetOKCaption:@"Yes" cancelCaption:@"No"];
+    struct SModalCase
+    {
+        const char* szName;
+        bool bFromWorker;
+        bool bAnswerOK;
+    };
+    const SModalCase cases[] = {
+        {"from a worker, answered with the default button", true, true},
+        {"from a worker, answered with Cancel", true, false},
+        {"on the main thread, answered with the default button", false, true},
+    };
+    for (const SModalCase& modalCase : cases)
+    {
+        SCOPED_TRACE(modalCase.szName);
+        std::string strCaptions;
+        QDModalPerson* person = StartModalPerson([&](NSWindow* window) {
+            QDAlertWindow* modal = (QDAlertWindow*)window;
+            if (![modal isKindOfClass:[QDAlertWindow class]])
+                return false;
+            strCaptions = Text([[modal GetOKButton] title]) + "/" + Text([[modal GetCancelButton] title]);
+            NSButton* button = modalCase.bAnswerOK ? [modal GetOKButton] : [modal GetCancelButton];
+            const NSRect bounds = [button bounds];
+            PostClick(modal, [[modal contentView] convertPoint:NSMakePoint(NSMidX(bounds), NSMidY(bounds)) fromView:button]);
+            return true;
+        });
+        std::atomic<bool> bAnswer{!modalCase.bAnswerOK};
+        if (modalCase.bFromWorker)
+        {
+            CWorker asker([&] { bAnswer = [alert ShowConfirmInformationMessage:@"Search again?" titile:@"Search" windowController:nil]; });
+            ASSERT_TRUE(asker.Finish());
+        }
+        else
+        {
+            bAnswer = [alert ShowConfirmInformationMessage:@"Search again?" titile:@"Search" windowController:m_objMain];
+        }
+        [person Stop];
+        EXPECT_EQ(bAnswer.load(), modalCase.bAnswerOK);
+        EXPECT_EQ(strCaptions, "Yes/No");
+        EXPECT_FALSE([[alert valueForKey:@"m_objDUIModalModel"] IsModal]);
+        EXPECT_EQ(VisibleWindowOfClass([QDAlertWindow class]), nil);
+    }
+}
+
+TEST_F(DialogSheetTest, TheBlockedWindowTakesNoClicksAndEndingASheetEndsTheSheetsOnIt)
+{
+    SSettingsPane pane;
+    QDDUIPlatformDialog* dialog = MakeDialog(&pane);
+    CWorker shower([&] { [dialog ShowDialog]; });
+    NSWindow* sheet = WaitForSheetOn(m_objMainWindow);
+    ASSERT_NE(sheet, nil);
+    // A click into the main window reaches the block view, and the sheet takes the keys again.
+    NSView* content = [m_objMainWindow contentView];
+    NSView* hit = [content hitTest:NSMakePoint(40, 40)];
+    EXPECT_TRUE([hit isKindOfClass:[QDDUIBlockView class]]);
+    PostClick(m_objMainWindow, NSMakePoint(40, 40));
+    HandlePostedEvents();
+    EXPECT_TRUE(DispatchEventsUntil([sheet] { return [sheet isKeyWindow] != NO; }));
+
+    // The framework ends the dialog while an alert is open on it: the alert ends as given up.
+    std::atomic<bool> bAnswer{true};
+    QDDUIDialogController* controller = [dialog GetDUIDialogController];
+    CWorker asker([&] { bAnswer = [controller ShowConfirmWarningMessage:@"Overwrite the file?" titile:@"Save"]; });
+    QDAlertWindow* alert = [[(QDAlertWindow*)WaitForSheetOn(sheet) retain] autorelease];
+    ASSERT_TRUE([alert isKindOfClass:[QDAlertWindow class]]);
+    CWorker ender([dialog] { [dialog EndDialogWithResult:2]; });
+    ASSERT_TRUE(asker.Finish());
+    ASSERT_TRUE(shower.Finish());
+    ASSERT_TRUE(ender.Finish());
+    EXPECT_FALSE(bAnswer.load());
+    EXPECT_FALSE([alert isVisible]);
+    EXPECT_FALSE([sheet isVisible]);
+    EXPECT_FALSE([[content hitTest:NSMakePoint(40, 40)] isKindOfClass:[QDDUIBlockView class]]);
+    EXPECT_EQ([m_objSheets CountOf:NSWindowWillBeginSheetNotification object:sheet], 1);
+    EXPECT_EQ([m_objSheets CountOf:NSWindowDidEndSheetNotification object:sheet], 1);
+}
+
+TEST_F(DialogSheetTest, EndingADialogNeverShownNeitherHangsNorShowsAnything)
+{
+    SSettingsPane pane;
+    QDDUIPlatformDialog* dialog = MakeDialog(&pane);
+    CWorker ender([dialog] { [dialog EndDialogWithResult:5]; });
+    ASSERT_TRUE(ender.Finish());
+    EXPECT_EQ([dialog GetDUIDialogController], nil);
+    EXPECT_EQ([[dialog GetDUIModalModel] GetReturn], 5);
+    EXPECT_FALSE([[dialog GetDUIModalModel] IsModal]);
+    // Its next showing waits for an end of its own.
+    std::atomic<int> nResult{0};
+    CWorker shower([&] { nResult = [dialog ShowDialog]; });
+    ASSERT_NE(WaitForSheetOn(m_objMainWindow), nil);
+    EXPECT_FALSE(shower.IsDone());
+    CWorker closer([dialog] { [dialog EndDialogWithResult:6]; });
+    ASSERT_TRUE(shower.Finish());
+    ASSERT_TRUE(closer.Finish());
+    EXPECT_EQ(nResult.load(), 6);
+}
+
+// The hand-off alone, without windows: the end comes from another thread as soon as the show request
+// is posted, racing with the requester on its way to the wait.
+TEST(ModalHandOffTest, NoEndOfAShowingIsLostIn1000Races)
+{
+    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    QDRacingEnder* ender = [[[QDRacingEnder alloc] init] autorelease];
+    ender->m_nNextResult = 1;
+    [NSThread detachNewThreadSelector:@selector(Run:) toTarget:ender withObject:nil];
+    QDDUIPlatformDialog* dialog = [[[QDDUIPlatformDialog alloc] InitWithParent:nil eventIF:nil] autorelease];
+    constexpr int kRounds = 1000;
+    std::atomic<int> nLost{0};
+    std::thread requester([&] {
+        for (int i = 1; i <= kRounds; ++i)
+        {
+            NSAutoreleasePool* round = [[NSAutoreleasePool alloc] init];
+            if ([dialog ShowDialog] != i)
+                ++nLost;
+            [round release];
+        }
+    });
+    requester.join();
+    EXPECT_EQ(nLost.load(), 0);
+    EXPECT_FALSE([[dialog GetDUIModalModel] IsModal]);
+    [[NSNotificationCenter defaultCenter] removeObserver:ender];
+    [ender->m_objCondition lock];
+    ender->m_bStop = YES;
+    [ender->m_objCondition signal];
+    [ender->m_objCondition unlock];
+    [pool release];
 }
 
 } // namespace

@@ -64,11 +64,11 @@ NSWindow* VisibleWindowOfClass(Class windowClass);
 // with the given step (which may post events into it). The X pointer is moved a little after each
 // step, so that the modal loop, which sleeps until the display sends something, takes the posted
 // events. Install before the modal window runs; Stop after.
-struct SModalStep;
 @interface QDModalPerson : NSObject
 {
 @public
-    SModalStep* m_pStep;
+    // The step, a C++ object (an SModalStep) that the Objective-C field only points to.
+    void* m_pStep;
     NSTimer* m_objTimer;
     BOOL m_bDone;
     int m_nWiggle;

@@ -137,7 +137,7 @@ struct SModalStep
 - (void)dealloc
 {
     [self Stop];
-    delete m_pStep;
+    delete static_cast<SModalStep*>(m_pStep);
     [super dealloc];
 }
 
@@ -150,7 +150,7 @@ struct SModalStep
         WakeModalLoop();
         return;
     }
-    m_bDone = m_pStep->step(modal) ? YES : NO;
+    m_bDone = static_cast<SModalStep*>(m_pStep)->step(modal) ? YES : NO;
     WakeModalLoop();
 }
 
