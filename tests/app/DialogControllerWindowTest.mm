@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
+#include <functional>
+#include <vector>
 
 #import "QDDUIBackgroundView.h"
 #import "QDDUIBlockView.h"
@@ -80,20 +80,10 @@ protected:
         [[NSNotificationCenter defaultCenter] postNotificationName:QDDUIChangeNotification object:nil userInfo:info];
     }
 
-    // Runs the body on a worker thread with an autorelease pool while the main thread dispatches
-    // events, then until the condition holds.
+    // Runs the body on a worker thread, then dispatches events until the condition holds.
     static bool OnWorkerThenUntil(const std::function<void()>& body, const std::function<bool()>& condition)
     {
-        std::atomic<bool> bDone{false};
-        std::thread worker([&] {
-            NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-            body();
-            [pool release];
-            bDone = true;
-        });
-        const bool bReached = DispatchEventsUntil([&] { return bDone.load() && condition(); });
-        worker.join();
-        return bReached;
+        return RunOnWorkerWhileMainRuns(body) && DispatchEventsUntil(condition);
     }
 
     QDDUIControlMap* m_objControlMap = nil;
