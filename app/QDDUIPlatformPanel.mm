@@ -55,6 +55,8 @@ NSInteger RunPanel(TRun&& run)
 {
     try
     {
+        // It waits for the user: the application comes to the front with it.
+        [NSApp activateIgnoringOtherApps:YES];
         return run();
     }
     catch (...)

@@ -144,6 +144,8 @@ struct SModalStep
 - (void)Look:(NSTimer*)timer
 {
     NSWindow* modal = [NSApp modalWindow];
+    if (modal != nil && ![modal isKeyWindow])
+        [modal makeKeyWindow];
     if (m_bDone || modal == nil || ![modal isKeyWindow])
     {
         // The loop waits for the display: it is woken to look again.
