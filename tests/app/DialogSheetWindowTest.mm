@@ -496,6 +496,47 @@ TEST_F(DialogSheetTest, TheBlockedWindowTakesNoClicksAndEndingASheetEndsTheSheet
     EXPECT_EQ([m_objSheets CountOf:NSWindowDidEndSheetNotification object:sheet], 1);
 }
 
+TEST_F(DialogSheetTest, ADialogOfADialogOpensOnItsParentsWindow)
+{
+    SSettingsPane outerPane;
+    QDDUIPlatformDialog* outer = MakeDialog(&outerPane);
+    std::atomic<int> nOuter{0};
+    CWorker outerShower([&] { nOuter = [outer ShowDialog]; });
+    NSWindow* outerSheet = WaitForSheetOn(m_objMainWindow);
+    ASSERT_NE(outerSheet, nil);
+
+    QDDUIPlatformDialog* inner = [[[QDDUIPlatformDialog alloc] InitWithParent:[QDDUIControlMap KeyForHandle:outer]
+                                                                      eventIF:m_objEvents] autorelease];
+    QDControl pane = AddControl(m_objControlMap, @"Panel_Pane", inner, NSMakeRect(0, 0, 600, 60), @"Inner", m_objEvents);
+    AddControl(m_objControlMap, @"Static", pane, NSMakeRect(10, 10, 300, 20), @"The device restarts after sending.", m_objEvents);
+    QDControl row = AddControl(m_objControlMap, @"Panel_CtrlGroup", pane, NSMakeRect(0, 40, 600, 30), nil, m_objEvents);
+    QDControl ok = AddControl(m_objControlMap, @"DefaultButton", row, NSMakeRect(500, 0, 90, 24), @"Restart", m_objEvents);
+    [inner SetDialogCaption:@"Restart"];
+    std::atomic<int> nInner{0};
+    CWorker innerShower([&] { nInner = [inner ShowDialog]; });
+    NSWindow* innerSheet = WaitForSheetOn(outerSheet);
+    ASSERT_EQ(innerSheet, DialogWindow(inner));
+    EXPECT_EQ(Text([innerSheet title]), "Restart");
+    EXPECT_EQ([QDSheetLayer ParentWindowOfSheet:innerSheet], outerSheet);
+    EXPECT_EQ([[m_objMain GetChildDialogControllerMap] count], 2u);
+    ScreenshotOfWindows("dialog-on-a-dialog");
+
+    [m_objEvents Clear];
+    ClickView([[inner GetDUIDialogController] GetOKButton]);
+    EXPECT_EQ(Events(), (SControlEvents{Event("Click", ok)}));
+    CWorker innerEnder([inner] { [inner EndDialogWithResult:5]; });
+    ASSERT_TRUE(innerShower.Finish());
+    ASSERT_TRUE(innerEnder.Finish());
+    EXPECT_EQ(nInner.load(), 5);
+    EXPECT_TRUE(DispatchEventsUntil([outerSheet] { return [outerSheet isKeyWindow] != NO; }));
+    EXPECT_FALSE(outerShower.IsDone());
+    CWorker outerEnder([outer] { [outer EndDialogWithResult:1]; });
+    ASSERT_TRUE(outerShower.Finish());
+    ASSERT_TRUE(outerEnder.Finish());
+    EXPECT_EQ(nOuter.load(), 1);
+    EXPECT_EQ([[m_objMain GetChildDialogControllerMap] count], 0u);
+}
+
 TEST_F(DialogSheetTest, EndingADialogNeverShownNeitherHangsNorShowsAnything)
 {
     SSettingsPane pane;
