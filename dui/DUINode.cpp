@@ -907,17 +907,6 @@ CDUINode* CDUINodeCollection::CreateObject(const char* szName)
     return new (std::nothrow) CDUINode(szName);
 }
 
-CDUINode* CDUINodeCollection::AddNewName(std::string_view name)
-{
-    if (!name.empty())
-    {
-        if (CDUINode* pNode = AddNewUnlessTaken(name))
-            return pNode;
-    }
-    // An empty name, or one taken: the template's way names the node or refuses the name.
-    return TQDStringKeyCollection::AddNewName(name);
-}
-
 void CDUINodeCollection::DeleteObject(CDUINode* pNode)
 {
     if (DestroyNode(pNode))

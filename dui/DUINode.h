@@ -268,9 +268,6 @@ public:
     ~CDUINodeCollection() override;
 
     CDUINode* CreateObject(const char* szName) override;
-    // As the template's AddNewName; a name not empty is looked up and claimed in one probe, the
-    // node made while the name's place is held.
-    CDUINode* AddNewName(std::string_view name);
     void DeleteObject(CDUINode* pNode) override;
     // Room for that many names in all, so adding up to them grows neither the name index nor the list.
     void ReserveNames(int nCount) { ReserveElements(nCount > 0 ? static_cast<size_t>(nCount) : 0); }
