@@ -12,10 +12,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "DUILayoutIF.h"
 #include "DUIPlatformIF.h"
+#include "DUIShowingEnd.h"
 #include "QDString.h"
 #include "QDThreadSync.h"
 
@@ -277,9 +277,5 @@ private:
 
     // The end of a showing against its generation: the window side generates on its thread while
     // operations' threads end the dialog.
-    std::mutex m_EndMutex;
-    bool m_bGenerating = false;
-    bool m_bEnded = false;
-    bool m_bEndPending = false;
-    int m_nPendingResult = 0;
+    CDUIShowingEnd m_End;
 };
