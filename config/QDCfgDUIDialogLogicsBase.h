@@ -229,7 +229,9 @@ protected:
     CDUIPaneGroup* m_pRootPaneGroup;
     CDUIPane* m_pPane;
     IDUIPlatformIF* m_pPlatformIF;
-    DUI_PLATFORM_CONTROL m_hDialogHandle;
+    // Set by the window side as it shows the dialog, read by the operations' threads for their
+    // message boxes.
+    std::atomic<DUI_PLATFORM_CONTROL> m_hDialogHandle;
     DUI_PLATFORM_CONTROL m_hPanelHandle;
     DUI_PLATFORM_CONTROL m_hOKButtonHandle;
     DUI_PLATFORM_CONTROL m_hCancelButtonHandle;
