@@ -214,6 +214,8 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
     m_ucCheckedLast = 0;
     m_nState = 0;
     m_Open.clear();
+    m_Namespaces.clear();
+    m_bDoctype = false;
     m_bDeclaration = m_bEncoding = false;
     if (m_pEnd - m_pCur >= 3 && std::memcmp(m_pCur, "\xEF\xBB\xBF", 3) == 0)
         m_pCur += 3;
@@ -269,8 +271,14 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
                 if (!SkipPast("]]>", 3, nullptr))  // the loader keeps no CDATA sections
                     return false;
             }
+            else if (m_pCur[2] == 'D' && m_nState == 0 && !m_bDoctype)
+            {
+                m_pCur += 3;
+                if (!ReadDoctype())
+                    return false;
+            }
             else
-                return false;  // a document type, or an error
+                return false;  // an error
         }
         else
         {
@@ -358,6 +366,34 @@ bool CQDXmlBufferReader::SkipPast(const char* close, size_t closeLength, const c
     if (pStart != nullptr)
         *pStart = hit;
     m_pCur = hit + closeLength;
+    return true;
+}
+
+bool CQDXmlBufferReader::ReadDoctype()
+{
+    // Nothing of it is kept: up to its ">", or an internal subset up to its first "]" and then
+    // white space and ">" (entity declarations are not read).
+    if (m_pEnd - m_pCur < 7 || std::memcmp(m_pCur, "OCTYPE", 6) != 0 || !IsSpace(m_pCur[6]))
+        return false;
+    m_pCur += 7;
+    while (*m_pCur != '>' && *m_pCur != '[')
+    {
+        if (m_pCur == m_pEnd)
+            return false;
+        ++m_pCur;
+    }
+    if (*m_pCur == '[')
+    {
+        const char* close = static_cast<const char*>(std::memchr(m_pCur, ']', static_cast<size_t>(m_pEnd - m_pCur)));
+        if (close == nullptr)
+            return false;
+        m_pCur = close + 1;
+        SkipWhitespace();
+        if (*m_pCur != '>')
+            return false;
+    }
+    ++m_pCur;
+    m_bDoctype = true;
     return true;
 }
 
@@ -452,7 +488,8 @@ bool CQDXmlBufferReader::ReadStartTag()
     const char* name = m_pCur;
     const Block* block = nullptr;
     int length = 0;
-    TOpenName open{nullptr, 0, 0, nullptr, 0};
+    int prefix = 0;  // the bytes before its ":" (0: none)
+    TOpenName open{nullptr, 0, 0, nullptr, 0, 0};
     // The name the parent's child at this place had last time, when the bytes are the same and
     // end there as the scan would end them.
     TShape::TChild* known = nullptr;
@@ -471,6 +508,7 @@ bool CQDXmlBufferReader::ReadStartTag()
         if (HasWords(name, length, known->uHead, known->uTail) && (stop == '>' || stop == '/' || IsSpace(stop)))
         {
             block = known->pName;
+            prefix = known->nPrefix;
             open.uHead = known->uHead;
             open.uTail = known->uTail;
             m_pCur = name + length;
@@ -480,7 +518,16 @@ bool CQDXmlBufferReader::ReadStartTag()
     {
         m_pCur = SkipTo<ELEMENT_STOP>(m_pCur, m_pBufferEnd);
         length = static_cast<int>(m_pCur - name);
-        if (*m_pCur == ':' || length == 0 || length > LOCAL_NAME_MAX)
+        if (*m_pCur == ':')
+        {
+            // A prefix (looked up once the start tag is complete) and the local name after it.
+            prefix = length;
+            m_pCur = SkipTo<ELEMENT_STOP>(m_pCur + 1, m_pBufferEnd);
+            length = static_cast<int>(m_pCur - name);
+            if (*m_pCur == ':' || prefix > PXP_MAX_PREFIX || length == prefix + 1)
+                return false;
+        }
+        if (length == 0 || length - (prefix > 0 ? prefix + 1 : 0) > LOCAL_NAME_MAX)
             return false;
         block = Share(name, length);
         if (length <= RECENT_BYTES)
@@ -488,7 +535,7 @@ bool CQDXmlBufferReader::ReadStartTag()
         // Kept when the names before it are (no longer names are kept).
         if (known != nullptr && length <= RECENT_BYTES && index <= parent->nChildren)
         {
-            *known = {open.uHead, open.uTail, block};
+            *known = {open.uHead, open.uTail, block, prefix};
             parent->nChildren = index + 1;
         }
         else if (known != nullptr && index < parent->nChildren)
@@ -506,6 +553,7 @@ bool CQDXmlBufferReader::ReadStartTag()
     open.pName = block;
     open.pShape = &shape;
     m_Open.push_back(open);
+    m_TagPrefixes.clear();
     int attributes = 0;
     int nameUsed = 0;
     int valueUsed = 0;
@@ -514,22 +562,27 @@ bool CQDXmlBufferReader::ReadStartTag()
     {
         SkipWhitespace();
         const char c = *m_pCur;
-        if (c == '>')
+        if (c == '>' || c == '/')
         {
-            ++m_pCur;
-            m_Builder.EndStartTag();
-            return true;
-        }
-        if (c == '/')
-        {
-            if (m_pCur[1] != '>')
+            if (c == '/' && m_pCur[1] != '>')
                 return false;
-            m_pCur += 2;
+            // The prefixes are looked up among the declarations in scope, this tag's included.
+            if (prefix > 0 && !IsDeclared(name, prefix))
+                return false;
+            for (const TPrefix& used : m_TagPrefixes)
+            {
+                if (!IsDeclared(used.pText, used.nLength))
+                    return false;
+            }
             m_Builder.EndStartTag();
+            if (c == '>')
+            {
+                ++m_pCur;
+                return true;
+            }
+            m_pCur += 2;
             m_Builder.EndElement();
-            m_Open.pop_back();
-            if (m_Open.empty())
-                m_nState = 2;
+            CloseOpen();
             return true;
         }
         if (c == '<' || ++attributes > m_Limits.nMaxAttributes ||
@@ -538,11 +591,51 @@ bool CQDXmlBufferReader::ReadStartTag()
     }
 }
 
+int CQDXmlBufferReader::NameKind(const char* name, int length, int colon)
+{
+    if (colon < 0)
+        return length == 5 && std::memcmp(name, "xmlns", 5) == 0 ? NAME_DEFAULT : NAME_PLAIN;
+    if (colon == 5 && std::memcmp(name, "xmlns", 5) == 0)
+    {
+        // The PXP parser refuses an empty prefix, a long one and one beginning "xml"; one holding
+        // a ":" is left to it.
+        const char* declared = name + 6;
+        const int n = length - 6;
+        if (n == 0 || n > PXP_MAX_PREFIX || (n >= 3 && std::memcmp(declared, "xml", 3) == 0) ||
+            std::memchr(declared, ':', static_cast<size_t>(n)) != nullptr)
+            return -1;
+        return NAME_NAMESPACE;
+    }
+    if (colon == 3 && std::memcmp(name, "xml", 3) == 0)
+        return NAME_PLAIN;
+    return colon > 0 ? NAME_PREFIXED : -1;
+}
+
+bool CQDXmlBufferReader::IsDeclared(const char* prefix, int length) const
+{
+    for (auto it = m_Namespaces.rbegin(); it != m_Namespaces.rend(); ++it)
+    {
+        if (it->nLength == length && std::memcmp(it->pText, prefix, static_cast<size_t>(length)) == 0)
+            return true;
+    }
+    return false;
+}
+
+void CQDXmlBufferReader::CloseOpen()
+{
+    m_Namespaces.resize(m_Namespaces.size() - static_cast<size_t>(m_Open.back().nDeclarations));
+    m_Open.pop_back();
+    if (m_Open.empty())
+        m_nState = 2;
+}
+
 bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& shape, int index, bool* pKnown)
 {
     const char* name = m_pCur;
     const Block* nameBlock = nullptr;
     int length = 0;
+    int kind = NAME_PLAIN;
+    int colon = -1;
     TShape::TName* known = index < SHAPE_NAMES ? &shape.names[index] : nullptr;
     if (known != nullptr && index < shape.nCount && m_pBufferEnd - name >= RECENT_BYTES)
     {
@@ -552,6 +645,8 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& 
         if (HasWords(name, length, known->uHead, known->uTail) && (name[length] == '=' || IsSpace(name[length])))
         {
             nameBlock = known->pName;
+            kind = known->nKind;
+            colon = known->nColon;
             m_pCur = name + length;
         }
     }
@@ -559,9 +654,16 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& 
     {
         *pKnown = false;
         m_pCur = SkipTo<ATTRIBUTE_STOP>(m_pCur, m_pBufferEnd);
+        // The scan stops at each ":" too.
+        while (*m_pCur == ':')
+        {
+            if (colon < 0)
+                colon = static_cast<int>(m_pCur - name);
+            m_pCur = SkipTo<ATTRIBUTE_STOP>(m_pCur + 1, m_pBufferEnd);
+        }
         length = static_cast<int>(m_pCur - name);
-        // The scan stops at a ":" too: a name with one is declined.
-        if (length == 0 || *m_pCur == ':' || (length == 5 && std::memcmp(name, "xmlns", 5) == 0))
+        kind = length == 0 ? -1 : NameKind(name, length, colon);
+        if (kind < 0)
             return false;
         nameBlock = Share(name, length);
         // Kept when the names before it are (no longer names are kept).
@@ -570,6 +672,8 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& 
             known->pName = nameBlock;
             LoadWords(name, length, &known->uHead, &known->uTail);
             known->nValueLength = 0;
+            known->nKind = kind;
+            known->nColon = colon;
             shape.nCount = index + 1;
         }
         else if (known != nullptr && index < shape.nCount)
@@ -625,21 +729,38 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& 
         return false;
     *pNameUsed += length + 1;
     *pValueUsed += valueLength + 1;
+    const Block* valueBlock = nullptr;
     if (known == nullptr || valueLength <= 0 || valueLength > RECENT_BYTES)
-        return AddAttribute(nameBlock, Value(value, valueLength), *pKnown);
-    // The value this attribute had last time (most attributes keep theirs, or never repeat one),
-    // else as any other value.
-    uint64_t head = 0;
-    uint64_t tail = 0;
-    LoadWords(value, valueLength, &head, &tail);
-    if (known->nValueLength != valueLength || known->uValueHead != head || known->uValueTail != tail)
+        valueBlock = Value(value, valueLength);
+    else
     {
-        known->pValue = ShareWords(head, tail, value, valueLength, true);
-        known->nValueLength = valueLength;
-        known->uValueHead = head;
-        known->uValueTail = tail;
+        // The value this attribute had last time (most attributes keep theirs, or never repeat
+        // one), else as any other value.
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        LoadWords(value, valueLength, &head, &tail);
+        if (known->nValueLength != valueLength || known->uValueHead != head || known->uValueTail != tail)
+        {
+            known->pValue = ShareWords(head, tail, value, valueLength, true);
+            known->nValueLength = valueLength;
+            known->uValueHead = head;
+            known->uValueTail = tail;
+        }
+        valueBlock = known->pValue;
     }
-    return AddAttribute(nameBlock, known->pValue, *pKnown);
+    if (kind == NAME_PLAIN)
+        return AddAttribute(nameBlock, valueBlock, *pKnown);
+    if (kind == NAME_PREFIXED)
+    {
+        m_TagPrefixes.push_back({name, colon});
+        return AddAttribute(nameBlock, valueBlock, *pKnown);
+    }
+    // A declaration: in scope at once, for the whole of its start tag.
+    if (valueLength > PXP_MAX_URI || static_cast<int>(m_Namespaces.size()) >= m_Limits.nMaxNamespaces)
+        return false;
+    m_Namespaces.push_back(kind == NAME_DEFAULT ? TPrefix{nullptr, 0} : TPrefix{name + 6, length - 6});
+    ++m_Open.back().nDeclarations;
+    return m_Builder.AddNewDeclaration(nameBlock, valueBlock);
 }
 
 bool CQDXmlBufferReader::AddAttribute(const Block* name, const Block* value, bool bKnown)
@@ -675,9 +796,7 @@ bool CQDXmlBufferReader::ReadEndTag()
         return false;
     ++m_pCur;
     m_Builder.EndElement();
-    m_Open.pop_back();
-    if (m_Open.empty())
-        m_nState = 2;
+    CloseOpen();
     return true;
 }
 

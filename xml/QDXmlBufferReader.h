@@ -40,11 +40,14 @@ inline constexpr TQDXmlRecentMasks g_RecentMasks;
 // rewritten (into a buffer of the reader's own; the document's bytes stay as they were).
 //
 // It takes the documents that the PXP parser, given the same bytes and limits, reads without an
-// error into the very same tree, and of those it leaves aside what is rare: namespaces and other
-// names with ":", a document type, encodings other than UTF-8, texts long enough to be cut into
-// chunks, CR in attribute values, an unterminated reference. Read then returns false, the builder
+// error into the very same tree, and of those it leaves aside what is rare: encodings other than
+// UTF-8, texts long enough to be cut into chunks, CR in attribute values, an unterminated
+// reference, names with more than one ":" in an element. Read then returns false, the builder
 // holds part of a tree, and the caller reads the document again with the PXP parser, which gives
-// every error and every special case its exact result.
+// every error and every special case its exact result. Namespaces are followed only as far as the
+// tree needs them: a prefix must be declared in scope where the PXP parser would look it up, and
+// the declarations of a start tag come first among its attributes, as the loader stores them; a
+// document type is skipped as that parser skips it.
 class CQDXmlBufferReader
 {
 public:
@@ -71,6 +74,7 @@ private:
     // cache. False when the input is not such, and the document is then left to the PXP parser.
     bool CheckAhead(const char* to);
     bool ReadDeclaration();
+    bool ReadDoctype();
     bool ReadStartTag();
     struct TShape;
     // The attribute at the cursor; shape holds the names of the element's last start tag of the
@@ -80,6 +84,27 @@ private:
     // The names kept for an element are those of one start tag, which had each once: while all of
     // a start tag's names so far are those (bKnown), a new one needs no look among the others.
     bool AddAttribute(const Block* name, const Block* value, bool bKnown);
+    // What an attribute name is to the namespaces (the PXP parser's reading of it).
+    enum : int
+    {
+        NAME_PLAIN = 0,      // no prefix to look up ("xml:lang" among them)
+        NAME_PREFIXED = 1,   // the bytes before its first ":" name a declared prefix
+        NAME_DEFAULT = 2,    // "xmlns"
+        NAME_NAMESPACE = 3,  // "xmlns:" and a prefix
+    };
+    // The kind of the name of length bytes whose first ":" is at colon (-1: none); -1 for a name
+    // the PXP parser refuses.
+    static int NameKind(const char* name, int length, int colon);
+    // A declaration in scope: the prefix's bytes (none for the default namespace).
+    struct TPrefix
+    {
+        const char* pText;
+        int nLength;
+    };
+    // Whether the prefix is declared in scope.
+    bool IsDeclared(const char* prefix, int length) const;
+    // The element at the top of m_Open leaves: its declarations go out of scope.
+    void CloseOpen();
     bool ReadEndTag();
     bool ReadText();
     bool ReadComment();
@@ -165,9 +190,9 @@ private:
     const char* m_pCur = nullptr;
     const char* m_pEnd = nullptr;  // the end-of-input mark
     int m_nState = 0;              // 0 before the root element, 1 inside it, 2 after it
-    struct TShape;
     // The names of the open elements; one of up to RECENT_BYTES also as the words Share compares,
-    // which the end tag is compared with. With each its shape and the child elements so far.
+    // which the end tag is compared with. With each its shape, the child elements so far and the
+    // namespace declarations its start tag made.
     struct TOpenName
     {
         const Block* pName;
@@ -175,8 +200,14 @@ private:
         uint64_t uTail;
         TShape* pShape;
         int nChildren;
+        int nDeclarations;
     };
     std::vector<TOpenName> m_Open;
+    // The namespace declarations in scope, outermost first; the prefixes the current start tag
+    // uses on its attributes, looked up once the tag is complete.
+    std::vector<TPrefix> m_Namespaces;
+    std::vector<TPrefix> m_TagPrefixes;
+    bool m_bDoctype = false;
     std::vector<char> m_Scratch;
     const char* m_pBegin = nullptr;
     const char* m_pBufferEnd = nullptr;  // the zero byte after the input
@@ -221,6 +252,8 @@ private:
             uint64_t uValueTail;
             const Block* pValue;
             int nValueLength;
+            int nKind;    // NameKind
+            int nColon;   // where its first ":" stands (-1: none)
         } names[SHAPE_NAMES];
         // The names of the child elements of the element's last occurrence, in their order (the
         // first nChildren), kept as the attribute names are.
@@ -230,6 +263,7 @@ private:
             uint64_t uHead;
             uint64_t uTail;
             const Block* pName;
+            int nPrefix;  // the bytes of its prefix (0: none)
         } children[SHAPE_NAMES];
     };
     TShape m_Shapes[SHAPE_SLOTS] = {};

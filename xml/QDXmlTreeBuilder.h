@@ -3,6 +3,8 @@
 // the definition archive reader's).
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -149,6 +151,23 @@ public:
         AddAttribute(name, value);
         return true;
     }
+    // While the start tag is incomplete: a namespace declaration goes after the declarations given
+    // before it and ahead of the other attributes, the order in which the loader stores a start
+    // tag's attributes; false (nothing changes) when the element has that name already.
+    bool AddNewDeclaration(const Block* name, const Block* value)
+    {
+        if (!AddNewAttribute(name, value))
+            return false;
+        if (m_nDeclarations + 1 < m_nAttributes)
+        {
+            std::rotate(m_Attributes.begin() + static_cast<std::ptrdiff_t>(m_nDeclarations),
+                        m_Attributes.begin() + static_cast<std::ptrdiff_t>(m_nAttributes - 1),
+                        m_Attributes.begin() + static_cast<std::ptrdiff_t>(m_nAttributes));
+            m_AttributeIndex.clear();  // positions moved: made again when next needed
+        }
+        ++m_nDeclarations;
+        return true;
+    }
     // While the start tag is incomplete: a name the caller knows to differ from those given so far
     // goes last.
     void AddDistinctAttribute(const Block* name, const Block* value)
@@ -255,6 +274,7 @@ private:
     void ClearAttributes()
     {
         m_nAttributes = 0;
+        m_nDeclarations = 0;
         if (!m_AttributeIndex.empty())
             m_AttributeIndex.clear();
     }
@@ -269,6 +289,7 @@ private:
     std::vector<IQDXmlNode*> m_Pending;
     std::vector<TAttribute> m_Attributes;  // room for the pending attributes, the first m_nAttributes of it
     size_t m_nAttributes = 0;
+    size_t m_nDeclarations = 0;  // the first of them: AddNewDeclaration's
     static constexpr size_t INDEXED_FROM = 32;
     std::unordered_map<std::string_view, size_t> m_AttributeIndex;  // made when first needed
     std::string m_strName;

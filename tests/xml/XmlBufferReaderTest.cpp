@@ -30,6 +30,19 @@ struct SameCase
 
 std::ostream& operator<<(std::ostream& os, const SameCase& c) { return os << c.name; }
 
+// count start tags of "e", each with the attributes attributes(i), then inner, then their end tags.
+template <class TAttributes>
+std::string NestedElements(int count, TAttributes attributes, const std::string& inner)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += "<e" + attributes(i) + ">";
+    s += inner;
+    for (int i = 0; i < count; ++i)
+        s += "</e>";
+    return s;
+}
+
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 class XmlBufferReaderSameTreeTest : public ::testing::TestWithParam<SameCase>
@@ -87,9 +100,58 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"RepeatedAndUniqueShortValues",
                  "<r><a v=\"same\" w=\"u1\">same</a><a v=\"same\" w=\"u2\">same</a><a v=\"seventeen bytes..\" "
                  "w=\"seventeen bytes..\">u1</a><a v=\"&amp;1\" w=\"&amp;1\"/></r>"},
-        // Left to the PXP parser.
+        // Namespaces: declarations first among a start tag's attributes, prefixes looked up in scope.
         SameCase{"Namespaces", "<p:r xmlns:p=\"u\" xmlns=\"d\" p:a=\"1\" xml:lang=\"en\"><c/></p:r>"},
-        SameCase{"DocumentType", "<!DOCTYPE r [<!ENTITY e \"x\">]><r/>"},
+        SameCase{"DeclarationsAfterOtherAttributes",
+                 "<r a=\"1\" xmlns:q=\"u\" b=\"2\" xmlns=\"d&amp;\" q:c=\"3\"><e a=\"1\" xmlns:q=\"v\" b=\"2\" "
+                 "xmlns=\"d&amp;\" q:c=\"3\"/></r>"},
+        SameCase{"PrefixDeclaredLaterInTheTag", "<q:r q:a=\"1\" xmlns:q=\"u\"><q:e/></q:r>"},
+        SameCase{"PrefixedNamesLikeTheOnesBefore",
+                 "<r xmlns:p=\"u\" xmlns:pq=\"v\"><p:e p:x=\"1\" xml:lang=\"a\"/><p:e p:x=\"2\" xml:lang=\"a\"/>"
+                 "<pq:e pq:x=\"1\"/><e p:x=\"1\"><p:c/></e><e p:x=\"1\"><pq:c/><p:c/></e></r>"},
+        SameCase{"EmptyDefaultNamespace", "<r xmlns=\"\"><c xmlns=\"u\" xmlns:p=\"\"/></r>"},
+        SameCase{"PrefixOutOfScope", "<r><a xmlns:p=\"u\"><p:b/></a><p:c/></r>"},
+        SameCase{"PrefixOutOfScopeAfterEmptyElement", "<r><a xmlns:p=\"u\"/><b p:c=\"1\"/></r>"},
+        SameCase{"UndeclaredAttributePrefixLikeANameBefore", "<r><e ab=\"1\"/><e ab:c=\"1\"/></r>"},
+        SameCase{"DuplicateDeclaration", "<r xmlns:p=\"u\" xmlns:p=\"v\"/>"},
+        SameCase{"DuplicateDefaultDeclaration", "<r xmlns=\"u\" a=\"1\" xmlns=\"v\"/>"},
+        SameCase{"EmptyDeclaredPrefix", "<r xmlns:=\"u\"/>"},
+        SameCase{"DeclaredPrefixBeginningXml", "<r xmlns:xmlp=\"u\"/>"},
+        SameCase{"DeclaredPrefixWithAColon", "<r xmlns:p:q=\"u\"/>"},
+        SameCase{"DeclaredPrefixOfSeventeenBytes", "<r xmlns:" + std::string(17, 'p') + "=\"u\"/>"},
+        SameCase{"DeclaredPrefixOfSixteenBytes",
+                 "<" + std::string(16, 'p') + ":r xmlns:" + std::string(16, 'p') + "=\"u\"/>"},
+        SameCase{"ElementPrefixOfSeventeenBytes", "<" + std::string(17, 'p') + ":r/>"},
+        SameCase{"ElementLocalNameOfThirtyThreeBytes", "<r xmlns:p=\"u\"><p:" + std::string(33, 'n') + "/></r>"},
+        SameCase{"UriOfHundredTwentyNineBytes", "<r xmlns:p=\"" + std::string(129, 'u') + "\"/>"},
+        SameCase{"UriOfHundredTwentyEightBytes", "<r xmlns=\"" + std::string(128, 'u') + "\"/>"},
+        SameCase{"ElementNamesWithTwoColons", "<r xmlns:p=\"u\"><p:a:b/></r>"},
+        SameCase{"ElementNameWithEmptyLocalPart", "<r xmlns:p=\"u\"><p:></p:></r>"},
+        SameCase{"AttributeNamesWithTwoColons", "<r xmlns:p=\"u\" p:a:b=\"1\" xml:a:b=\"2\"/>"},
+        SameCase{"AttributeNameStartingWithAColon", "<r xmlns:p=\"u\" :a=\"1\"/>"},
+        SameCase{"ElementPrefixXml", "<xml:r/>"},
+        SameCase{"EndTagWithoutThePrefix", "<r xmlns:p=\"u\"><p:a></a></r>"},
+        SameCase{"EndTagWithAnotherPrefix", "<r xmlns:p=\"u\" xmlns:q=\"u\"><p:a></q:a></r>"},
+        SameCase{"DeclarationsInScopeAtTheLimit",
+                 NestedElements(32, [](int i) { return " xmlns:p" + std::to_string(i) + "=\"u\""; }, "<p0:x/>")},
+        SameCase{"DeclarationsInScopeBeyondTheLimit",
+                 "<r>" +
+                     NestedElements(16, [](int i) { return " xmlns=\"d\" xmlns:p" + std::to_string(i) + "=\"u\""; },
+                                    "<e xmlns:q=\"u\"/>") +
+                     "</r>"},
+        // Document types: skipped, an internal subset up to its first "]".
+        SameCase{"DocumentType", "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>"},
+        SameCase{"DocumentTypeWithoutSubset", "<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"r.dtd\">\n<!--c--><r/>"},
+        SameCase{"DocumentTypeSubsetThenSpaces", "<!DOCTYPE r [\n<!ATTLIST r a CDATA #IMPLIED>\n] \n\t><r a=\"1\"/>"},
+        SameCase{"DocumentTypeSubsetWithABracket", "<!DOCTYPE r [<!ENTITY e \"]\">]><r/>"},
+        SameCase{"DocumentTypeTwice", "<!DOCTYPE r><!DOCTYPE r><r/>"},
+        SameCase{"DocumentTypeAfterTheRoot", "<r/><!DOCTYPE r>"},
+        SameCase{"DocumentTypeInsideTheRoot", "<r><!DOCTYPE r></r>"},
+        SameCase{"DocumentTypeWithoutSpace", "<!DOCTYPEr><r/>"},
+        SameCase{"DocumentTypeUnclosed", "<!DOCTYPE r"},
+        SameCase{"DocumentTypeSubsetUnclosed", "<!DOCTYPE r [<!ELEMENT r ANY>"},
+        SameCase{"DocumentTypeMisspelt", "<!DOCTYPO r><r/>"},
+        // Left to the PXP parser.
         SameCase{"CarriageReturnInValue", "<r v=\"a\r\nb\rc\"/>"},
         SameCase{"UnterminatedReference", "<r>&abcdefghijklmnopq</r>"},
         SameCase{"LongText", "<r>" + std::string(40000, 'x') + "&amp;</r>"},
