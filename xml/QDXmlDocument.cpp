@@ -450,6 +450,7 @@ void CQDXmlDocument::Parse(IQDStream* stream)
             if (buffered.IsComplete())
             {
                 bool done = false;
+                m_pArena->SizeFor(buffered.GetLength());
                 {
                     CQDXmlTreeBuilder builder(this);
                     CQDXmlBufferReader reader(builder, limits);

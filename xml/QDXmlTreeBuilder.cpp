@@ -25,6 +25,7 @@ CQDXmlTreeBuilder::~CQDXmlTreeBuilder()
     QD_SILENT_BEGIN
         Finish();
     QD_SILENT_END
+    m_pArena->EndSharing();
 }
 
 const CQDXmlChars::Block* CQDXmlTreeBuilder::Share(const char* text, int length)
