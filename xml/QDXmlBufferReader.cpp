@@ -486,78 +486,29 @@ bool CQDXmlBufferReader::ReadStartTag()
         static_cast<int>(m_Open.size()) >= m_Limits.nMaxDepth)
         return false;
     const char* name = m_pCur;
-    const Block* block = nullptr;
-    int length = 0;
     int prefix = 0;  // the bytes before its ":" (0: none)
-    TOpenName open{nullptr, 0, 0, nullptr, 0, 0};
-    // The name the parent's child at this place had last time, when the bytes are the same and
-    // end there as the scan would end them.
-    TShape::TChild* known = nullptr;
-    TShape* parent = nullptr;
-    int index = 0;
-    if (!m_Open.empty())
+    m_pCur = SkipTo<ELEMENT_STOP>(m_pCur, m_pBufferEnd);
+    int length = static_cast<int>(m_pCur - name);
+    if (*m_pCur == ':')
     {
-        parent = m_Open.back().pShape;
-        index = m_Open.back().nChildren++;
-        known = index < SHAPE_NAMES ? &parent->children[index] : nullptr;
-    }
-    if (known != nullptr && index < parent->nChildren && m_pBufferEnd - name >= RECENT_BYTES)
-    {
-        length = known->pName->nLength;
-        const char stop = name[length];
-        if (HasWords(name, length, known->uHead, known->uTail) && (stop == '>' || stop == '/' || IsSpace(stop)))
-        {
-            block = known->pName;
-            prefix = known->nPrefix;
-            open.uHead = known->uHead;
-            open.uTail = known->uTail;
-            m_pCur = name + length;
-        }
-    }
-    if (block == nullptr)
-    {
-        m_pCur = SkipTo<ELEMENT_STOP>(m_pCur, m_pBufferEnd);
+        // A prefix (looked up once the start tag is complete) and the local name after it.
+        prefix = length;
+        m_pCur = SkipTo<ELEMENT_STOP>(m_pCur + 1, m_pBufferEnd);
         length = static_cast<int>(m_pCur - name);
-        if (*m_pCur == ':')
-        {
-            // A prefix (looked up once the start tag is complete) and the local name after it.
-            prefix = length;
-            m_pCur = SkipTo<ELEMENT_STOP>(m_pCur + 1, m_pBufferEnd);
-            length = static_cast<int>(m_pCur - name);
-            if (*m_pCur == ':' || prefix > PXP_MAX_PREFIX || length == prefix + 1)
-                return false;
-        }
-        if (length == 0 || length - (prefix > 0 ? prefix + 1 : 0) > LOCAL_NAME_MAX)
+        if (*m_pCur == ':' || prefix > PXP_MAX_PREFIX || length == prefix + 1)
             return false;
-        block = Share(name, length);
-        if (length <= RECENT_BYTES)
-            LoadWords(name, length, &open.uHead, &open.uTail);
-        // Kept when the names before it are (no longer names are kept).
-        if (known != nullptr && length <= RECENT_BYTES && index <= parent->nChildren)
-        {
-            *known = {open.uHead, open.uTail, block, prefix};
-            parent->nChildren = index + 1;
-        }
-        else if (known != nullptr && index < parent->nChildren)
-            parent->nChildren = index;
     }
-    m_Builder.OpenElement(block);
-
-    TShape& shape = m_Shapes[(reinterpret_cast<uintptr_t>(block) >> 4) & (SHAPE_SLOTS - 1)];
-    if (shape.pElement != block)
-    {
-        shape.pElement = block;
-        shape.nCount = 0;
-        shape.nChildren = 0;
-    }
-    open.pName = block;
-    open.pShape = &shape;
+    if (length == 0 || length - (prefix > 0 ? prefix + 1 : 0) > LOCAL_NAME_MAX)
+        return false;
+    TOpenName open{Share(name, length), 0, 0, 0};
+    if (length <= RECENT_BYTES)
+        LoadWords(name, length, &open.uHead, &open.uTail);
+    m_Builder.OpenElement(open.pName);
     m_Open.push_back(open);
     m_TagPrefixes.clear();
     int attributes = 0;
     int nameUsed = 0;
     int valueUsed = 0;
-    bool knownNames = true;
     for (;;)
     {
         SkipWhitespace();
@@ -585,8 +536,7 @@ bool CQDXmlBufferReader::ReadStartTag()
             CloseOpen();
             return true;
         }
-        if (c == '<' || ++attributes > m_Limits.nMaxAttributes ||
-            !ReadAttribute(&nameUsed, &valueUsed, shape, attributes - 1, &knownNames))
+        if (c == '<' || ++attributes > m_Limits.nMaxAttributes || !ReadAttribute(&nameUsed, &valueUsed))
             return false;
     }
 }
@@ -629,56 +579,23 @@ void CQDXmlBufferReader::CloseOpen()
         m_nState = 2;
 }
 
-bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& shape, int index, bool* pKnown)
+bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
 {
     const char* name = m_pCur;
-    const Block* nameBlock = nullptr;
-    int length = 0;
-    int kind = NAME_PLAIN;
     int colon = -1;
-    TShape::TName* known = index < SHAPE_NAMES ? &shape.names[index] : nullptr;
-    if (known != nullptr && index < shape.nCount && m_pBufferEnd - name >= RECENT_BYTES)
+    m_pCur = SkipTo<ATTRIBUTE_STOP>(m_pCur, m_pBufferEnd);
+    // The scan stops at each ":" too.
+    while (*m_pCur == ':')
     {
-        // The name the element had there last time, when the bytes are the same and end there as
-        // the scan would end them (the name itself holds no byte that ends it).
-        length = known->pName->nLength;
-        if (HasWords(name, length, known->uHead, known->uTail) && (name[length] == '=' || IsSpace(name[length])))
-        {
-            nameBlock = known->pName;
-            kind = known->nKind;
-            colon = known->nColon;
-            m_pCur = name + length;
-        }
+        if (colon < 0)
+            colon = static_cast<int>(m_pCur - name);
+        m_pCur = SkipTo<ATTRIBUTE_STOP>(m_pCur + 1, m_pBufferEnd);
     }
-    if (nameBlock == nullptr)
-    {
-        *pKnown = false;
-        m_pCur = SkipTo<ATTRIBUTE_STOP>(m_pCur, m_pBufferEnd);
-        // The scan stops at each ":" too.
-        while (*m_pCur == ':')
-        {
-            if (colon < 0)
-                colon = static_cast<int>(m_pCur - name);
-            m_pCur = SkipTo<ATTRIBUTE_STOP>(m_pCur + 1, m_pBufferEnd);
-        }
-        length = static_cast<int>(m_pCur - name);
-        kind = length == 0 ? -1 : NameKind(name, length, colon);
-        if (kind < 0)
-            return false;
-        nameBlock = Share(name, length);
-        // Kept when the names before it are (no longer names are kept).
-        if (known != nullptr && length <= RECENT_BYTES && index <= shape.nCount)
-        {
-            known->pName = nameBlock;
-            LoadWords(name, length, &known->uHead, &known->uTail);
-            known->nValueLength = 0;
-            known->nKind = kind;
-            known->nColon = colon;
-            shape.nCount = index + 1;
-        }
-        else if (known != nullptr && index < shape.nCount)
-            shape.nCount = index;
-    }
+    const int length = static_cast<int>(m_pCur - name);
+    const int kind = length == 0 ? -1 : NameKind(name, length, colon);
+    if (kind < 0)
+        return false;
+    const Block* nameBlock = Share(name, length);
     if (*pNameUsed + length >= m_Limits.nNameSize)
         return false;
     const char quote = ReadEquals();
@@ -729,31 +646,13 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& 
         return false;
     *pNameUsed += length + 1;
     *pValueUsed += valueLength + 1;
-    const Block* valueBlock = nullptr;
-    if (known == nullptr || valueLength <= 0 || valueLength > RECENT_BYTES)
-        valueBlock = Value(value, valueLength);
-    else
-    {
-        // The value this attribute had last time (most attributes keep theirs, or never repeat
-        // one), else as any other value.
-        uint64_t head = 0;
-        uint64_t tail = 0;
-        LoadWords(value, valueLength, &head, &tail);
-        if (known->nValueLength != valueLength || known->uValueHead != head || known->uValueTail != tail)
-        {
-            known->pValue = ShareWords(head, tail, value, valueLength, true);
-            known->nValueLength = valueLength;
-            known->uValueHead = head;
-            known->uValueTail = tail;
-        }
-        valueBlock = known->pValue;
-    }
+    const Block* valueBlock = Value(value, valueLength);
     if (kind == NAME_PLAIN)
-        return AddAttribute(nameBlock, valueBlock, *pKnown);
+        return m_Builder.AddNewAttribute(nameBlock, valueBlock);
     if (kind == NAME_PREFIXED)
     {
         m_TagPrefixes.push_back({name, colon});
-        return AddAttribute(nameBlock, valueBlock, *pKnown);
+        return m_Builder.AddNewAttribute(nameBlock, valueBlock);
     }
     // A declaration: in scope at once, for the whole of its start tag.
     if (valueLength > PXP_MAX_URI || static_cast<int>(m_Namespaces.size()) >= m_Limits.nMaxNamespaces)
@@ -761,14 +660,6 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& 
     m_Namespaces.push_back(kind == NAME_DEFAULT ? TPrefix{nullptr, 0} : TPrefix{name + 6, length - 6});
     ++m_Open.back().nDeclarations;
     return m_Builder.AddNewDeclaration(nameBlock, valueBlock);
-}
-
-bool CQDXmlBufferReader::AddAttribute(const Block* name, const Block* value, bool bKnown)
-{
-    if (!bKnown)
-        return m_Builder.AddNewAttribute(name, value);
-    m_Builder.AddDistinctAttribute(name, value);
-    return true;
 }
 
 bool CQDXmlBufferReader::ReadEndTag()

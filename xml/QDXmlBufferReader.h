@@ -76,14 +76,9 @@ private:
     bool ReadDeclaration();
     bool ReadDoctype();
     bool ReadStartTag();
-    struct TShape;
-    // The attribute at the cursor; shape holds the names of the element's last start tag of the
-    // same name, and index is the attribute's place. *pKnown turns false with the first name that
-    // is not the one kept for its place.
-    bool ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& shape, int index, bool* pKnown);
-    // The names kept for an element are those of one start tag, which had each once: while all of
-    // a start tag's names so far are those (bKnown), a new one needs no look among the others.
-    bool AddAttribute(const Block* name, const Block* value, bool bKnown);
+    // The attribute at the cursor; *pNameUsed and *pValueUsed count the bytes of the start tag's
+    // names and values so far, as the PXP parser's buffers hold them.
+    bool ReadAttribute(int* pNameUsed, int* pValueUsed);
     // What an attribute name is to the namespaces (the PXP parser's reading of it).
     enum : int
     {
@@ -151,16 +146,6 @@ private:
             return slot.pBlock;
         return Remember(slot, head, tail, text, length, bValue);
     }
-    // Whether the length bytes at text (which has RECENT_BYTES bytes in the buffer) are those of
-    // the words (LoadWords).
-    static bool HasWords(const char* text, int length, uint64_t head, uint64_t tail)
-    {
-        uint64_t first = 0;
-        uint64_t second = 0;
-        std::memcpy(&first, text, 8);
-        std::memcpy(&second, text + 8, 8);
-        return (first & g_RecentMasks.uHead[length]) == head && (second & g_RecentMasks.uTail[length]) == tail;
-    }
     // The first RECENT_BYTES bytes from text on, zero past the length (which is at most RECENT_BYTES).
     void LoadWords(const char* text, int length, uint64_t* pHead, uint64_t* pTail) const
     {
@@ -191,15 +176,12 @@ private:
     const char* m_pEnd = nullptr;  // the end-of-input mark
     int m_nState = 0;              // 0 before the root element, 1 inside it, 2 after it
     // The names of the open elements; one of up to RECENT_BYTES also as the words Share compares,
-    // which the end tag is compared with. With each its shape, the child elements so far and the
-    // namespace declarations its start tag made.
+    // which the end tag is compared with. With each the namespace declarations its start tag made.
     struct TOpenName
     {
         const Block* pName;
         uint64_t uHead;
         uint64_t uTail;
-        TShape* pShape;
-        int nChildren;
         int nDeclarations;
     };
     std::vector<TOpenName> m_Open;
@@ -233,40 +215,6 @@ private:
     // The builder's block (a copy with bValue), kept in the slot.
     const Block* Remember(TRecent& slot, uint64_t head, uint64_t tail, const char* text, int length, bool bValue);
     TRecent m_Recent[RECENT_SLOTS] = {};
-    // The attribute names of the last start tag of an element name (direct-mapped by its block):
-    // the same element mostly comes with the same attributes (and children), whose names are then
-    // compared in place of being scanned and looked up.
-    static constexpr int SHAPE_NAMES = 8;
-    static constexpr int SHAPE_SLOTS = 64;  // a power of two
-    struct TShape
-    {
-        const Block* pElement;
-        int nCount;
-        struct TName
-        {
-            uint64_t uHead;
-            uint64_t uTail;
-            const Block* pName;
-            // The value it had, of 1 to RECENT_BYTES bytes (nValueLength 0: none kept).
-            uint64_t uValueHead;
-            uint64_t uValueTail;
-            const Block* pValue;
-            int nValueLength;
-            int nKind;    // NameKind
-            int nColon;   // where its first ":" stands (-1: none)
-        } names[SHAPE_NAMES];
-        // The names of the child elements of the element's last occurrence, in their order (the
-        // first nChildren), kept as the attribute names are.
-        int nChildren;
-        struct TChild
-        {
-            uint64_t uHead;
-            uint64_t uTail;
-            const Block* pName;
-            int nPrefix;  // the bytes of its prefix (0: none)
-        } children[SHAPE_NAMES];
-    };
-    TShape m_Shapes[SHAPE_SLOTS] = {};
     bool m_bDeclaration = false;
     bool m_bEncoding = false;
     std::string m_strVersion;

@@ -168,13 +168,6 @@ public:
         ++m_nDeclarations;
         return true;
     }
-    // While the start tag is incomplete: a name the caller knows to differ from those given so far
-    // goes last.
-    void AddDistinctAttribute(const Block* name, const Block* value)
-    {
-        if (name != nullptr && m_bStartTagOpen)
-            AddAttribute(name, value);
-    }
     // The start tag is complete: its attributes are stored.
     void EndStartTag()
     {

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"ReferenceNamesWithMarkup", "<r v=\"&x<y;&a'b;\" w='&q\"t;'>&a>b;&c\"d;</r>"},
         SameCase{"TabsAndLineFeedsInValues", "<r v=\"a\tb\nc\" w='\t'/>"},
         SameCase{"CarriageReturnsInText", "<r>a\r\nb\rc\r\n</r>"},
-        // Attributes that are compared with those of the element's start tag before.
+        // Attributes and children like those of an element before.
         SameCase{"AttributesLikeTheElementsBefore",
                  "<r><e ab=\"1\" c=\"x\"/><e abc=\"1\" c=\"x\"/><e a=\"2\" c=\"y\"/><e ab =\"2\" c='x'/>"
                  "<e c=\"x\" ab=\"1\"/><e ab=\"&lt;\" c=\"x\t\"/><e ab=\"\" c=\"x\"/></r>"},
