@@ -2,48 +2,19 @@
 // QDXmlArena: CQDXmlArena, the memory a document gives the nodes it loads, released all at once.
 #include "QDXmlArena.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "QDException.h"
 
-namespace
-{
-template <class TWord>
-TWord LoadBytes(const char* text)
-{
-    TWord word;
-    std::memcpy(&word, text, sizeof word);
-    return word;
-}
-
-uint64_t MixHash(uint64_t hash, uint64_t word)
-{
-    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-    return hash ^ (hash >> 29);
-}
-}  // namespace
-
 CQDXmlArena::~CQDXmlArena() { Reset(); }
 
 void CQDXmlArena::SizeFor(size_t documentBytes)
 {
-    // A loaded tree holds some two to five times its document's bytes; the names and short texts
-    // of a document are some one in thirty of its bytes.
+    // A loaded tree holds some two to five times its document's bytes.
     m_nFirstChunk = documentBytes > MAX_CHUNK_BYTES / 5 ? MAX_CHUNK_BYTES : documentBytes * 5;
     if (m_nFirstChunk < MIN_CHUNK_BYTES)
         m_nFirstChunk = MIN_CHUNK_BYTES;
-    m_nSharedSlots = MIN_SHARE_SLOTS;
-    while (m_nSharedSlots < MAX_SHARE_SLOTS && static_cast<size_t>(m_nSharedSlots) * 32 < documentBytes)
-        m_nSharedSlots *= 2;
-}
-
-void CQDXmlArena::EndSharing()
-{
-    std::free(m_pShared);
-    m_pShared = nullptr;
-    m_nSharedCopies = 0;
 }
 
 void CQDXmlArena::Reset()
@@ -57,8 +28,6 @@ void CQDXmlArena::Reset()
     m_pCur = m_pEnd = nullptr;
     m_nHeld = 0;
     m_nFirstChunk = FIRST_CHUNK_BYTES;
-    EndSharing();
-    m_nSharedSlots = FIRST_SHARE_SLOTS;
     m_bNodeMemory.store(false, std::memory_order_relaxed);
     m_uAttributeNames = 0;
 }
@@ -88,58 +57,4 @@ void* CQDXmlArena::AllocateSlow(size_t bytes, size_t alignment)
     void* p = m_pCur;
     m_pCur += bytes;
     return p;
-}
-
-const CQDXmlChars::Block* CQDXmlArena::Share(const char* text, int length)
-{
-    if (m_pShared == nullptr || (m_nSharedCopies >= m_nSharedSlots && m_nSharedSlots < MAX_SHARE_SLOTS))
-        GrowShared();
-    // Eight bytes a step, the last step over the last eight bytes (which may overlap the step
-    // before); a shorter text in one step from its first and last bytes. The length is hashed too.
-    uint64_t hash = static_cast<uint64_t>(length) * 0x9E3779B97F4A7C15ull;
-    if (length >= 8)
-    {
-        int i = 0;
-        for (; i + 8 < length; i += 8)
-            hash = MixHash(hash, LoadBytes<uint64_t>(text + i));
-        hash = MixHash(hash, LoadBytes<uint64_t>(text + length - 8));
-    }
-    else if (length >= 4)
-    {
-        hash = MixHash(hash, (static_cast<uint64_t>(LoadBytes<uint32_t>(text)) << 32) | LoadBytes<uint32_t>(text + length - 4));
-    }
-    else
-    {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-        hash = MixHash(hash, bytes[0] | (uint64_t{bytes[length / 2]} << 8) | (uint64_t{bytes[length - 1]} << 16));
-    }
-    TSlot& slot = m_pShared[(hash >> 20) & static_cast<uint64_t>(m_nSharedSlots - 1)];
-    if (slot.pBlock != nullptr && slot.uHash == hash && slot.pBlock->nLength == length &&
-        std::memcmp(slot.pBlock->Text(), text, static_cast<size_t>(length)) == 0)
-        return slot.pBlock;
-    slot.pBlock = Copy(text, length);
-    slot.uHash = hash;
-    ++m_nSharedCopies;
-    return slot.pBlock;
-}
-
-void CQDXmlArena::GrowShared()
-{
-    // The first table, or one four times as large that keeps the texts of the one before.
-    const int slots = m_pShared == nullptr ? m_nSharedSlots : std::min(m_nSharedSlots * 4, MAX_SHARE_SLOTS);
-    auto* table = static_cast<TSlot*>(std::calloc(static_cast<size_t>(slots), sizeof(TSlot)));
-    if (table == nullptr)
-        throw new EQDMemoryAllocException("QDStd", "QDXmlArena", __LINE__);
-    if (m_pShared != nullptr)
-    {
-        for (int i = 0; i < m_nSharedSlots; ++i)
-        {
-            if (m_pShared[i].pBlock != nullptr)
-                table[(m_pShared[i].uHash >> 20) & static_cast<uint64_t>(slots - 1)] = m_pShared[i];
-        }
-        std::free(m_pShared);
-    }
-    m_pShared = table;
-    m_nSharedSlots = slots;
-    m_nSharedCopies = 0;
 }

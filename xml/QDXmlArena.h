@@ -12,8 +12,7 @@
 
 // Bump allocation in chunks that grow with what the arena holds, the first one sized from the
 // document when the loader knows its size (SizeFor). The loader places its nodes, their lists and
-// their texts here, and shares one copy of each name and of short repeated texts (layout white
-// space, common values).
+// their texts here.
 // Nodes placed here are destroyed by their Release like any other node; their memory returns only
 // with Reset or the arena's end, which the document does after it has destroyed all its nodes, or
 // at once, without destroying them, while none of them holds memory other than the arena's.
@@ -83,13 +82,9 @@ public:
         *pBlock = block;
         return out;
     }
-    // The block last made for the same bytes when it is still at hand, else a new copy.
-    const CQDXmlChars::Block* Share(const char* text, int length);
-    // The loader is about to place a document of that many bytes: the first chunk and the table of
-    // shared texts are sized from it. Before the first allocation after construction or Reset.
+    // The loader is about to place a document of that many bytes: the first chunk is sized from
+    // it. Before the first allocation after construction or Reset.
     void SizeFor(size_t documentBytes);
-    // The loader is done: the table of shared texts goes (a later Share starts a new one).
-    void EndSharing();
     // Gives every chunk back; blocks and nodes handed out before are gone.
     void Reset();
     // A node placed here took memory of its own, or a node not placed here joined the tree: the
@@ -133,30 +128,14 @@ private:
     static constexpr size_t MIN_CHUNK_BYTES = 1024;
     static constexpr size_t FIRST_CHUNK_BYTES = 4 * 1024;
     static constexpr size_t MAX_CHUNK_BYTES = 64 * 1024;
-    // Shared-text slots (powers of two): FIRST_SHARE_SLOTS unless SizeFor says otherwise, four
-    // times as many whenever as many texts as there are slots were copied, up to MAX_SHARE_SLOTS.
-    static constexpr int MIN_SHARE_SLOTS = 64;
-    static constexpr int FIRST_SHARE_SLOTS = 256;
-    static constexpr int MAX_SHARE_SLOTS = 4096;
 
     void* AllocateSlow(size_t bytes, size_t alignment);
-    void GrowShared();
 
     Chunk* m_pChunks = nullptr;
     char* m_pCur = nullptr;
     char* m_pEnd = nullptr;
     size_t m_nHeld = 0;
     size_t m_nFirstChunk = FIRST_CHUNK_BYTES;
-    // Direct-mapped by a hash of the bytes, kept beside the block so that a different text is told
-    // apart without reading its block; on the heap, made with the first shared text.
-    struct TSlot
-    {
-        const CQDXmlChars::Block* pBlock;
-        uint64_t uHash;
-    };
-    TSlot* m_pShared = nullptr;
-    int m_nSharedSlots = FIRST_SHARE_SLOTS;
-    int m_nSharedCopies = 0;  // texts copied since the table was made or grown
     std::atomic<bool> m_bNodeMemory{false};
     uint64_t m_uAttributeNames = 0;
     bool m_bUnnamedAttributes = false;

@@ -82,35 +82,22 @@ inline unsigned StopBits(__m128i v, char quote)
 #endif
 
 // The first byte of class kStops from p on (DOUBLE_QUOTED_STOP standing for both quoted classes,
-// with the quote given); sixteen bytes a step while they lie before limit. With pWhitespace, it
-// turns false when a byte passed over is no space.
+// with the quote given); sixteen bytes a step while they lie before limit.
 template <unsigned char kStops>
-const char* SkipTo(const char* p, const char* limit, char quote = 0, bool* pWhitespace = nullptr)
+const char* SkipTo(const char* p, const char* limit, char quote = 0)
 {
     const unsigned char stops = kStops != DOUBLE_QUOTED_STOP ? kStops : quote == '"' ? DOUBLE_QUOTED_STOP : SINGLE_QUOTED_STOP;
 #ifdef __SSE2__
     while (limit - p >= 16)
     {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned bits = StopBits<kStops>(v, quote);
-        if (pWhitespace != nullptr && *pWhitespace)
-        {
-            const unsigned before = bits == 0 ? 0xFFFFu : (bits & (0u - bits)) - 1;
-            if ((~static_cast<unsigned>(_mm_movemask_epi8(Spaces(v))) & before) != 0)
-                *pWhitespace = false;
-        }
+        const unsigned bits = StopBits<kStops>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), quote);
         if (bits != 0)
             return p + __builtin_ctz(bits);
         p += 16;
     }
 #endif
-    unsigned char cls;
-    while (((cls = ClassOf(*p)) & stops) == 0)
-    {
-        if (pWhitespace != nullptr)
-            *pWhitespace = *pWhitespace && (cls & SPACE) != 0;
+    while ((ClassOf(*p) & stops) == 0)
         ++p;
-    }
     return p;
 }
 
@@ -305,10 +292,10 @@ bool CQDXmlBufferReader::CheckAhead(const char* to)
     return true;
 }
 
-const CQDXmlChars::Block* CQDXmlBufferReader::ShareOther(const char* text, int length, bool bValue)
+const CQDXmlChars::Block* CQDXmlBufferReader::ShareOther(const char* text, int length)
 {
     if (length <= 0 || length > RECENT_BYTES)
-        return m_Builder.Share(text, length);
+        return m_Builder.Copy(text, length);
     char bytes[RECENT_BYTES] = {};
     std::memcpy(bytes, text, static_cast<size_t>(length));
     uint64_t head = 0;
@@ -318,24 +305,16 @@ const CQDXmlChars::Block* CQDXmlBufferReader::ShareOther(const char* text, int l
     TRecent& slot = RecentSlot(head, tail, length);
     if (slot.nLength == length && slot.uHead == head && slot.uTail == tail)
         return slot.pBlock;
-    return Remember(slot, head, tail, text, length, bValue);
+    return Remember(slot, head, tail, length);
 }
 
-const CQDXmlChars::Block* CQDXmlBufferReader::Remember(TRecent& slot, uint64_t head, uint64_t tail, const char* text,
-                                                       int length, bool bValue)
+const CQDXmlChars::Block* CQDXmlBufferReader::Remember(TRecent& slot, uint64_t head, uint64_t tail, int length)
 {
     slot.nLength = length;
     slot.uHead = head;
     slot.uTail = tail;
-    slot.pBlock = bValue ? m_Builder.CopyWords(head, tail, length) : m_Builder.Share(text, length);
+    slot.pBlock = m_Builder.CopyWords(head, tail, length);
     return slot.pBlock;
-}
-
-const CQDXmlChars::Block* CQDXmlBufferReader::Value(const char* text, int length)
-{
-    if (length <= RECENT_BYTES)
-        return Share(text, length, true);
-    return length <= CQDXmlTreeBuilder::SHARED_TEXT_BYTES ? m_Builder.Share(text, length) : m_Builder.Copy(text, length);
 }
 
 void CQDXmlBufferReader::SkipWhitespace()
@@ -500,9 +479,7 @@ bool CQDXmlBufferReader::ReadStartTag()
     }
     if (length == 0 || length - (prefix > 0 ? prefix + 1 : 0) > LOCAL_NAME_MAX)
         return false;
-    TOpenName open{Share(name, length), 0, 0, 0};
-    if (length <= RECENT_BYTES)
-        LoadWords(name, length, &open.uHead, &open.uTail);
+    TOpenName open{Share(name, length), 0};
     m_Builder.OpenElement(open.pName);
     m_Open.push_back(open);
     m_TagPrefixes.clear();
@@ -646,7 +623,7 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
         return false;
     *pNameUsed += length + 1;
     *pValueUsed += valueLength + 1;
-    const Block* valueBlock = Value(value, valueLength);
+    const Block* valueBlock = Share(value, valueLength);
     if (kind == NAME_PLAIN)
         return m_Builder.AddNewAttribute(nameBlock, valueBlock);
     if (kind == NAME_PREFIXED)
@@ -671,15 +648,7 @@ bool CQDXmlBufferReader::ReadEndTag()
     const int length = open.pName->nLength;
     if (m_pEnd - m_pCur <= length)
         return false;
-    if (length <= RECENT_BYTES)
-    {
-        uint64_t head = 0;
-        uint64_t tail = 0;
-        LoadWords(m_pCur, length, &head, &tail);
-        if (head != open.uHead || tail != open.uTail)
-            return false;
-    }
-    else if (std::memcmp(m_pCur, open.pName->Text(), static_cast<size_t>(length)) != 0)
+    if (std::memcmp(m_pCur, open.pName->Text(), static_cast<size_t>(length)) != 0)
         return false;
     m_pCur += length;
     SkipWhitespace();
@@ -694,8 +663,7 @@ bool CQDXmlBufferReader::ReadEndTag()
 bool CQDXmlBufferReader::ReadText()
 {
     const char* text = m_pCur;
-    bool whitespace = true;
-    m_pCur = SkipTo<TEXT_STOP>(m_pCur, m_pBufferEnd, 0, &whitespace);
+    m_pCur = SkipTo<TEXT_STOP>(m_pCur, m_pBufferEnd);
     int length = static_cast<int>(m_pCur - text);
     if (*m_pCur != '<')
     {
@@ -717,18 +685,15 @@ bool CQDXmlBufferReader::ReadText()
             }
             else if (c == '&')
             {
-                char* const before = w;
                 if (!DecodeReference('<', &w))
                     return false;
-                for (const char* b = before; b != w; ++b)
-                    whitespace = whitespace && IsSpace(*b);
             }
             else if ((ClassOf(c) & TEXT_STOP) != 0)
                 return false;  // the end mark
             else
             {
                 const char* run = m_pCur;
-                m_pCur = SkipTo<TEXT_STOP>(m_pCur, m_pBufferEnd, 0, &whitespace);
+                m_pCur = SkipTo<TEXT_STOP>(m_pCur, m_pBufferEnd);
                 CopyRun(w, run, static_cast<size_t>(m_pCur - run));
                 w += m_pCur - run;
             }
@@ -739,7 +704,7 @@ bool CQDXmlBufferReader::ReadText()
     // A longer text comes from the PXP parser in chunks, each a node of its own.
     if (length >= m_Limits.nTextSize)
         return false;
-    m_Builder.Text(whitespace ? Share(text, length) : Value(text, length));
+    m_Builder.Text(Share(text, length));
     return true;
 }
 
@@ -752,7 +717,7 @@ bool CQDXmlBufferReader::ReadComment()
     const int length = static_cast<int>(close - start);
     if (length >= m_Limits.nTextSize)
         return false;
-    m_Builder.Comment(Value(start, length));
+    m_Builder.Comment(Share(start, length));
     return true;
 }
 

@@ -115,73 +115,41 @@ private:
     void SkipWhitespace();
     // "=" and the opening quote, spaces around the "=" allowed: the quote, or 0 when they are not there.
     char ReadEquals();
-    // The builder's shared block for the bytes; short ones are looked up first among those met
-    // lately (names, layout text and common values repeat all through a document). With bValue, a
-    // short text not met lately is copied without a look among all the document's shared texts:
-    // values are mostly unique where they are not recent (addresses, serial numbers).
-    // Inlined: each caller then has branches of its own (names are nearly always met lately,
+    // A block for the bytes: of a short text, the one made for the same bytes lately when it is
+    // still at hand (names, layout text and common values repeat all through a document), else a
+    // copy. Inlined: each caller then has branches of its own (names are nearly always met lately,
     // values often not).
-    __attribute__((always_inline)) const Block* Share(const char* text, int length, bool bValue = false)
+    __attribute__((always_inline)) const Block* Share(const char* text, int length)
     {
         uint64_t head = 0;
         uint64_t tail = 0;
         const auto at = reinterpret_cast<uintptr_t>(text);
         if (length <= 0 || length > RECENT_BYTES || at < reinterpret_cast<uintptr_t>(m_pBegin) ||
             at + RECENT_BYTES > reinterpret_cast<uintptr_t>(m_pBufferEnd))
-            return ShareOther(text, length, bValue);
+            return ShareOther(text, length);
         // Whole words from the buffer, the bytes past the length masked off (without a branch:
         // lengths vary from one call to the next).
         std::memcpy(&head, text, 8);
         std::memcpy(&tail, text + 8, 8);
         head &= g_RecentMasks.uHead[length];
         tail &= g_RecentMasks.uTail[length];
-        return ShareWords(head, tail, text, length, bValue);
-    }
-    // Share of a text of 1 to RECENT_BYTES bytes given also as its words (LoadWords).
-    __attribute__((always_inline)) const Block* ShareWords(uint64_t head, uint64_t tail, const char* text, int length,
-                                                           bool bValue)
-    {
         TRecent& slot = RecentSlot(head, tail, length);
         if (slot.nLength == length && slot.uHead == head && slot.uTail == tail)
             return slot.pBlock;
-        return Remember(slot, head, tail, text, length, bValue);
-    }
-    // The first RECENT_BYTES bytes from text on, zero past the length (which is at most RECENT_BYTES).
-    void LoadWords(const char* text, int length, uint64_t* pHead, uint64_t* pTail) const
-    {
-        const auto at = reinterpret_cast<uintptr_t>(text);
-        if (at >= reinterpret_cast<uintptr_t>(m_pBegin) && at + RECENT_BYTES <= reinterpret_cast<uintptr_t>(m_pBufferEnd))
-        {
-            std::memcpy(pHead, text, 8);
-            std::memcpy(pTail, text + 8, 8);
-        }
-        else
-        {
-            char bytes[RECENT_BYTES] = {};
-            std::memcpy(bytes, text, static_cast<size_t>(length));
-            std::memcpy(pHead, bytes, 8);
-            std::memcpy(pTail, bytes + 8, 8);
-        }
-        *pHead &= g_RecentMasks.uHead[length];
-        *pTail &= g_RecentMasks.uTail[length];
+        return Remember(slot, head, tail, length);
     }
     // Share for bytes outside the buffer (or near its end), and of other lengths.
-    const Block* ShareOther(const char* text, int length, bool bValue);
-    // Short texts shared, long ones copied (the builder's Value).
-    const Block* Value(const char* text, int length);
+    const Block* ShareOther(const char* text, int length);
 
     CQDXmlTreeBuilder& m_Builder;
     const PXP_Limits m_Limits;
     const char* m_pCur = nullptr;
     const char* m_pEnd = nullptr;  // the end-of-input mark
     int m_nState = 0;              // 0 before the root element, 1 inside it, 2 after it
-    // The names of the open elements; one of up to RECENT_BYTES also as the words Share compares,
-    // which the end tag is compared with. With each the namespace declarations its start tag made.
+    // The names of the open elements, each with the namespace declarations its start tag made.
     struct TOpenName
     {
         const Block* pName;
-        uint64_t uHead;
-        uint64_t uTail;
         int nDeclarations;
     };
     std::vector<TOpenName> m_Open;
@@ -212,8 +180,8 @@ private:
         hash ^= static_cast<uint64_t>(length) << 59;
         return m_Recent[(hash >> 40) & (RECENT_SLOTS - 1)];
     }
-    // The builder's block (a copy with bValue), kept in the slot.
-    const Block* Remember(TRecent& slot, uint64_t head, uint64_t tail, const char* text, int length, bool bValue);
+    // A copy of the text given as its words (Share), kept in the slot.
+    const Block* Remember(TRecent& slot, uint64_t head, uint64_t tail, int length);
     TRecent m_Recent[RECENT_SLOTS] = {};
     bool m_bDeclaration = false;
     bool m_bEncoding = false;

@@ -500,7 +500,7 @@ void CQDXmlDocument::Parse(IQDStream* stream)
                 builder.EndElement();
                 break;
             case PXP_EVENT_TEXT:
-                builder.Text(parser->GetText(), parser->GetTextLength(), parser->IsWhitespace());
+                builder.Text(parser->GetText(), parser->GetTextLength());
                 break;
             case PXP_EVENT_COMMENT:
                 builder.Comment(parser->GetText(), parser->GetTextLength());

@@ -22,13 +22,13 @@ class CQDXmlDocument;
 class IQDXmlNode;
 class PXP_Parser;
 
-// Places the nodes in the document's arena with their names and short texts shared. An element's
+// Places the nodes in the document's arena. An element's
 // attributes are stored once its start tag is complete (the next event), its children when its end
 // tag is read: each list then has exactly the room it needs. Finish (also run by the destructor, so
 // that a failed load keeps what it read) stores the children of the elements still open.
 //
-// Names and values are blocks of the document's memory (Copy, Share, Value): a reader that meets
-// the same name many times makes its block once.
+// Names and values are blocks of the document's memory (Copy, CopyWords, MakeBlock): a reader that
+// meets the same name many times may give the same block each time.
 class CQDXmlTreeBuilder
 {
 public:
@@ -47,12 +47,6 @@ public:
     }
     // Copy of a text of 1 to 16 bytes given as words (CQDXmlArena::CopyWords).
     const Block* CopyWords(uint64_t head, uint64_t tail, int length) { return m_pArena->CopyWords(head, tail, length); }
-    // The copy made before for the same bytes when it is still at hand (names, layout text).
-    const Block* Share(const char* text, int length);
-    // Texts up to this length are looked up among the ones made before (values, layout, short texts).
-    static constexpr int SHARED_TEXT_BYTES = 32;
-    // Short texts shared, long ones copied.
-    const Block* Value(const char* text, int length);
     // A block of length bytes (not 0) for the caller to fill at the returned pointer (MakeBlock).
     char* MakeBlock(int length, const Block** pBlock) { return m_pArena->MakeBlock(length, pBlock); }
 
@@ -183,8 +177,7 @@ public:
         else if (!m_Open.empty())
             CloseTop();
     }
-    // Layout text (bWhitespace) is shared, other text as Value does.
-    void Text(const char* text, int length, bool bWhitespace);
+    void Text(const char* text, int length);
     void Text(const Block* value) { AddCharacterData<CQDXmlText>(value); }
     void Comment(const char* text, int length);
     void Comment(const Block* value) { AddCharacterData<CQDXmlComment>(value); }
