@@ -124,14 +124,13 @@ inline unsigned Utf8Faults(__m128i v, unsigned char prev)
 }
 #endif
 
-// Whether data[0..length) is UTF-8 as the PXP parser checks it and holds no end-of-input mark, the
-// byte before it being *pPrev (0 at the start), which becomes the last byte: sixteen bytes a step,
-// of which those that are all plain ASCII (no zero byte) after a byte that starts no sequence need
-// no closer look.
-bool IsPlainUtf8(const char* data, size_t length, unsigned char* pPrev)
+// Whether data[0..length) is UTF-8 as the PXP parser checks it and holds no end-of-input mark:
+// sixteen bytes a step, of which those that are all plain ASCII (no zero byte) after a byte that
+// starts no sequence need no closer look.
+bool IsPlainUtf8(const char* data, size_t length)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
-    unsigned char prev = *pPrev;
+    unsigned char prev = 0;
     size_t i = 0;
 #ifdef __SSE2__
     const __m128i mark = _mm_set1_epi8(static_cast<char>(END_MARK));
@@ -157,7 +156,6 @@ bool IsPlainUtf8(const char* data, size_t length, unsigned char* pPrev)
             return false;
         i += static_cast<size_t>(step);
     }
-    *pPrev = prev;
     return true;
 }
 
@@ -188,17 +186,14 @@ const char* Find(const char* p, const char* end, const char* pattern, size_t len
 
 bool CQDXmlBufferReader::Read(const char* data, size_t length)
 {
-    // The whole input as the PXP parser takes it: UTF-8 throughout, the mark only at the end (the
-    // rest checked as the reading goes, CheckAhead; the tree counts only when all of it passed).
-    if (length == 0 || static_cast<unsigned char>(data[length - 1]) != END_MARK)
+    // The whole input as the PXP parser takes it: UTF-8 throughout, the mark only at the end.
+    if (length == 0 || static_cast<unsigned char>(data[length - 1]) != END_MARK || !IsPlainUtf8(data, length - 1))
         return false;
 
     m_pCur = data;
     m_pEnd = data + length - 1;
     m_pBegin = data;
     m_pBufferEnd = data + length;
-    m_pChecked = data;
-    m_ucCheckedLast = 0;
     m_nState = 0;
     m_Open.clear();
     m_Namespaces.clear();
@@ -211,8 +206,6 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
 
     for (;;)
     {
-        if (m_pCur >= m_pChecked && !CheckAhead(m_pCur))
-            return false;
         if (m_nState == 1)
         {
             if (*m_pCur != '<' && !ReadText())
@@ -222,7 +215,7 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
         {
             SkipWhitespace();
             if (*m_pCur != '<')
-                return m_nState == 2 && m_pCur == m_pEnd && CheckAhead(m_pEnd - 1);
+                return m_nState == 2 && m_pCur == m_pEnd;
         }
         // Markup at the cursor.
         const char c = m_pCur[1];
@@ -277,19 +270,6 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
                 return false;
         }
     }
-}
-
-bool CQDXmlBufferReader::CheckAhead(const char* to)
-{
-    while (m_pChecked <= to && m_pChecked < m_pEnd)
-    {
-        const size_t rest = static_cast<size_t>(m_pEnd - m_pChecked);
-        const size_t n = rest < CHECK_BYTES ? rest : CHECK_BYTES;
-        if (!IsPlainUtf8(m_pChecked, n, &m_ucCheckedLast))
-            return false;
-        m_pChecked += n;
-    }
-    return true;
 }
 
 const CQDXmlChars::Block* CQDXmlBufferReader::ShareOther(const char* text, int length)

@@ -69,10 +69,6 @@ public:
 private:
     using Block = CQDXmlChars::Block;
 
-    // Checks the input (UTF-8 throughout, the mark only at its end) a block at a time from where
-    // the check stands up to past "to": the block the reader goes on with is then at hand in the
-    // cache. False when the input is not such, and the document is then left to the PXP parser.
-    bool CheckAhead(const char* to);
     bool ReadDeclaration();
     bool ReadDoctype();
     bool ReadStartTag();
@@ -161,10 +157,6 @@ private:
     std::vector<char> m_Scratch;
     const char* m_pBegin = nullptr;
     const char* m_pBufferEnd = nullptr;  // the zero byte after the input
-    // The input is checked before m_pChecked; its byte before that is m_ucCheckedLast.
-    static constexpr size_t CHECK_BYTES = 32 * 1024;
-    const char* m_pChecked = nullptr;
-    unsigned char m_ucCheckedLast = 0;
     struct TRecent
     {
         uint64_t uHead;  // the first 8 bytes, zero past the length
