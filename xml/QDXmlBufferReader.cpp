@@ -159,6 +159,21 @@ bool IsPlainUtf8(const char* data, size_t length)
     return true;
 }
 
+// Whether a declared encoding is that name (upper case), its letters compared as the PXP parser
+// compares them: each byte from "a" on taken as the byte 0x20 below it.
+bool IsEncoding(const std::string& value, const char* name)
+{
+    if (value.size() != std::strlen(name))
+        return false;
+    for (size_t i = 0; i < value.size(); ++i)
+    {
+        const unsigned char b = static_cast<unsigned char>(value[i]);
+        if ((b >= 'a' ? b - 0x20 : b) != static_cast<unsigned char>(name[i]))
+            return false;
+    }
+    return true;
+}
+
 // The bytes of a text of up to 8 as a little-endian word.
 constexpr uint64_t Word(const char* text)
 {
@@ -184,10 +199,11 @@ const char* Find(const char* p, const char* end, const char* pattern, size_t len
 }
 }  // namespace
 
-bool CQDXmlBufferReader::Read(const char* data, size_t length)
+bool CQDXmlBufferReader::Read(const char* data, size_t length, int kind)
 {
-    // The whole input as the PXP parser takes it: UTF-8 throughout, the mark only at the end.
-    if (length == 0 || static_cast<unsigned char>(data[length - 1]) != END_MARK || !IsPlainUtf8(data, length - 1))
+    m_nKind = kind;
+    m_nSwitchKind = PXP_ENCODING_UTF8;
+    if (length == 0 || static_cast<unsigned char>(data[length - 1]) != END_MARK)
         return false;
 
     m_pCur = data;
@@ -199,9 +215,14 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
     m_Namespaces.clear();
     m_bDoctype = false;
     m_bDeclaration = m_bEncoding = false;
-    if (m_pEnd - m_pCur >= 3 && std::memcmp(m_pCur, "\xEF\xBB\xBF", 3) == 0)
+    m_bByteOrderMark = kind == PXP_ENCODING_UTF8 && m_pEnd - m_pCur >= 3 && std::memcmp(m_pCur, "\xEF\xBB\xBF", 3) == 0;
+    if (m_bByteOrderMark)
         m_pCur += 3;
+    // The declaration first (it may name an encoding to convert from), then the whole input as the
+    // PXP parser takes it: UTF-8 throughout, the mark only at the end.
     if (m_pEnd - m_pCur >= 5 && std::memcmp(m_pCur, "<?xml", 5) == 0 && !ReadDeclaration())
+        return false;
+    if (!IsPlainUtf8(data, length - 1))
         return false;
 
     for (;;)
@@ -419,23 +440,38 @@ bool CQDXmlBufferReader::ReadDeclaration()
             return false;
         value->assign(start, static_cast<size_t>(m_pCur - start));
         ++m_pCur;  // the closing quote
-        if (value == &m_strEncoding)
-        {
-            // UTF-8 in any case of letters, compared as the PXP parser compares it.
-            static const char kUtf8[] = "UTF-8";
-            if (value->size() != 5)
-                return false;
-            for (size_t i = 0; i < 5; ++i)
-            {
-                const unsigned char b = static_cast<unsigned char>((*value)[i]);
-                if ((b >= 'a' ? b - 0x20 : b) != static_cast<unsigned char>(kUtf8[i]))
-                    return false;
-            }
-        }
+        if (value == &m_strEncoding && !AcceptEncoding())
+            return false;
     }
     m_bDeclaration = true;
     // The loader refuses other versions; the PXP parser's reading gives that error.
     return m_strVersion == "1.0";
+}
+
+bool CQDXmlBufferReader::AcceptEncoding()
+{
+    switch (m_nKind)
+    {
+    case PXP_ENCODING_UTF16LE:
+        return IsEncoding(m_strEncoding, "UTF-16") || IsEncoding(m_strEncoding, "UTF-16LE");
+    case PXP_ENCODING_UTF16BE:
+        return IsEncoding(m_strEncoding, "UTF-16") || IsEncoding(m_strEncoding, "UTF-16BE");
+    case PXP_ENCODING_SHIFT_JIS:
+        return IsEncoding(m_strEncoding, "SHIFT_JIS");
+    case PXP_ENCODING_EUC_JP:
+        return IsEncoding(m_strEncoding, "EUC-JP");
+    default:
+        break;
+    }
+    if (IsEncoding(m_strEncoding, "UTF-8"))
+        return true;
+    // The PXP parser converts what follows the closing quote, unless a byte-order mark said UTF-8.
+    if (!m_bByteOrderMark && IsEncoding(m_strEncoding, "SHIFT_JIS"))
+        m_nSwitchKind = PXP_ENCODING_SHIFT_JIS;
+    else if (!m_bByteOrderMark && IsEncoding(m_strEncoding, "EUC-JP"))
+        m_nSwitchKind = PXP_ENCODING_EUC_JP;
+    m_nSwitchOffset = static_cast<size_t>(m_pCur - m_pBegin);
+    return false;
 }
 
 bool CQDXmlBufferReader::ReadStartTag()

@@ -40,9 +40,10 @@ inline constexpr TQDXmlRecentMasks g_RecentMasks;
 // rewritten (into a buffer of the reader's own; the document's bytes stay as they were).
 //
 // It takes the documents that the PXP parser, given the same bytes and limits, reads without an
-// error into the very same tree, and of those it leaves aside what is rare: encodings other than
-// UTF-8, texts long enough to be cut into chunks, CR in attribute values, an unterminated
-// reference, names with more than one ":" in an element. Read then returns false, the builder
+// error into the very same tree (in UTF-8: the caller converts another encoding first, as that
+// parser converts it), and of those it leaves aside what is rare: texts long enough to be cut into
+// chunks, CR in attribute values, an unterminated reference, names with more than one ":" in an
+// element, an end mark before the end. Read then returns false, the builder
 // holds part of a tree, and the caller reads the document again with the PXP parser, which gives
 // every error and every special case its exact result. Namespaces are followed only as far as the
 // tree needs them: a prefix must be declared in scope where the PXP parser would look it up, and
@@ -56,8 +57,16 @@ public:
     CQDXmlBufferReader& operator=(const CQDXmlBufferReader&) = delete;
 
     // data[0..length) is the whole input, its last byte the end-of-input mark 0x1A, and data[length]
-    // a zero byte. True: the whole tree is built (Finish is left to the caller).
-    bool Read(const char* data, size_t length);
+    // a zero byte; kind is the encoding the input was converted from (PXP_ENCODING_UTF8: the input
+    // as it was read, a byte-order mark included), whose names its declaration may give. True: the
+    // whole tree is built (Finish is left to the caller).
+    bool Read(const char* data, size_t length, int kind = PXP_ENCODING_UTF8);
+    // After a false Read of an input as it was read: the 8-bit encoding its declaration named
+    // (Shift_JIS or EUC-JP; PXP_ENCODING_UTF8 when none), which the PXP parser turns to UTF-8 from
+    // the byte after the encoding's closing quote, at GetSwitchOffset. Reading the input again, as
+    // converted from there on, in that kind may then succeed.
+    int GetSwitchKind() const { return m_nSwitchKind; }
+    size_t GetSwitchOffset() const { return m_nSwitchOffset; }
 
     // After a true Read: whether the document began with a declaration, and its texts as written
     // (the encoding empty when absent).
@@ -70,6 +79,9 @@ private:
     using Block = CQDXmlChars::Block;
 
     bool ReadDeclaration();
+    // Whether the declared encoding (m_strEncoding) agrees with the input, as the PXP parser tests
+    // it; for an 8-bit Japanese encoding of an input as read, the switch is noted.
+    bool AcceptEncoding();
     bool ReadDoctype();
     bool ReadStartTag();
     // The attribute at the cursor; *pNameUsed and *pValueUsed count the bytes of the start tag's
@@ -175,6 +187,10 @@ private:
     // A copy of the text given as its words (Share), kept in the slot.
     const Block* Remember(TRecent& slot, uint64_t head, uint64_t tail, int length);
     TRecent m_Recent[RECENT_SLOTS] = {};
+    int m_nKind = PXP_ENCODING_UTF8;
+    bool m_bByteOrderMark = false;
+    int m_nSwitchKind = PXP_ENCODING_UTF8;
+    size_t m_nSwitchOffset = 0;
     bool m_bDeclaration = false;
     bool m_bEncoding = false;
     std::string m_strVersion;

@@ -30,6 +30,30 @@ struct SameCase
 
 std::ostream& operator<<(std::ostream& os, const SameCase& c) { return os << c.name; }
 
+// The units as UTF-16 bytes, big- or little-endian, after a byte-order mark or not.
+std::string Utf16Bytes(const std::u16string& units, bool bigEndian, bool byteOrderMark)
+{
+    std::string bytes;
+    for (char16_t unit : byteOrderMark ? u"\uFEFF" + units : units)
+    {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// count copies of text.
+template <class TText>
+TText Repeated(const TText& text, int count)
+{
+    TText all;
+    for (int i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
 // count start tags of "e", each with the attributes attributes(i), then inner, then their end tags.
 template <class TAttributes>
 std::string NestedElements(int count, TAttributes attributes, const std::string& inner)
@@ -151,13 +175,47 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"DocumentTypeUnclosed", "<!DOCTYPE r"},
         SameCase{"DocumentTypeSubsetUnclosed", "<!DOCTYPE r [<!ELEMENT r ANY>"},
         SameCase{"DocumentTypeMisspelt", "<!DOCTYPO r><r/>"},
+        // Other encodings: converted to UTF-8 first, as the PXP parser converts them.
+        SameCase{"Utf16", std::string("\xFF\xFE<\0r\0/\0>\0", 10)},
+        SameCase{"Utf16LittleEndianDeclared",
+                 Utf16Bytes(u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n<r a=\"&#x41;\u00E9\">\u3042\U0001D11E<c/></r>\n",
+                            false, true)},
+        SameCase{"Utf16BigEndianWithoutMark",
+                 Utf16Bytes(u"<?xml version=\"1.0\" encoding=\"UTF-16BE\"?><r>\u3042</r>", true, false)},
+        SameCase{"Utf16LittleEndianDeclaredBigEndian",
+                 Utf16Bytes(u"<?xml version=\"1.0\" encoding=\"UTF-16BE\"?><r/>", false, true)},
+        SameCase{"Utf16DeclaredUtf8", Utf16Bytes(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>", true, true)},
+        SameCase{"Utf16OddLength", Utf16Bytes(u"<r>t</r>", false, true) + "x"},
+        SameCase{"Utf16ZeroUnitAfterRoot", Utf16Bytes(std::u16string(u"<r/>\0<junk", 10), false, true)},
+        SameCase{"Utf16ZeroUnitInside", Utf16Bytes(std::u16string(u"<r>a\0b</r>", 10), true, true)},
+        SameCase{"Utf16LoneSurrogates", Utf16Bytes(u"<r v=\"\xD800x\">\xDC00\xDBFF</r>", false, true)},
+        SameCase{"Utf16SecondMark", Utf16Bytes(u"\uFEFF<r/>", false, true)},
+        SameCase{"Utf16EndMarkInside", Utf16Bytes(u"<r/>\x1A<junk", false, true)},
+        SameCase{"Utf16LargerThanABlock",
+                 Utf16Bytes(u"<r>" + std::u16string(4097, u'a') + u"\U0001D11E" + std::u16string(5000, u'\u3042') +
+                                u"</r>",
+                            false, true)},
+        SameCase{"Utf16PairAcrossSixtyFourKilobytes",
+                 Utf16Bytes(u"<r>" + Repeated(std::u16string(u"<e/>"), 8191) + u"\U0001D11E</r>", false, true)},
+        SameCase{"ShiftJis", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a n=\"\x82\xA0\">\x82\xA0\xB1</a>"},
+        SameCase{"ShiftJisInLowerCaseAndStandalone",
+                 "<?xml version='1.0' encoding='shift_jis' standalone='no'?>\n<a>\x87\x40\xFA\x40\xEA\xA5\x80</a>"},
+        SameCase{"ShiftJisAfterByteOrderMark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a/>"},
+        SameCase{"ShiftJisEndsWithALeadByte", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a/>\x82"},
+        SameCase{"ShiftJisLeadByteBeforeMarkup", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\x82</a><!--\x82-->"},
+        SameCase{"ShiftJisLargerThanABlock",
+                 "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>" + std::string(8188, 'a') + "\x82\xA0\x82\xA2</a>"},
+        SameCase{"ShiftJisCharacterAcrossSixtyFourKilobytes",
+                 "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>" + Repeated(std::string("<e/>"), 16382) +
+                     "aa\x82\xA0</a>"},
+        SameCase{"EucJp", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a n=\"\xA4\xA2\">\xA4\xA2\x8E\xB1\x8F\xB0\xA1x\xAD\xA1</a>"},
+        SameCase{"EucJpEndsWithALeadByte", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a/>\xA4"},
+        SameCase{"Utf16DeclaredInEightBits", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>"},
         // Left to the PXP parser.
         SameCase{"CarriageReturnInValue", "<r v=\"a\r\nb\rc\"/>"},
         SameCase{"UnterminatedReference", "<r>&abcdefghijklmnopq</r>"},
         SameCase{"LongText", "<r>" + std::string(40000, 'x') + "&amp;</r>"},
         SameCase{"LongComment", "<r><!--" + std::string(40000, '-') + "--></r>"},
-        SameCase{"ShiftJis", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a n=\"\x82\xA0\">\x82\xA0</a>"},
-        SameCase{"Utf16", std::string("\xFF\xFE<\0r\0/\0>\0", 10)},
         SameCase{"EndMarkInside", std::string("<r/>\x1A<junk")},
         SameCase{"BrokenUtf8AfterRoot", "<r/>\xFF<junk"},
         SameCase{"ZeroByteAfterRoot", std::string("<e/>\0\0\0Cue \0p", 13)},
