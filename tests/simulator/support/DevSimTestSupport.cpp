@@ -104,6 +104,15 @@ SDevSimEngineOptions StandardOptions(bool bStandard)
 }
 } // namespace
 
+uint64_t DevSimSearcherDrops()
+{
+    uint64_t nDrops = 0;
+    for (const SDevSimUdpSocket& socket : DevSimUdpSockets())
+        if (socket.m_nAddress == 0)
+            nDrops += socket.m_nDrops;
+    return nDrops;
+}
+
 CDevSimEngine::CDevSimEngine(const std::string& strDevices, const std::vector<std::string>& vecRoutes, bool bStandard)
     : CDevSimEngine(strDevices, vecRoutes, StandardOptions(bStandard))
 {

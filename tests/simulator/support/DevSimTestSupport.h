@@ -36,6 +36,9 @@ struct SDevSimUdpSocket
     uint64_t m_nDrops = 0;    // datagrams the kernel dropped for it
 };
 std::vector<SDevSimUdpSocket> DevSimUdpSockets();
+// The datagrams the kernel dropped at the searcher's sockets: in a loopback namespace, where the
+// simulator binds its own addresses, they alone are bound to 0.0.0.0.
+uint64_t DevSimSearcherDrops();
 
 // Records the callbacks of a request.
 class CDevSimListener : public IQDFunctionListener
