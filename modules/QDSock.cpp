@@ -152,18 +152,29 @@ public:
                 m_bAllowed = true;
                 break;
             }
-            --m_Sock.m_nSocketUsers;
-            CQDThread::Sleep(1);
+            Leave();
+            std::unique_lock<std::mutex> guard(m_Sock.m_BarrierSync);
+            m_Sock.m_BarrierCondition.wait(guard, [this] { return m_Sock.m_nSocketBarriers == 0 || !m_Sock.m_bOpen; });
         }
     }
     CSocketUse(const CSocketUse&) = delete;
     CSocketUse& operator=(const CSocketUse&) = delete;
-    ~CSocketUse() { --m_Sock.m_nSocketUsers; }
+    ~CSocketUse() { Leave(); }
 
     // The instance is open and its sockets may be used.
     bool IsAllowed() const { return m_bAllowed; }
 
 private:
+    // The last use to end while a closing waits tells it so.
+    void Leave()
+    {
+        if (--m_Sock.m_nSocketUsers == 0 && m_Sock.m_nSocketBarriers > 0)
+        {
+            std::lock_guard<std::mutex> guard(m_Sock.m_BarrierSync);
+            m_Sock.m_BarrierCondition.notify_all();
+        }
+    }
+
     CQDSock& m_Sock;
     bool m_bAllowed;
 };
@@ -195,6 +206,7 @@ CQDSock::CQDSock()
       m_nCurError65RetryInterval(0),
       m_nError65RetryCount(kDefaultError65RetryCount),
       m_nError65RetryInterval(kDefaultError65RetryInterval),
+      m_nDestinations(0),
       m_nSocketUsers(0),
       m_nSocketBarriers(0)
 {
@@ -504,22 +516,36 @@ void CQDSock::Open(int /*mode*/)
             lock.Lock();
             CloseSockets();
         }
-        // Datagram sockets are read by their threads from now on, so that replies which come
-        // before the first read wait in the queue, not in the system's buffer.
-        std::list<CQDSocket*> datagramSockets;
+        // Many devices may answer at once: the sockets are read by their threads from now on,
+        // so that replies which come before the first read wait in the queue, not in the
+        // system's buffer.
+        size_t count = 0;
         {
             CQDThreadLock lock(&m_ThreadSync);
             lock.Lock();
-            for (CQDSocket* socket : m_SocketList)
-                if (socket->IsOpen() && !socket->IsStream())
-                    datagramSockets.push_back(socket);
+            count = m_SocketList.size();
         }
-        if (!datagramSockets.empty())
-        {
-            m_bRecvThreadStarted = true;
-            StartRecvThreads(kRecvThreadBufferSize, datagramSockets);
-        }
+        if (m_nCastType != QDSOCK_CAST_UNICAST || count > 1)
+            StartDatagramThreads();
     QD_SOCK_WRAP_END
+}
+
+void CQDSock::StartDatagramThreads()
+{
+    if (m_bRecvThreadStarted || m_nProtocol != QDSOCK_PROTOCOL_UDP)
+        return;
+    std::list<CQDSocket*> datagramSockets;
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        lock.Lock();
+        for (CQDSocket* socket : m_SocketList)
+            if (socket->IsOpen() && !socket->IsStream())
+                datagramSockets.push_back(socket);
+    }
+    if (datagramSockets.empty())
+        return;
+    m_bRecvThreadStarted = true;
+    StartRecvThreads(kRecvThreadBufferSize, datagramSockets);
 }
 
 CQDSocketAddressList CQDSock::BindAddresses()
@@ -646,7 +672,10 @@ void CQDSock::Write(const void* data, int length)
         ThrowIfStopped();
         LoadParams(m_pParams);
         const CQDString savedHost = m_ToAddress.GetHost();
-        NoteDestination();
+        // A second device asked (an address range) will answer with the first: from now on the
+        // socket is read by its thread, before the request goes out.
+        if (NoteDestination() && ++m_nDestinations > 1)
+            StartDatagramThreads();
         // Copies share the sockets, so the sends and the retry waits run without the instance
         // lock: a Stop or Close from another thread is never kept waiting by them.
         std::list<CQDSocket> sockets;
@@ -725,15 +754,16 @@ bool CQDSock::SendOn(CQDSocket* pSocket, const void* data, int length, const CQD
     }
 }
 
-void CQDSock::NoteDestination()
+bool CQDSock::NoteDestination()
 {
     CQDSocketAddress destination(m_ToAddress);
     CQDThreadLock lock(&m_SyncPacket);
     lock.Lock();
     const int port = destination.GetPort();
-    m_WrittenHosts.emplace(destination.GetHost(), port);
+    const bool bNew = m_WrittenHosts.emplace(destination.GetHost(), port).second;
     if (destination.Resolve(nullptr) != nullptr)
         m_WrittenHosts.emplace(destination.GetNumericHost(), port);
+    return bNew;
 }
 
 bool CQDSock::IsAcceptedSender(CQDSocketAddress& sender)
@@ -862,7 +892,8 @@ bool CQDSock::WaitForReply(CQDSocket* pSocket, const CBudget& budget)
                 continue;
             if (!pSocket->IsOpen())
                 ThrowOpen(__LINE__, kWaitPath, 0);
-            if (pSocket->Poll(slice))
+            // The budget's whole rest in one wait: a stop or a closing ends it through the wakeup.
+            if (pSocket->WaitForData(budget.Left(), &m_SocketWakeup) == QD_SOCKET_WAIT_READABLE)
                 break;
         }
         if (budget.IsSpent())
@@ -1063,20 +1094,22 @@ CQDSocket* CQDSock::PopPacket(void* buffer, int length, int* pCount)
 CQDSock::CSocketBarrier::CSocketBarrier(CQDSock& sock) : m_Sock(sock)
 {
     {
-        std::lock_guard<std::mutex> guard(m_Sock.m_BarrierSync);
+        std::unique_lock<std::mutex> guard(m_Sock.m_BarrierSync);
         ++m_Sock.m_nSocketBarriers;
         // Ends the waits of the receive threads: their uses end, and new ones wait for this.
         m_Sock.m_SocketWakeup.Signal();
+        m_Sock.m_BarrierCondition.wait(guard, [this] { return m_Sock.m_nSocketUsers == 0; });
     }
-    while (m_Sock.m_nSocketUsers > 0)
-        CQDThread::Sleep(1);
 }
 
 CQDSock::CSocketBarrier::~CSocketBarrier()
 {
     std::lock_guard<std::mutex> guard(m_Sock.m_BarrierSync);
     if (--m_Sock.m_nSocketBarriers == 0)
+    {
         m_Sock.m_SocketWakeup.Clear();
+        m_Sock.m_BarrierCondition.notify_all();
+    }
 }
 
 void CQDSock::Close()
@@ -1140,6 +1173,7 @@ void CQDSock::ClearQueue()
         lock.Lock();
         m_PacketList.clear();
         m_WrittenHosts.clear();
+        m_nDestinations = 0;
     }
     while (m_RecvSemaphore.Wait(0) == CQDSemaphore::WAIT_TAKEN)
     {

@@ -58,12 +58,14 @@ enum : int
 // as module parameters, writes a finished request and reads the raw reply. Options come from the
 // module mapping's constants at each opening and from the parameters (and the target's
 // properties) at each opening, write and read. One socket (single mode) or one per local IPv4
-// interface (multi, multiSelect). A datagram socket has a receive thread from its opening to its
-// closing that only moves whole datagrams, a batch per system call, into the instance's queue, so
-// that a burst of replies (a thousand devices answering one broadcast) finds room whatever the
-// reader is doing; reads take them from the queue in the order they came. Its receive buffer is
-// the largest the system grants unprivileged, up to 4 MiB, and never less than 262144 bytes
-// asked. A stream socket is read directly.
+// interface (multi, multiSelect). Where many devices may answer at once (a broadcast or
+// multicast, several sockets, or a second destination written: an address range), every datagram
+// socket gets a receive thread that only moves whole datagrams, a batch per system call, into the
+// instance's queue until the closing, so that a burst of replies (a thousand devices answering
+// one broadcast) finds room whatever the reader is doing; reads take them in the order they came.
+// A socket that talks to one device, and a stream socket, is read directly by its reader. The
+// receive buffer is the largest the system grants unprivileged, up to 4 MiB, and never less than
+// 262144 bytes asked.
 // With cast type unicast a read hands out only datagrams whose sender host is a destination
 // written since the opening; others are dropped and the wait goes on in the same budget.
 // Locks: the target lock is always taken before the instance lock (the lockable base's sync),
@@ -195,8 +197,11 @@ private:
     void RetrySleep();
     // Sleeps up to the milliseconds; returns early (true) when a stop is asked.
     bool SleepUnlessStopped(int milliseconds);
-    // The destination just written, for the sender check of unicast reads.
-    void NoteDestination();
+    // The destination just written, for the sender check of unicast reads; true when it is new
+    // since the opening.
+    bool NoteDestination();
+    // Starts the receive threads of the open datagram sockets, unless they run.
+    void StartDatagramThreads();
     // Whether a unicast read may hand out a datagram from that sender: only from an address and
     // port written to.
     bool IsAcceptedSender(CQDSocketAddress& sender);
@@ -248,12 +253,16 @@ protected:
     // Destinations written to since the opening: host (numeric form and as given) and port,
     // guarded by m_SyncPacket.
     std::set<std::pair<CQDString, int>> m_WrittenHosts;
+    // Destinations written to since the opening (counted until the receive threads start).
+    std::atomic<int> m_nDestinations;
     // Uses of the sockets in progress, and closings waiting for them (see CSocketUse). The wakeup
-    // is set while a closing waits, so that a receive thread's wait ends at once; m_BarrierSync
-    // keeps the two together.
+    // is set while a closing waits, so that a receive thread's wait ends at once; the condition
+    // (under m_BarrierSync) tells a closing that the last use ended, and waiting uses that the
+    // closing did.
     std::atomic<int> m_nSocketUsers;
     std::atomic<int> m_nSocketBarriers;
     std::mutex m_BarrierSync;
+    std::condition_variable m_BarrierCondition;
     CQDSocketWakeup m_SocketWakeup;
     // Wakes the retry sleeps when a stop is asked.
     std::mutex m_StopMutex;

@@ -303,6 +303,48 @@ TEST_F(Sock, DirectReadTimeOuts)
     }
 }
 
+// Receive threads where many devices may answer at once: from the opening for a broadcast or
+// multicast, from the second destination for unicast (an address range); a socket that talks to
+// one device is read directly.
+TEST_F(Sock, ReceiveThreadsWhereManyMayAnswer)
+{
+    CUdpResponder first("127.0.0.1", 0, nullptr);
+    CUdpResponder second("127.0.0.1", 0, nullptr);
+    const struct
+    {
+        const char* name;
+        const char* castType;
+        size_t atOpening;
+        size_t afterOneDevice;
+        size_t afterTwo;
+    } rows[] = {
+        {"unicast", "unicast", 0, 0, 1},
+        {"broadcast", "broadcast", 1, 1, 1},
+        {"multicast", "multicast", 1, 1, 1},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        Const("castType", row.castType);
+        CQDModuleInstance* instance = Instance("Udp");
+        CSockView* sock = SockOf(instance);
+        IQDStream* stream = instance->GetSendStream();
+        stream->Open(0);
+        EXPECT_EQ(sock->RecvThreadCount(), row.atOpening);
+        Param(instance, "toPort", std::to_string(first.Port()));
+        stream->Write("a", 1);
+        stream->Write("b", 1);
+        EXPECT_EQ(sock->RecvThreadCount(), row.afterOneDevice);
+        Param(instance, "toPort", std::to_string(second.Port()));
+        stream->Write("c", 1);
+        EXPECT_EQ(sock->RecvThreadCount(), row.afterTwo);
+        stream->Close();
+        EXPECT_EQ(sock->RecvThreadCount(), 0u);
+        m_pEngine->ReleaseInstance(instance);
+    }
+}
+
 // A thousand devices answering one broadcast: the replies (600 bytes each, as a device's probe
 // reply) all come before the reader reads the first. Every one is read, whole and in the order
 // they came; the socket asked for at least the 262144 bytes, more where the system allows.
@@ -318,6 +360,8 @@ TEST_F(Sock, BurstBeforeTheFirstReadIsReadWhole)
     socklen_t length = sizeof peerAddress;
     getsockname(peer, reinterpret_cast<sockaddr*>(&peerAddress), &length);
 
+    // A broadcast: every device may answer at once.
+    Const("castType", "broadcast");
     CQDModuleInstance* instance = Instance("Udp");
     Param(instance, "toPort", std::to_string(ntohs(peerAddress.sin_port)));
     IQDStream* stream = instance->GetSendStream();
