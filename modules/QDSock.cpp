@@ -935,6 +935,11 @@ void CQDSock::StartRecvThreads(int size, const std::list<CQDSocket*>& sockets)
     QD_WRAP_BEGIN
         CQDThreadLock lock(&m_SyncRecvThread);
         lock.Lock();
+        // A closing on another thread (a stop) stops the threads under this lock after it has
+        // marked the instance closed, and only then releases the sockets: threads are started
+        // only while it has not begun.
+        if (!IsOpen() || IsStopRequested())
+            return;
         const int slice = std::max(std::min(m_nCurTimeout, m_nRecvInterval), kLeastRecvWaitMs);
         for (CQDSocket* socket : sockets)
         {

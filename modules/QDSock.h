@@ -239,7 +239,7 @@ protected:
     CQDSemaphore m_RecvSemaphore;
     std::list<SQueuedDatagram> m_PacketList;
     CQDThreadSync m_SyncPacket;
-    bool m_bRecvThreadStarted;
+    std::atomic<bool> m_bRecvThreadStarted;
     std::list<CQDSockRecvThread*> m_RecvThreadList;
     CQDThreadSync m_SyncRecvThread;
     CQDSocket* m_pSelectSocket;
