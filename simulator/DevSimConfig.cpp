@@ -113,6 +113,8 @@ SDevSimConfig CDevSimConfig::Parse(const std::string& strText)
     config.m_nQDPCPort = Number(pRoot, "qdpcPort", 3289, 0, 65535);
     config.m_nSNMPPort = Number(pRoot, "snmpPort", 161, 0, 65535);
     config.m_nSLPPort = Number(pRoot, "slpPort", 427, 0, 65535);
+    config.m_nReplySpreadMs = Number(pRoot, "replySpreadMs", 0, 0, kMaxDelayMs);
+    config.m_bShuffleReplies = Flag(pRoot, "shuffleReplies");
 
     std::set<uint32_t> setTaken;
     for (CQDXmlElement* pDevice : DevSimChildren(pRoot, "Device"))

@@ -34,6 +34,13 @@ struct SDevSimConfig
     int m_nQDPCPort = 3289;
     int m_nSNMPPort = 161;
     int m_nSLPPort = 427;
+    // How the devices answer, as a real network delivers it: each reply delayed by a random time
+    // of 0 to this many milliseconds, drawn anew for every device and request; and a request that
+    // reaches many devices (a broadcast, the subnet listener, the multicast group) answered by
+    // them in a new random order each time. Both off by default: every device at once, in device
+    // order, the hardest burst for a searcher.
+    int m_nReplySpreadMs = 0;
+    bool m_bShuffleReplies = false;
     std::vector<SDevSimDeviceConfig> m_vecDevices;
 
     std::string BlockText() const;
