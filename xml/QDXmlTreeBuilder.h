@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "QDCompiler.h"
 #include "QDXmlArena.h"
 #include "QDXmlChars.h"
 #include "QDXmlComment.h"
@@ -194,7 +195,7 @@ private:
         const Block* pValue;
     };
 
-    __attribute__((always_inline)) void AddChild(IQDXmlNode* node)
+    QD_ALWAYS_INLINE void AddChild(IQDXmlNode* node)
     {
         if (m_bStartTagOpen)
             StoreAttributes();
@@ -206,7 +207,7 @@ private:
     void AddTopLevel(IQDXmlNode* node);
     // A new child of the open element, open itself; its start tag is complete (no pending
     // attributes of the element before are left to store).
-    __attribute__((always_inline)) CQDXmlElement* PlaceElement(const Block* name)
+    QD_ALWAYS_INLINE CQDXmlElement* PlaceElement(const Block* name)
     {
         CQDXmlElement* element = TQDXmlArenaNode<CQDXmlElement>::Create(*m_pArena, m_pDocument, GetOpenElement());
         element->m_strTagName.Share(name);
