@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PXP_Parser.h"
+#include "QDCompiler.h"
 #include "QDXmlChars.h"
 
 class CQDXmlTreeBuilder;
@@ -101,7 +102,7 @@ private:
     // values are mostly unique where they are not recent (addresses, serial numbers).
     // Inlined: each caller then has branches of its own (names are nearly always met lately,
     // values often not).
-    __attribute__((always_inline)) const Block* Share(const char* text, int length, bool bValue = false)
+    QD_ALWAYS_INLINE const Block* Share(const char* text, int length, bool bValue = false)
     {
         uint64_t head = 0;
         uint64_t tail = 0;
@@ -118,8 +119,8 @@ private:
         return ShareWords(head, tail, text, length, bValue);
     }
     // Share of a text of 1 to RECENT_BYTES bytes given also as its words (LoadWords).
-    __attribute__((always_inline)) const Block* ShareWords(uint64_t head, uint64_t tail, const char* text, int length,
-                                                           bool bValue)
+    QD_ALWAYS_INLINE const Block* ShareWords(uint64_t head, uint64_t tail, const char* text, int length,
+                                              bool bValue)
     {
         TRecent& slot = RecentSlot(head, tail, length);
         if (slot.nLength == length && slot.uHead == head && slot.uTail == tail)
@@ -165,7 +166,6 @@ private:
     const char* m_pCur = nullptr;
     const char* m_pEnd = nullptr;  // the end-of-input mark
     int m_nState = 0;              // 0 before the root element, 1 inside it, 2 after it
-    struct TShape;
     // The names of the open elements; one of up to RECENT_BYTES also as the words Share compares,
     // which the end tag is compared with. With each its shape and the child elements so far.
     struct TOpenName

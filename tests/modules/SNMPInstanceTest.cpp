@@ -26,7 +26,6 @@
 namespace
 {
 constexpr int32_t kInteger = static_cast<int32_t>(0x80000002u);
-constexpr int32_t kOctets = static_cast<int32_t>(0x80000004u);
 constexpr int32_t kNull = static_cast<int32_t>(0x80000005u);
 
 // One instance per method over the socket module (to the target's "IPAddress" and "Port"), and
