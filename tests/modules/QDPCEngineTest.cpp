@@ -114,7 +114,7 @@ protected:
     {
         CUdpTestTransport::Register();
         CUdpTestTransport::ClearLog();
-        m_pEngine.reset(new CModuleEngine({{"QDPC", kQDPC}, {"ModuleMapping", kMapping}}));
+        m_pEngine.reset(new CModuleEngine(std::map<std::string, std::string>{{"QDPC", kQDPC}, {"ModuleMapping", kMapping}}));
         m_pTarget = m_pEngine->Api().NewTarget();
     }
     ~QDPCEngineTest() override { m_pTarget->Destroy(false); }
