@@ -54,7 +54,8 @@ CC=gcc CXX=g++ OBJC=gcc OBJCXX=g++ cmake -S . -B build-gcc -G Ninja -DCMAKE_BUIL
 mapfile -t gcc_objects < <(ninja -C build-gcc -t targets all |
   sed -n 's/^\([^:]*\.o\): \(C\|CXX\|OBJC\|OBJCXX\)_COMPILER__.*/\1/p')
 gcc_log="$PWD/build-gcc/build.log"
-setsid nice -n 19 ninja -C build-gcc -k 0 -j "$jobs" "${gcc_objects[@]}" >"$gcc_log" 2>&1 &
+setsid nice -n 19 bash -c 'ninja -C build-gcc -k 0 -j "$1" "${@:2}"; status=$?; echo "g++ compile: $SECONDS s"; exit $status' \
+  gcc-check "$jobs" "${gcc_objects[@]}" >"$gcc_log" 2>&1 &
 gcc_build=$!
 stop_builds() { kill -- -"$tsan_build" -"$gcc_build" 2>/dev/null || true; }
 trap stop_builds EXIT
@@ -90,7 +91,7 @@ if (( gcc_status || gcc_findings )); then
   echo "g++ check failed: $gcc_findings warnings and errors in ${#gcc_objects[@]} objects (log $gcc_log)"
   exit 1
 fi
-echo "g++ check: ${#gcc_objects[@]} objects without a warning"
+echo "g++ check: ${#gcc_objects[@]} objects without a warning; $(tail -n 1 "$gcc_log")"
 stage_done "g++ check (beside the tests, the rest)"
 
 # Fuzz targets: a short bounded run of each over its seed corpus (and its dictionary, fuzz/<name>.dict,
