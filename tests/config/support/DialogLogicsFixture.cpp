@@ -157,7 +157,9 @@ void CancelOnceOpened(CTestPlatform& platform, CQDCfgDUIDialogLogicsBase& logics
     CDUIPaneGroup* pGroup = logics.GetRootPaneGroup();
     CDUIEventThread* pThread = pGroup != nullptr ? pGroup->GetEventThread() : nullptr;
     if (pThread != nullptr)
+    {
         EXPECT_TRUE(pThread->WaitEventLeave(10000));
+    }
     platform.QueueConfirmAnswer(true);
     EXPECT_TRUE(logics.OnCancel());
 }
@@ -255,7 +257,9 @@ void CDialogLogicsFixture::Show(CQDCfgDUIDialogLogics& logics, CQDCfgNIFInfo* pR
     else if (logics.GetRootPaneGroup() != nullptr)
         pThread = logics.GetRootPaneGroup()->GetEventThread();
     if (pThread != nullptr)
+    {
         ASSERT_TRUE(pThread->WaitEventLeave(10000));
+    }
 }
 
 int CDialogLogicsFixture::WaitEnded(CQDCfgDUIDialogLogics& logics)
