@@ -21,6 +21,7 @@
 #include "DUIScriptExtend.h"
 #include "DUISpreadSheetIF.h"
 #include "DUIStringTable.h"
+#include "QDCompiler.h"
 #include "QDException.h"
 #include "QDScript.h"
 #include "QDScriptParams.h"
@@ -653,7 +654,7 @@ CQDString CDUIManager::ExecuteIODataAction(CDUIIOData* pIOData, const char* szEv
     return RunIODataAction(pIOData, szEvent);
 }
 
-__attribute__((noinline)) CQDString CDUIManager::RunIODataAction(CDUIIOData* pIOData, const char* szEvent)
+QD_NOINLINE CQDString CDUIManager::RunIODataAction(CDUIIOData* pIOData, const char* szEvent)
 {
     QD_WRAP_BEGIN
     CQDScriptCollection* pScripts = m_pInfoSet->GetSettingItemActions();

@@ -70,9 +70,11 @@ bool CDevSimulator::IsLoopbackOnly()
 
 int CDevSimulator::Bind(const std::string& strAddress, int nPort, bool bThrow)
 {
+    // The exceptions name the address with the port, "127.77.0.1:3289".
+    const std::string strWhere = strAddress + ":" + std::to_string(nPort);
     const int nFd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (nFd < 0)
-        QD_THROW_ARGS(EQDCommunicationException, kModule, kFile, errno, strAddress.c_str());
+        QD_THROW_ARGS(EQDCommunicationException, kModule, kFile, errno, strWhere.c_str());
     const int nOn = 1;
     setsockopt(nFd, SOL_SOCKET, SO_BROADCAST, &nOn, sizeof nOn);
     const sockaddr_in address = SocketAddress(strAddress, nPort);
@@ -81,7 +83,7 @@ int CDevSimulator::Bind(const std::string& strAddress, int nPort, bool bThrow)
         const int nError = errno;
         close(nFd);
         if (bThrow)
-            QD_THROW_ARGS(EQDCommunicationException, kModule, kFile, nError, strAddress.c_str());
+            QD_THROW_ARGS(EQDCommunicationException, kModule, kFile, nError, strWhere.c_str());
         return -1;
     }
     return nFd;

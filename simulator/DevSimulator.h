@@ -50,8 +50,8 @@ public:
 
     // Binds every socket, so that the ports are known before the engine that is to use them
     // starts. bBroadcast asks for the limited broadcast and the multicast group, which are taken
-    // only when lo is the machine's only interface. EQDCommunicationException (errno, address)
-    // when an address or port cannot be bound.
+    // only when lo is the machine's only interface. EQDCommunicationException (errno, the address
+    // with the port: "127.77.0.1:3289") when an address or port cannot be bound.
     void Bind(bool bBroadcast);
     // Reads the definitions (they are not kept) and starts answering; binds first when Bind
     // was not called. Datagrams that came meanwhile wait in the sockets.

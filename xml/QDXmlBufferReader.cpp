@@ -86,7 +86,8 @@ inline unsigned StopBits(__m128i v, char quote)
 template <unsigned char kStops>
 const char* SkipTo(const char* p, const char* limit, char quote = 0)
 {
-    const unsigned char stops = kStops != DOUBLE_QUOTED_STOP ? kStops : quote == '"' ? DOUBLE_QUOTED_STOP : SINGLE_QUOTED_STOP;
+    const unsigned char quoted = quote == '"' ? DOUBLE_QUOTED_STOP : SINGLE_QUOTED_STOP;
+    const unsigned char stops = kStops != DOUBLE_QUOTED_STOP ? kStops : quoted;
 #ifdef __SSE2__
     while (limit - p >= 16)
     {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PXP_Parser.h"
+#include "QDCompiler.h"
 #include "QDXmlChars.h"
 
 class CQDXmlTreeBuilder;
@@ -127,7 +128,7 @@ private:
     // still at hand (names, layout text and common values repeat all through a document), else a
     // copy. Inlined: each caller then has branches of its own (names are nearly always met lately,
     // values often not).
-    __attribute__((always_inline)) const Block* Share(const char* text, int length)
+    QD_ALWAYS_INLINE const Block* Share(const char* text, int length)
     {
         uint64_t head = 0;
         uint64_t tail = 0;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "QDCompiler.h"
 #include "QDXmlArena.h"
 #include "QDXmlChars.h"
 #include "QDXmlComment.h"
@@ -199,7 +200,7 @@ private:
         const Block* pValue;
     };
 
-    __attribute__((always_inline)) void AddChild(IQDXmlNode* node)
+    QD_ALWAYS_INLINE void AddChild(IQDXmlNode* node)
     {
         if (m_bStartTagOpen)
             StoreAttributes();
@@ -211,7 +212,7 @@ private:
     void AddTopLevel(IQDXmlNode* node);
     // A new child of the open element, open itself; its start tag is complete (no pending
     // attributes of the element before are left to store).
-    __attribute__((always_inline)) CQDXmlElement* PlaceElement(const Block* name)
+    QD_ALWAYS_INLINE CQDXmlElement* PlaceElement(const Block* name)
     {
         CQDXmlElement* element = TQDXmlArenaNode<CQDXmlElement>::Create(*m_pArena, m_pDocument, GetOpenElement());
         element->m_strTagName.Share(name);

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "PXP_Parser.h"
+#include "QDCompiler.h"
 #include "QDHexDigit.h"
 #include "VLLog/VLLog.h"
 #include "VLProtocol/DefinitionReader.h"
@@ -279,7 +280,7 @@ void RemoveNumberedFields(CPacket& packet, const std::string& strBase, const std
 
 // FieldSize of a field of variable size. A field sized by other fields is exact when its size field
 // holds a number. Kept out of line: FieldSize, for the fixed widths of most fields, stays small.
-[[gnu::noinline]] void VariableFieldSize(const SQDPCField* pDefinition, const CPacket& packet, int32_t nCode,
+QD_NOINLINE void VariableFieldSize(const SQDPCField* pDefinition, const CPacket& packet, int32_t nCode,
                                          uint32_t& nMaxLength, bool& bExact)
 {
     if (nCode == kQDPCSizeLengthPrefixed || nCode == kQDPCSizeToEnd)

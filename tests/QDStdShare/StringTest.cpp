@@ -91,7 +91,8 @@ TEST(StringStorage, AppendAndAssignFromOwnTextAreSafe)
     EXPECT_EQ(s.GetLength(), 140);
     s = s.GetBuffer() + 10;
     EXPECT_EQ(Bytes(s), std::string(130, 'a'));
-    s = s;
+    const CQDString& same = s;  // a self-assignment, as through an alias
+    s = same;
     EXPECT_EQ(s.GetLength(), 130);
 }
 

@@ -81,13 +81,15 @@ const TDatagram kOtherMAC = {0x02, 0x00, 0x00, 0x65, 0x43, 0x21};
 TDatagram Reply(const TDatagram& request, unsigned short result, const TDatagram& mac = kMAC,
                 unsigned char deviceNumber = 0x05, const char* name = "dev")
 {
-    TDatagram reply(request.begin(), request.begin() + 14);
+    const std::string text(name);
+    TDatagram reply;
+    reply.reserve(14 + mac.size() + 2 + text.size());
+    reply.assign(request.begin(), request.begin() + 14);
     reply[5] = static_cast<unsigned char>(request[5] + 0x20);
     reply[7] = deviceNumber;
     reply[10] = static_cast<unsigned char>(result >> 8);
     reply[11] = static_cast<unsigned char>(result);
     reply.insert(reply.end(), mac.begin(), mac.end());
-    const std::string text(name);
     reply.push_back(0);
     reply.push_back(static_cast<unsigned char>(text.size()));
     reply.insert(reply.end(), text.begin(), text.end());
@@ -114,7 +116,7 @@ protected:
     {
         CUdpTestTransport::Register();
         CUdpTestTransport::ClearLog();
-        m_pEngine.reset(new CModuleEngine({{"QDPC", kQDPC}, {"ModuleMapping", kMapping}}));
+        m_pEngine.reset(new CModuleEngine(std::map<std::string, std::string>{{"QDPC", kQDPC}, {"ModuleMapping", kMapping}}));
         m_pTarget = m_pEngine->Api().NewTarget();
     }
     ~QDPCEngineTest() override { m_pTarget->Destroy(false); }

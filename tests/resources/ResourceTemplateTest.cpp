@@ -224,7 +224,9 @@ TEST_F(ResourceTemplateTest, EverySourceIsBoundByTheArchive)
                 EXPECT_TRUE(s_Bindings.IsReadable(source) || s_Bindings.IsWritable(source))
                     << document->GetFileName().GetBuffer() << ": " << name << " " << source;
                 if (ioType == "out")
+                {
                     EXPECT_TRUE(s_Bindings.IsWritable(source)) << name << " " << source << " is not written";
+                }
             }
         }
     }

@@ -159,7 +159,9 @@ void CancelOnceOpened(CTestPlatform& platform, CQDCfgDUIDialogLogicsBase& logics
     CDUIPaneGroup* pGroup = logics.GetRootPaneGroup();
     CDUIEventThread* pThread = pGroup != nullptr ? pGroup->GetEventThread() : nullptr;
     if (pThread != nullptr)
+    {
         EXPECT_TRUE(pThread->WaitEventLeave(kWaitMs));
+    }
     platform.QueueConfirmAnswer(true);
     EXPECT_TRUE(logics.OnCancel());
 }
@@ -257,7 +259,9 @@ void CDialogLogicsFixture::Show(CQDCfgDUIDialogLogics& logics, CQDCfgNIFInfo* pR
     else if (logics.GetRootPaneGroup() != nullptr)
         pThread = logics.GetRootPaneGroup()->GetEventThread();
     if (pThread != nullptr)
+    {
         ASSERT_TRUE(pThread->WaitEventLeave(kWaitMs));
+    }
 }
 
 int CDialogLogicsFixture::WaitEnded(CQDCfgDUIDialogLogics& logics)
