@@ -4,17 +4,16 @@
 
 #import <Foundation/Foundation.h>
 
-@class QDDUIControlMap;
-
 // QDDUIDialogMap: the platform bridge's map from a dialog's key (an NSValue holding the dialog's
 // handle, its own address, as a pointer) to the platform dialog, which the map retains while it is
-// shown. A dialog is registered on the thread that shows it and removed on the thread that ends
-// it, while other threads look up the parents of message boxes: the map has a lock of its own
-// (the control map's kind of locked dictionary), and a dialog looked up stays valid for the caller
-// when another thread removes it meanwhile.
+// shown. A dialog is registered on the thread that shows it and taken out on the thread that ends
+// it, while other threads look up the parents of message boxes, so every access holds the map's own
+// lock; a dialog handed out is retained and autoreleased, and stays valid for the caller when
+// another thread takes it out meanwhile.
 @interface QDDUIDialogMap : NSObject
 {
-    QDDUIControlMap* m_objContents;
+    NSMutableDictionary* m_objContents;
+    NSLock* m_objLockableContents;
 }
 
 // The map, empty; nil when its lock or dictionary cannot be made.
@@ -22,11 +21,10 @@
 // Stores the dialog under the key (replacing, and releasing, one stored there before). Nothing for
 // a nil key or dialog.
 - (void)SetDialog:(id)dialog forKey:(NSValue*)key;
-// The dialog stored under the key, retained and autoreleased; nil when there is none.
+// The dialog stored under the key; nil when there is none.
 - (id)DialogForKey:(NSValue*)key;
-// Removes the entry of the key; the map releases its dialog.
-- (void)RemoveDialogForKey:(NSValue*)key;
-// An enumerator over the keys the map holds now (a copy taken under the lock).
-- (NSEnumerator*)GetKeyEnumerator;
+// Removes the entry of the key and hands out its dialog; nil when there was none. Of two threads
+// taking the same key, one gets the dialog.
+- (id)TakeDialogForKey:(NSValue*)key;
 
 @end

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -23,6 +22,7 @@
 #import "QDDUIGroupBox.h"
 #import "support/ControlsBundle.h"
 #import "support/RecordingCtrlEvents.h"
+#include "support/TraceCapture.h"
 
 // A control that has no text to give.
 @interface QDTextlessControl : QDDUIGroupBox
@@ -636,21 +636,6 @@ TEST_F(PlatformBridgeTest, TheEventObjectCarriesEachEventOnceAndNothingWithoutAF
     EXPECT_EQ(m_Events.Events().size(), 9u);
 }
 
-// Every trace line the body writes, from standard error.
-template <class TBody>
-std::string Traced(TBody body)
-{
-    const std::string plist = testing::TempDir() + "platform-trace.plist";
-    std::ofstream(plist) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>"
-                            "<key>TRACE_FLAG</key><true/></dict>\n</plist>\n";
-    TraceInitialize("QDTest", "PlatformBridgeTest", __LINE__, "", "", 0, "", plist.c_str(), 0);
-    testing::internal::CaptureStderr();
-    body();
-    const std::string out = testing::internal::GetCapturedStderr();
-    TraceInitialize("QDTest", "PlatformBridgeTest", __LINE__, "", "", 0, "", nullptr, 0);
-    return out;
-}
-
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -662,7 +647,7 @@ TEST_F(PlatformBridgeTest, TheTraceNamesHandlesAndTextLengthsButNoText)
     const char* const szCaption = "Administrator password";
     DUI_PLATFORM_CONTROL hPassword = 0;
     CQDString value;
-    const std::string traced = Traced([&] {
+    const std::string traced = TracedOutput([&] {
         hPassword = Create("Password");
         m_Platform.SetCaption("Password", hPassword, szCaption, nullptr, 0, 0);
         m_Platform.SetValueString("Password", hPassword, szSecret, 0, 0);
