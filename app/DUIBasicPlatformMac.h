@@ -4,6 +4,8 @@
 
 #import <Foundation/Foundation.h>
 
+#include <memory>
+
 #include "DUIPlatformIF.h"
 #import "QDDUIControlProtocols.h"
 
@@ -165,6 +167,16 @@ private:
     // the dialog's own, else the main window dialog's; nil when there is neither.
     QDDUIDialogController* WindowControllerFor(DUI_PLATFORM_CONTROL hDialogParent);
 
+    // The change notification of the control of the handle, made at its first change and posted
+    // again at each later one (retained and autoreleased); ForgetChange lets it go.
+    NSNotification* ChangeNotificationOf(DUI_PLATFORM_CONTROL hControl);
+    void ForgetChange(DUI_PLATFORM_CONTROL hControl);
+    // Posts the control's change notification, on this thread.
+    void PostChange(DUI_PLATFORM_CONTROL hControl);
+
+    struct SChangeNotifications;
+
     QDDUIControlMap* m_objControlMap;
     QDDUIDialogMap* m_objDialogMap;
+    std::unique_ptr<SChangeNotifications> m_pChanges;
 };

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
+#include <unordered_map>
 
 #include "DUIBasicPlatformMacFrame.h"
 #include "QDByteArray.h"
@@ -61,43 +63,27 @@ int32_t ToInt32(long lValue)
     return static_cast<int32_t>(std::clamp<long>(lValue, INT32_MIN, INT32_MAX));
 }
 
-NSValue* KeyOf(DUI_PLATFORM_CONTROL hHandle)
-{
-    return [QDDUIControlMap KeyForHandle:Pointer(hHandle)];
-}
-
-// Tells the windows that the control of the key changed, on this thread.
-void PostChange(NSValue* objKey)
-{
-    [[NSNotificationCenter defaultCenter] postNotificationName:QDDUIChangeNotification object:nil
-                                                      userInfo:[NSDictionary dictionaryWithObject:objKey
-                                                                                           forKey:DUIControlKey]];
-}
-
-// fn(control) for the control of the handle, then the change posted; nothing for an unknown handle.
+// fn(control) for the control of the handle; nothing for an unknown handle. True when there was one.
 template <class TFn>
-void ChangeControl(QDDUIControlMap* objMap, DUI_PLATFORM_CONTROL hControl, TFn fn)
+bool UseControl(QDDUIControlMap* objMap, DUI_PLATFORM_CONTROL hControl, TFn fn)
 {
-    NSValue* key = KeyOf(hControl);
-    QDControl control = [objMap ControlForKey:key];
+    QDControl control = [objMap ControlForHandle:Pointer(hControl)];
     if (control == nil)
-        return;
+        return false;
     fn(control);
-    PostChange(key);
-}
-
-// fn(control) for the control of the handle, without a post; nothing for an unknown handle.
-template <class TFn>
-void UseControl(QDDUIControlMap* objMap, DUI_PLATFORM_CONTROL hControl, TFn fn)
-{
-    QDControl control = [objMap ControlForKey:KeyOf(hControl)];
-    if (control != nil)
-        fn(control);
+    return true;
 }
 
 } // namespace
 
-CDUIBasicPlatformMac::CDUIBasicPlatformMac()
+// The controls' change notifications (retained) by their handles.
+struct CDUIBasicPlatformMac::SChangeNotifications
+{
+    std::mutex lock;
+    std::unordered_map<DUI_PLATFORM_CONTROL, NSNotification*> notifications;
+};
+
+CDUIBasicPlatformMac::CDUIBasicPlatformMac() : m_pChanges(std::make_unique<SChangeNotifications>())
 {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
     m_objControlMap = [[QDDUIControlMap alloc] init];
@@ -108,6 +94,8 @@ CDUIBasicPlatformMac::CDUIBasicPlatformMac()
 CDUIBasicPlatformMac::~CDUIBasicPlatformMac()
 {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    for (const auto& entry : m_pChanges->notifications)
+        [entry.second release];
     [m_objControlMap release];
     m_objControlMap = nil;
     [m_objDialogMap release];
@@ -146,13 +134,13 @@ void CDUIBasicPlatformMac::DestroyPlatformControl(const char* szControlType, DUI
     RunOperation("CDUIBasicPlatformMac::DestroyPlatformControl()", [&] {
         QD_PLATFORM_TRACE("DestroyPlatformControl szControlType=%s hControl=%p", Name(szControlType),
                           Pointer(hControl));
-        NSValue* key = KeyOf(hControl);
-        QDControl control = [m_objControlMap ControlForKey:key];
+        QDControl control = [m_objControlMap ControlForHandle:Pointer(hControl)];
         if (control == nil)
             return;
         if ([control HasView])
             [control CleanView];
-        [m_objControlMap RemoveControlForKey:key];
+        [m_objControlMap RemoveControlForKey:[QDDUIControlMap KeyForHandle:Pointer(hControl)]];
+        ForgetChange(hControl);
     });
 }
 
@@ -175,8 +163,9 @@ void CDUIBasicPlatformMac::SetCaption(const char* szControlType, DUI_PLATFORM_CO
                           "nRow=%d nColumn=%d",
                           Name(szControlType), Pointer(hControl), Length(szCaption), Length(szShortcut), nRow,
                           nColumn);
-        ChangeControl(m_objControlMap, hControl,
-                      [&](QDControl control) { [control SetCaption:TextOf(szCaption) row:nRow column:nColumn]; });
+        if (UseControl(m_objControlMap, hControl,
+                       [&](QDControl control) { [control SetCaption:TextOf(szCaption) row:nRow column:nColumn]; }))
+            PostChange(hControl);
     });
 }
 
@@ -186,8 +175,9 @@ void CDUIBasicPlatformMac::SetPrefix(const char* szControlType, DUI_PLATFORM_CON
     RunOperation("CDUIBasicPlatformMac::SetPrefix()", [&] {
         QD_PLATFORM_TRACE("SetPrefix szControlType=%s hControl=%p szPrefix=<%zu bytes> nRow=%d nColumn=%d",
                           Name(szControlType), Pointer(hControl), Length(szPrefix), nRow, nColumn);
-        ChangeControl(m_objControlMap, hControl,
-                      [&](QDControl control) { [control SetPrefix:TextOf(szPrefix) row:nRow column:nColumn]; });
+        if (UseControl(m_objControlMap, hControl,
+                       [&](QDControl control) { [control SetPrefix:TextOf(szPrefix) row:nRow column:nColumn]; }))
+            PostChange(hControl);
     });
 }
 
@@ -197,8 +187,9 @@ void CDUIBasicPlatformMac::SetSuffix(const char* szControlType, DUI_PLATFORM_CON
     RunOperation("CDUIBasicPlatformMac::SetSuffix()", [&] {
         QD_PLATFORM_TRACE("SetSuffix szControlType=%s hControl=%p szSuffix=<%zu bytes> nRow=%d nColumn=%d",
                           Name(szControlType), Pointer(hControl), Length(szSuffix), nRow, nColumn);
-        ChangeControl(m_objControlMap, hControl,
-                      [&](QDControl control) { [control SetSuffix:TextOf(szSuffix) row:nRow column:nColumn]; });
+        if (UseControl(m_objControlMap, hControl,
+                       [&](QDControl control) { [control SetSuffix:TextOf(szSuffix) row:nRow column:nColumn]; }))
+            PostChange(hControl);
     });
 }
 
@@ -208,8 +199,7 @@ void CDUIBasicPlatformMac::SetImage(const char* szControlType, DUI_PLATFORM_CONT
     RunOperation("CDUIBasicPlatformMac::SetImage()", [&] {
         QD_PLATFORM_TRACE("SetImage szControlType=%s hControl=%p pImageData=%p nRow=%d nColumn=%d",
                           Name(szControlType), Pointer(hControl), static_cast<void*>(pImageData), nRow, nColumn);
-        NSValue* key = KeyOf(hControl);
-        QDControl control = [m_objControlMap ControlForKey:key];
+        QDControl control = [m_objControlMap ControlForHandle:Pointer(hControl)];
         if (control == nil)
             return;
         // A null stream raises here.
@@ -220,7 +210,7 @@ void CDUIBasicPlatformMac::SetImage(const char* szControlType, DUI_PLATFORM_CONT
         [control SetImage:[NSData dataWithBytes:bytes.GetData() length:static_cast<NSUInteger>(bytes.GetSize())]
                       row:nRow
                    column:nColumn];
-        PostChange(key);
+        PostChange(hControl);
     });
 }
 
@@ -248,8 +238,9 @@ void CDUIBasicPlatformMac::SetValueString(const char* szControlType, DUI_PLATFOR
     RunOperation("CDUIBasicPlatformMac::SetValueString()", [&] {
         QD_PLATFORM_TRACE("SetValueString szControlType=%s hControl=%p szValue=<%zu bytes> nRow=%d nColumn=%d",
                           Name(szControlType), Pointer(hControl), Length(szValue), nRow, nColumn);
-        ChangeControl(m_objControlMap, hControl,
-                      [&](QDControl control) { [control SetValueString:TextOf(szValue) row:nRow column:nColumn]; });
+        if (UseControl(m_objControlMap, hControl,
+                       [&](QDControl control) { [control SetValueString:TextOf(szValue) row:nRow column:nColumn]; }))
+            PostChange(hControl);
     });
 }
 
@@ -275,8 +266,9 @@ void CDUIBasicPlatformMac::SetValueLong(const char* szControlType, DUI_PLATFORM_
     RunOperation("CDUIBasicPlatformMac::SetValueLong()", [&] {
         QD_PLATFORM_TRACE("SetValueLong szControlType=%s hControl=%p lValue=%ld nRow=%d nColumn=%d",
                           Name(szControlType), Pointer(hControl), lValue, nRow, nColumn);
-        ChangeControl(m_objControlMap, hControl,
-                      [&](QDControl control) { [control SetValueLong:ToInt32(lValue) row:nRow column:nColumn]; });
+        if (UseControl(m_objControlMap, hControl,
+                       [&](QDControl control) { [control SetValueLong:ToInt32(lValue) row:nRow column:nColumn]; }))
+            PostChange(hControl);
     });
 }
 
@@ -299,10 +291,11 @@ void CDUIBasicPlatformMac::SetDateTime(const char* szControlType, DUI_PLATFORM_C
                           Name(szControlType), Pointer(hControl), static_cast<void*>(pValue), nRow, nColumn);
         if (pValue == nullptr)
             return;
-        ChangeControl(m_objControlMap, hControl, [&](QDControl control) {
+        if (UseControl(m_objControlMap, hControl, [&](QDControl control) {
             [control SetYear:pValue->GetYear() month:pValue->GetMonth() day:pValue->GetDay() hour:pValue->GetHour()
                       minute:pValue->GetMinute() second:pValue->GetSecond() row:nRow column:nColumn];
-        });
+        }))
+            PostChange(hControl);
     });
 }
 
@@ -331,8 +324,9 @@ void CDUIBasicPlatformMac::SetState(const char* szControlType, DUI_PLATFORM_CONT
     RunOperation("CDUIBasicPlatformMac::SetState()", [&] {
         QD_PLATFORM_TRACE("SetState szControlType=%s hControl=%p nState=%d nRow=%d nColumn=%d", Name(szControlType),
                           Pointer(hControl), nState, nRow, nColumn);
-        ChangeControl(m_objControlMap, hControl,
-                      [&](QDControl control) { [control SetState:CellState(nState) row:nRow column:nColumn]; });
+        if (UseControl(m_objControlMap, hControl,
+                       [&](QDControl control) { [control SetState:CellState(nState) row:nRow column:nColumn]; }))
+            PostChange(hControl);
     });
 }
 
@@ -352,8 +346,9 @@ void CDUIBasicPlatformMac::SetEnabled(const char* szControlType, DUI_PLATFORM_CO
     RunOperation("CDUIBasicPlatformMac::SetEnabled()", [&] {
         QD_PLATFORM_TRACE("SetEnabled szControlType=%s hControl=%p bValue=%d nRow=%d nColumn=%d",
                           Name(szControlType), Pointer(hControl), bValue ? 1 : 0, nRow, nColumn);
-        ChangeControl(m_objControlMap, hControl,
-                      [&](QDControl control) { [control SetEnabled:bValue ? YES : NO row:nRow column:nColumn]; });
+        if (UseControl(m_objControlMap, hControl,
+                       [&](QDControl control) { [control SetEnabled:bValue ? YES : NO row:nRow column:nColumn]; }))
+            PostChange(hControl);
     });
 }
 
@@ -374,8 +369,9 @@ void CDUIBasicPlatformMac::SetVisible(const char* szControlType, DUI_PLATFORM_CO
     RunOperation("CDUIBasicPlatformMac::SetVisible()", [&] {
         QD_PLATFORM_TRACE("SetVisible szControlType=%s hControl=%p bValue=%d nRow=%d nColumn=%d",
                           Name(szControlType), Pointer(hControl), bValue ? 1 : 0, nRow, nColumn);
-        ChangeControl(m_objControlMap, hControl,
-                      [&](QDControl control) { [control SetVisible:bValue ? YES : NO row:nRow column:nColumn]; });
+        if (UseControl(m_objControlMap, hControl,
+                       [&](QDControl control) { [control SetVisible:bValue ? YES : NO row:nRow column:nColumn]; }))
+            PostChange(hControl);
     });
 }
 
@@ -412,8 +408,9 @@ void CDUIBasicPlatformMac::ClearEnumList(const char* szControlType, DUI_PLATFORM
     RunOperation("CDUIBasicPlatformMac::ClearEnumList()", [&] {
         QD_PLATFORM_TRACE("ClearEnumList szControlType=%s hControl=%p nRow=%d nColumn=%d", Name(szControlType),
                           Pointer(hControl), nRow, nColumn);
-        ChangeControl(m_objControlMap, hControl,
-                      [&](QDControl control) { [control ClearEnumListWithRow:nRow column:nColumn]; });
+        if (UseControl(m_objControlMap, hControl,
+                       [&](QDControl control) { [control ClearEnumListWithRow:nRow column:nColumn]; }))
+            PostChange(hControl);
     });
 }
 
@@ -492,8 +489,9 @@ void CDUIBasicPlatformMac::InsertString(const char* szControlType, DUI_PLATFORM_
     RunOperation("CDUIBasicPlatformMac::InsertString()", [&] {
         QD_PLATFORM_TRACE("InsertString szControlType=%s hControl=%p nIndex=%d szValue=<%zu bytes>",
                           Name(szControlType), Pointer(hControl), nIndex, Length(szValue));
-        ChangeControl(m_objControlMap, hControl,
-                      [&](QDControl control) { [control InsertString:TextOf(szValue) atIndex:nIndex]; });
+        if (UseControl(m_objControlMap, hControl,
+                       [&](QDControl control) { [control InsertString:TextOf(szValue) atIndex:nIndex]; }))
+            PostChange(hControl);
     });
 }
 
@@ -504,7 +502,8 @@ void CDUIBasicPlatformMac::RemoveAt(const char* szControlType, DUI_PLATFORM_CONT
                           nIndex);
         if (nIndex < 0)
             return;
-        ChangeControl(m_objControlMap, hControl, [&](QDControl control) { [control RemoveAt:nIndex]; });
+        if (UseControl(m_objControlMap, hControl, [&](QDControl control) { [control RemoveAt:nIndex]; }))
+            PostChange(hControl);
     });
 }
 
@@ -514,7 +513,8 @@ void CDUIBasicPlatformMac::AddItemString(const char* szControlType, DUI_PLATFORM
     RunOperation("CDUIBasicPlatformMac::AddItemString()", [&] {
         QD_PLATFORM_TRACE("AddItemString szControlType=%s hControl=%p szValue=<%zu bytes>", Name(szControlType),
                           Pointer(hControl), Length(szValue));
-        ChangeControl(m_objControlMap, hControl, [&](QDControl control) { [control AddItemString:TextOf(szValue)]; });
+        if (UseControl(m_objControlMap, hControl, [&](QDControl control) { [control AddItemString:TextOf(szValue)]; }))
+            PostChange(hControl);
     });
 }
 
@@ -522,7 +522,8 @@ void CDUIBasicPlatformMac::RemoveAll(const char* szControlType, DUI_PLATFORM_CON
 {
     RunOperation("CDUIBasicPlatformMac::RemoveAll()", [&] {
         QD_PLATFORM_TRACE("RemoveAll szControlType=%s hControl=%p", Name(szControlType), Pointer(hControl));
-        ChangeControl(m_objControlMap, hControl, [&](QDControl control) { [control RemoveAll]; });
+        if (UseControl(m_objControlMap, hControl, [&](QDControl control) { [control RemoveAll]; }))
+            PostChange(hControl);
     });
 }
 
@@ -539,7 +540,8 @@ void CDUIBasicPlatformMac::SelectItem(const char* szControlType, DUI_PLATFORM_CO
     RunOperation("CDUIBasicPlatformMac::SelectItem()", [&] {
         QD_PLATFORM_TRACE("SelectItem szControlType=%s hControl=%p nIndex=%d", Name(szControlType),
                           Pointer(hControl), nIndex);
-        ChangeControl(m_objControlMap, hControl, [&](QDControl control) { [control SelectItemAtIndex:nIndex]; });
+        if (UseControl(m_objControlMap, hControl, [&](QDControl control) { [control SelectItemAtIndex:nIndex]; }))
+            PostChange(hControl);
     });
 }
 
@@ -547,7 +549,8 @@ void CDUIBasicPlatformMac::UpSelected(const char* szControlType, DUI_PLATFORM_CO
 {
     RunOperation("CDUIBasicPlatformMac::UpSelected()", [&] {
         QD_PLATFORM_TRACE("UpSelected szControlType=%s hControl=%p", Name(szControlType), Pointer(hControl));
-        ChangeControl(m_objControlMap, hControl, [&](QDControl control) { [control UpSelected]; });
+        if (UseControl(m_objControlMap, hControl, [&](QDControl control) { [control UpSelected]; }))
+            PostChange(hControl);
     });
 }
 
@@ -555,7 +558,8 @@ void CDUIBasicPlatformMac::DownSelected(const char* szControlType, DUI_PLATFORM_
 {
     RunOperation("CDUIBasicPlatformMac::DownSelected()", [&] {
         QD_PLATFORM_TRACE("DownSelected szControlType=%s hControl=%p", Name(szControlType), Pointer(hControl));
-        ChangeControl(m_objControlMap, hControl, [&](QDControl control) { [control DownSelected]; });
+        if (UseControl(m_objControlMap, hControl, [&](QDControl control) { [control DownSelected]; }))
+            PostChange(hControl);
     });
 }
 
@@ -563,7 +567,8 @@ void CDUIBasicPlatformMac::ClearSelected(const char* szControlType, DUI_PLATFORM
 {
     RunOperation("CDUIBasicPlatformMac::ClearSelected()", [&] {
         QD_PLATFORM_TRACE("ClearSelected szControlType=%s hControl=%p", Name(szControlType), Pointer(hControl));
-        ChangeControl(m_objControlMap, hControl, [&](QDControl control) { [control ClearSelected]; });
+        if (UseControl(m_objControlMap, hControl, [&](QDControl control) { [control ClearSelected]; }))
+            PostChange(hControl);
     });
 }
 
@@ -627,6 +632,7 @@ void CDUIBasicPlatformMac::RemovePlatformControl(id<QDDUIPlatformControlIFProtoc
     RunOperation("CDUIBasicPlatformMac::RemovePlatformControl()", [&] {
         QD_PLATFORM_TRACE("RemovePlatformControl objControl=%p", static_cast<void*>(objControl));
         [m_objControlMap RemoveControlForKey:[QDDUIControlMap KeyForHandle:objControl]];
+        ForgetChange(HandleOf(objControl));
     });
 }
 
@@ -634,7 +640,40 @@ id CDUIBasicPlatformMac::ObjectOf(DUI_PLATFORM_CONTROL hHandle)
 {
     if (hHandle == 0)
         return nil;
-    NSValue* key = KeyOf(hHandle);
-    id object = [m_objControlMap ControlForKey:key];
-    return object != nil ? object : [m_objDialogMap DialogForKey:key];
+    id object = [m_objControlMap ControlForHandle:Pointer(hHandle)];
+    return object != nil ? object : [m_objDialogMap DialogForKey:[QDDUIControlMap KeyForHandle:Pointer(hHandle)]];
+}
+
+NSNotification* CDUIBasicPlatformMac::ChangeNotificationOf(DUI_PLATFORM_CONTROL hControl)
+{
+    std::lock_guard<std::mutex> guard(m_pChanges->lock);
+    NSNotification*& notification = m_pChanges->notifications[hControl];
+    if (notification == nil)
+    {
+        NSDictionary* info = [NSDictionary dictionaryWithObject:[QDDUIControlMap KeyForHandle:Pointer(hControl)]
+                                                         forKey:DUIControlKey];
+        notification = [[NSNotification notificationWithName:QDDUIChangeNotification object:nil
+                                                    userInfo:info] retain];
+    }
+    return [[notification retain] autorelease];
+}
+
+void CDUIBasicPlatformMac::ForgetChange(DUI_PLATFORM_CONTROL hControl)
+{
+    NSNotification* notification = nil;
+    {
+        std::lock_guard<std::mutex> guard(m_pChanges->lock);
+        auto found = m_pChanges->notifications.find(hControl);
+        if (found == m_pChanges->notifications.end())
+            return;
+        notification = found->second;
+        m_pChanges->notifications.erase(found);
+    }
+    [notification release];
+}
+
+void CDUIBasicPlatformMac::PostChange(DUI_PLATFORM_CONTROL hControl)
+{
+    static NSNotificationCenter* const s_objCenter = [[NSNotificationCenter defaultCenter] retain];
+    [s_objCenter postNotification:ChangeNotificationOf(hControl)];
 }

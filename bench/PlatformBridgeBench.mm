@@ -40,6 +40,8 @@
 namespace
 {
 
+typedef id<QDDUIPlatformControlIFProtocol> QDControl;
+
 constexpr int kEdits = 40;
 
 // The subdivision names of iso_3166-2.json, as UTF-8 texts.
@@ -114,7 +116,7 @@ void BM_ControlsSetAndGetValueString(benchmark::State& state)
 {
     NSAutoreleasePool* outer = [[NSAutoreleasePool alloc] init];
     SBridgeFixture& fixture = Fixture();
-    std::vector<id<QDDUIPlatformControlIFProtocol>> controls;
+    std::vector<QDControl> controls;
     for (DUI_PLATFORM_CONTROL hEdit : fixture.edits)
         controls.push_back([fixture.pPlatform->GetControlMap()
             ControlForKey:[QDDUIControlMap KeyForHandle:reinterpret_cast<void*>(hEdit)]]);
@@ -123,7 +125,7 @@ void BM_ControlsSetAndGetValueString(benchmark::State& state)
     for (auto _ : state)
     {
         NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-        id<QDDUIPlatformControlIFProtocol> control = controls[n % kEdits];
+        QDControl control = controls[n % kEdits];
         const std::string& name = fixture.names[n % fixture.names.size()];
         [control SetValueString:[NSString stringWithUTF8String:name.c_str()] row:0 column:0];
         nMatched += strlen([[control GetValueStringWithRow:0 column:0] UTF8String]) == name.size();
