@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -548,6 +550,54 @@ TEST_F(PlatformBridgeTest, UnknownHandlesDoNothingAndAnswerTheValuesForNone)
     EXPECT_TRUE(Changes().empty());
     EXPECT_TRUE(events.Events().empty());
     EXPECT_TRUE(m_Events.Events().empty());
+}
+
+TEST_F(PlatformBridgeTest, ThreadsMakeDriveAndDestroyControlsAtOnceWhileOthersAskForThem)
+{
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 150;
+    std::atomic<DUI_PLATFORM_CONTROL> hLatest{0};
+    std::atomic<int> nWrong{0};
+    std::atomic<bool> bDone{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+                const DUI_PLATFORM_CONTROL hEdit = Create("Edit");
+                hLatest = hEdit;
+                const std::string text = "thread " + std::to_string(t) + " round " + std::to_string(round);
+                m_Platform.SetValueString("Edit", hEdit, text.c_str(), 0, 0);
+                CQDString value;
+                m_Platform.GetValueString("Edit", hEdit, &value, 0, 0);
+                nWrong += Utf8(value) != text;
+                m_Platform.DestroyPlatformControl("Edit", hEdit);
+                [pool release];
+            }
+        });
+    // Another thread keeps driving whichever control was made last, often one destroyed meanwhile.
+    std::thread asker([&] {
+        while (!bDone)
+        {
+            NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+            const DUI_PLATFORM_CONTROL hEdit = hLatest;
+            CQDString value;
+            m_Platform.GetValueString("Edit", hEdit, &value, 0, 0);
+            m_Platform.SetEnabled("Edit", hEdit, false, 0, 0);
+            [pool release];
+        }
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+    bDone = true;
+    asker.join();
+    EXPECT_EQ(nWrong, 0);
+    EXPECT_EQ(MapSize(m_Platform), 0u);
+    // Every value set was posted once with its control's handle, every change the asker made too.
+    const Handles changes = Changes();
+    EXPECT_GE(changes.size(), static_cast<size_t>(kThreads * kRounds));
+    EXPECT_EQ(std::count(changes.begin(), changes.end(), DUI_PLATFORM_CONTROL(0)), 0);
 }
 
 TEST_F(PlatformBridgeTest, FilePathsCompareByTheirBytes)
