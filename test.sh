@@ -33,7 +33,8 @@ tsan_tests=(QDStdShare_ThreadSyncTest QDStdShare_StringIndexTest config_DeviceMa
   devices_RebootPollingCommandTest devices_DeviceOperationsTest devices_SearchSimulatorTest
   devices_MyDevicesThreadTest config_ConfigManagerScriptTest config_ScriptSendProgressTest
   config_NIFInfoListenerThreadTest config_DeviceSettingTest config_EndToEndTest plugins_USBPortTest
-  plugins_RQPluginTest)
+  plugins_RQPluginTest app_ModalLatchTest
+  QDStdShare_StringKeyCollectionTest dui_BasicFactoryTest config_SendSettingsTest config_StatusListTest config_ModifyPasswordTest)
 tsan_targets=(QDBoost "${tsan_tests[@]}")
 tsan_flags=-fsanitize=thread
 CC=clang CXX=clang++ OBJC=gcc OBJCXX=g++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=OFF \

@@ -381,23 +381,7 @@ void SQDPCCommand::BuildIndex()
         }
 }
 
-uint32_t CQDPCBehavior::GetDefaultPort(uint16_t& nPort)
-{
-    nPort = kQDPCDefaultPort;
-    return VL_OK;
-}
-
-uint32_t CQDPCBehavior::GetSupportIPv4(bool& bSupport)
-{
-    bSupport = true;
-    return VL_OK;
-}
-
-uint32_t CQDPCBehavior::GetSupportIPv6(bool& bSupport)
-{
-    bSupport = false;
-    return VL_OK;
-}
+CQDPCBehavior::CQDPCBehavior() : TProtocolBehaviorBase(kQDPCProtocolName, kQDPCDefaultPort, false) {}
 
 uint32_t CQDPCBehavior::ParseXMLElement(PXP_Parser& parser)
 {
@@ -1020,12 +1004,6 @@ uint32_t CQDPCBehavior::GetKeyName(const std::string& strKeyName, std::string& s
     return VL_E_INVALID_ARG;
 }
 
-uint32_t CQDPCBehavior::GetProtocolName(std::string& strName)
-{
-    strName = kQDPCProtocolName;
-    return VL_OK;
-}
-
 uint32_t CQDPCBehavior::IsReplyOf(const IVLPacket& packetA, const IVLPacket& packetB, bool& bReply)
 {
     std::string strLetterA;
@@ -1158,12 +1136,6 @@ uint32_t CQDPCBehavior::SetDecodedField(const SQDPCCommand& command, CPacket& pa
     if (!entry.m_vecDependents.empty())
         FollowConditions(command, entry, packet);
     return VL_OK;
-}
-
-uint32_t CQDPCBehavior::SplitVariableBindings(const CPacket& /*packet*/, std::vector<uint32_t>& /*vecCounts*/,
-                                              uint32_t /*nReserve*/)
-{
-    return VL_E_PROTOCOL_OPERATION;
 }
 
 void CQDPCBehavior::RemoveCountedInstances(const SQDPCCommand& command, CPacket& packet,

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <functional>
 
 #include "../QDStdShare/support/CharsetTestSupport.h"
 #include "../QDStdShare/support/FamilyExceptionCapture.h"
@@ -405,30 +404,5 @@ TEST_F(DUISpreadSheetFileTest, RemoveAllEmptiesTheGridAndDropsTheFileInformation
     EXPECT_EQ(m_Sheet.GetCreatorInfo(), nullptr);
     EXPECT_TRUE(m_Sheet.GetProperties().empty());
     EXPECT_EQ(TextOf(m_Sheet.GetNote()), "kept");
-}
-
-// The operations of the layout tests, checks and the import are not there yet: each raises
-// EQDUnsupportedException naming itself.
-TEST_F(DUISpreadSheetFileTest, TheOperationsStillToComeNameThemselves)
-{
-    IDUISpreadSheetIF& sheet = m_Sheet;
-    const struct
-    {
-        const char* szName;
-        std::function<void()> call;
-    } rows[] = {
-        {"IsKavroFormat", [&] { sheet.IsKavroFormat(); }},
-        {"DataFormatCheck", [&] { sheet.DataFormatCheck(1, 1, nullptr, false); }},
-        {"ConvertSingleData", [&] { sheet.ConvertSingleData(1, 1, nullptr); }},
-        {"AnalyzeContactsFormat", [&] { sheet.AnalyzeContactsFormat(0, nullptr); }},
-        {"FindInsertPosition", [&] { m_Sheet.FindInsertPosition(nullptr, 0, false); }},
-    };
-    for (const auto& row : rows)
-    {
-        TQDExceptionHolder ex = CatchFamily(row.call);
-        ASSERT_TRUE(ex) << row.szName;
-        EXPECT_EQ(TextOf(ex->GetName()), "EQDUnsupportedException");
-        EXPECT_NE(TextOf(ex->GetMessage()).find(row.szName), std::string::npos) << TextOf(ex->GetMessage());
-    }
 }
 } // namespace

@@ -194,6 +194,9 @@ TEST_F(QDPCEngineTest, VerdictsInUnicastAndBroadcast)
         {"wrong magic", "Get", true, [](const TDatagram& q) { TDatagram r = Reply(q, 0); r[0] = 'X'; return r; }, "", {1, 0}, "good"},
         {"truncated", "Get", true, [](const TDatagram& q) { return TDatagram(q.begin(), q.begin() + 9); }, "", {1, 0}, "good"},
         {"body past its data", "Get", true, [](const TDatagram& q) { TDatagram r = Reply(q, 0); r.resize(r.size() - 2); return r; }, "", {1, 0}, "good"},
+        // The header is whole and the MAC field too; the name field the header's length counts is missing.
+        {"fields cut short", "Get", true, [](const TDatagram& q) { TDatagram r = Reply(q, 0); r.resize(14 + 6); return r; }, "", {1, 0}, "good"},
+        {"all fields cut off", "Get", true, [](const TDatagram& q) { TDatagram r = Reply(q, 0); r.resize(14); return r; }, "", {1, 0}, "good"},
         {"other function", "Get", true, [](const TDatagram& q) { TDatagram r = Reply(q, 0); r[9] = 2; return r; }, "", {1, 0}, "good"},
         {"oversized", "Get", true, [](const TDatagram& q) { TDatagram r = Reply(q, 0); r.resize(900, 0xEE); return r; }, "", {0}, "dev"},
         {"broadcast F001", "Get", false, result(0xF001), "", {2, 0}, "good"},
@@ -217,6 +220,27 @@ TEST_F(QDPCEngineTest, VerdictsInUnicastAndBroadcast)
         CQDProperty* stored = Existing("Info.Name");
         EXPECT_EQ(row.name_stored, std::string(stored != nullptr ? stored->ToString(nullptr).GetBuffer() : "<none>"))
             << row.name;
+    }
+}
+
+// Replies too short for their header and replies cut short behind an intact header end alike: no
+// reply came, and the request times out with nothing stored.
+TEST_F(QDPCEngineTest, ShortRepliesAloneEndInTheTimeOut)
+{
+    const std::vector<std::pair<const char*, size_t>> cuts = {{"header cut", 9}, {"fields cut", 14 + 6}};
+    for (const auto& cut : cuts)
+    {
+        m_pTarget->GetRootProperty()->RemoveAllChildren();
+        CUdpTestTransport::ClearLog();
+        const size_t nSize = cut.second;
+        CLoopbackResponder responder(Answer({[nSize](const TDatagram& q) {
+                                                TDatagram r = Reply(q, 0);
+                                                r.resize(nSize);
+                                                return r;
+                                            }},
+                                            false));
+        EXPECT_EQ("EQDTimeoutException", RunError("Q", "Get", &responder, 300)) << cut.first;
+        EXPECT_EQ(nullptr, Existing("Info.Name")) << cut.first;
     }
 }
 
