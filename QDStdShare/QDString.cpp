@@ -2,6 +2,7 @@
 // QDString: storage, comparison, search, substrings, trimming, numbers and hexadecimal text.
 #include "QDString.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -87,6 +88,22 @@ bool CopyShort(char* dst, const char* src, int n)
         return first == 0 || middle == 0 || last == 0;
     }
     return false;
+}
+
+// How many of the first n bytes are ASCII characters (1 to 0x7F), a word at a time.
+int AsciiRun(const unsigned char* text, long long n)
+{
+    constexpr uint64_t kOnes = ~uint64_t{0} / 0xFF;
+    long long run = 0;
+    for (; run + 8 <= n; run += 8)
+    {
+        const uint64_t word = LoadWord<uint64_t>(reinterpret_cast<const char*>(text + run));
+        if (((word | ((word - kOnes) & ~word)) & (kOnes << 7)) != 0)
+            break;
+    }
+    while (run < n && text[run] != 0 && text[run] < 0x80)
+        ++run;
+    return static_cast<int>(run);
 }
 
 int32_t ClampToInt32(long long v)
@@ -616,9 +633,12 @@ int CQDString::GetCharLength() const
     {
         long long units = 0;
         int pos = 0;
-        while (pos < m_nLength && AdvancePlainChar(text, m_nLength, bUtf8, pos, units))
+        do
         {
-        }
+            const int run = AsciiRun(text + pos, m_nLength - pos);
+            pos += run;
+            units += run;
+        } while (pos < m_nLength && AdvancePlainChar(text, m_nLength, bUtf8, pos, units));
         if (pos == m_nLength)
             return static_cast<int>(units);
     }
@@ -644,6 +664,11 @@ bool CQDString::MidCharInPlace(int first, int count, CQDString& part) const
     int pos = 0;
     while (units < first)
     {
+        const int run = AsciiRun(text + pos, std::min<long long>(first - units, m_nLength - pos));
+        pos += run;
+        units += run;
+        if (units == first)
+            break;
         if (pos == m_nLength)
             return true;
         if (!AdvancePlainChar(text, m_nLength, bUtf8, pos, units))
@@ -655,7 +680,10 @@ bool CQDString::MidCharInPlace(int first, int count, CQDString& part) const
     const long long end = static_cast<long long>(first) + count;
     while (units < end && pos < m_nLength)
     {
-        if (!AdvancePlainChar(text, m_nLength, bUtf8, pos, units))
+        const int run = AsciiRun(text + pos, std::min<long long>(end - units, m_nLength - pos));
+        pos += run;
+        units += run;
+        if (units < end && pos < m_nLength && !AdvancePlainChar(text, m_nLength, bUtf8, pos, units))
             return false;
     }
     if (units > end)
