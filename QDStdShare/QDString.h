@@ -210,6 +210,12 @@ private:
         return charset == QD_CHARSET_UTF8 ? 1 : CQDIconvWrapper::GetCharSize(charset);
     }
     bool CanConvert() const;
+    // MidChar counted on the text's own bytes where its charset allows; false leaves it to the
+    // conversion through UTF-16.
+    bool MidCharInPlace(int first, int count, CQDString& part) const;
+    // Steps over the character at pos when it converts to UTF-16 and back unchanged (ASCII, and
+    // well-formed UTF-8 apart from the byte-order marks when bUtf8), adding its UTF-16 units.
+    static bool AdvancePlainChar(const unsigned char* text, int length, bool bUtf8, int& pos, long long& units);
     int CompareBytes(const void* data, int bytes, bool noCase) const;
     int FindBytes(const void* pattern, int bytes, int start) const;
     int ReverseFindBytes(const void* pattern, int bytes, int start) const;
