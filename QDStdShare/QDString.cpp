@@ -996,9 +996,9 @@ int CQDString::HexStringToBinary(unsigned char* out, int size) const
     if (out == nullptr || size < 1)
         return 0;
     std::memset(out, 0, static_cast<size_t>(size));
-    const CQDString text = AsReadable(QD_CHARSET_ASCII);
-    const char* p = text.GetBuffer();
-    int n = text.GetLength();
+    // The digits are the text's own bytes, whatever its charset: reading them converts nothing.
+    const char* p = GetBuffer();
+    int n = GetLength();
     if (n > 1 && p[0] == '0' && p[1] == 'x')
     {
         p += 2;

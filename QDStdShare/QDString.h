@@ -110,7 +110,8 @@ public:
 
     bool HexStringToULong(uint32_t* out) const;
     bool HexStringToByte(unsigned char* out) const;
-    // Bytes written into out[0..size-1], 0 on a character that is not a hex digit.
+    // Bytes written into out[0..size-1], 0 on a character that is not a hex digit. The digits are
+    // read from the text's bytes as they are: no charset conversion.
     int HexStringToBinary(unsigned char* out, int size) const;
 
     // order 1: least significant byte first; anything else: most significant first.

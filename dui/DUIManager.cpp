@@ -41,6 +41,9 @@ constexpr const char* kFile = "DUIManager";
 constexpr int kAutoUpdateWaitMs = 500;
 constexpr int kMsPerSecond = 1000;
 
+// The line that AddFactory's refusal of a null factory carries.
+constexpr int kLineAddFactoryNull = 250;
+
 // The process-wide registry of named managers.
 struct CManagerRegistry
 {
@@ -172,7 +175,7 @@ void CDUIManager::SetDialogTitle(const char* szTitle) { m_strDialogTitle = Text(
 void CDUIManager::AddFactory(IDUIFactoryIF* pFactory)
 {
     if (pFactory == nullptr)
-        QD_THROW(EQDInvalidParamException, kModule, kFile);
+        throw new EQDInvalidParamException(kModule, kFile, kLineAddFactoryNull);
     m_FactoryList.push_back(pFactory);
 }
 

@@ -25,6 +25,7 @@
 #include "QDXmlStream.h"
 #include "QDXmlText.h"
 #include "QDXmlTreeBuilder.h"
+#include "QDXmlVariantDocument.h"
 
 namespace
 {
@@ -212,6 +213,10 @@ private:
     bool m_bOpened;
 };
 }  // namespace
+
+// The document operations of variants of kind 18, which the base library looks up by this name.
+// Defined beside the document class: every program that holds documents has it.
+extern "C" IQDVariantDocumentIF* QDXmlVariantDocuments() { return &CQDXmlVariantDocument::GetInstance(); }
 
 CQDXmlDocument::CQDXmlDocument()
     : m_ChildNodes(true),

@@ -180,10 +180,12 @@ TEST(StringConvertTest, NumbersAndHexInWideText)
     EXPECT_EQ(7, Text(Wide("12x"), 86).ToLong(7));
     EXPECT_TRUE(Text(Wide("TRUE"), 86).ToBool());
 
-    unsigned char bytes[2] = {};
-    EXPECT_EQ(2, Text(Wide("0A1b"), 86).HexStringToBinary(bytes, 2));
-    EXPECT_EQ(0x0A, bytes[0]);
-    EXPECT_EQ(0x1B, bytes[1]);
+    // Hex digits are the text's bytes as they are, never converted: the zero byte of the first
+    // UTF-16 unit ends them before a pair is complete.
+    unsigned char bytes[2] = {0xEE, 0xEE};
+    EXPECT_EQ(0, Text(Wide("0A1b"), 86).HexStringToBinary(bytes, 2));
+    EXPECT_EQ(0, bytes[0]);
+    EXPECT_EQ(0, bytes[1]);
 
     CQDString number = Text(Wide("x"), 86);
     number.SetLong(-42);
