@@ -11,6 +11,8 @@
 #define QD_NOINLINE __attribute__((noinline))
 // Rarely called: laid out away from the hot code.
 #define QD_COLD __attribute__((cold))
+// A reference that stays null when no module of the program defines the symbol.
+#define QD_WEAK __attribute__((weak))
 // The function takes a printf format at argument fmt and its values from argument first on.
 #define QD_PRINTF_FORMAT(fmt, first) __attribute__((format(printf, fmt, first)))
 // The callee keeps the caller's registers (clang on x86-64 only; elsewhere an ordinary call).

@@ -4,9 +4,11 @@
 
 #include <atomic>
 
+#include "QDCompiler.h"
+
 // A weak reference: the base library never needs the XML library, and a program that holds the
 // XML library's documents resolves it, statically or dynamically linked.
-extern "C" IQDVariantDocumentIF* QDXmlVariantDocuments() __attribute__((weak));
+extern "C" IQDVariantDocumentIF* QDXmlVariantDocuments() QD_WEAK;
 
 namespace
 {
