@@ -159,6 +159,14 @@ public:
     static void operator delete(void* pNode) noexcept;
     // The release of a node whose constructor threw in a nothrow new.
     static void operator delete(void* pNode, const std::nothrow_t&) noexcept { ::operator delete(pNode); }
+    // The allocations that match those releases (the global ones), and a node made in a given slot.
+    static void* operator new(std::size_t nBytes) { return ::operator new(nBytes); }
+    static void* operator new(std::size_t nBytes, const std::nothrow_t&) noexcept
+    {
+        return ::operator new(nBytes, std::nothrow);
+    }
+    static void* operator new(std::size_t, void* pSlot) noexcept { return pSlot; }
+    static void operator delete(void*, void*) noexcept {}
 
 protected:
     friend class CDUINodeCollection;
