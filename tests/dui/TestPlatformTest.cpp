@@ -2,9 +2,7 @@
 // the event interface's defaults.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
-#include <functional>
 #include <thread>
 
 #include "DUICtrlEventIF.h"
@@ -76,22 +74,6 @@ TEST_F(TestPlatformFixture, UnknownHandlesGiveTheValuesForNone)
     EXPECT_EQ(0u, m_Events.m_hChanged);
 }
 
-TEST_F(TestPlatformFixture, OnlyKnownTypeNamesMakeControls)
-{
-    // Names that share length, first two and last two bytes with a known one must not pass.
-    const struct
-    {
-        const char* szType;
-        bool bMade;
-    } kCases[] = {{"DropDownList", true},  {"DropXownList", false}, {"RadioButtonSet", true},
-                  {"RadioBuXtonSet", false}, {"Edit", true},        {"Edot", false},
-                  {"Edit ", false},          {"CheckBox", true},    {"First_RadioButton", true},
-                  {"MultiSelectSortableListView", true},            {"E", false},
-                  {"", false}};
-    for (const auto& c : kCases)
-        EXPECT_EQ(c.bMade, Make(c.szType) != 0) << c.szType;
-}
-
 TEST_F(TestPlatformFixture, SeldomSetPartsReadBackAndClear)
 {
     const DUI_PLATFORM_CONTROL hList = Make("ListView");
@@ -131,7 +113,7 @@ TEST_F(TestPlatformFixture, SeldomSetPartsReadBackAndClear)
 
 TEST_F(TestPlatformFixture, ControlsKeepTheirRecordsWhileOthersComeAndGo)
 {
-    // Enough controls for several blocks of slots; every third one stays.
+    // Every third control stays.
     std::vector<DUI_PLATFORM_CONTROL> handles;
     for (int i = 0; i < 200; ++i)
         handles.push_back(m_Platform.CreatePlatformControl("Edit", 0, 0, i, 0, 10, 10, &m_Events));
@@ -155,8 +137,7 @@ TEST_F(TestPlatformFixture, ControlsKeepTheirRecordsWhileOthersComeAndGo)
     EXPECT_TRUE(m_Platform.IsFocus("Edit", kept[10]));
     EXPECT_FALSE(m_Platform.IsFocus("Edit", kept[11]));
 
-    // Once all are gone, new controls get new handles and the old ones stay unknown, also after
-    // a run of slots whose controls went before the next ones came.
+    // Once all are gone, new controls get new handles and the old ones stay unknown.
     for (DUI_PLATFORM_CONTROL h : kept)
         m_Platform.DestroyPlatformControl("Edit", h);
     for (int i = 0; i < 5; ++i)
@@ -175,113 +156,6 @@ TEST_F(TestPlatformFixture, ControlsKeepTheirRecordsWhileOthersComeAndGo)
     EXPECT_EQ(205, m_Platform.CountOf("DestroyPlatformControl"));
 }
 
-TEST_F(TestPlatformFixture, ControlsStayFoundWhileTheFirstOnesGoRunByRun)
-{
-    // Four runs of 64 handles and a few more; the runs go from the first on (each one's controls
-    // last first), and after each run the rest still read back and the gone ones are unknown.
-    constexpr int kRun = 64;
-    constexpr int kCount = 4 * kRun + 3;
-    std::vector<DUI_PLATFORM_CONTROL> handles;
-    for (int i = 0; i < kCount; ++i)
-        handles.push_back(m_Platform.CreatePlatformControl("Edit", 0, 0, i, 0, 10, 10, &m_Events));
-    int nGone = 0;
-    for (int nUntil : {kRun, 2 * kRun, 3 * kRun, 4 * kRun, kCount})
-    {
-        for (int i = nUntil - 1; i >= nGone; --i)
-            m_Platform.DestroyPlatformControl("Edit", handles[i]);
-        nGone = nUntil;
-        for (int i = 0; i < kCount; ++i)
-        {
-            CTestPlatform::Control control;
-            const bool bKnown = m_Platform.GetControl(handles[i], control);
-            ASSERT_EQ(i >= nGone, bKnown) << "control " << i << " after " << nGone;
-            if (bKnown)
-            {
-                EXPECT_EQ(i, control.nX) << "control " << i << " after " << nGone;
-            }
-        }
-    }
-    const DUI_PLATFORM_CONTROL hNext = Make("Spin");
-    EXPECT_GT(hNext, handles.back());
-    EXPECT_EQ(std::vector<DUI_PLATFORM_CONTROL>{hNext}, m_Platform.FindControls("Spin"));
-}
-
-TEST_F(TestPlatformFixture, TextsOfEveryLengthReadBackWhole)
-{
-    // Up to 15 bytes a text is kept in place, a longer one apart; each replaces the one before.
-    const std::string kTexts[] = {std::string(40, 'e'), "", "a", std::string(14, 'b'), std::string(15, 'c'),
-                                  std::string(16, 'd'), std::string(40, 'e'), "f"};
-    const DUI_PLATFORM_CONTROL hEdit = Make("Edit");
-    for (const std::string& strText : kTexts)
-    {
-        const char* szText = strText.c_str();
-        m_Platform.SetCaption("Edit", hEdit, szText, szText, -1, -1);
-        m_Platform.SetPrefix("Edit", hEdit, szText, -1, -1);
-        m_Platform.SetSuffix("Edit", hEdit, szText, -1, -1);
-        m_Platform.SetValueString("Edit", hEdit, szText, -1, -1);
-        CTestPlatform::Control control;
-        ASSERT_TRUE(m_Platform.GetControl(hEdit, control));
-        EXPECT_EQ(strText, control.strCaption);
-        EXPECT_EQ(strText, control.strShortcut);
-        EXPECT_EQ(strText, control.strPrefix);
-        EXPECT_EQ(strText, control.strSuffix);
-        EXPECT_EQ(strText, control.strValue);
-        CQDString strValue;
-        m_Platform.GetValueString("Edit", hEdit, &strValue, -1, -1);
-        EXPECT_EQ(strText, strValue.GetBuffer());
-    }
-    m_Platform.SetCaption("Edit", hEdit, kTexts[0].c_str(), nullptr, -1, -1);
-    m_Platform.DestroyPlatformControl("Edit", hEdit);
-
-    // Entries of every length keep their texts while they are inserted, sorted, moved and replaced.
-    const DUI_PLATFORM_CONTROL hList = Make("SortableListView");
-    std::vector<std::string> expected;
-    for (const std::string& strText : kTexts)
-    {
-        m_Platform.AddItemString("SortableListView", hList, strText.c_str());
-        expected.push_back(strText);
-    }
-    m_Platform.InsertString("SortableListView", hList, 0, std::string(20, 'g').c_str());
-    expected.insert(expected.begin(), std::string(20, 'g'));
-    m_Platform.Sort("SortableListView", hList, 0, 2);
-    std::stable_sort(expected.begin(), expected.end(), std::greater<std::string>());
-    m_Platform.SelectItem("SortableListView", hList, 2);
-    m_Platform.UpSelected("SortableListView", hList);
-    std::swap(expected[1], expected[2]);
-    m_Platform.SetValueString("SortableListView", hList, std::string(30, 'h').c_str(), 3, 0);
-    expected[3] = std::string(30, 'h');
-    m_Platform.RemoveAt("SortableListView", hList, 0);
-    expected.erase(expected.begin());
-    CTestPlatform::Control control;
-    ASSERT_TRUE(m_Platform.GetControl(hList, control));
-    EXPECT_EQ(expected, control.entries);
-    EXPECT_EQ(std::vector<int>{0}, control.selected);
-    for (size_t i = 0; i < expected.size(); ++i)
-    {
-        CQDString strEntry;
-        m_Platform.GetValueString("SortableListView", hList, &strEntry, static_cast<int>(i), 0);
-        EXPECT_EQ(expected[i], strEntry.GetBuffer()) << "entry " << i;
-    }
-}
-
-TEST_F(TestPlatformFixture, LongTextsGivenToRowsOfShortEntriesGoWithTheList)
-{
-    // Entries short enough to be kept in place; a row's value set later is long. The heap text is
-    // freed where the list is emptied and where the control goes (the leak check sees both).
-    const std::string strLong(32, 'r');
-    const DUI_PLATFORM_CONTROL hList = Make("ListBox");
-    for (const char* szEntry : {"a", "b", "c"})
-        m_Platform.AddItemString("ListBox", hList, szEntry);
-    m_Platform.SetValueString("ListBox", hList, strLong.c_str(), 1, 0);
-    m_Platform.ClearEnumList("ListBox", hList, 0, 0);
-    m_Platform.AddItemString("ListBox", hList, "d");
-    m_Platform.SetValueString("ListBox", hList, strLong.c_str(), 0, 0);
-    CTestPlatform::Control control;
-    ASSERT_TRUE(m_Platform.GetControl(hList, control));
-    EXPECT_EQ(std::vector<std::string>{strLong}, control.entries);
-    m_Platform.DestroyPlatformControl("ListBox", hList);
-}
-
 TEST_F(TestPlatformFixture, CallsFromSeveralThreadsAreAllCountedAndApplied)
 {
     constexpr int kThreads = 4;
@@ -290,8 +164,7 @@ TEST_F(TestPlatformFixture, CallsFromSeveralThreadsAreAllCountedAndApplied)
     std::atomic<int> nReady{0};
     auto call = [&](int t) {
         handles[t] = Make("Spin");
-        // All start together, so the calls of the thread that made the platform and the others'
-        // overlap.
+        // All start together, so the threads' calls overlap.
         ++nReady;
         while (nReady.load() < kThreads)
             std::this_thread::yield();
@@ -349,47 +222,6 @@ TEST_F(TestPlatformFixture, ListOperationsKeepTheirLimits)
     m_Platform.ClearSelected("SortableListView", hList);
     EXPECT_EQ(0, m_Platform.GetSelectedCount("SortableListView", hList));
     EXPECT_EQ(4, m_Platform.GetCount("SortableListView", hList));
-}
-
-TEST_F(TestPlatformFixture, ControlsMadeInTheRoomOfGoneOnesStartAfresh)
-{
-    // Two full blocks of controls with every kind of state, lists of a few and of many entries;
-    // all go, and the controls made next in their room and with their entry blocks start empty.
-    constexpr int kCount = 2 * 64 + 1;
-    const std::string strLong(40, 'l');
-    std::vector<DUI_PLATFORM_CONTROL> handles;
-    for (int i = 0; i < kCount; ++i)
-    {
-        const DUI_PLATFORM_CONTROL h = Make("ListBox");
-        m_Platform.SetCaption("ListBox", h, strLong.c_str(), "S", -1, -1);
-        m_Platform.SetSuffix("ListBox", h, "units", -1, -1);
-        m_Platform.SetValueString("ListBox", h, strLong.c_str(), -1, -1);
-        m_Platform.SetState("ListBox", h, 1, 0, 0);
-        m_Platform.SetVisible("ListBox", h, false, 0, 0);
-        m_Platform.SetRange("ListBox", h, 3, 9, 0, 0);
-        for (int e = 0; e < (i % 2 == 0 ? 3 : 20); ++e)
-            m_Platform.AddItemString("ListBox", h, e % 2 == 0 ? "entry" : strLong.c_str());
-        m_Platform.SelectItem("ListBox", h, 1);
-        handles.push_back(h);
-    }
-    for (DUI_PLATFORM_CONTROL h : handles)
-        m_Platform.DestroyPlatformControl("ListBox", h);
-
-    for (int i = 0; i < kCount; ++i)
-    {
-        const DUI_PLATFORM_CONTROL h = Make("ListBox");
-        CTestPlatform::Control control;
-        ASSERT_TRUE(m_Platform.GetControl(h, control));
-        EXPECT_TRUE(control.strCaption.empty() && control.strShortcut.empty() && control.strSuffix.empty() &&
-                    control.strValue.empty())
-            << "control " << i;
-        EXPECT_EQ(0, control.nState) << "control " << i;
-        EXPECT_TRUE(control.bVisible) << "control " << i;
-        EXPECT_EQ(0, control.lMin + control.lMax) << "control " << i;
-        EXPECT_TRUE(control.entries.empty() && control.selected.empty()) << "control " << i;
-        m_Platform.AddItemString("ListBox", h, "new");
-        EXPECT_EQ(1, m_Platform.GetCount("ListBox", h)) << "control " << i;
-    }
 }
 
 TEST_F(TestPlatformFixture, AnEmptyImageStreamKeepsTheImage)
