@@ -245,6 +245,10 @@ void UnderContentsLock(QDConfigNIFList* list, TBody body)
 {
     if (nifInfo == nullptr)
         return;
+    // The body reaches the instance's state through locals (a lambda here must not name ivars).
+    NSMutableArray* contents = m_objContents;
+    int& selection = m_nSelectionIndex;
+    CQDConfigManagerMac* pManager = [m_objConfigHandle GetConfigManager];
     UnderContentsLock(self, [&] {
         NSString* mac = RecordText(nifInfo, kMACDataName);
         NSMutableDictionary* row = [self RowOf:nifInfo index:nullptr];
@@ -252,9 +256,7 @@ void UnderContentsLock(QDConfigNIFList* list, TBody body)
         if (bNew)
             row = [NSMutableDictionary dictionary];
         [row setObject:[NSValue valueWithPointer:nifInfo] forKey:NIFInfoObject];
-        CQDNIFListColumnList* pColumns = [m_objConfigHandle GetConfigManager] != nullptr
-                                             ? [m_objConfigHandle GetConfigManager]->GetAllNIFListColumns()
-                                             : nullptr;
+        CQDNIFListColumnList* pColumns = pManager != nullptr ? pManager->GetAllNIFListColumns() : nullptr;
         if (pColumns != nullptr)
             for (CQDNIFListColumnIterator it = pColumns->Begin(); !it.IsEnd(); it.Next())
             {
@@ -268,13 +270,13 @@ void UnderContentsLock(QDConfigNIFList* list, TBody body)
             [row setObject:[NSNumber numberWithInt:count + 1] forKey:NIFListItemID];
             if (index >= 0 && index < count)
             {
-                [m_objContents insertObject:row atIndex:index];
+                [contents insertObject:row atIndex:index];
                 // The selected device keeps its row.
-                if (m_nSelectionIndex != kQDNIFListNoSelection && index <= m_nSelectionIndex)
-                    ++m_nSelectionIndex;
+                if (selection != kQDNIFListNoSelection && index <= selection)
+                    ++selection;
             }
             else
-                [m_objContents addObject:row];
+                [contents addObject:row];
         }
     });
 }
@@ -283,12 +285,13 @@ void UnderContentsLock(QDConfigNIFList* list, TBody body)
 {
     if (nifInfo == nullptr)
         return;
+    NSMutableArray* columns = m_objColumnList;
     UnderContentsLock(self, [&] {
         NSMutableDictionary* row = [self RowOf:nifInfo index:nullptr];
         if (row != nil)
         {
             [row setObject:[NSValue valueWithPointer:nifInfo] forKey:NIFInfoObject];
-            NSEnumerator* walk = [m_objColumnList objectEnumerator];
+            NSEnumerator* walk = [columns objectEnumerator];
             NSDictionary* column = nil;
             while ((column = [walk nextObject]) != nil)
             {
@@ -305,15 +308,17 @@ void UnderContentsLock(QDConfigNIFList* list, TBody body)
 {
     if (nifInfo == nullptr)
         return;
+    NSMutableArray* contents = m_objContents;
+    int& selection = m_nSelectionIndex;
     UnderContentsLock(self, [&] {
         int index = kQDNIFListNoSelection;
         if ([self RowOf:nifInfo index:&index] != nil)
         {
-            [m_objContents removeObjectAtIndex:index];
-            if (index == m_nSelectionIndex)
-                m_nSelectionIndex = kQDNIFListNoSelection;
-            else if (m_nSelectionIndex != kQDNIFListNoSelection && index < m_nSelectionIndex)
-                --m_nSelectionIndex;
+            [contents removeObjectAtIndex:index];
+            if (index == selection)
+                selection = kQDNIFListNoSelection;
+            else if (selection != kQDNIFListNoSelection && index < selection)
+                --selection;
         }
     });
 }
