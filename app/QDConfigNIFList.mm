@@ -256,6 +256,8 @@ void UnderContentsLock(QDConfigNIFList* list, TBody body)
         if (bNew)
             row = [NSMutableDictionary dictionary];
         [row setObject:[NSValue valueWithPointer:nifInfo] forKey:NIFInfoObject];
+        // The row is found again by this text, whether or not a defined column shows it.
+        [row setObject:mac forKey:kMACKey];
         CQDNIFListColumnList* pColumns = pManager != nullptr ? pManager->GetAllNIFListColumns() : nullptr;
         if (pColumns != nullptr)
             for (CQDNIFListColumnIterator it = pColumns->Begin(); !it.IsEnd(); it.Next())
