@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with the sanitizers on and runs every test.
+# Installs what is missing, builds everything with the sanitizers on and runs every test; g++
+# compiles every library and program source beside the tests.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 ./tools/install-deps.sh
@@ -33,7 +34,9 @@ tsan_tests=(QDStdShare_ThreadSyncTest QDStdShare_StringIndexTest config_DeviceMa
   devices_RebootPollingCommandTest devices_DeviceOperationsTest devices_SearchSimulatorTest
   devices_MyDevicesThreadTest config_ConfigManagerScriptTest config_ScriptSendProgressTest
   config_NIFInfoListenerThreadTest config_DeviceSettingTest config_EndToEndTest plugins_USBPortTest
-  plugins_RQPluginTest)
+  plugins_RQPluginTest app_ModalLatchTest
+  QDStdShare_StringKeyCollectionTest dui_BasicFactoryTest config_SendSettingsTest config_StatusListTest config_ModifyPasswordTest
+  modules_SockBurstTest simulator_DevSimPacketLossNetnsTest)
 tsan_targets=(QDBoost "${tsan_tests[@]}")
 tsan_flags=-fsanitize=thread
 CC=clang CXX=clang++ OBJC=gcc OBJCXX=g++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=OFF \
@@ -45,8 +48,19 @@ CC=clang CXX=clang++ OBJC=gcc OBJCXX=g++ cmake -S . -B build-tsan -G Ninja -DCMA
 tsan_log="$PWD/build-tsan/build.log"
 setsid nice -n 19 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}" >"$tsan_log" 2>&1 &
 tsan_build=$!
-stop_tsan_build() { kill -- -"$tsan_build" 2>/dev/null || true; }
-trap stop_tsan_build EXIT
+# g++ compiles every source of the libraries and programs once more, without optimisation and to
+# objects only (no links, no tests), beside the tests in the same way: the window side is g++'s,
+# and it includes these headers, so a construct or a warning that clang lets pass fails the run.
+CC=gcc CXX=g++ OBJC=gcc OBJCXX=g++ cmake -S . -B build-gcc -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=OFF \
+  -DQD_BUILD_TESTS=OFF -DQD_BUILD_BENCH=OFF -DCMAKE_C_FLAGS=-O0 -DCMAKE_CXX_FLAGS=-O0 >/dev/null
+mapfile -t gcc_objects < <(ninja -C build-gcc -t targets all |
+  sed -n 's/^\([^:]*\.o\): \(C\|CXX\|OBJC\|OBJCXX\)_COMPILER__.*/\1/p')
+gcc_log="$PWD/build-gcc/build.log"
+setsid nice -n 19 bash -c 'ninja -C build-gcc -k 0 -j "$1" "${@:2}"; status=$?; echo "g++ compile: $SECONDS s"; exit $status' \
+  gcc-check "$jobs" "${gcc_objects[@]}" >"$gcc_log" 2>&1 &
+gcc_build=$!
+stop_builds() { kill -- -"$tsan_build" -"$gcc_build" 2>/dev/null || true; }
+trap stop_builds EXIT
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -56,7 +70,6 @@ stage_done "tests"
 renice -n 0 -g "$tsan_build" >/dev/null 2>&1 || true
 tsan_status=0
 wait "$tsan_build" || tsan_status=$?
-trap - EXIT
 if (( tsan_status )); then
   tail -n 80 "$tsan_log"
   echo "ThreadSanitizer build failed"
@@ -67,6 +80,21 @@ stage_done "ThreadSanitizer build (beside the tests, the rest)"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
   -R "^($(IFS='|'; echo "${tsan_tests[*]}"))$"
 stage_done "ThreadSanitizer tests"
+
+renice -n 0 -g "$gcc_build" >/dev/null 2>&1 || true
+gcc_status=0
+wait "$gcc_build" || gcc_status=$?
+trap - EXIT
+# Any warning or error of g++ in the project's own files fails the stage (GCC keeps quiet about
+# the system's headers).
+gcc_findings=$(grep -cE "^$PWD/[^:]+:[0-9]+:([0-9]+:)? (warning|error):" "$gcc_log" || true)
+if (( gcc_status || gcc_findings )); then
+  grep -E -A4 "^$PWD/[^:]+:[0-9]+:([0-9]+:)? (warning|error):|^FAILED:" "$gcc_log" | head -n 120
+  echo "g++ check failed: $gcc_findings warnings and errors in ${#gcc_objects[@]} objects (log $gcc_log)"
+  exit 1
+fi
+echo "g++ check: ${#gcc_objects[@]} objects without a warning; $(tail -n 1 "$gcc_log")"
+stage_done "g++ check (beside the tests, the rest)"
 
 # Fuzz targets: a short bounded run of each over its seed corpus (and its dictionary, fuzz/<name>.dict,
 # where there is one). The stage keeps to a budget of QD_FUZZ_BUDGET target-seconds (300 by default) shared

@@ -5,15 +5,10 @@
 #include <atomic>
 #include <cstdarg>
 
+#include "QDCompiler.h"
 #include "QDFileStream.h"
 #include "QDString.h"
 #include "QDThreadSync.h"
-
-#if defined(__GNUC__)
-#define QD_LOGGER_PRINTF(fmtPos, argPos) __attribute__((format(printf, fmtPos, argPos)))
-#else
-#define QD_LOGGER_PRINTF(fmtPos, argPos)
-#endif
 
 // CQDDebugLogger: the interface and state of a debug log. Open succeeds without opening
 // anything, Close and Write do nothing; CQDDebugLoggerEx does the work. The text forms
@@ -38,8 +33,8 @@ public:
     virtual void WriteStringAt(const char* file, int line, const CQDString& str);
     // One log line of the bytes; with a file or a line above 0 a second line naming them.
     virtual void Write(const char* file, int line, const void* data, int length);
-    virtual void Printf(const char* format, ...) QD_LOGGER_PRINTF(2, 3);
-    virtual void PrintfAt(const char* file, int line, const char* format, ...) QD_LOGGER_PRINTF(4, 5);
+    virtual void Printf(const char* format, ...) QD_PRINTF_FORMAT(2, 3);
+    virtual void PrintfAt(const char* file, int line, const char* format, ...) QD_PRINTF_FORMAT(4, 5);
     virtual void SetEnable(bool bEnable);
     virtual bool IsEnable();
     // Formats into a buffer of VPRINTF_BUFFER_SIZE bytes and writes it; a text that does not fit

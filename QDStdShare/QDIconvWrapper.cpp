@@ -67,6 +67,28 @@ const char* const kCharsetNames[QD_CHARSET_LAST + 1] = {
     "CP855", "CP857", "CP858", "CP860", "CP861", "CP863", "CP865", "CP869", "CP1125", "CP864",
     "EUC-JISX0213", "Shift_JISX0213", "ISO-2022-JP-3", "TDS565", "RISCOS-LATIN1"};
 
+// Charsets whose C library converter reads or writes out of bounds on some input (found by
+// fuzzing): no text goes into them or comes out of them, and no converter for them is opened.
+const char* const kRefusedCharsets[] = {"ISO-2022-CN-EXT"};
+
+bool IsRefusedCharset(const CQDString& name)
+{
+    for (const char* refused : kRefusedCharsets)
+        if (name.Compare(refused) == 0)
+            return true;
+    return false;
+}
+
+// Raises EQDUnsupportedException naming the operation and the charset when the charset is refused.
+void RefuseCharset(const char* operation, const CQDString& name)
+{
+    if (!IsRefusedCharset(name))
+        return;
+    CQDString text(operation);
+    text += name;
+    QD_THROW_ARGS(EQDUnsupportedException, kModule, kFile, text.GetBuffer());
+}
+
 // Locale codesets that the C library spells otherwise than the table (compared in upper case).
 const struct
 {
@@ -160,6 +182,8 @@ void CQDIconvWrapper::MeasureCharSizes()
 {
     for (const auto& [id, name] : m_CharsetNameMap)
     {
+        if (IsRefusedCharset(CQDString(name.c_str())))
+            continue;
         void* handle = m_pIconvOpenFunc(name.c_str(), kMeasureFrom);
         if (handle == kInvalidHandle)
             continue;
@@ -250,6 +274,8 @@ CQDString CQDIconvWrapper::ConvertBytes(int from, const void* data, int bytes, i
         result.SetCharset(QD_CHARSET_NONE);
         if (fromName.GetLength() == 0 || toName.GetLength() == 0)
             return result;
+        RefuseCharset("Convert from ", fromName);
+        RefuseCharset("Convert to ", toName);
 
         std::string target(toName.GetBuffer(), toName.GetLength());
         if (discard)

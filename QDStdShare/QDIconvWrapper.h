@@ -51,7 +51,9 @@ public:
     static int GetCharsetFromName(const char* name);
     // Converts bytes from one charset to another; a conversion that cannot be done yields an empty
     // string tagged -2. While the converter is unavailable the input comes back under 'from'.
-    // Raises EQDMemoryAllocException when the output buffer cannot be had.
+    // Raises EQDMemoryAllocException when the output buffer cannot be had, and
+    // EQDUnsupportedException ("Convert from <name>" / "Convert to <name>") for a charset whose C
+    // library converter is known to read or write out of bounds: that converter is never called.
     static CQDString Convert(int from, const void* data, int bytes, int to, bool discard);
     // True once the conversion library was opened and its tables built.
     static bool IsReady();
@@ -88,7 +90,7 @@ private:
     // not complete where QDString.h includes this header.
     std::map<int, std::string> m_CharsetNameMap;
     std::map<std::string, int> m_NameCharsetMap;
-    // id -> unit size, for each charset the library could convert to.
+    // id -> unit size, for each charset the library could convert to (a refused one is not tried).
     std::map<int, int> m_CharSizeMap;
     // The locale's codeset name in upper case (as the C library spells it) -> id; finds the system charset.
     std::map<std::string, int> m_CodesetCharsetMap;

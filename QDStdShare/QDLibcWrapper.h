@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "QDCompiler.h"
+
 // Mode of the files that QDFOpen creates.
 constexpr mode_t QD_FILE_CREATE_MODE = 0644;
 // Bytes QDIntToString may write: sign, ten digits and the terminator.
@@ -61,7 +63,7 @@ struct tm* QDLocalTime(const time_t* seconds);
 struct tm* QDLocalTimeR(const time_t* seconds, struct tm* out);
 
 int QDVSNPrintf(char* buffer, size_t size, const char* format, va_list args);
-int QDSNPrintf(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int QDSNPrintf(char* buffer, size_t size, const char* format, ...) QD_PRINTF_FORMAT(3, 4);
 
 int QDMemCompare(const void* a, const void* b, size_t count);
 void* QDMemCopy(void* dst, const void* src, size_t count);

@@ -3,10 +3,13 @@
 #include "QDSocket.h"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include <Poco/Exception.h>
@@ -19,7 +22,9 @@
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/Timespan.h>
 
+#include "QDDatagramBatch.h"
 #include "QDException.h"
+#include "QDSocketWakeup.h"
 
 namespace
 {
@@ -332,6 +337,71 @@ int CQDSocket::ReceiveFrom(void* buffer, int length, CQDSocketAddress* from)
         QD_THROW_ARGS(EQDOpenException, kModule, kFile, nullptr, 0);
     from->SetSockAddr(sender.addr(), static_cast<int>(sender.length()));
     return received;
+}
+
+int CQDSocket::ReceiveBatch(CQDDatagramBatch& batch)
+{
+    if (!m_spSocket)
+        return 0;
+    const auto ownAddress = [this] { return OwnAddressText(); };
+    CheckNotClosed(*m_spSocket, __LINE__, ownAddress());
+    mmsghdr* headers = batch.Prepare();
+    const int count = recvmmsg(m_spSocket->impl()->sockfd(), headers, static_cast<unsigned>(batch.GetSlotCount()),
+                               MSG_DONTWAIT, nullptr);
+    if (count >= 0)
+    {
+        batch.SetCount(count);
+        return count;
+    }
+    const int code = errno;
+    // Nothing waiting, or an earlier datagram refused by its peer: nothing received this time.
+    if (code == EAGAIN || code == EWOULDBLOCK || code == EINTR || code == ECONNREFUSED)
+        return 0;
+    CQDString text = ownAddress();
+    text += std::strerror(code);
+    throw new EQDCommunicationException(kModule, kFile, __LINE__, code, text.GetBuffer());
+}
+
+int CQDSocket::WaitForData(int timeout, const CQDSocketWakeup* wakeup)
+{
+    if (!m_spSocket)
+        return QD_SOCKET_WAIT_TIMEOUT;
+    CheckNotClosed(*m_spSocket, __LINE__, OwnAddressText());
+    pollfd entries[2] = {{m_spSocket->impl()->sockfd(), POLLIN, 0}, {-1, POLLIN, 0}};
+    if (wakeup != nullptr)
+        entries[1].fd = wakeup->GetHandle();
+    const int ready = poll(entries, wakeup != nullptr ? 2 : 1, timeout < 0 ? -1 : timeout);
+    if (ready < 0)
+    {
+        const int code = errno;
+        if (code == EINTR)
+            return QD_SOCKET_WAIT_TIMEOUT;
+        throw new EQDCommunicationException(kModule, kFile, __LINE__, code, std::strerror(code));
+    }
+    if (wakeup != nullptr && (entries[1].revents & POLLIN) != 0)
+        return QD_SOCKET_WAIT_WOKEN;
+    // An error or hang-up is also something to read: the receive reports it.
+    return entries[0].revents != 0 ? QD_SOCKET_WAIT_READABLE : QD_SOCKET_WAIT_TIMEOUT;
+}
+
+int CQDSocket::GetReceiveBufferSize() const
+{
+    if (!m_spSocket)
+        return 0;
+    return Translated(__LINE__, kNoPrefix, [&] { return m_spSocket->getReceiveBufferSize(); });
+}
+
+int CQDSocket::GetReceiveBufferLimit()
+{
+    // The system's limit for an unprivileged SO_RCVBUF; it is read once.
+    static const int limit = [] {
+        std::ifstream file("/proc/sys/net/core/rmem_max");
+        long value = 0;
+        if (!(file >> value) || value < 0)
+            return 0;
+        return static_cast<int>(std::min<long>(value, 0x7FFFFFFF));
+    }();
+    return limit;
 }
 
 bool CQDSocket::Poll(int timeout)

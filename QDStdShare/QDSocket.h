@@ -20,11 +20,22 @@ class Socket;
 }
 } // namespace Poco
 
+class CQDDatagramBatch;
+class CQDSocketWakeup;
+
 // Socket types of CQDSocket::Create.
 enum : int
 {
     QD_SOCKET_TYPE_DATAGRAM = 0,
     QD_SOCKET_TYPE_STREAM = 1
+};
+
+// Results of CQDSocket::WaitForData.
+enum : int
+{
+    QD_SOCKET_WAIT_TIMEOUT = 0,
+    QD_SOCKET_WAIT_READABLE = 1,
+    QD_SOCKET_WAIT_WOKEN = 2
 };
 
 // CQDSocket: holds one handle of a library socket. The object whose Create made the socket owns
@@ -94,6 +105,19 @@ public:
     virtual bool Poll(int timeout);
     // Drops the library socket; on the owner this also closes its descriptor.
     virtual void ReleaseSocket();
+
+    // Datagram receive of every datagram waiting, up to the batch's slots, in one call that never
+    // waits: the count taken (0 when none is waiting, without a library socket, and when the peer
+    // reset the connection). EQDCommunicationException (errno) on a closed socket or a failure.
+    int ReceiveBatch(CQDDatagramBatch& batch);
+    // Waits up to timeout milliseconds (below 0: without limit) until data can be read or the
+    // wakeup (when not NULL) is set: QD_SOCKET_WAIT_READABLE, _WOKEN (also when both hold) or
+    // _TIMEOUT (also without a library socket, at once). EQDCommunicationException on a failure.
+    int WaitForData(int timeout, const CQDSocketWakeup* wakeup);
+    // The receive buffer the system granted, as it reports it (Linux: twice the size asked).
+    int GetReceiveBufferSize() const;
+    // The largest receive buffer the system grants without privileges; 0 when it does not say.
+    static int GetReceiveBufferLimit();
 
     // Holds the given library socket object (taking ownership of it); NULL releases the held one.
     void SetSocket(Poco::Net::Socket* socket);

@@ -10,6 +10,7 @@ class CQDStopWatch
 {
 public:
     explicit CQDStopWatch(int timeoutMs);
+    virtual ~CQDStopWatch() = default;
 
     virtual void SetTimeout(int timeoutMs);
     // The remaining budget in milliseconds.

@@ -2,6 +2,7 @@
 // QDString: storage, comparison, search, substrings, trimming, numbers and hexadecimal text.
 #include "QDString.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -87,6 +88,22 @@ bool CopyShort(char* dst, const char* src, int n)
         return first == 0 || middle == 0 || last == 0;
     }
     return false;
+}
+
+// How many of the first n bytes are ASCII characters (1 to 0x7F), a word at a time.
+int AsciiRun(const unsigned char* text, long long n)
+{
+    constexpr uint64_t kOnes = ~uint64_t{0} / 0xFF;
+    long long run = 0;
+    for (; run + 8 <= n; run += 8)
+    {
+        const uint64_t word = LoadWord<uint64_t>(reinterpret_cast<const char*>(text + run));
+        if (((word | ((word - kOnes) & ~word)) & (kOnes << 7)) != 0)
+            break;
+    }
+    while (run < n && text[run] != 0 && text[run] < 0x80)
+        ++run;
+    return static_cast<int>(run);
 }
 
 int32_t ClampToInt32(long long v)
@@ -593,6 +610,9 @@ CQDString CQDString::MidChar(int first, int count) const
     // Without a converter there is nothing to count in; work on the bytes as they are.
     if (!CanConvert())
         return Mid(first, count);
+    CQDString part(m_eCharset);
+    if (MidCharInPlace(first, count, part))
+        return part;
     CQDString wide = Convert(QD_CHARSET_UTF16, true);
     if (wide.GetCharset() != QD_CHARSET_UTF16)
         return Mid(first, count);
@@ -607,10 +627,104 @@ int CQDString::GetCharLength() const
         return CharSize() > 0 ? GetLength() / CharSize() : GetLength();
     if (!CanConvert())
         return GetLength();
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(Text());
+    const bool bUtf8 = m_eCharset == QD_CHARSET_UTF8;
+    if (bUtf8 || m_eCharset == QD_CHARSET_ASCII)
+    {
+        long long units = 0;
+        int pos = 0;
+        do
+        {
+            const int run = AsciiRun(text + pos, m_nLength - pos);
+            pos += run;
+            units += run;
+        } while (pos < m_nLength && AdvancePlainChar(text, m_nLength, bUtf8, pos, units));
+        if (pos == m_nLength)
+            return static_cast<int>(units);
+    }
     CQDString wide = Convert(QD_CHARSET_UTF16, true);
     if (wide.GetCharset() != QD_CHARSET_UTF16)
         return GetLength();
     return wide.GetCharLength();
+}
+
+bool CQDString::MidCharInPlace(int first, int count, CQDString& part) const
+{
+    // UTF-8 and ASCII text whose characters all come back unchanged from UTF-16: the characters
+    // are counted on the bytes, as UTF-16 units, and the part is a copy of its bytes. Anything
+    // else up to the end of the part (and a part that would split a surrogate pair) is left to
+    // the conversion.
+    const bool bUtf8 = m_eCharset == QD_CHARSET_UTF8;
+    if (!bUtf8 && m_eCharset != QD_CHARSET_ASCII)
+        return false;
+    if (first < 0 || count < 1)
+        return true;
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(Text());
+    long long units = 0;
+    int pos = 0;
+    while (units < first)
+    {
+        const int run = AsciiRun(text + pos, std::min<long long>(first - units, m_nLength - pos));
+        pos += run;
+        units += run;
+        if (units == first)
+            break;
+        if (pos == m_nLength)
+            return true;
+        if (!AdvancePlainChar(text, m_nLength, bUtf8, pos, units))
+            return false;
+    }
+    if (units != first)
+        return false;
+    const int start = pos;
+    const long long end = static_cast<long long>(first) + count;
+    while (units < end && pos < m_nLength)
+    {
+        const int run = AsciiRun(text + pos, std::min<long long>(end - units, m_nLength - pos));
+        pos += run;
+        units += run;
+        if (units < end && pos < m_nLength && !AdvancePlainChar(text, m_nLength, bUtf8, pos, units))
+            return false;
+    }
+    if (units > end)
+        return false;
+    if (pos > start)
+        part.StoreText(Text() + start, pos - start, false);
+    return true;
+}
+
+bool CQDString::AdvancePlainChar(const unsigned char* text, int length, bool bUtf8, int& pos, long long& units)
+{
+    const unsigned char lead = text[pos];
+    if (lead != 0 && lead < 0x80)
+    {
+        ++pos;
+        ++units;
+        return true;
+    }
+    if (!bUtf8 || lead < 0xC2 || lead > 0xF4)
+        return false;
+    const int size = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (length - pos < size)
+        return false;
+    // The second byte's range narrows after E0, ED, F0 and F4: no overlong form, no surrogate,
+    // nothing above U+10FFFF.
+    const unsigned char second = text[pos + 1];
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    if (second < low || second > high)
+        return false;
+    for (int i = 2; i < size; ++i)
+    {
+        if ((text[pos + i] & 0xC0) != 0x80)
+            return false;
+    }
+    // U+FEFF, U+FFFE and U+FFFF read as byte-order marks where a UTF-16 part begins with them.
+    if (lead == 0xEF && ((second == 0xBB && text[pos + 2] == 0xBF) || (second == 0xBF && text[pos + 2] >= 0xBE)))
+        return false;
+    pos += size;
+    units += size == 4 ? 2 : 1;
+    return true;
 }
 
 CQDString CQDString::Convert(int charset, bool discard) const
@@ -882,9 +996,9 @@ int CQDString::HexStringToBinary(unsigned char* out, int size) const
     if (out == nullptr || size < 1)
         return 0;
     std::memset(out, 0, static_cast<size_t>(size));
-    const CQDString text = AsReadable(QD_CHARSET_ASCII);
-    const char* p = text.GetBuffer();
-    int n = text.GetLength();
+    // The digits are the text's own bytes, whatever its charset: reading them converts nothing.
+    const char* p = GetBuffer();
+    int n = GetLength();
     if (n > 1 && p[0] == '0' && p[1] == 'x')
     {
         p += 2;

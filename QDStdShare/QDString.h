@@ -110,7 +110,8 @@ public:
 
     bool HexStringToULong(uint32_t* out) const;
     bool HexStringToByte(unsigned char* out) const;
-    // Bytes written into out[0..size-1], 0 on a character that is not a hex digit.
+    // Bytes written into out[0..size-1], 0 on a character that is not a hex digit. The digits are
+    // read from the text's bytes as they are: no charset conversion.
     int HexStringToBinary(unsigned char* out, int size) const;
 
     // order 1: least significant byte first; anything else: most significant first.
@@ -210,6 +211,12 @@ private:
         return charset == QD_CHARSET_UTF8 ? 1 : CQDIconvWrapper::GetCharSize(charset);
     }
     bool CanConvert() const;
+    // MidChar counted on the text's own bytes where its charset allows; false leaves it to the
+    // conversion through UTF-16.
+    bool MidCharInPlace(int first, int count, CQDString& part) const;
+    // Steps over the character at pos when it converts to UTF-16 and back unchanged (ASCII, and
+    // well-formed UTF-8 apart from the byte-order marks when bUtf8), adding its UTF-16 units.
+    static bool AdvancePlainChar(const unsigned char* text, int length, bool bUtf8, int& pos, long long& units);
     int CompareBytes(const void* data, int bytes, bool noCase) const;
     int FindBytes(const void* pattern, int bytes, int start) const;
     int ReverseFindBytes(const void* pattern, int bytes, int start) const;

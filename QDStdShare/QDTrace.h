@@ -9,6 +9,8 @@
 #include <cstdarg>
 #include <exception>
 
+#include "QDCompiler.h"
+
 class EQDException;
 
 // Trace levels: the digit that "FUNC_TYPE_FILTER" lists to let a kind of line through.
@@ -20,12 +22,6 @@ enum QD_TRACE_LEVEL
     QD_TRACE_LEVEL_LOG = 6,
     QD_TRACE_LEVEL_DUMP = 7,
 };
-
-#if defined(__GNUC__)
-#define QD_TRACE_PRINTF(fmtPos, argPos) __attribute__((format(printf, fmtPos, argPos)))
-#else
-#define QD_TRACE_PRINTF(fmtPos, argPos)
-#endif
 
 // The class of the trace source file; it has no state and nothing creates one.
 class CQDTrace
@@ -50,12 +46,12 @@ inline void TraceLeave(const char* /*module*/, const char* /*file*/, int /*line*
 
 // A level-6 line; the kind byte does not change the output.
 void TraceLog(const char* module, const char* file, int line, unsigned char kind, const char* format, ...)
-    QD_TRACE_PRINTF(5, 6);
+    QD_PRINTF_FORMAT(5, 6);
 // A level-5 line.
-void TraceWarning(const char* module, const char* file, int line, const char* format, ...) QD_TRACE_PRINTF(4, 5);
+void TraceWarning(const char* module, const char* file, int line, const char* format, ...) QD_PRINTF_FORMAT(4, 5);
 // A level-2 line carrying the text before the formatted message.
 void TraceError(const char* module, const char* file, int line, const char* text, const char* format, ...)
-    QD_TRACE_PRINTF(5, 6);
+    QD_PRINTF_FORMAT(5, 6);
 // A level-4 line with the exception's GetMessage text, written unchanged.
 void TraceObject(const char* module, const char* file, int line, EQDException* pException);
 // A level-7 header line and a hexadecimal dump of the bytes on standard error.

@@ -4,6 +4,10 @@
 
 #include <atomic>
 
+// A weak reference: the base library never needs the XML library, and a program that holds the
+// XML library's documents resolves it, statically or dynamically linked.
+extern "C" IQDVariantDocumentIF* QDXmlVariantDocuments() __attribute__((weak));
+
 namespace
 {
 // Constant-initialised, so registration from any static initialiser is safe.
@@ -17,5 +21,7 @@ void IQDVariantDocumentIF::Register(IQDVariantDocumentIF* implementation)
 
 IQDVariantDocumentIF* IQDVariantDocumentIF::GetRegistered()
 {
-    return g_pDocumentIF.load(std::memory_order_acquire);
+    if (IQDVariantDocumentIF* registered = g_pDocumentIF.load(std::memory_order_acquire))
+        return registered;
+    return QDXmlVariantDocuments != nullptr ? QDXmlVariantDocuments() : nullptr;
 }

@@ -7,9 +7,11 @@
 class CQDXmlDocument;
 
 // IQDVariantDocumentIF: the base library holds XML documents without knowing their class; the XML
-// library implements this interface over CQDXmlDocument and registers one instance at start-up
-// (Register). Without a registered implementation a variant cannot take kind 18: SetType(18)
-// raises EQDUnsupportedException.
+// library implements this interface over CQDXmlDocument. A variant finds that implementation
+// through QDXmlVariantDocuments, which the XML library defines beside its document class, so every
+// program that holds its documents has it however the program is linked; Register installs
+// another implementation, which is then used instead. Without either a variant cannot take kind
+// 18: SetType(18) raises EQDUnsupportedException.
 class IQDVariantDocumentIF
 {
 public:
@@ -27,8 +29,13 @@ public:
     // raises its EQDException.
     virtual void ParseDocument(CQDXmlDocument& document, const CQDString& text) = 0;
 
-    // Installs the implementation used by every variant (NULL removes it). Not owned.
+    // Installs the implementation used by every variant in place of the XML library's (NULL
+    // removes it). Not owned.
     static void Register(IQDVariantDocumentIF* implementation);
-    // The installed implementation, or NULL.
+    // The installed implementation, else the XML library's, else NULL.
     static IQDVariantDocumentIF* GetRegistered();
 };
+
+// The XML library's implementation (defined in xml/QDXmlDocument.cpp). The base library refers to
+// it only weakly: in a program without the XML library it is absent.
+extern "C" IQDVariantDocumentIF* QDXmlVariantDocuments();

@@ -7,23 +7,16 @@
 #include <limits>
 #include <type_traits>
 
+#include "QDCompiler.h"
 #include "QDVariant.h"
 
 // The fast paths are meant to be inlined into the loop that uses them (not under AddressSanitizer,
 // where every inlined copy keeps stack slots of its own and a deep nesting of script runs would
 // outgrow the machine stack).
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QD_FAST_PATH_NO_FORCED_INLINE
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QD_FAST_PATH_NO_FORCED_INLINE
-#endif
-#if (defined(__GNUC__) || defined(__clang__)) && !defined(QD_FAST_PATH_NO_FORCED_INLINE)
-#define QD_FAST_PATH_INLINE __attribute__((always_inline)) inline
-#else
+#if defined(QD_ADDRESS_SANITIZER)
 #define QD_FAST_PATH_INLINE inline
+#else
+#define QD_FAST_PATH_INLINE QD_ALWAYS_INLINE inline
 #endif
 
 // CQDVariantFastPath: what CQDVariant's operators, comparisons, conversions and assignments give

@@ -11,14 +11,9 @@
 #include <utility>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QD_POOL_ASAN 1
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define QD_POOL_ASAN 1
-#endif
-#if defined(QD_POOL_ASAN)
+#include "QDCompiler.h"
+
+#if defined(QD_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -191,7 +186,7 @@ private:
     // Marks slots free (poisoned) or in use for the address sanitizer; nothing without it.
     static void MarkFree(TSlot* pSlots, size_t nCount, bool bFree)
     {
-#if defined(QD_POOL_ASAN)
+#if defined(QD_ADDRESS_SANITIZER)
         if (bFree)
             ASAN_POISON_MEMORY_REGION(pSlots, nCount * sizeof(TSlot));
         else
@@ -281,5 +276,3 @@ private:
     size_t m_nUnusedBlock = 0;
     size_t m_nLive = 0;
 };
-
-#undef QD_POOL_ASAN

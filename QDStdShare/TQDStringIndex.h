@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "QDCompiler.h"
+
 // TQDStringIndex: names compared byte by byte (case-sensitive, any bytes), each held once with
 // its value. The entries lie in one array and the table refers to them by position, so adding
 // a name allocates only when the array or the table grows; names of up to 15 bytes need no
@@ -216,7 +218,7 @@ private:
     size_t Distance(size_t nFrom, size_t nTo) const { return (nTo - nFrom) & (m_Slots.size() - 1); }
     // The slot holding the name, else the free slot its probe ends on (the table is not empty).
     // Kept inline in every caller: a call would cost a lookup more than its probe does.
-    __attribute__((always_inline)) size_t ProbeSlot(std::string_view name, uint32_t nHash) const
+    QD_ALWAYS_INLINE size_t ProbeSlot(std::string_view name, uint32_t nHash) const
     {
         for (size_t nSlot = Home(nHash);; nSlot = Next(nSlot))
         {

@@ -28,11 +28,11 @@
 // adding a name allocates only when the table grows. Where an order of names matters (CopyFrom,
 // RemoveByIterator) it is the byte order of the names, shorter first on a common start.
 // The collection owns its elements and destroys them through DeleteObject.
-// Locking: Add, GetAt, GetNodeAt, Remove, RemoveAll, RemoveByIterator, CopyFrom, Assign and
-// operator= hold the recursive lock for their whole run; when the lock cannot be taken they do
-// nothing (Add and GetAt return null). Find, GetCount, Begin, BeginConst, CloneObject and the
-// iterators take no lock: a caller that needs them consistent with other threads' changes holds
-// the lock (Lock / Unlock) around the whole sequence.
+// Locking: Find, Add, GetAt, GetNodeAt, Remove, RemoveAll, RemoveByIterator, CopyFrom, Assign,
+// operator= and AddNew hold the recursive lock for their whole run; when the lock cannot be taken
+// they do nothing (Find, Add, GetAt and AddNew return null). GetCount, Begin, BeginConst,
+// CloneObject and the iterators take no lock: a caller that needs them consistent with other
+// threads' changes holds the lock (Lock / Unlock) around the whole sequence.
 // A bad index raises EQDInvalidParamException ("QDStd", "TQDStringKeyCollection").
 template <class T, class Iterator, class ConstIterator, class TKey = CQDString, class TKeyArg = const char*>
 class TQDStringKeyCollectionBase : public CQDLockableObject
@@ -49,12 +49,9 @@ public:
     // Frees the names and cells only; the concrete class's destructor calls RemoveAll first.
     ~TQDStringKeyCollectionBase() override = default;
 
-    // The element stored under the name, or null.
-    virtual T* Find(TKeyArg name) const
-    {
-        T* const* found = m_Index.Find(m_Index.NameOf(name));
-        return found == nullptr ? nullptr : *found;
-    }
+    // The element stored under the name, or null. Taken under the lock, so a name that another
+    // thread adds meanwhile is found whole or not at all.
+    virtual T* Find(TKeyArg name) const { return FindName(m_Index.NameOf(name)); }
     // The element at the index (EQDInvalidParamException when there is none).
     virtual T* GetAt(int index)
     {
@@ -248,8 +245,13 @@ protected:
     {
         return FindName(std::string_view(key.GetBuffer(), static_cast<size_t>(key.GetLength())));
     }
+    // Looks the name up under the lock (the lock guards the collection, not its value, so a
+    // const look-up takes it too).
     T* FindName(std::string_view name) const
     {
+        CQDThreadLock lock(const_cast<CQDThreadSync*>(&m_ThreadSync));
+        if (!lock.Lock())
+            return nullptr;
         T* const* found = m_Index.Find(name);
         return found == nullptr ? nullptr : *found;
     }
@@ -306,48 +308,33 @@ public:
     }
     // Creates and adds an element under a new name; an empty or null name becomes the current
     // count in decimal. A name already present raises EQDInvalidParamException and adds nothing.
-    // Only the insertion is locked.
+    // The look-up, the making of the element and the insertion are one locked step, so of two
+    // threads adding one name only one adds it; null when the lock cannot be taken.
     virtual T* AddNew(TKeyArg name) { return AddNewName(TQDStringIndex<T*>::NameOf(name)); }
     // AddNew for a name already measured (its bytes followed by a zero).
     T* AddNewName(std::string_view name)
     {
+        CQDThreadLock lock(&this->m_ThreadSync);
+        if (!lock.Lock())
+            return nullptr;
         std::string strNumber;
         if (name.empty())
         {
             strNumber = std::to_string(this->GetCount());
             name = strNumber;
         }
-        if (this->FindName(name) != nullptr)
+        T* added = AddNewUnlessTaken(name);
+        if (added == nullptr)
             QD_STRINGKEY_THROW(EQDInvalidParamException);
-        return AddNewAbsent(name);
+        return added;
     }
     // A new element for the name (concrete classes store the name in it), or null (or
     // EQDMemoryAllocException) when memory is exhausted.
     virtual T* CreateObject(TKeyArg name) = 0;
 
 protected:
-    // AddNew for a name the caller has found absent and not empty; the name's bytes are followed
-    // by a zero.
-    T* AddNewAbsent(std::string_view name)
-    {
-        T* object = NewObject(name.data());
-        T* added = nullptr;
-        try
-        {
-            added = this->Append(name, object);
-        }
-        catch (...)
-        {
-            this->DeleteObject(object);
-            throw;
-        }
-        if (added == nullptr)
-            this->DeleteObject(object);
-        return added;
-    }
-
-    // AddNewAbsent for a name not yet looked up (not empty, its bytes followed by a zero), or null
-    // when the name is taken: one probe of the index finds it taken or claims its place, which
+    // AddNew for a name not yet looked up (not empty, its bytes followed by a zero), or null when
+    // the name is taken: one probe of the index finds it taken or claims its place, which
     // stays valid while the lock is held. What the element's making throws leaves the collection
     // as it was.
     T* AddNewUnlessTaken(std::string_view name)

@@ -262,7 +262,7 @@ int CQDWebCfgApi::ImportReplyResult(const char* data, size_t size)
     if (it == object.end() || !it->second.is<std::string>())
         return QDCOMM_ERR_NOT_FOUND;
     const std::string& text = it->second.get<std::string>();
-    return CQDString(text.data(), static_cast<int>(text.size())).CompareNoCase(kSuccess) == 0 ? QDCOMM_SUCCESS
+    return CQDString(text.data(), static_cast<int>(text.size()), QD_CHARSET_UTF8).CompareNoCase(kSuccess) == 0 ? QDCOMM_SUCCESS
                                                                                              : QDCOMM_ERR_INVALID;
 }
 

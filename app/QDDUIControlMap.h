@@ -10,10 +10,12 @@
 // handle, its own address, as a pointer) to the platform control, which the map retains. The dialog
 // framework's threads add and remove controls while the main thread reads them to build the
 // windows: every access takes the map's lock, and the keys are handed out as a copy, so that a
-// control removed meanwhile only makes ControlForKey: answer nil.
+// control removed meanwhile only makes ControlForKey: answer nil. The controls are kept by the
+// handles themselves, so that the bridge finds one by its handle without making a key.
 @interface QDDUIControlMap : NSObject
 {
-    NSMutableDictionary* m_objContents;
+    // Handle -> control (retained).
+    NSMapTable* m_objContents;
     NSLock* m_objLockableContents;
 }
 
@@ -28,6 +30,8 @@
 // The control stored under the key, retained and autoreleased (it stays valid for the caller when
 // another thread removes it); nil when there is none.
 - (id<QDDUIPlatformControlIFProtocol>)ControlForKey:(NSValue*)key;
+// The same by the handle.
+- (id<QDDUIPlatformControlIFProtocol>)ControlForHandle:(const void*)handle;
 // Removes the entry of the key; the map releases its control.
 - (void)RemoveControlForKey:(NSValue*)key;
 // An enumerator over the keys the map holds now (a copy taken under the lock; additions and

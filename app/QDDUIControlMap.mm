@@ -14,7 +14,7 @@
     self = [super init];
     if (self == nil)
         return nil;
-    m_objContents = nil;
+    m_objContents = NULL;
     m_objLockableContents = nil;
     if (![self Setup])
     {
@@ -26,8 +26,9 @@
 
 - (void)dealloc
 {
-    [m_objContents release];
-    m_objContents = nil;
+    if (m_objContents != NULL)
+        NSFreeMapTable(m_objContents);
+    m_objContents = NULL;
     [m_objLockableContents release];
     m_objLockableContents = nil;
     [super dealloc];
@@ -37,20 +38,24 @@
 {
     if (control == nil || key == nil)
         return;
+    const void* handle = [key pointerValue];
     // A control replaced here is let go after the lock is given back: its release may free it.
     [m_objLockableContents lock];
-    id previous = [[m_objContents objectForKey:key] retain];
-    [m_objContents setObject:control forKey:key];
+    id previous = [static_cast<id>(NSMapGet(m_objContents, handle)) retain];
+    NSMapInsert(m_objContents, handle, control);
     [m_objLockableContents unlock];
     [previous release];
 }
 
 - (id<QDDUIPlatformControlIFProtocol>)ControlForKey:(NSValue*)key
 {
-    if (key == nil)
-        return nil;
+    return key != nil ? [self ControlForHandle:[key pointerValue]] : nil;
+}
+
+- (id<QDDUIPlatformControlIFProtocol>)ControlForHandle:(const void*)handle
+{
     [m_objLockableContents lock];
-    id control = [[m_objContents objectForKey:key] retain];
+    id control = [static_cast<id>(NSMapGet(m_objContents, handle)) retain];
     [m_objLockableContents unlock];
     return [control autorelease];
 }
@@ -59,17 +64,24 @@
 {
     if (key == nil)
         return;
+    const void* handle = [key pointerValue];
     [m_objLockableContents lock];
-    id previous = [[m_objContents objectForKey:key] retain];
-    [m_objContents removeObjectForKey:key];
+    id previous = [static_cast<id>(NSMapGet(m_objContents, handle)) retain];
+    NSMapRemove(m_objContents, handle);
     [m_objLockableContents unlock];
     [previous release];
 }
 
 - (NSEnumerator*)GetKeyEnumerator
 {
+    NSMutableArray* keys = [NSMutableArray array];
     [m_objLockableContents lock];
-    NSArray* keys = [m_objContents allKeys];
+    NSMapEnumerator each = NSEnumerateMapTable(m_objContents);
+    void* handle = NULL;
+    void* control = NULL;
+    while (NSNextMapEnumeratorPair(&each, &handle, &control))
+        [keys addObject:[QDDUIControlMap KeyForHandle:handle]];
+    NSEndMapTableEnumeration(&each);
     [m_objLockableContents unlock];
     return [keys objectEnumerator];
 }
@@ -81,13 +93,14 @@
 - (BOOL)Setup
 {
     m_objLockableContents = [[NSLock alloc] init];
-    m_objContents = [[NSMutableDictionary alloc] init];
-    if (m_objLockableContents != nil && m_objContents != nil)
+    m_objContents = NSCreateMapTable(NSNonOwnedPointerMapKeyCallBacks, NSObjectMapValueCallBacks, 0);
+    if (m_objLockableContents != nil && m_objContents != NULL)
         return YES;
     [m_objLockableContents release];
     m_objLockableContents = nil;
-    [m_objContents release];
-    m_objContents = nil;
+    if (m_objContents != NULL)
+        NSFreeMapTable(m_objContents);
+    m_objContents = NULL;
     return NO;
 }
 

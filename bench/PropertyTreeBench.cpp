@@ -9,6 +9,7 @@
 #include <string>
 
 #include "QDCMApi.h"
+#include "QDCompiler.h"
 #include "QDProperty.h"
 
 namespace
@@ -16,7 +17,9 @@ namespace
 std::atomic<long long> g_nAllocatedBytes{0};
 }  // namespace
 
-void* operator new(std::size_t size)
+// The replacements stay out of line: where g++ sees into them, a pointer from malloc released
+// by operator delete (or one from operator new released by free) looks mismatched to it.
+QD_NOINLINE void* operator new(std::size_t size)
 {
     g_nAllocatedBytes += static_cast<long long>(size);
     void* p = std::malloc(size == 0 ? 1 : size);
@@ -24,8 +27,8 @@ void* operator new(std::size_t size)
         throw std::bad_alloc();
     return p;
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+QD_NOINLINE void operator delete(void* p) noexcept { std::free(p); }
+QD_NOINLINE void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {

@@ -40,6 +40,15 @@ void QDRegisterModuleFactory(const char* moduleName, QD_MODULE_FACTORY factory)
         factories.m_Map.erase(moduleName);
 }
 
+void QDRegisterDefaultModuleFactory(const char* moduleName, QD_MODULE_FACTORY factory)
+{
+    if (moduleName == nullptr || factory == nullptr)
+        return;
+    SModuleFactories& factories = ModuleFactories();
+    std::lock_guard<std::mutex> lock(factories.m_Sync);
+    factories.m_Map.emplace(moduleName, factory);
+}
+
 void CQDCMApi::InitializeModuleLibraries(CQDCMApi& api)
 {
     std::vector<std::pair<std::string, QD_MODULE_FACTORY>> order;

@@ -25,6 +25,9 @@ using QD_MODULE_FACTORY = CQDModule* (*)();
 // facade's Initialize (the protocol modules do from their registration entry, tests for their
 // own drivers). Thread-safe.
 void QDRegisterModuleFactory(const char* moduleName, QD_MODULE_FACTORY factory);
+// Enters the factory only where none is registered under the name: a built-in driver gives way to
+// one that the program or a test entered before. Null name or factory: nothing. Thread-safe.
+void QDRegisterDefaultModuleFactory(const char* moduleName, QD_MODULE_FACTORY factory);
 
 // CQDCMApi: holds the module controller by value and forwards to it. It has no lock and no
 // state of its own. Exactly one exists in the application.

@@ -22,6 +22,23 @@ using QD_DELETE_PROPERTY_FUNC = void (*)(CQDCMApi* pApi, CQDProperty* pProperty)
 using QD_NEW_PROPERTY_COLLECTION_FUNC = CQDPropertyCollection* (*)(CQDCMApi* pApi, CQDProperty* pOwner);
 using QD_DELETE_PROPERTY_COLLECTION_FUNC = void (*)(CQDCMApi* pApi, CQDPropertyCollection* pCollection);
 
+// QD_CMAPI_FACTORIES: the eight factory and disposal functions, as the owner configures them (null
+// keeps the built-in one) and as the controller calls them.
+struct QD_CMAPI_FACTORIES
+{
+    QD_NEW_TARGET_FUNC m_pNewTargetFunc = nullptr;
+    QD_NEW_TARGET_LIST_FUNC m_pNewTargetListFunc = nullptr;
+    QD_NEW_PROPERTY_FUNC m_pNewPropertyFunc = nullptr;
+    QD_NEW_PROPERTY_COLLECTION_FUNC m_pNewPropertyCollectionFunc = nullptr;
+    QD_DELETE_TARGET_FUNC m_pDeleteTargetFunc = nullptr;
+    QD_DELETE_TARGET_LIST_FUNC m_pDeleteTargetListFunc = nullptr;
+    QD_DELETE_PROPERTY_FUNC m_pDeletePropertyFunc = nullptr;
+    QD_DELETE_PROPERTY_COLLECTION_FUNC m_pDeletePropertyCollectionFunc = nullptr;
+
+    // Takes each function that the other holds; the others stay.
+    void TakeSet(const QD_CMAPI_FACTORIES& other);
+};
+
 // CQDCMApiConfig: where the definitions come from (data in memory, an archive file, or a file
 // list found through the path information, in that order of precedence) and the factories that
 // replace the controller's built-in ones (a null function keeps the built-in one). Copied member
@@ -71,12 +88,5 @@ public:
     int m_nDefineDataSize;
     // Kept for the owner; nothing in the engine reads it.
     CQDString m_strTempPath;
-    QD_NEW_TARGET_FUNC m_pNewTargetFunc;
-    QD_NEW_TARGET_LIST_FUNC m_pNewTargetListFunc;
-    QD_NEW_PROPERTY_FUNC m_pNewPropertyFunc;
-    QD_NEW_PROPERTY_COLLECTION_FUNC m_pNewPropertyCollectionFunc;
-    QD_DELETE_TARGET_FUNC m_pDeleteTargetFunc;
-    QD_DELETE_TARGET_LIST_FUNC m_pDeleteTargetListFunc;
-    QD_DELETE_PROPERTY_FUNC m_pDeletePropertyFunc;
-    QD_DELETE_PROPERTY_COLLECTION_FUNC m_pDeletePropertyCollectionFunc;
+    QD_CMAPI_FACTORIES m_Factories;
 };

@@ -1,6 +1,6 @@
 // cmapi - module engine
-// QDCMApiStatic: what the C source written by CQDDefineLoader::ExportCSource needs to compile in a
-// program that links the engine and its module drivers statically.
+// QDCMApiStatic: what the source written by CQDDefineLoader::ExportCSource needs to compile, as C
+// or as C++, in a program that links the engine and its module drivers statically.
 #pragma once
 
 #include <stddef.h>
@@ -10,6 +10,17 @@
 // The embedded definition archive: QD_SIZE_T g_QDCMDEFLen = <bytes>; QD_BYTE g_QDCMDEF[] = {...};
 #define QD_SIZE_T size_t
 #define QD_BYTE unsigned char
-// One line of the generated InitializeModuleLibraries: a new driver of the class registered with
-// the facade under the module name (the facade owns it from then on).
+
+#ifdef __cplusplus
+// One line of the generated CQDCMApi::InitializeModuleLibraries: a new driver of the class
+// registered with the facade under the module name (the facade owns it from then on).
 #define QD_ADD_MODULE_STATIC_LIBRARY(api, name, driverClass) (api).RegisterModule((name), new driverClass())
+#else
+// In C the generated function is QDCMApiInitializeModuleLibraries, the facade a handle, and each
+// driver header declares the maker of its driver, void* <driver class>New(void). The program
+// defines QDCMApiRegisterModule, which takes the driver over as the facade's RegisterModule does.
+typedef struct CQDCMApi CQDCMApi;
+void QDCMApiRegisterModule(CQDCMApi* api, const char* name, void* driver);
+void QDCMApiInitializeModuleLibraries(CQDCMApi* api);
+#define QD_ADD_MODULE_STATIC_LIBRARY(api, name, driverClass) QDCMApiRegisterModule((api), (name), driverClass##New())
+#endif

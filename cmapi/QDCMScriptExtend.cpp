@@ -37,6 +37,13 @@ void RequireCount(CQDScriptParams& args, int least, bool exact)
         ThrowScriptError(QD_SCRIPT_PARAMS_COUNT_ERROR);
 }
 
+// The first of exactly count arguments as text; QD_SCRIPT_PARAMS_COUNT_ERROR for another count.
+CQDString FirstOfExactly(CQDScriptParams& args, int count)
+{
+    RequireCount(args, count, true);
+    return TextArgument(args, 0);
+}
+
 CQDModuleInstance& NamedInstance(IQDScriptExtendIF* provider, const CQDString& objectName)
 {
     CQDModuleInstance* instance = Provider(provider).FindModuleInstance(objectName);
@@ -59,80 +66,73 @@ IQDVariantObjectIF* PropertiesObject(IQDScriptExtendIF* provider, const CQDStrin
     return FindTargetProperty(Provider(provider).GetTarget(), memberName.GetBuffer());
 }
 
-void SetConst(IQDScriptExtendIF* provider, const CQDString& objectName, CQDScriptParams& args, void*)
+void SetConst(IQDScriptExtendIF* provider, const CQDString& objectName, CQDScriptParams& args)
 {
-    QD_WRAP_BEGIN
-        RequireCount(args, 2, false);
-        const CQDString name = TextArgument(args, 0);
-        const CQDString value = TextArgument(args, 1);
-        const CQDString instancePath = TextArgument(args, 2);
-        const CQDString moduleName = TextArgument(args, 3);
-        Provider(provider).GetController()->SetUserConst(name.GetBuffer(), value.GetBuffer(), moduleName.GetBuffer(),
-                                                         instancePath.GetBuffer());
-    QD_EXTEND_WRAP_END
+    RequireCount(args, 2, false);
+    const CQDString name = TextArgument(args, 0);
+    const CQDString value = TextArgument(args, 1);
+    const CQDString instancePath = TextArgument(args, 2);
+    const CQDString moduleName = TextArgument(args, 3);
+    Provider(provider).GetController()->SetUserConst(name.GetBuffer(), value.GetBuffer(), moduleName.GetBuffer(),
+                                                     instancePath.GetBuffer());
 }
 
-void GetConst(IQDScriptExtendIF* provider, const CQDString& objectName, CQDScriptParams& args, void*)
+void GetConst(IQDScriptExtendIF* provider, const CQDString& objectName, CQDScriptParams& args)
 {
-    QD_WRAP_BEGIN
-        RequireCount(args, 1, false);
-        const CQDString name = TextArgument(args, 0);
-        const CQDString instancePath = TextArgument(args, 1);
-        const CQDString moduleName = TextArgument(args, 2);
-        CQDString value;
-        Provider(provider).GetController()->ResolveConst(name.GetBuffer(), value, moduleName.GetBuffer(),
-                                                         instancePath.GetBuffer());
-        CQDVariant result;
-        result.SetString(value);
-        args.SetReturnValue(result);
-    QD_EXTEND_WRAP_END
+    RequireCount(args, 1, false);
+    const CQDString name = TextArgument(args, 0);
+    const CQDString instancePath = TextArgument(args, 1);
+    const CQDString moduleName = TextArgument(args, 2);
+    CQDString value;
+    Provider(provider).GetController()->ResolveConst(name.GetBuffer(), value, moduleName.GetBuffer(),
+                                                     instancePath.GetBuffer());
+    CQDVariant result;
+    result.SetString(value);
+    args.SetReturnValue(result);
 }
 
-void SetParameter(IQDScriptExtendIF* provider, const CQDString& objectName, CQDScriptParams& args, void*)
+void SetParameter(IQDScriptExtendIF* provider, const CQDString& objectName, CQDScriptParams& args)
 {
-    QD_WRAP_BEGIN
-        RequireCount(args, 2, true);
-        const CQDString name = TextArgument(args, 0);
-        CQDModuleInstance& instance = NamedInstance(provider, objectName);
-        instance.GetParams()->FindOrCreate(name.GetBuffer(), true)->Assign(*args.GetAt(1), true);
-    QD_EXTEND_WRAP_END
+    const CQDString name = FirstOfExactly(args, 2);
+    CQDModuleInstance& instance = NamedInstance(provider, objectName);
+    instance.GetParams()->FindOrCreate(name.GetBuffer(), true)->Assign(*args.GetAt(1), true);
 }
 
-void GetParameter(IQDScriptExtendIF* provider, const CQDString& objectName, CQDScriptParams& args, void*)
+void GetParameter(IQDScriptExtendIF* provider, const CQDString& objectName, CQDScriptParams& args)
 {
-    QD_WRAP_BEGIN
-        RequireCount(args, 1, true);
-        const CQDString name = TextArgument(args, 0);
-        CQDModuleInstance& instance = NamedInstance(provider, objectName);
-        CQDModuleParam* param = instance.GetParams()->Find(name.GetBuffer());
-        if (param != nullptr)
-        {
-            CQDVariant value;
-            value.Assign(*param, true);
-            args.SetReturnValue(value);
-        }
-    QD_EXTEND_WRAP_END
+    const CQDString name = FirstOfExactly(args, 1);
+    CQDModuleInstance& instance = NamedInstance(provider, objectName);
+    CQDModuleParam* param = instance.GetParams()->Find(name.GetBuffer());
+    if (param != nullptr)
+    {
+        CQDVariant value;
+        value.Assign(*param, true);
+        args.SetReturnValue(value);
+    }
 }
 
-void CallMethod(IQDScriptExtendIF* provider, const CQDString& objectName, CQDScriptParams& args, void*)
+void CallMethod(IQDScriptExtendIF* provider, const CQDString& objectName, CQDScriptParams& args)
 {
-    QD_WRAP_BEGIN
-        RequireCount(args, 1, true);
-        const CQDString method = TextArgument(args, 0);
-        CQDModuleInstance& instance = NamedInstance(provider, objectName);
-        instance.GetParams()->SetMethod(method.GetBuffer());
-        instance.CallMethod();
-    QD_EXTEND_WRAP_END
+    const CQDString method = FirstOfExactly(args, 1);
+    CQDModuleInstance& instance = NamedInstance(provider, objectName);
+    instance.GetParams()->SetMethod(method.GetBuffer());
+    instance.CallMethod();
 }
 
-void IsPropertyExist(IQDScriptExtendIF* provider, const CQDString& objectName, CQDScriptParams& args, void*)
+void IsPropertyExist(IQDScriptExtendIF* provider, const CQDString& objectName, CQDScriptParams& args)
+{
+    const CQDString path = FirstOfExactly(args, 1);
+    CQDVariant result;
+    result.SetBool(FindTargetProperty(Provider(provider).GetTarget(), path.GetBuffer()) != nullptr);
+    args.SetReturnValue(result);
+}
+
+// A handler of the object's functions: the body inside the house wrapper.
+template <void (*Body)(IQDScriptExtendIF*, const CQDString&, CQDScriptParams&)>
+void Handler(IQDScriptExtendIF* provider, const CQDString& objectName, CQDScriptParams& args, void*)
 {
     QD_WRAP_BEGIN
-        RequireCount(args, 1, true);
-        const CQDString path = TextArgument(args, 0);
-        CQDVariant result;
-        result.SetBool(FindTargetProperty(Provider(provider).GetTarget(), path.GetBuffer()) != nullptr);
-        args.SetReturnValue(result);
+        Body(provider, objectName, args);
     QD_EXTEND_WRAP_END
 }
 }  // namespace
@@ -146,12 +146,12 @@ CQDCMScriptExtend::CQDCMScriptExtend(CQDModuleController* pController, CQDModule
       m_pTarget(pTarget)
 {
     AddObject("Properties", PropertiesObject);
-    AddFunction("SetConst", SetConst);
-    AddFunction("GetConst", GetConst);
-    AddFunction("SetParameter", SetParameter);
-    AddFunction("GetParameter", GetParameter);
-    AddFunction("CallMethod", CallMethod);
-    AddFunction("IsPropertyExist", IsPropertyExist);
+    AddFunction("SetConst", Handler<SetConst>);
+    AddFunction("GetConst", Handler<GetConst>);
+    AddFunction("SetParameter", Handler<SetParameter>);
+    AddFunction("GetParameter", Handler<GetParameter>);
+    AddFunction("CallMethod", Handler<CallMethod>);
+    AddFunction("IsPropertyExist", Handler<IsPropertyExist>);
 }
 
 CQDCMScriptExtend::~CQDCMScriptExtend() = default;

@@ -661,7 +661,7 @@ CQDString CQDDefineLoader::ScrambleValue(const CQDString& text)
     std::string bytes(text.GetBuffer(), static_cast<size_t>(text.GetLength()));
     for (char& c : bytes)
         c = static_cast<char>(~static_cast<unsigned char>(c));
-    return CQDString(bytes.data(), static_cast<int>(bytes.size()));
+    return CQDString(bytes.data(), static_cast<int>(bytes.size()), QD_CHARSET_UTF8);
 }
 
 // ---- writing ------------------------------------------------------------------------------------

@@ -95,8 +95,8 @@ public:
     // The non-empty "name" attributes of every "Module" element below the root of "ModuleMapping",
     // in document order.
     virtual void GetModuleNames(std::list<CQDString>& out);
-    // The C source embedding the archive's bytes (none when archive is null) and registering every
-    // module driver; every line ends in CR LF.
+    // The source embedding the archive's bytes (none when archive is null) and registering every
+    // module driver, which compiles as C and as C++ with QDCMApiStatic.h; every line ends in CR LF.
     virtual void ExportCSource(IQDStream* out, IQDStream* archive);
     // The template with every "$(QDCMAPI_LIBLIST)" replaced by the static library list; an empty
     // template writes nothing.

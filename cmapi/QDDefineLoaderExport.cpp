@@ -93,7 +93,12 @@ void CQDDefineLoader::ExportCSource(IQDStream* out, IQDStream* archive)
         WriteLine(out, "};");
     }
 
+    // The registration function in C++ and in C (QDCMApiStatic.h has the C side's declarations).
+    WriteLine(out, "#ifdef __cplusplus");
     WriteLine(out, "void CQDCMApi::InitializeModuleLibraries(CQDCMApi& api)");
+    WriteLine(out, "#else");
+    WriteLine(out, "void QDCMApiInitializeModuleLibraries(CQDCMApi* api)");
+    WriteLine(out, "#endif");
     WriteLine(out, "{");
     for (const CQDString& name : modules)
     {

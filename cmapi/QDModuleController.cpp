@@ -89,14 +89,6 @@ TResult* MakeWith(TResult* (*factory)(CQDCMApi*, TArgs...), CQDCMApi* pApi, TArg
         QD_CONTROLLER_THROW(EQDMemoryAllocException);
     return object;
 }
-
-// Replaces a factory by the configuration's when that one is set.
-template <class TFunc>
-void TakeIfSet(TFunc& inForce, TFunc configured)
-{
-    if (configured != nullptr)
-        inForce = configured;
-}
 }  // namespace
 
 CQDModuleController::CQDModuleController()
@@ -106,14 +98,8 @@ CQDModuleController::CQDModuleController()
       m_pCustomCallbackIF(nullptr),
       m_CallbackSemaphore(kMaxCallbackTokens, 0),
       m_pOptionRoot(nullptr),
-      m_pNewTargetFunc(NewTargetDefault),
-      m_pNewTargetListFunc(NewTargetListDefault),
-      m_pNewPropertyFunc(NewPropertyDefault),
-      m_pNewPropertyCollectionFunc(NewPropertyCollectionDefault),
-      m_pDeleteTargetFunc(DeleteTargetDefault),
-      m_pDeleteTargetListFunc(DeleteTargetListDefault),
-      m_pDeletePropertyFunc(DeletePropertyDefault),
-      m_pDeletePropertyCollectionFunc(DeletePropertyCollectionDefault)
+      m_Factories{NewTargetDefault,    NewTargetListDefault,    NewPropertyDefault,    NewPropertyCollectionDefault,
+                  DeleteTargetDefault, DeleteTargetListDefault, DeletePropertyDefault, DeletePropertyCollectionDefault}
 {
 }
 
@@ -150,14 +136,7 @@ void CQDModuleController::Initialize(CQDCMApi* pApi, CQDCMApiConfig* pConfig, IQ
         m_pCustomCallbackIF = pCustomCallback;
         if (pConfig != nullptr)
             m_Config = *pConfig;
-        TakeIfSet(m_pNewTargetFunc, m_Config.m_pNewTargetFunc);
-        TakeIfSet(m_pNewTargetListFunc, m_Config.m_pNewTargetListFunc);
-        TakeIfSet(m_pNewPropertyFunc, m_Config.m_pNewPropertyFunc);
-        TakeIfSet(m_pNewPropertyCollectionFunc, m_Config.m_pNewPropertyCollectionFunc);
-        TakeIfSet(m_pDeleteTargetFunc, m_Config.m_pDeleteTargetFunc);
-        TakeIfSet(m_pDeleteTargetListFunc, m_Config.m_pDeleteTargetListFunc);
-        TakeIfSet(m_pDeletePropertyFunc, m_Config.m_pDeletePropertyFunc);
-        TakeIfSet(m_pDeletePropertyCollectionFunc, m_Config.m_pDeletePropertyCollectionFunc);
+        m_Factories.TakeSet(m_Config.m_Factories);
         if (pApi != nullptr)
             CQDCMApi::InitializeModuleLibraries(*pApi);
         LoadDefinitions();
@@ -243,7 +222,7 @@ CQDProperty* CQDModuleController::GetOptionRoot()
 
 CQDProperty* CQDModuleController::NewProperty(CQDProperty* pParent)
 {
-    return MakeWith(m_pNewPropertyFunc, GetApi(), pParent);
+    return MakeWith(m_Factories.m_pNewPropertyFunc, GetApi(), pParent);
 }
 
 void CQDModuleController::DeleteProperty(CQDProperty* pProperty)
@@ -251,13 +230,13 @@ void CQDModuleController::DeleteProperty(CQDProperty* pProperty)
     if (pProperty == nullptr)
         return;
     pProperty->OnBeforeDelete();
-    if (m_pDeletePropertyFunc != nullptr)
-        m_pDeletePropertyFunc(GetApi(), pProperty);
+    if (m_Factories.m_pDeletePropertyFunc != nullptr)
+        m_Factories.m_pDeletePropertyFunc(GetApi(), pProperty);
 }
 
 CQDPropertyCollection* CQDModuleController::NewPropertyCollection(CQDProperty* pOwner)
 {
-    return MakeWith(m_pNewPropertyCollectionFunc, GetApi(), pOwner);
+    return MakeWith(m_Factories.m_pNewPropertyCollectionFunc, GetApi(), pOwner);
 }
 
 void CQDModuleController::DeletePropertyCollection(CQDPropertyCollection* pCollection)
@@ -266,8 +245,8 @@ void CQDModuleController::DeletePropertyCollection(CQDPropertyCollection* pColle
         return;
     pCollection->RemoveAll();
     pCollection->OnBeforeDelete();
-    if (m_pDeletePropertyCollectionFunc != nullptr)
-        m_pDeletePropertyCollectionFunc(GetApi(), pCollection);
+    if (m_Factories.m_pDeletePropertyCollectionFunc != nullptr)
+        m_Factories.m_pDeletePropertyCollectionFunc(GetApi(), pCollection);
 }
 
 void CQDModuleController::OnPropertyRootLoaded() {}
@@ -716,7 +695,7 @@ void CQDModuleController::DestroyModuleInstance(CQDModuleInstance* pInstance)
 CQDTarget* CQDModuleController::NewTarget()
 {
     QD_WRAP_BEGIN
-        CQDTarget* target = MakeWith(m_pNewTargetFunc, GetApi());
+        CQDTarget* target = MakeWith(m_Factories.m_pNewTargetFunc, GetApi());
         if (target != nullptr)
             target->SetApi(GetApi());
         return target;
@@ -746,8 +725,8 @@ void CQDModuleController::DestroyTarget(CQDTarget* pTarget, bool keepInList)
         {
             failure.reset(pEx);
         }
-        if (m_pDeleteTargetFunc != nullptr)
-            m_pDeleteTargetFunc(GetApi(), pTarget);
+        if (m_Factories.m_pDeleteTargetFunc != nullptr)
+            m_Factories.m_pDeleteTargetFunc(GetApi(), pTarget);
         EndRemove(nullptr, pTarget, nullptr);
         if (failure != nullptr)
             throw failure.release();
@@ -757,7 +736,7 @@ void CQDModuleController::DestroyTarget(CQDTarget* pTarget, bool keepInList)
 CQDTargetList* CQDModuleController::NewTargetList()
 {
     QD_WRAP_BEGIN
-        return MakeWith(m_pNewTargetListFunc, GetApi());
+        return MakeWith(m_Factories.m_pNewTargetListFunc, GetApi());
     QD_CONTROLLER_WRAP_END
 }
 
@@ -768,8 +747,8 @@ void CQDModuleController::DeleteTargetList(CQDTargetList* pList)
             return;
         pList->RemoveAll();
         pList->OnDestroy();
-        if (m_pDeleteTargetListFunc != nullptr)
-            m_pDeleteTargetListFunc(GetApi(), pList);
+        if (m_Factories.m_pDeleteTargetListFunc != nullptr)
+            m_Factories.m_pDeleteTargetListFunc(GetApi(), pList);
     QD_CONTROLLER_WRAP_END
 }
 

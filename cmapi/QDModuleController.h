@@ -205,14 +205,8 @@ protected:
     TStringMap m_NotCreateModuleMap;
     TStringMap m_NotCreateInstanceMap;
     CQDThreadSync m_SyncOptions;
-    QD_NEW_TARGET_FUNC m_pNewTargetFunc;
-    QD_NEW_TARGET_LIST_FUNC m_pNewTargetListFunc;
-    QD_NEW_PROPERTY_FUNC m_pNewPropertyFunc;
-    QD_NEW_PROPERTY_COLLECTION_FUNC m_pNewPropertyCollectionFunc;
-    QD_DELETE_TARGET_FUNC m_pDeleteTargetFunc;
-    QD_DELETE_TARGET_LIST_FUNC m_pDeleteTargetListFunc;
-    QD_DELETE_PROPERTY_FUNC m_pDeletePropertyFunc;
-    QD_DELETE_PROPERTY_COLLECTION_FUNC m_pDeletePropertyCollectionFunc;
+    // The factories in force: the built-in ones, replaced by those the configuration sets.
+    QD_CMAPI_FACTORIES m_Factories;
 
 private:
     // Takes the controller lock for the holder; EQDLockException when it cannot be taken.

@@ -2,6 +2,8 @@
 // QDModuleInstance: CQDModuleInstance.
 #include "QDModuleInstance.h"
 
+#include <utility>
+
 #include "QDException.h"
 #include "QDModInstanceIF.h"
 #include "QDModInstanceInfo.h"
@@ -129,6 +131,23 @@ std::vector<CQDModuleInstance*> CQDModuleInstance::Children()
     return std::vector<CQDModuleInstance*>(m_List.begin(), m_List.end());
 }
 
+template <class TTake, class TAct>
+void CQDModuleInstance::WithDriverObject(TTake take, TAct act)
+{
+    CQDThreadLock driverLock(&m_DriverSync);
+    if (!driverLock.Lock())
+        QD_INSTANCE_THROW(EQDLockException);
+    IQDModInstanceIF* object = nullptr;
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        if (!lock.Lock())
+            QD_INSTANCE_THROW(EQDLockException);
+        object = take();
+    }
+    if (object != nullptr)
+        act(object);
+}
+
 void CQDModuleInstance::Stop()
 {
     QD_WRAP_BEGIN
@@ -141,20 +160,8 @@ void CQDModuleInstance::Stop()
             if (child->GetModInstanceIF() != nullptr)
                 child->Stop();
         }
-        CQDThreadLock driverLock(&m_DriverSync);
-        if (!driverLock.Lock())
-            QD_INSTANCE_THROW(EQDLockException);
-        IQDModInstanceIF* object = nullptr;
-        {
-            CQDThreadLock lock(&m_ThreadSync);
-            if (!lock.Lock())
-                QD_INSTANCE_THROW(EQDLockException);
-            if (m_bStop.exchange(true))
-                return;
-            object = m_pModInstanceIF;
-        }
-        if (object != nullptr)
-            object->Stop(this, &m_Params);
+        WithDriverObject([this] { return m_bStop.exchange(true) ? nullptr : m_pModInstanceIF; },
+                         [this](IQDModInstanceIF* object) { object->Stop(this, &m_Params); });
     QD_INSTANCE_WRAP_END
 }
 
@@ -234,20 +241,15 @@ void CQDModuleInstance::Detach()
     QD_WRAP_BEGIN
         for (CQDModuleInstance* child : Children())
             child->Detach();
-        CQDThreadLock driverLock(&m_DriverSync);
-        if (!driverLock.Lock())
-            QD_INSTANCE_THROW(EQDLockException);
-        IQDModInstanceIF* object = nullptr;
-        {
-            CQDThreadLock lock(&m_ThreadSync);
-            if (!lock.Lock())
-                QD_INSTANCE_THROW(EQDLockException);
-            m_bStop = true;
-            object = m_pModInstanceIF;
-            m_pModInstanceIF = nullptr;
-        }
-        if (object != nullptr && m_pModule != nullptr)
-            m_pModule->ReleaseInstance(object, this, &m_Params);
+        WithDriverObject(
+            [this] {
+                m_bStop = true;
+                return std::exchange(m_pModInstanceIF, nullptr);
+            },
+            [this](IQDModInstanceIF* object) {
+                if (m_pModule != nullptr)
+                    m_pModule->ReleaseInstance(object, this, &m_Params);
+            });
     QD_INSTANCE_WRAP_END
 }
 

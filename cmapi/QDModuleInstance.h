@@ -108,6 +108,12 @@ private:
     IQDModInstanceIF* UsableObject();
     // The children at this moment, so they are walked without the lock.
     std::vector<CQDModuleInstance*> Children();
+    // Under the driver lock: take (run under the instance lock) picks the driver object to act on,
+    // or null for nothing to do; act then gets it with the instance lock let go. EQDLockException
+    // when a lock cannot be taken.
+    template <class TTake, class TAct>
+    void WithDriverObject(TTake take, TAct act);
+
     // Held while the driver object's Stop runs and while Detach hands the object back.
     CQDThreadSync m_DriverSync;
     // The holds of stopping targets, and their end.

@@ -108,10 +108,7 @@ void CQDCfgDUIDialogLogicsBase::SetupInfos(DUI_PLATFORM_CONTROL hDialog, const D
     if (bOwnManager)
         m_pUseDUIManager->RefreshIOData(nullptr);
 
-    {
-        std::lock_guard<std::mutex> lock(m_EndMutex);
-        m_bEnded = false;
-    }
+    m_End.Reset();
     m_bShow = true;
     {
         CQDThreadLock lock(&m_ProgressUpdageSync);
@@ -225,12 +222,8 @@ void CQDCfgDUIDialogLogicsBase::GenerateDUI()
     QD_WRAP_BEGIN
     if (m_pUseDUIManager == nullptr)
         return;
-    {
-        std::lock_guard<std::mutex> lock(m_EndMutex);
-        if (m_bEnded)
-            return;
-        m_bGenerating = true;
-    }
+    if (!m_End.BeginGeneration())
+        return;
     try
     {
         if (m_pRootPaneGroup != nullptr)
@@ -255,16 +248,8 @@ void CQDCfgDUIDialogLogicsBase::GenerateDUI()
 
 void CQDCfgDUIDialogLogicsBase::FinishGeneration()
 {
-    bool bPending = false;
     int nResult = 0;
-    {
-        std::lock_guard<std::mutex> lock(m_EndMutex);
-        m_bGenerating = false;
-        bPending = m_bEndPending;
-        nResult = m_nPendingResult;
-        m_bEndPending = false;
-    }
-    if (bPending)
+    if (m_End.FinishGeneration(nResult))
         CarryOutEnd(nResult);
 }
 
@@ -288,20 +273,9 @@ void CQDCfgDUIDialogLogicsBase::DestroyDUI()
 void CQDCfgDUIDialogLogicsBase::EndDialog(int nResult)
 {
     QD_WRAP_BEGIN
-    {
-        std::lock_guard<std::mutex> lock(m_EndMutex);
-        m_bShow = false;
-        m_bEnded = true;
-        if (m_bGenerating)
-        {
-            // The first end of the showing counts, as on the platform.
-            if (!m_bEndPending)
-                m_nPendingResult = nResult;
-            m_bEndPending = true;
-            return;
-        }
-    }
-    CarryOutEnd(nResult);
+    m_bShow = false;
+    if (m_End.RequestEnd(nResult))
+        CarryOutEnd(nResult);
     QD_WRAP_END(kModule, kFile)
 }
 

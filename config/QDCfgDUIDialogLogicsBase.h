@@ -12,10 +12,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "DUILayoutIF.h"
 #include "DUIPlatformIF.h"
+#include "DUIShowingEnd.h"
 #include "QDString.h"
 #include "QDThreadSync.h"
 
@@ -229,7 +229,9 @@ protected:
     CDUIPaneGroup* m_pRootPaneGroup;
     CDUIPane* m_pPane;
     IDUIPlatformIF* m_pPlatformIF;
-    DUI_PLATFORM_CONTROL m_hDialogHandle;
+    // Set by the window side as it shows the dialog, read by the operations' threads for their
+    // message boxes.
+    std::atomic<DUI_PLATFORM_CONTROL> m_hDialogHandle;
     DUI_PLATFORM_CONTROL m_hPanelHandle;
     DUI_PLATFORM_CONTROL m_hOKButtonHandle;
     DUI_PLATFORM_CONTROL m_hCancelButtonHandle;
@@ -277,9 +279,5 @@ private:
 
     // The end of a showing against its generation: the window side generates on its thread while
     // operations' threads end the dialog.
-    std::mutex m_EndMutex;
-    bool m_bGenerating = false;
-    bool m_bEnded = false;
-    bool m_bEndPending = false;
-    int m_nPendingResult = 0;
+    CDUIShowingEnd m_End;
 };

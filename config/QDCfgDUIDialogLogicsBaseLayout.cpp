@@ -40,7 +40,7 @@ int CQDCfgDUIDialogLogicsBase::Saturate(int64_t n)
 
 DUI_PLATFORM_CONTROL CQDCfgDUIDialogLogicsBase::GetPlatformHandle()
 {
-    return m_bOnPanel ? m_hPanelHandle : m_hDialogHandle;
+    return m_bOnPanel ? m_hPanelHandle : m_hDialogHandle.load();
 }
 
 DUI_PLATFORM_CONTROL CQDCfgDUIDialogLogicsBase::GetDialogHandle() { return m_hDialogHandle; }

@@ -16,7 +16,6 @@
 #include "QDFileUtility.h"
 #include "QDOperateLog.h"
 #include "QDPathUtility.h"
-#include "QDRegisterBuiltInModules.h"
 #include "QDScriptCompiler.h"
 #include "QDStopWatch.h"
 #include "QDThreadLock.h"
@@ -127,8 +126,6 @@ void CQDCfgManagerBase::Initialize(const char* szRootPath, CQDCMWrapper* pQDCMWr
         {
             if (m_pCMWrapper == nullptr)
                 QD_THROW(EQDNullObjectException, kModule, kFile);
-            // The drivers are entered here, so that every program that starts the manager has them.
-            QDRegisterBuiltInModules();
             CQDCMWrapper::InisializeAPI(&m_ResourcePathInfo, &m_TempSetPathInfo);
             m_bCMApiInitialized = true;
             m_pCMWrapper->Inisialize(&CQDCfgManagerBase::NewTarget, &CQDCfgManagerBase::DeleteTarget, this);

@@ -38,6 +38,9 @@ public:
     // Destroys the members only; the owner calls Terminate first.
     ~CQDCMProbeInstance() override;
 
+    // The interface's own report of a device stays callable beside the listener's event.
+    using IQDCMCallbackIF::OnProbe;
+
     // ---- IQDFunctionListener: the events of the "Probe" function
     // One reply: its new record is filtered, merged or kept, and reported or queued.
     void OnProbe(CQDCMApi* pApi, CQDModuleInstance* pInstance, CQDTarget* pTarget, CQDCallbackInfo* pRecord) override;

@@ -15,6 +15,7 @@
 #include "QDException.h"
 #include "QDLocalizeUtility.h"
 #include "QDProperty.h"
+#include "QDRegisterBuiltInModules.h"
 #include "QDSocketAddress.h"
 #include "QDTarget.h"
 #include "QDTargetLock.h"
@@ -127,6 +128,9 @@ void CQDCMWrapper::Inisialize(QD_NEW_TARGET_FUNC pNewTargetFunc, QD_DELETE_TARGE
         config.SetDefineFilePath(state.resourcePathInfo.GetLocalizedPath(kArchiveName).GetBuffer());
         config.SetPathInfo(state.resourcePathInfo);
         config.SetFileListName(kFileListName);
+        // The engine's drivers are entered on the one road to its Initialize, so that every
+        // program that starts it through the wrapper has them, however it is linked.
+        QDRegisterBuiltInModules();
         m_Api.Initialize(&config, pCustomCallbackIF);
     QD_WRAP_END(kModule, kFile)
 }

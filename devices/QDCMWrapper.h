@@ -68,8 +68,9 @@ public:
     virtual ~CQDCMWrapper();
 
     // Initialises the engine with the archive "qdres200.dat" found through the resource path
-    // information of InisializeAPI and the file list "qdres201.dat"; a null target function
-    // keeps the wrapper's default. EQDUnexpectedException when InisializeAPI set no resource path;
+    // information of InisializeAPI and the file list "qdres201.dat", after entering the module
+    // library's built-in drivers (QDRegisterBuiltInModules); a null target function keeps the
+    // wrapper's default. EQDUnexpectedException when InisializeAPI set no resource path;
     // the engine's exception when it fails.
     virtual void Inisialize(QD_NEW_TARGET_FUNC pNewTargetFunc, QD_DELETE_TARGET_FUNC pDeleteTargetFunc,
                             IQDCustomCallbackIF* pCustomCallbackIF);

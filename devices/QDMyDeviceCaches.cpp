@@ -89,8 +89,9 @@ CQDXmlElement* CQDMyDeviceCaches::FindOrCreate(const CQDString& mac, bool& bNew)
     auto it = m_CacheMap.find(mac);
     if (it != m_CacheMap.end())
         return it->second;
+    // After Close the document and the map still take entries; only the saves stop.
     CQDXmlElement* pRoot = m_File.GetDocument().GetDocumentElement();
-    if (pRoot == nullptr || !m_File.IsLoaded())
+    if (pRoot == nullptr)
         return nullptr;
     CQDXmlElement* pEntry = m_File.GetDocument().CreateElement(kEntry);
     pRoot->AppendChild(pEntry);

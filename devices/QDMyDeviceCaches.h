@@ -36,7 +36,8 @@ public:
     virtual void Load(const char* folder);
     // Writes the file when it is loaded, or always with bForce.
     virtual void Save(bool bForce);
-    // Later Save (false) calls do nothing; the entries stay in memory.
+    // Later Save (false) calls do nothing; the document and the map stay, and Update and
+    // AddEmptyCache still add entries to them.
     virtual void Close();
     // Drops every entry of the MAC; the caller saves.
     virtual void Remove(const char* mac);

@@ -44,6 +44,9 @@ int CDUIBasicDialog::Modal()
         TraceWarning(kModule, kFile, __LINE__, "no platform or pane: the dialog is not shown");
         return 0;
     }
+    // Until the window is built and its controls generated, an end waits: the window side makes
+    // them on its own thread while scripts and operations may end the dialog from theirs.
+    m_End.BeginGeneration();
     const int nResult =
         m_pPlatform->ShowDialog(m_pOwnerIF != nullptr ? m_pOwnerIF->GetDialogHandle() : 0, this);
     m_pPane->DestroyControls();
@@ -62,7 +65,8 @@ void CDUIBasicDialog::OnCreated(DUI_PLATFORM_CONTROL hDialog)
 {
     DUIGuardPlatformEntry(kFile, __LINE__, "CDUIBasicDialog::OnCreated", [&] {
         m_hDialog = hDialog;
-        if (m_pPlatform == nullptr || m_pPane == nullptr)
+        // A dialog ended before its window was there shows nothing.
+        if (m_pPlatform == nullptr || m_pPane == nullptr || m_End.IsEnded())
             return;
         m_pPlatform->SetDialogCaption(hDialog, m_pPane->GetCaptionResolved().GetBuffer());
         if (m_pOwnerIF != nullptr)
@@ -81,6 +85,10 @@ void CDUIBasicDialog::OnCreated(DUI_PLATFORM_CONTROL hDialog)
         }
         m_pPlatform->ResizeDialog(hDialog, m_nWidth, m_nHeight);
     });
+    // An end that came meanwhile is carried out now that the controls are all there.
+    int nResult = 0;
+    if (m_End.FinishGeneration(nResult))
+        DUIGuardPlatformEntry(kFile, __LINE__, "CDUIBasicDialog::OnCreated", [&] { CarryOutEnd(nResult); });
 }
 
 void CDUIBasicDialog::OnFirstActive(DUI_PLATFORM_CONTROL)
@@ -104,9 +112,15 @@ void CDUIBasicDialog::SetDialogCaption(const char* szCaption)
 void CDUIBasicDialog::EndDialog(int nResult)
 {
     QD_WRAP_BEGIN
+    if (m_End.RequestEnd(nResult))
+        CarryOutEnd(nResult);
+    QD_WRAP_END(kModule, kFile)
+}
+
+void CDUIBasicDialog::CarryOutEnd(int nResult)
+{
     if (m_pPlatform != nullptr)
         m_pPlatform->EndDialog(m_hDialog, nResult);
-    QD_WRAP_END(kModule, kFile)
 }
 
 void CDUIBasicDialog::CalcChildLayout(CQDXmlElement*, CQDXmlElement*, bool, bool, bool, DUI_LAYOUT_RECTS& rects)

@@ -4,6 +4,7 @@
 
 #include "DUICtrlEventIF.h"
 #include "DUILayoutIF.h"
+#include "DUIShowingEnd.h"
 #include "QDString.h"
 
 class CDUIManager;
@@ -17,7 +18,9 @@ class IDUIPlatformIF;
 // from its owner, generates its pane inside itself with an event thread of the pane's own, sizes
 // the window (with the pane's content height when bAutoPaneHeight is set) and titles it. It is the
 // layout parent of its pane. Nothing that fails in OnCreated or OnFirstActive reaches the window
-// system; a window that was never created ends Modal with 0.
+// system; a window that was never created ends Modal with 0. An end that comes (from any thread)
+// before the window is built and its pane generated is carried out once they are; a dialog ended
+// before its window exists generates nothing.
 class CDUIBasicDialog : public IDUICtrlEventIF, public IDUILayoutIF
 {
 public:
@@ -48,6 +51,8 @@ public:
     void GetControlLayoutInfo(CQDXmlElement* pNodeElement, CQDXmlElement* pLayoutElement,
                               DUI_CTRL_BASIC_LAYOUT_INFO& info) override;
     void GetLayoutInfo(DUI_CTRL_BASIC_LAYOUT_INFO& info) override;
+    // Ends the dialog with the result; while the window side builds the window and its controls,
+    // the end waits until they are all there.
     void EndDialog(int nResult) override;
 
     // Queues the event of the node on its event thread.
@@ -58,6 +63,9 @@ public:
     int GetHeight() const { return m_nHeight; }
 
 private:
+    // The platform's end of the dialog window.
+    void CarryOutEnd(int nResult);
+
     CDUIManager* m_pManager;
     IDUIPlatformIF* m_pPlatform;
     IDUILayoutIF* m_pOwnerIF;
@@ -66,4 +74,5 @@ private:
     int m_nWidth = 200;
     int m_nHeight = 100;
     DUI_CTRL_BASIC_LAYOUT_INFO m_stLayoutInfo{};
+    CDUIShowingEnd m_End;
 };

@@ -13,6 +13,7 @@
 
 #include "PXP_Parser.h"
 #include "QDByteOrder.h"
+#include "QDCompiler.h"
 #include "QDException.h"
 #include "QDFileStream.h"
 #include "QDFileUtility.h"
@@ -137,9 +138,9 @@ uint64_t ZeroBytes(uint64_t word)
 // two words when the 16 bytes from stored may be read (the record goes on); null for any other
 // text. Inlined where nearly every value and text is made.
 template <bool bScrambled>
-__attribute__((always_inline)) inline const CQDXmlChars::Block* ShortBlock(const unsigned char* stored, size_t size,
-                                                                          const unsigned char* readable,
-                                                                          CQDXmlTreeBuilder& builder)
+QD_ALWAYS_INLINE inline const CQDXmlChars::Block* ShortBlock(const unsigned char* stored, size_t size,
+                                                             const unsigned char* readable,
+                                                             CQDXmlTreeBuilder& builder)
 {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     if (size == 0 || size > 16 || readable - stored < 16)
@@ -285,7 +286,7 @@ const CQDXmlChars::Block* CDUIDefineLoader::CDUIDefineStringTable::MakeName(SEnt
     return name.pBlock;
 }
 
-__attribute__((always_inline)) const CQDXmlChars::Block*
+QD_ALWAYS_INLINE inline const CQDXmlChars::Block*
 CDUIDefineLoader::CDUIDefineStringTable::KnownValue(SEntry& entry, CQDXmlTreeBuilder& builder)
 {
     if ((entry.nFlags & VALUE_MADE) == 0)
@@ -818,7 +819,7 @@ size_t CDUIDefineLoader::AttributeTokenSize(const unsigned char* token, const un
 }
 
 // Inlined into the record's loop, which calls it for every element.
-__attribute__((always_inline)) const unsigned char*
+QD_ALWAYS_INLINE inline const unsigned char*
 CDUIDefineLoader::ReadElementAttributes(const unsigned char* cursor, const unsigned char* bound,
                                         const CQDXmlChars::Block* name, CQDXmlTreeBuilder& builder,
                                         CDUIDefineStringTable& table)

@@ -21,6 +21,7 @@
 #include "DUIScriptExtend.h"
 #include "DUISpreadSheetIF.h"
 #include "DUIStringTable.h"
+#include "QDCompiler.h"
 #include "QDException.h"
 #include "QDScript.h"
 #include "QDScriptParams.h"
@@ -39,6 +40,9 @@ constexpr const char* kFile = "DUIManager";
 // The auto-update thread's wait per pass, and its arithmetic.
 constexpr int kAutoUpdateWaitMs = 500;
 constexpr int kMsPerSecond = 1000;
+
+// The line that AddFactory's refusal of a null factory carries.
+constexpr int kLineAddFactoryNull = 250;
 
 // The process-wide registry of named managers.
 struct CManagerRegistry
@@ -171,7 +175,7 @@ void CDUIManager::SetDialogTitle(const char* szTitle) { m_strDialogTitle = Text(
 void CDUIManager::AddFactory(IDUIFactoryIF* pFactory)
 {
     if (pFactory == nullptr)
-        QD_THROW(EQDInvalidParamException, kModule, kFile);
+        throw new EQDInvalidParamException(kModule, kFile, kLineAddFactoryNull);
     m_FactoryList.push_back(pFactory);
 }
 
@@ -653,7 +657,7 @@ CQDString CDUIManager::ExecuteIODataAction(CDUIIOData* pIOData, const char* szEv
     return RunIODataAction(pIOData, szEvent);
 }
 
-__attribute__((noinline)) CQDString CDUIManager::RunIODataAction(CDUIIOData* pIOData, const char* szEvent)
+QD_NOINLINE CQDString CDUIManager::RunIODataAction(CDUIIOData* pIOData, const char* szEvent)
 {
     QD_WRAP_BEGIN
     CQDScriptCollection* pScripts = m_pInfoSet->GetSettingItemActions();

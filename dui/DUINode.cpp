@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <cstddef>
 #include <utility>
 
 #include "DUIControlIF.h"
@@ -756,13 +757,31 @@ CDUINodeCollection& CDUINodeCollection::operator=(const CDUINodeCollection& othe
 
 namespace
 {
+// What a block of nodes holds ahead of its nodes: its size, and, once it has outlived its
+// collection, how many of its nodes are alive and the next such block. Orphaned blocks are linked
+// through their heads, so orphaning one needs no memory.
+struct SBlockHead
+{
+    size_t nBytes = 0;
+    int nLive = 0;
+    SBlockHead* pNextOrphan = nullptr;
+};
+// The head's room, so the nodes behind it stay aligned.
+constexpr size_t kBlockHeadRoom =
+    (sizeof(SBlockHead) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+
+SBlockHead* HeadOf(void* pNodes) { return reinterpret_cast<SBlockHead*>(static_cast<char*>(pNodes) - kBlockHeadRoom); }
+
 // The node collections holding a block, whose nodes their blocks count, linked through the
-// collections themselves. Never destroyed, so a collection that outlives the program's statics
-// still finds it.
+// collections themselves, and the blocks that outlived their collection. Never destroyed, so a
+// collection that outlives the program's statics still finds it.
 struct SNodeBlocks
 {
     CQDThreadSync sync;
     CDUINodeCollection* pFirst = nullptr;
+    SBlockHead* pFirstOrphan = nullptr;
+    // Whether there is an orphan, read without the lock by every deletion of a node.
+    std::atomic<bool> bOrphans{false};
 };
 
 SNodeBlocks& NodeBlocks()
@@ -805,20 +824,66 @@ int CDUINodeCollection::GetLiveInBlocks()
     for (const CDUINodeCollection* pCollection = blocks.pFirst; pCollection != nullptr;
          pCollection = pCollection->m_pNextWithBlock)
         nLive += pCollection->BlockLive();
+    for (const SBlockHead* pOrphan = blocks.pFirstOrphan; pOrphan != nullptr; pOrphan = pOrphan->pNextOrphan)
+        nLive += pOrphan->nLive;
     return nLive;
+}
+
+void CDUINode::operator delete(void* pNode) noexcept
+{
+    SNodeBlocks& blocks = NodeBlocks();
+    if (blocks.bOrphans.load())
+    {
+        CQDThreadLock lock(&blocks.sync);
+        lock.Lock();
+        const auto nNode = reinterpret_cast<uintptr_t>(pNode);
+        for (SBlockHead** ppOrphan = &blocks.pFirstOrphan; *ppOrphan != nullptr; ppOrphan = &(*ppOrphan)->pNextOrphan)
+        {
+            SBlockHead* pOrphan = *ppOrphan;
+            const auto nNodes = reinterpret_cast<uintptr_t>(pOrphan) + kBlockHeadRoom;
+            if (nNode < nNodes || nNode >= nNodes + pOrphan->nBytes)
+                continue;
+            if (--pOrphan->nLive == 0)
+            {
+                *ppOrphan = pOrphan->pNextOrphan;
+                blocks.bOrphans = blocks.pFirstOrphan != nullptr;
+                ::operator delete(pOrphan);
+            }
+            return;
+        }
+    }
+    ::operator delete(pNode);
 }
 
 CDUINodeCollection::~CDUINodeCollection()
 {
     RemoveAll();
-    // A node that could not be removed keeps its memory, and is counted on its own from now on.
+    // Nodes of the block that are not in the list (made by CreateObject and kept by their
+    // caller) keep their memory until they are deleted.
     if (const int nLive = BlockLive(); nLive != 0)
     {
-        g_nLiveNodes += nLive;
-        UnlinkBlock();
+        OrphanBlock(nLive);
         return;
     }
     FreeBlock();
+}
+
+void CDUINodeCollection::OrphanBlock(int nLive)
+{
+    UnlinkBlock();
+    SBlockHead* pHead = HeadOf(m_pNodeBlock);
+    pHead->nLive = nLive;
+    {
+        SNodeBlocks& blocks = NodeBlocks();
+        CQDThreadLock lock(&blocks.sync);
+        lock.Lock();
+        pHead->pNextOrphan = blocks.pFirstOrphan;
+        blocks.pFirstOrphan = pHead;
+        blocks.bOrphans = true;
+    }
+    m_pNodeBlock = nullptr;
+    m_nBlockSlots = 0;
+    m_nBlockCounts = 0;
 }
 
 void CDUINodeCollection::ReserveNodes(int nCount)
@@ -827,9 +892,12 @@ void CDUINodeCollection::ReserveNodes(int nCount)
         return;
     // Every node of the block there is has gone: a new block replaces it.
     FreeBlock();
-    m_pNodeBlock = ::operator new(sizeof(CDUINode) * static_cast<size_t>(nCount), std::nothrow);
-    if (m_pNodeBlock == nullptr)
+    const size_t nBytes = sizeof(CDUINode) * static_cast<size_t>(nCount);
+    void* pRoom = ::operator new(kBlockHeadRoom + nBytes, std::nothrow);
+    if (pRoom == nullptr)
         return;
+    new (pRoom) SBlockHead{nBytes, 0, nullptr};
+    m_pNodeBlock = static_cast<char*>(pRoom) + kBlockHeadRoom;
     LinkBlock();
     m_nBlockSlots = nCount;
 }
@@ -845,8 +913,10 @@ bool CDUINodeCollection::IsInBlock(const CDUINode* pNode) const
 void CDUINodeCollection::FreeBlock()
 {
     if (m_pNodeBlock != nullptr)
+    {
         UnlinkBlock();
-    ::operator delete(m_pNodeBlock);
+        ::operator delete(HeadOf(m_pNodeBlock));
+    }
     m_pNodeBlock = nullptr;
     m_nBlockSlots = 0;
     m_nBlockCounts = 0;
@@ -905,17 +975,6 @@ CDUINode* CDUINodeCollection::CreateObject(const char* szName)
         LowerBlockLive(1);
     }
     return new (std::nothrow) CDUINode(szName);
-}
-
-CDUINode* CDUINodeCollection::AddNewName(std::string_view name)
-{
-    if (!name.empty())
-    {
-        if (CDUINode* pNode = AddNewUnlessTaken(name))
-            return pNode;
-    }
-    // An empty name, or one taken: the template's way names the node or refuses the name.
-    return TQDStringKeyCollection::AddNewName(name);
 }
 
 void CDUINodeCollection::DeleteObject(CDUINode* pNode)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "DUIPlatformIF.h"
@@ -153,6 +154,12 @@ public:
     // Nodes alive in the process.
     static int GetLiveCount();
 
+    // A node of a collection's block that outlived its collection gives its slot back to that
+    // block, which is freed with its last node; any other node is freed as usual.
+    static void operator delete(void* pNode) noexcept;
+    // The release of a node whose constructor threw in a nothrow new.
+    static void operator delete(void* pNode, const std::nothrow_t&) noexcept { ::operator delete(pNode); }
+
 protected:
     friend class CDUINodeCollection;
     // Marks a node made in a collection's block of nodes, which counts it there.
@@ -268,9 +275,6 @@ public:
     ~CDUINodeCollection() override;
 
     CDUINode* CreateObject(const char* szName) override;
-    // As the template's AddNewName; a name not empty is looked up and claimed in one probe, the
-    // node made while the name's place is held.
-    CDUINode* AddNewName(std::string_view name);
     void DeleteObject(CDUINode* pNode) override;
     // Room for that many names in all, so adding up to them grows neither the name index nor the list.
     void ReserveNames(int nCount) { ReserveElements(nCount > 0 ? static_cast<size_t>(nCount) : 0); }
@@ -293,6 +297,8 @@ private:
     bool DestroyNode(CDUINode* pNode);
     // Frees the block and forgets it among the collections with a block.
     void FreeBlock();
+    // Hands the block, whose nodes are not all gone, to the blocks that outlive their collection.
+    void OrphanBlock(int nLive);
     // Adds the collection to those with a block, or takes it out of them.
     void LinkBlock();
     void UnlinkBlock();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "QDCompiler.h"
 #include "QDString.h"
 #include "QDXmlElement.h"
 
@@ -155,11 +156,11 @@ private:
     // One pass over the element's attributes: each is matched against the names candidates(name)
     // gives as bits.
     template <class TCandidates>
-    __attribute__((always_inline)) void Collect(TCandidates candidates)
+    QD_ALWAYS_INLINE void Collect(TCandidates candidates)
     {
         // Inlined into the walk: a call per attribute would cost as much as its match.
         m_bInPlace = m_pElement->ForEachStoredAttribute(
-            [this, &candidates](std::string_view name, const char* szValue, int nLength) __attribute__((always_inline)) {
+            [this, &candidates](std::string_view name, const char* szValue, int nLength) QD_ALWAYS_INLINE {
                 if (name.empty())
                     return;
                 for (uint32_t nBits = candidates(name); nBits != 0; nBits &= nBits - 1)
@@ -210,7 +211,7 @@ private:
     }
     // The element's own lookup, kept out of line so that the in-place read above stays small
     // enough to be inlined where it is called.
-    [[gnu::noinline]] const char* ElementText(size_t i, CQDString& strHold) const
+    QD_NOINLINE const char* ElementText(size_t i, CQDString& strHold) const
     {
         return DUIAttributeText(m_pElement, m_pNames[i].data(), strHold);
     }

@@ -28,7 +28,7 @@ constexpr int kIPv6Bytes = 16;
 CQDVariant Text(const std::string& text)
 {
     CQDVariant value;
-    value.SetString(CQDString(text.data(), static_cast<int>(text.size())));
+    value.SetString(CQDString(text.data(), static_cast<int>(text.size()), QD_CHARSET_UTF8));
     return value;
 }
 

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     try
     {
-        const CQDString text(bytes.data(), static_cast<int>(bytes.size()));
+        const CQDString text(bytes.data(), static_cast<int>(bytes.size()), QD_CHARSET_UTF8);
         for (int type = QDSLP_TYPE_BOOLEAN; type <= QDSLP_TYPE_HEXUINT32BE; ++type)
         {
             CQDVariant value;

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if ((control & 0x40) != 0)
             pField->SetBinary(value.data(), static_cast<int>(value.size()));
         else
-            pField->SetString(CQDString(value.data(), static_cast<int>(value.size())));
+            pField->SetString(CQDString(value.data(), static_cast<int>(value.size()), QD_CHARSET_UTF8));
     }
     try
     {

@@ -26,6 +26,8 @@ public:
     // "ExecFunction" (exact case) runs ExecFunction; another method: EQDUnsupportedException.
     void CallMethod(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams) override;
     void Stop(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams) override;
+    // The thread's own stop (without the module's arguments) stays callable beside it.
+    using CQDThread::Stop;
     virtual void ExecFunction(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams);
     // The run; also the thread body.
     void Run(void* pData) override;

@@ -395,6 +395,11 @@ int CQDPC::EvaluateReply(CQDTarget* pTarget, CQDPCPacket* pReply, const CQDPCPac
     QD_WRAP_BEGIN
     if (pReply == nullptr || !pReply->IsLongEnough() || !pReply->HasMagic() || pReply->GetPacketType() == 0)
         return kNotAReply;
+    // A datagram that ends before the data its header announces was cut short on its way: its
+    // field list is not whole, so it is no reply, as one too short for the header is not. (A
+    // longer datagram is read up to its fields; enciphering may add a byte.)
+    if (pReply->GetDataLength() + CQDPCPacket::kHeaderSize > pReply->GetSize())
+        return kNotAReply;
     if (pSent != nullptr)
     {
         if (!pReply->IsReplyOf(pSent->GetPacketType()) || pReply->GetDeviceType() != pSent->GetDeviceType() ||

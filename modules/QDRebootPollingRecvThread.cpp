@@ -21,7 +21,7 @@ CQDRebootPollingRecvThread::CQDRebootPollingRecvThread(CQDRebootPolling* pPollin
                                                        CQDModuleParamCollection* pParams, CQDModuleInstance* pRoute,
                                                        CQDRebootPollingRecvThread* pWait,
                                                        CQDRebootPollingRecvThread* pWait2, int routeCount)
-    : m_pPolling(pPolling), m_pModuleInstance(pInstance), m_pRouteInstance(pRoute), m_pParams(pParams),
+    : m_pPolling(pPolling), m_pRouteInstance(pRoute), m_pParams(pParams),
       m_pController(pParams != nullptr ? pParams->GetController() : nullptr), m_pWaitInstance(pWait),
       m_pWaitInstance2(pWait2), m_Semaphore(routeCount > 0 ? routeCount : 1, 0)
 {

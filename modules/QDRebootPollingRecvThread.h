@@ -34,7 +34,6 @@ private:
     bool Poll();
 
     CQDRebootPolling* m_pPolling;
-    CQDModuleInstance* m_pModuleInstance;
     CQDModuleInstance* m_pRouteInstance;
     CQDModuleParamCollection* m_pParams;
     CQDModuleController* m_pController;

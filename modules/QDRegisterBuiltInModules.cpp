@@ -2,7 +2,6 @@
 // QDRegisterBuiltInModules: enters the factories of this library's module drivers into the engine.
 #include "QDRegisterBuiltInModules.h"
 
-#include <mutex>
 #include <new>
 
 #include "QDCMApi.h"
@@ -44,9 +43,6 @@ const SBuiltInModule kBuiltInModules[] = {
 
 void QDRegisterBuiltInModules()
 {
-    static std::once_flag s_Once;
-    std::call_once(s_Once, [] {
-        for (const SBuiltInModule& module : kBuiltInModules)
-            QDRegisterModuleFactory(module.szName, module.pFactory);
-    });
+    for (const SBuiltInModule& module : kBuiltInModules)
+        QDRegisterDefaultModuleFactory(module.szName, module.pFactory);
 }

@@ -2,8 +2,9 @@
 // QDRegisterBuiltInModules: enters the factories of this library's module drivers into the engine.
 #pragma once
 
-// Registers one factory per module driver of this library with QDRegisterModuleFactory (each
-// under its module name, e.g. "QDMDQDPC"). Runs its work once per process, however often and from
-// however many threads it is called; call it before the engine's Initialize. A program that links
-// the library names this function, so the registrations never depend on a static initialiser.
+// Registers one factory per module driver of this library (each under its module name, e.g.
+// "QDMDQDPC") where no factory is registered under that name yet, so a driver that a program or a
+// test entered first stays. Idempotent and thread-safe. The CM wrapper's Inisialize calls it
+// before it starts the engine, so every program that starts the engine that way has the drivers;
+// a program that starts CQDCMApi itself calls it first. Never a static initialiser.
 void QDRegisterBuiltInModules();

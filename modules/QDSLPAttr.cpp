@@ -84,7 +84,7 @@ bool CQDSLPAttr::Convert(int type, const CQDString& text, CQDVariant& value)
     case QDSLP_TYPE_STRING:
         if (!DecodeEscapes(Bytes(text), bytes))
             return false;
-        value.SetString(CQDString(bytes.data(), static_cast<int>(bytes.size())));
+        value.SetString(CQDString(bytes.data(), static_cast<int>(bytes.size()), QD_CHARSET_UTF8));
         return true;
     case QDSLP_TYPE_OPAQUE:
         if (!DecodeOpaque(Bytes(text), bytes))

@@ -39,7 +39,7 @@ constexpr const char* kBadTagChars = "*_\r\n\t";
 constexpr unsigned char kDelete = 0x7F;
 constexpr unsigned char kLastControl = 0x1F;
 
-CQDString Text(const std::string& bytes) { return CQDString(bytes.data(), static_cast<int>(bytes.size())); }
+CQDString Text(const std::string& bytes) { return CQDString(bytes.data(), static_cast<int>(bytes.size()), QD_CHARSET_UTF8); }
 } // namespace
 
 CQDSLPRplyData::CQDSLPRplyData() = default;

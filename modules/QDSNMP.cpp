@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -178,8 +179,6 @@ std::string RowOf(const std::string& name, const std::string& base)
 }
 
 std::string Joined(const std::string& left, const std::string& right) { return left + "." + right; }
-
-CQDProperty* RootOf(CQDTarget* pTarget) { return pTarget != nullptr ? pTarget->GetRootProperty() : nullptr; }
 
 CQDProperty* FindOn(CQDProperty* pRoot, const CQDString& path, bool bCreate)
 {
@@ -1150,7 +1149,7 @@ bool CQDSNMP::SetPropertyFromVarBind(const char* name, CQDProperty* pProperty, C
     case kTypeIpAddress:
     {
         unsigned char address[4] = {};
-        std::copy_n(value.begin(), std::min<size_t>(value.size(), sizeof(address)), address);
+        std::memcpy(address, value.data(), std::min<size_t>(value.size(), sizeof(address)));
         CQDSocketAddress socketAddress;
         socketAddress.SetRawAddress(address);
         pProperty->SetString(socketAddress.GetHost());

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "QDDatagramBatch.h"
 #include "QDException.h"
 #include "QDModInstanceInfo.h"
 #include "QDModuleController.h"
@@ -41,6 +42,12 @@ constexpr int kDefaultRetry = 1;
 constexpr int kDefaultRecvInterval = 100;
 constexpr int kSemaphoreMax = 2147483647;
 constexpr int kSocketBufferSize = 262144;
+// The receive buffer a datagram socket asks for when the system allows it: room for a burst of
+// several thousand replies while its receive thread is held up (a reply of about 600 bytes takes
+// about 2 KiB of the buffer's accounting).
+constexpr int kWantedReceiveBufferSize = 4 * 1024 * 1024;
+// A receive thread's wait is never shorter: a time-out of 0 must not make it spin.
+constexpr int kLeastRecvWaitMs = 10;
 // The opening's retries give up with this error code (no route to host in the definitions' numbers).
 constexpr int kOpenRetryErrorCode = 65;
 // Waits poll in slices this long, so that a stop or a closing is seen at once.
@@ -107,16 +114,19 @@ public:
     }
 
     // The next wait slice in milliseconds (0 once the budget is spent).
-    int NextSlice() const
-    {
-        if (m_bUnlimited)
-            return kWaitSliceMs;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(m_Deadline - std::chrono::steady_clock::now()).count();
-        return static_cast<int>(std::clamp<int64_t>(left, 0, kWaitSliceMs));
-    }
+    int NextSlice() const { return m_bUnlimited ? kWaitSliceMs : std::min(Left(), kWaitSliceMs); }
 
     bool IsSpent() const { return !m_bUnlimited && std::chrono::steady_clock::now() >= m_Deadline; }
+
+    // The milliseconds left, 0 once spent; -1 without a limit.
+    int Left() const
+    {
+        if (m_bUnlimited)
+            return -1;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_Deadline - std::chrono::steady_clock::now()).count();
+        return static_cast<int>(std::clamp<int64_t>(left, 0, 0x7FFFFFFF));
+    }
 
 private:
     bool m_bUnlimited;
@@ -125,7 +135,8 @@ private:
 
 // One use of the instance's sockets (a poll, a receive, a send) by any thread. A use is refused
 // once the instance is closed; while someone is about to close sockets it waits for that to end.
-// The sockets are closed only when no use is in progress, so a wait never holds a lock.
+// The sockets are closed only when no use is in progress, so a wait never holds a lock; a wait
+// inside a use ends as soon as a closing sets the instance's wakeup.
 class CQDSock::CSocketUse
 {
 public:
@@ -141,18 +152,29 @@ public:
                 m_bAllowed = true;
                 break;
             }
-            --m_Sock.m_nSocketUsers;
-            CQDThread::Sleep(1);
+            Leave();
+            std::unique_lock<std::mutex> guard(m_Sock.m_BarrierSync);
+            m_Sock.m_BarrierCondition.wait(guard, [this] { return m_Sock.m_nSocketBarriers == 0 || !m_Sock.m_bOpen; });
         }
     }
     CSocketUse(const CSocketUse&) = delete;
     CSocketUse& operator=(const CSocketUse&) = delete;
-    ~CSocketUse() { --m_Sock.m_nSocketUsers; }
+    ~CSocketUse() { Leave(); }
 
     // The instance is open and its sockets may be used.
     bool IsAllowed() const { return m_bAllowed; }
 
 private:
+    // The last use to end while a closing waits tells it so.
+    void Leave()
+    {
+        if (--m_Sock.m_nSocketUsers == 0 && m_Sock.m_nSocketBarriers > 0)
+        {
+            std::lock_guard<std::mutex> guard(m_Sock.m_BarrierSync);
+            m_Sock.m_BarrierCondition.notify_all();
+        }
+    }
+
     CQDSock& m_Sock;
     bool m_bAllowed;
 };
@@ -184,6 +206,7 @@ CQDSock::CQDSock()
       m_nCurError65RetryInterval(0),
       m_nError65RetryCount(kDefaultError65RetryCount),
       m_nError65RetryInterval(kDefaultError65RetryInterval),
+      m_nDestinations(0),
       m_nSocketUsers(0),
       m_nSocketBarriers(0)
 {
@@ -493,7 +516,36 @@ void CQDSock::Open(int /*mode*/)
             lock.Lock();
             CloseSockets();
         }
+        // Many devices may answer at once: the sockets are read by their threads from now on,
+        // so that replies which come before the first read wait in the queue, not in the
+        // system's buffer.
+        size_t count = 0;
+        {
+            CQDThreadLock lock(&m_ThreadSync);
+            lock.Lock();
+            count = m_SocketList.size();
+        }
+        if (m_nCastType != QDSOCK_CAST_UNICAST || count > 1)
+            StartDatagramThreads();
     QD_SOCK_WRAP_END
+}
+
+void CQDSock::StartDatagramThreads()
+{
+    if (m_bRecvThreadStarted || m_nProtocol != QDSOCK_PROTOCOL_UDP)
+        return;
+    std::list<CQDSocket*> datagramSockets;
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        lock.Lock();
+        for (CQDSocket* socket : m_SocketList)
+            if (socket->IsOpen() && !socket->IsStream())
+                datagramSockets.push_back(socket);
+    }
+    if (datagramSockets.empty())
+        return;
+    m_bRecvThreadStarted = true;
+    StartRecvThreads(kRecvThreadBufferSize, datagramSockets);
 }
 
 CQDSocketAddressList CQDSock::BindAddresses()
@@ -533,7 +585,7 @@ bool CQDSock::CreateSockets(const CQDSocketAddressList& bindAddresses)
                 socket->Create(QDSOCK_PROTOCOL_IPX, &bind, nullptr, 0, kSocketBufferSize);
                 break;
             default:
-                socket->Create(QD_SOCKET_TYPE_DATAGRAM, &bind, nullptr, kSocketBufferSize, kSocketBufferSize);
+                socket->Create(QD_SOCKET_TYPE_DATAGRAM, &bind, nullptr, DatagramReceiveBufferSize(), kSocketBufferSize);
                 break;
             }
             ApplyCastType(socket.get(), bind);
@@ -581,6 +633,11 @@ void CQDSock::ApplyCastType(CQDSocket* pSocket, const CQDSocketAddress& bindAddr
     }
 }
 
+int CQDSock::DatagramReceiveBufferSize()
+{
+    return std::max(kSocketBufferSize, std::min(CQDSocket::GetReceiveBufferLimit(), kWantedReceiveBufferSize));
+}
+
 bool CQDSock::AskRetry(const char* scriptName, int systemErrorCode)
 {
     if (m_pController == nullptr)
@@ -615,7 +672,10 @@ void CQDSock::Write(const void* data, int length)
         ThrowIfStopped();
         LoadParams(m_pParams);
         const CQDString savedHost = m_ToAddress.GetHost();
-        NoteDestination();
+        // A second device asked (an address range) will answer with the first: from now on the
+        // socket is read by its thread, before the request goes out.
+        if (NoteDestination() && ++m_nDestinations > 1)
+            StartDatagramThreads();
         // Copies share the sockets, so the sends and the retry waits run without the instance
         // lock: a Stop or Close from another thread is never kept waiting by them.
         std::list<CQDSocket> sockets;
@@ -694,15 +754,16 @@ bool CQDSock::SendOn(CQDSocket* pSocket, const void* data, int length, const CQD
     }
 }
 
-void CQDSock::NoteDestination()
+bool CQDSock::NoteDestination()
 {
     CQDSocketAddress destination(m_ToAddress);
     CQDThreadLock lock(&m_SyncPacket);
     lock.Lock();
     const int port = destination.GetPort();
-    m_WrittenHosts.emplace(destination.GetHost(), port);
+    const bool bNew = m_WrittenHosts.emplace(destination.GetHost(), port).second;
     if (destination.Resolve(nullptr) != nullptr)
         m_WrittenHosts.emplace(destination.GetNumericHost(), port);
+    return bNew;
 }
 
 bool CQDSock::IsAcceptedSender(CQDSocketAddress& sender)
@@ -831,7 +892,8 @@ bool CQDSock::WaitForReply(CQDSocket* pSocket, const CBudget& budget)
                 continue;
             if (!pSocket->IsOpen())
                 ThrowOpen(__LINE__, kWaitPath, 0);
-            if (pSocket->Poll(slice))
+            // The budget's whole rest in one wait: a stop or a closing ends it through the wakeup.
+            if (pSocket->WaitForData(budget.Left(), &m_SocketWakeup) == QD_SOCKET_WAIT_READABLE)
                 break;
         }
         if (budget.IsSpent())
@@ -850,15 +912,21 @@ int CQDSock::ReadViaThreads(void* buffer, int length, const std::list<CQDSocket*
             m_bRecvThreadStarted = true;
             StartRecvThreads(kRecvThreadBufferSize, sockets);
         }
-        // A threaded read waits one time-out for a datagram that it accepts.
-        const CBudget budget(m_nCurTimeout, 1);
+        // A read waits one time-out for a datagram that it accepts. With one socket it reads as a
+        // direct read does: for the retry periods of the time-out, and a time-out when none came.
+        const bool bOneSocket = sockets.size() == 1;
+        const CBudget budget(m_nCurTimeout, bOneSocket ? m_nCurRetry : 1);
         while (WaitForReply(nullptr, budget))
         {
             int count = 0;
             if (PopPacket(buffer, length, &count) != nullptr)
                 return count;
         }
-        return 0;
+        if (!bOneSocket)
+            return 0;
+        if (!IsOpen())
+            ThrowOpen(__LINE__, kPath, 0);
+        QD_THROW(EQDTimeoutException, kModule, kFile);
     QD_SOCK_WRAP_END
 }
 
@@ -867,7 +935,12 @@ void CQDSock::StartRecvThreads(int size, const std::list<CQDSocket*>& sockets)
     QD_WRAP_BEGIN
         CQDThreadLock lock(&m_SyncRecvThread);
         lock.Lock();
-        const int slice = std::min(m_nCurTimeout, m_nRecvInterval);
+        // A closing on another thread (a stop) stops the threads under this lock after it has
+        // marked the instance closed, and only then releases the sockets: threads are started
+        // only while it has not begun.
+        if (!IsOpen() || IsStopRequested())
+            return;
+        const int slice = std::max(std::min(m_nCurTimeout, m_nRecvInterval), kLeastRecvWaitMs);
         for (CQDSocket* socket : sockets)
         {
             CQDSockRecvThread* thread = QD_NEW(kModule, kFile, CQDSockRecvThread, this, socket, slice, size);
@@ -898,14 +971,15 @@ void CQDSock::WaitReadable(CQDSocket* pSocket, int milliseconds)
         for (;;)
         {
             ThrowIfStopped();
-            bool readable = false;
+            int state = QD_SOCKET_WAIT_TIMEOUT;
             {
                 CSocketUse use(*this);
                 if (!use.IsAllowed() || pSocket == nullptr || !pSocket->IsOpen())
                     ThrowOpen(__LINE__, kWaitPath, 0);
-                readable = pSocket->Poll(budget.NextSlice());
+                // The whole remaining time in one wait: a closing ends it through the wakeup.
+                state = pSocket->WaitForData(budget.Left(), &m_SocketWakeup);
             }
-            if (readable)
+            if (state == QD_SOCKET_WAIT_READABLE)
             {
                 ThrowIfStopped();
                 return;
@@ -931,19 +1005,56 @@ int CQDSock::ReceivePacket(_QDMDSOCK_PACKET_INFO* pInfo, bool* pReceived)
     return count;
 }
 
+int CQDSock::ReceiveBatch(CQDDatagramBatch* pBatch, CQDSocket* pSocket, bool* pReceived)
+{
+    CSocketUse use(*this);
+    *pReceived = false;
+    if (!use.IsAllowed() || pBatch == nullptr || pSocket == nullptr || !pSocket->IsOpen())
+        return 0;
+    *pReceived = true;
+    return pSocket->ReceiveBatch(*pBatch);
+}
+
+void CQDSock::PushBatch(const CQDDatagramBatch& batch, CQDSocket* pSocket)
+{
+    int queued = 0;
+    {
+        CQDThreadLock lock(&m_SyncPacket);
+        lock.Lock();
+        for (int i = 0; i < batch.GetCount(); ++i)
+        {
+            const int size = batch.GetLength(i);
+            const int senderLength = batch.GetSenderLength(i);
+            // An empty datagram is no reply: it is read and dropped.
+            if (size <= 0 || senderLength <= 0 || senderLength > static_cast<int>(sizeof(sockaddr_storage)))
+                continue;
+            m_PacketList.emplace_back();
+            SQueuedDatagram& entry = m_PacketList.back();
+            std::memcpy(&entry.sender, batch.GetSender(i), static_cast<size_t>(senderLength));
+            entry.nSenderLength = senderLength;
+            entry.pSocket = pSocket;
+            entry.data.Allocate(size);
+            entry.data.Write(0, batch.GetData(i), size);
+            ++queued;
+        }
+    }
+    for (int i = 0; i < queued; ++i)
+        m_RecvSemaphore.Release();
+}
+
 void CQDSock::PushPacket(const _QDMDSOCK_PACKET_INFO* pInfo)
 {
     {
         CQDThreadLock lock(&m_SyncPacket);
         lock.Lock();
         m_PacketList.emplace_back();
-        _QDMDSOCK_PACKET_INFO& copy = m_PacketList.back();
-        copy.address = pInfo->address;
-        copy.pSocket = pInfo->pSocket;
+        SQueuedDatagram& entry = m_PacketList.back();
+        // Only a stream socket's data comes this way, and its sender is the connected peer.
+        entry.pSocket = pInfo->pSocket;
         const int size = pInfo->data.GetSize();
-        copy.data.Allocate(size);
+        entry.data.Allocate(size);
         if (size > 0)
-            copy.data.Write(0, pInfo->data.GetData(), size);
+            entry.data.Write(0, pInfo->data.GetData(), size);
     }
     m_RecvSemaphore.Release();
 }
@@ -951,18 +1062,23 @@ void CQDSock::PushPacket(const _QDMDSOCK_PACKET_INFO* pInfo)
 CQDSocket* CQDSock::PopPacket(void* buffer, int length, int* pCount)
 {
     *pCount = 0;
-    _QDMDSOCK_PACKET_INFO packet;
+    SQueuedDatagram packet;
     {
         CQDThreadLock lock(&m_SyncPacket);
         lock.Lock();
         if (m_PacketList.empty())
             return nullptr;
-        packet.address = m_PacketList.front().address;
-        packet.pSocket = m_PacketList.front().pSocket;
-        std::swap(packet.data, m_PacketList.front().data);
+        SQueuedDatagram& front = m_PacketList.front();
+        packet.sender = front.sender;
+        packet.nSenderLength = front.nSenderLength;
+        packet.pSocket = front.pSocket;
+        std::swap(packet.data, front.data);
         m_PacketList.pop_front();
     }
-    if (!IsAcceptedSender(packet.address))
+    CQDSocketAddress sender;
+    if (packet.nSenderLength > 0)
+        sender.SetSockAddr(reinterpret_cast<const sockaddr*>(&packet.sender), packet.nSenderLength);
+    if (!IsAcceptedSender(sender))
         return nullptr;
     const int count = std::min(std::max(length, 0), packet.data.GetSize());
     if (count > 0)
@@ -974,7 +1090,7 @@ CQDSocket* CQDSock::PopPacket(void* buffer, int length, int* pCount)
         if (m_bOpen)
             m_pSelectSocket = packet.pSocket;
     }
-    StoreSenderAddress(&packet.address);
+    StoreSenderAddress(&sender);
     return packet.pSocket;
 }
 
@@ -982,12 +1098,24 @@ CQDSocket* CQDSock::PopPacket(void* buffer, int length, int* pCount)
 
 CQDSock::CSocketBarrier::CSocketBarrier(CQDSock& sock) : m_Sock(sock)
 {
-    ++m_Sock.m_nSocketBarriers;
-    while (m_Sock.m_nSocketUsers > 0)
-        CQDThread::Sleep(1);
+    {
+        std::unique_lock<std::mutex> guard(m_Sock.m_BarrierSync);
+        ++m_Sock.m_nSocketBarriers;
+        // Ends the waits of the receive threads: their uses end, and new ones wait for this.
+        m_Sock.m_SocketWakeup.Signal();
+        m_Sock.m_BarrierCondition.wait(guard, [this] { return m_Sock.m_nSocketUsers == 0; });
+    }
 }
 
-CQDSock::CSocketBarrier::~CSocketBarrier() { --m_Sock.m_nSocketBarriers; }
+CQDSock::CSocketBarrier::~CSocketBarrier()
+{
+    std::lock_guard<std::mutex> guard(m_Sock.m_BarrierSync);
+    if (--m_Sock.m_nSocketBarriers == 0)
+    {
+        m_Sock.m_SocketWakeup.Clear();
+        m_Sock.m_BarrierCondition.notify_all();
+    }
+}
 
 void CQDSock::Close()
 {
@@ -1050,6 +1178,7 @@ void CQDSock::ClearQueue()
         lock.Lock();
         m_PacketList.clear();
         m_WrittenHosts.clear();
+        m_nDestinations = 0;
     }
     while (m_RecvSemaphore.Wait(0) == CQDSemaphore::WAIT_TAKEN)
     {

@@ -2,6 +2,8 @@
 // QDSock: CQDSock, the socket module's instance: the UDP and TCP transport stream of one target.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <list>
@@ -15,10 +17,12 @@
 #include "QDSemaphore.h"
 #include "QDSocket.h"
 #include "QDSocketAddress.h"
+#include "QDSocketWakeup.h"
 #include "QDStream.h"
 #include "QDString.h"
 #include "QDThreadSync.h"
 
+class CQDDatagramBatch;
 class CQDModuleController;
 class CQDModuleInstance;
 class CQDModuleParamCollection;
@@ -54,8 +58,14 @@ enum : int
 // as module parameters, writes a finished request and reads the raw reply. Options come from the
 // module mapping's constants at each opening and from the parameters (and the target's
 // properties) at each opening, write and read. One socket (single mode) or one per local IPv4
-// interface (multi, multiSelect); replies are read directly or, with several sockets, through one
-// receive thread per socket.
+// interface (multi, multiSelect). Where many devices may answer at once (a broadcast or
+// multicast, several sockets, or a second destination written: an address range), every datagram
+// socket gets a receive thread that only moves whole datagrams, a batch per system call, into the
+// instance's queue until the closing, so that a burst of replies (a thousand devices answering
+// one broadcast) finds room whatever the reader is doing; reads take them in the order they came.
+// A socket that talks to one device, and a stream socket, is read directly by its reader. The
+// receive buffer is the largest the system grants unprivileged, up to 4 MiB, and never less than
+// 262144 bytes asked.
 // With cast type unicast a read hands out only datagrams whose sender host is a destination
 // written since the opening; others are dropped and the wait goes on in the same budget.
 // Locks: the target lock is always taken before the instance lock (the lockable base's sync),
@@ -93,7 +103,8 @@ public:
     virtual bool IsStopRequested() const;
     // Closes and releases every socket, stops the receive threads, empties the datagram queue.
     void Close() override;
-    // One reply into the buffer: its byte count; 0 when a threaded read got nothing in time.
+    // One reply into the buffer: its byte count. Nothing in time: with one open socket
+    // EQDTimeoutException (EQDOpenException when closed meanwhile), with several 0.
     int Read(void* buffer, int length) override;
     // The bytes on every open socket.
     void Write(const void* data, int length) override;
@@ -112,13 +123,23 @@ public:
     virtual void StoreBindAddress(CQDSocketAddress* pAddress);
     virtual void ClearBindAddress();
 
-    // Steps of reading, used by the receive threads.
+    // Steps of reading, used by the receive threads. A wait ends early when sockets are about to
+    // be closed; the receives never wait.
     virtual void WaitReadable(CQDSocket* pSocket, int milliseconds);
     virtual int ReceivePacket(_QDMDSOCK_PACKET_INFO* pInfo, bool* pReceived);
     virtual void PushPacket(const _QDMDSOCK_PACKET_INFO* pInfo);
+    // Every datagram waiting on a datagram socket, up to the batch's slots; *pReceived false when
+    // the socket may no longer be used.
+    int ReceiveBatch(CQDDatagramBatch* pBatch, CQDSocket* pSocket, bool* pReceived);
+    // Queues the batch's datagrams (an empty one is no reply and is dropped), oldest first.
+    void PushBatch(const CQDDatagramBatch& batch, CQDSocket* pSocket);
 
     // Size of the receive threads' buffers: a whole datagram.
     static constexpr int kRecvThreadBufferSize = 65535;
+    // Datagrams a receive thread takes in one system call at most.
+    static constexpr int kRecvBatchSlots = 16;
+    // The receive buffer asked for a datagram socket.
+    static int DatagramReceiveBufferSize();
 
 protected:
     virtual int ReceiveOn(void* buffer, int length, CQDSocket* pSocket);
@@ -138,6 +159,15 @@ protected:
     virtual void CloseSockets();
 
 private:
+    // One datagram waiting in the queue: the sender's record as the system gave it (turned into an
+    // address only when a read takes it), the socket it came on (not owned) and its bytes.
+    struct SQueuedDatagram
+    {
+        sockaddr_storage sender{};
+        int nSenderLength = 0;
+        CQDSocket* pSocket = nullptr;
+        CQDByteArray data;
+    };
     class CSocketUse;
     // Held by whoever closes sockets: new uses wait, and it waits until the running ones end.
     class CSocketBarrier
@@ -167,8 +197,11 @@ private:
     void RetrySleep();
     // Sleeps up to the milliseconds; returns early (true) when a stop is asked.
     bool SleepUnlessStopped(int milliseconds);
-    // The destination just written, for the sender check of unicast reads.
-    void NoteDestination();
+    // The destination just written, for the sender check of unicast reads; true when it is new
+    // since the opening.
+    bool NoteDestination();
+    // Starts the receive threads of the open datagram sockets, unless they run.
+    void StartDatagramThreads();
     // Whether a unicast read may hand out a datagram from that sender: only from an address and
     // port written to.
     bool IsAcceptedSender(CQDSocketAddress& sender);
@@ -204,9 +237,9 @@ protected:
     int m_nRetry;
     int m_nRecvInterval;
     CQDSemaphore m_RecvSemaphore;
-    std::list<_QDMDSOCK_PACKET_INFO> m_PacketList;
+    std::list<SQueuedDatagram> m_PacketList;
     CQDThreadSync m_SyncPacket;
-    bool m_bRecvThreadStarted;
+    std::atomic<bool> m_bRecvThreadStarted;
     std::list<CQDSockRecvThread*> m_RecvThreadList;
     CQDThreadSync m_SyncRecvThread;
     CQDSocket* m_pSelectSocket;
@@ -220,9 +253,17 @@ protected:
     // Destinations written to since the opening: host (numeric form and as given) and port,
     // guarded by m_SyncPacket.
     std::set<std::pair<CQDString, int>> m_WrittenHosts;
-    // Uses of the sockets in progress, and closings waiting for them (see CSocketUse).
+    // Destinations written to since the opening (counted until the receive threads start).
+    std::atomic<int> m_nDestinations;
+    // Uses of the sockets in progress, and closings waiting for them (see CSocketUse). The wakeup
+    // is set while a closing waits, so that a receive thread's wait ends at once; the condition
+    // (under m_BarrierSync) tells a closing that the last use ended, and waiting uses that the
+    // closing did.
     std::atomic<int> m_nSocketUsers;
     std::atomic<int> m_nSocketBarriers;
+    std::mutex m_BarrierSync;
+    std::condition_variable m_BarrierCondition;
+    CQDSocketWakeup m_SocketWakeup;
     // Wakes the retry sleeps when a stop is asked.
     std::mutex m_StopMutex;
     std::condition_variable m_StopCondition;

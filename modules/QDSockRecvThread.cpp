@@ -8,10 +8,30 @@ CQDSockRecvThread::CQDSockRecvThread(CQDSock* pSock, CQDSocket* pSocket, int wai
     : m_pSock(pSock), m_nWaitTime(waitTime)
 {
     m_PacketInfo.pSocket = pSocket;
-    m_PacketInfo.data.Allocate(bufferSize);
+    if (pSocket != nullptr && !pSocket->IsStream())
+        m_spBatch.reset(new CQDDatagramBatch(CQDSock::kRecvBatchSlots, bufferSize));
+    else
+        m_PacketInfo.data.Allocate(bufferSize);
 }
 
 CQDSockRecvThread::~CQDSockRecvThread() { Stop(); }
+
+bool CQDSockRecvThread::ReceiveOnce()
+{
+    bool received = false;
+    if (m_spBatch)
+    {
+        m_pSock->ReceiveBatch(m_spBatch.get(), m_PacketInfo.pSocket, &received);
+        if (received)
+            m_pSock->PushBatch(*m_spBatch, m_PacketInfo.pSocket);
+        return received;
+    }
+    const int count = m_pSock->ReceivePacket(&m_PacketInfo, &received);
+    // An empty datagram is no reply: it is read and dropped.
+    if (received && count > 0)
+        m_pSock->PushPacket(&m_PacketInfo);
+    return received;
+}
 
 void CQDSockRecvThread::Run(void* /*pData*/)
 {
@@ -22,16 +42,10 @@ void CQDSockRecvThread::Run(void* /*pData*/)
         try
         {
             m_pSock->WaitReadable(m_PacketInfo.pSocket, m_nWaitTime);
-            m_PacketInfo.data.Clear();
             if (m_pSock->IsStopRequested() || !m_pSock->IsOpen())
                 return;
-            bool received = false;
-            const int count = m_pSock->ReceivePacket(&m_PacketInfo, &received);
-            if (!received)
+            if (!ReceiveOnce())
                 return;
-            // An empty datagram is no reply: it is read and dropped.
-            if (count > 0)
-                m_pSock->PushPacket(&m_PacketInfo);
         }
         catch (EQDTimeoutException* e)
         {

@@ -36,6 +36,39 @@ struct CBuiltinCall
     CQDString Text(int i) const { return Arg(i).ToString(nullptr); }
     CQDByteArray Binary(int i) const { return Arg(i).ToBinary(nullptr, 0); }
     CQDVariant& Result() const { return args.GetReturnValue(); }
+    // The argument's value, seen through references.
+    const CQDVariant& Value(int i) const
+    {
+        const CQDVariant* value = &Arg(i);
+        while (value->GetType() == QD_VT_REFERENCE)
+            value = value->GetReference();
+        return *value;
+    }
+    // Text(i) without the copy where the argument holds a string the copy would not change (UTF-8
+    // or ASCII without a zero byte); otherwise the copy, made into spare.
+    const CQDString& TextView(int i, CQDString& spare) const
+    {
+        const CQDVariant& value = Value(i);
+        if (value.GetType() == QD_VT_STRING)
+        {
+            const CQDString& text = value.GetString();
+            const int charset = text.GetCharset();
+            if ((charset == QD_CHARSET_UTF8 || charset == QD_CHARSET_ASCII) &&
+                std::memchr(text.GetBuffer(), 0, static_cast<size_t>(text.GetLength())) == nullptr)
+                return text;
+        }
+        spare = Text(i);
+        return spare;
+    }
+    // The bytes of Binary(i), in place where the argument holds a binary, else copied into spare.
+    std::pair<const unsigned char*, int> BinaryView(int i, CQDByteArray& spare) const
+    {
+        const CQDVariant& value = Value(i);
+        if (value.GetType() == QD_VT_BINARY)
+            return {value.GetBinary(), value.GetSize()};
+        spare = Binary(i);
+        return {spare.GetData(), spare.GetSize()};
+    }
     [[noreturn]] void Fail() const
     {
         CQDScriptInterpreter::Fail(script, instruction, QD_SCRIPT_PARAMS_COUNT_ERROR, __LINE__);
@@ -90,26 +123,36 @@ int OrderOf(const CBuiltinCall& call, int def)
 
 void Mid(const CBuiltinCall& c)
 {
-    const CQDString text = c.Text(0);
+    CQDString spare;
+    const CQDString& text = c.TextView(0, spare);
     const int first = c.Arg(1).ToInt(0);
     c.Result().SetString(c.nCount == 3 ? text.MidChar(first, c.Arg(2).ToInt(0)) : text.MidChar(first));
 }
 
 void MidB(const CBuiltinCall& c)
 {
-    const CQDString text = c.Text(0);
+    CQDString spare;
+    const CQDString& text = c.TextView(0, spare);
     const int first = c.Arg(1).ToInt(0);
     c.Result().SetString(c.nCount == 3 ? text.Mid(first, c.Arg(2).ToInt(0)) : text.Mid(first));
 }
 
-void Len(const CBuiltinCall& c) { c.Result().SetInt(c.Text(0).GetCharLength()); }
+void Len(const CBuiltinCall& c)
+{
+    CQDString spare;
+    c.Result().SetInt(c.TextView(0, spare).GetCharLength());
+}
 
-void LenB(const CBuiltinCall& c) { c.Result().SetInt(c.Text(0).GetLength()); }
+void LenB(const CBuiltinCall& c)
+{
+    CQDString spare;
+    c.Result().SetInt(c.TextView(0, spare).GetLength());
+}
 
 void SubBinary(const CBuiltinCall& c)
 {
-    CQDByteArray bytes = c.Binary(0);
-    const int length = bytes.GetSize();
+    CQDByteArray spare;
+    const auto [data, length] = c.BinaryView(0, spare);
     const int first = c.Arg(1).ToInt(0);
     if (first < 0 || first >= length)
         return SetBytes(c.Result(), nullptr, 0);
@@ -120,10 +163,14 @@ void SubBinary(const CBuiltinCall& c)
         const int64_t asked = c.Arg(2).ToInt(0);
         count = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(asked, count)));
     }
-    SetBytes(c.Result(), count > 0 ? bytes.GetPointer(first, count) : nullptr, count);
+    SetBytes(c.Result(), count > 0 ? data + first : nullptr, count);
 }
 
-void DataLength(const CBuiltinCall& c) { c.Result().SetLong(c.Binary(0).GetSize()); }
+void DataLength(const CBuiltinCall& c)
+{
+    CQDByteArray spare;
+    c.Result().SetLong(c.BinaryView(0, spare).second);
+}
 
 void Convert(const CBuiltinCall& c)
 {
@@ -198,10 +245,11 @@ void ByteToBinary(const CBuiltinCall& c)
 
 void BinaryToByte(const CBuiltinCall& c)
 {
-    CQDByteArray bytes = c.Binary(0);
-    if (bytes.GetSize() != 1)
+    CQDByteArray spare;
+    const auto [data, length] = c.BinaryView(0, spare);
+    if (length != 1)
         c.Fail();
-    c.Result().SetByte(bytes.GetData()[0]);
+    c.Result().SetByte(data[0]);
 }
 
 // A 16- or 32-bit number as bytes in the order word's order (default: the host's).

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "QDCompiler.h"
 #include "QDScriptDebugListener.h"
 #include "QDScriptParamsStack.h"
 #include "QDScriptException.h"
@@ -132,9 +133,7 @@ private:
     bool ToBool(const CQDVariant& value) const;
     // The operators without their fast paths (out of the hot loop, which keeps its frame small
     // for deep nesting).
-#if defined(__GNUC__) || defined(__clang__)
-    __attribute__((noinline))
-#endif
+    QD_NOINLINE
     void Generic(uint8_t opcode);
     static const CQDVariant& MinusOne();
     void Declare(const SQDScriptStep& step);
@@ -178,18 +177,14 @@ private:
     };
     // The callee run on the arguments the pushes make, kept in the run state; false (nothing done)
     // where a push needs its own path. count: the call's instructions, counted before the run.
-#if defined(__GNUC__) || defined(__clang__)
-    __attribute__((noinline))
-#endif
+    QD_NOINLINE
     bool RunOnArguments(const CQDScript& callee, const SQDScriptStep& begin, size_t arguments, uint64_t count);
     // The run state of a nesting depth (1 for an outermost run), sized for the code.
     static SQDScriptRunState& StateAt(int depth, const CQDScriptCodeTable& code);
     // Runs the trace that starts at pc when every variable it names is a plain 32-bit integer
     // local or parameter and the step budget covers a round; pc then moves to where it left.
     // False (nothing done) otherwise. Out of the hot loop: its value arrays live only while it runs.
-#if defined(__GNUC__) || defined(__clang__)
-    __attribute__((noinline))
-#endif
+    QD_NOINLINE
     bool RunTrace(const SQDScriptTrace& trace, uint32_t& pc);
     // The value a push of a name or literal would make, read in place: the literal, or the
     // variable when it holds a value of its own; null when only the push itself will do.

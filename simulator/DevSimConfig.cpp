@@ -11,22 +11,18 @@
 
 #include "DevSimQDPCCoder.h"
 #include "DevSimXml.h"
-#include "QDException.h"
-#include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 
 namespace
 {
-const char* const kModule = "QDDevSim";
-const char* const kFile = "DevSimConfig";
 constexpr uint32_t kLoopbackNet = 0x7F000000u;
 constexpr uint32_t kLoopbackMask = 0xFF000000u;
 constexpr int kMaxDelayMs = 600000;
 
-[[noreturn]] void Refuse() { QD_THROW(EQDInvalidParamException, kModule, kFile); }
+std::string Quoted(const std::string& strText) { return "\"" + strText + "\""; }
 
 // A decimal attribute within [nMin, nMax]; nDefault when absent.
-int Number(CQDXmlElement* pElement, const char* szName, int nDefault, int nMin, int nMax)
+int Number(const CDevSimXmlFile& file, CQDXmlElement* pElement, const char* szName, int nDefault, int nMin, int nMax)
 {
     if (!DevSimHasAttribute(pElement, szName))
         return nDefault;
@@ -35,26 +31,28 @@ int Number(CQDXmlElement* pElement, const char* szName, int nDefault, int nMin, 
     errno = 0;
     const long nValue = std::strtol(strText.c_str(), &pEnd, 10);
     if (strText.empty() || *pEnd != '\0' || errno != 0 || nValue < nMin || nValue > nMax)
-        Refuse();
+        file.Refuse(pElement, szName,
+                    Quoted(szName) + " must be a whole number from " + std::to_string(nMin) + " to " + std::to_string(nMax) +
+                        ", not " + Quoted(strText));
     return static_cast<int>(nValue);
 }
 
-bool Flag(CQDXmlElement* pElement, const char* szName)
+bool Flag(const CDevSimXmlFile& file, CQDXmlElement* pElement, const char* szName)
 {
     const std::string strText = DevSimAttribute(pElement, szName);
     if (strText.empty() || strText == "false" || strText == "0")
         return false;
     if (strText == "true" || strText == "1")
         return true;
-    Refuse();
+    file.Refuse(pElement, szName, Quoted(szName) + " must be true, false, 1 or 0, not " + Quoted(strText));
 }
 
 // The MAC address with the index added to its last three bytes.
-std::string NthMAC(const std::string& strBase, int nIndex)
+std::string NthMAC(const CDevSimXmlFile& file, CQDXmlElement* pElement, const std::string& strBase, int nIndex)
 {
     unsigned char aMAC[6] = {};
     if (!CDevSimQDPCCoder::ParseMAC(strBase, aMAC))
-        Refuse();
+        file.Refuse(pElement, "mac", "\"mac\" is not a MAC address: " + Quoted(strBase));
     uint32_t nLow = (static_cast<uint32_t>(aMAC[3]) << 16 | static_cast<uint32_t>(aMAC[4]) << 8 | aMAC[5]) + static_cast<uint32_t>(nIndex);
     aMAC[3] = static_cast<unsigned char>(nLow >> 16);
     aMAC[4] = static_cast<unsigned char>(nLow >> 8);
@@ -91,28 +89,30 @@ std::string CDevSimConfig::FormatIPv4(uint32_t nAddress)
     return aText;
 }
 
-SDevSimConfig CDevSimConfig::Parse(const std::string& strText)
+SDevSimConfig CDevSimConfig::Parse(const std::string& strText, const std::string& strPath)
 {
-    std::unique_ptr<CQDXmlDocument> spDocument = DevSimParseXml(strText);
-    CQDXmlElement* pRoot = spDocument->GetDocumentElement();
+    const CDevSimXmlFile file(strText, strPath);
+    CQDXmlElement* pRoot = file.Root();
     if (pRoot == nullptr || pRoot->GetTagName() != CQDString("DeviceSimulator"))
-        Refuse();
+        file.Refuse(pRoot, nullptr, "the root element must be \"DeviceSimulator\"");
     SDevSimConfig config;
     std::string strBlock = DevSimHasAttribute(pRoot, "block") ? DevSimAttribute(pRoot, "block") : "127.77.0.0/24";
     const size_t nSlash = strBlock.find('/');
-    if (nSlash == std::string::npos || !ParseIPv4(strBlock.substr(0, nSlash), config.m_nBlock))
-        Refuse();
     char* pEnd = nullptr;
-    const long nPrefix = std::strtol(strBlock.c_str() + nSlash + 1, &pEnd, 10);
-    if (*pEnd != '\0' || nSlash + 1 == strBlock.size() || nPrefix < 8 || nPrefix > 30)
-        Refuse();
+    const long nPrefix = nSlash == std::string::npos ? 0 : std::strtol(strBlock.c_str() + nSlash + 1, &pEnd, 10);
+    if (nSlash == std::string::npos || !ParseIPv4(strBlock.substr(0, nSlash), config.m_nBlock) || *pEnd != '\0' ||
+        nSlash + 1 == strBlock.size() || nPrefix < 8 || nPrefix > 30)
+        file.Refuse(pRoot, "block", "\"block\" must be an address block such as 127.77.0.0/24 (prefix 8 to 30), not " +
+                                        Quoted(strBlock));
     config.m_nMask = ~((1u << (32 - nPrefix)) - 1);
     config.m_nBlock &= config.m_nMask;
     if ((config.m_nBlock & kLoopbackMask) != kLoopbackNet)
-        Refuse();
-    config.m_nQDPCPort = Number(pRoot, "qdpcPort", 3289, 0, 65535);
-    config.m_nSNMPPort = Number(pRoot, "snmpPort", 161, 0, 65535);
-    config.m_nSLPPort = Number(pRoot, "slpPort", 427, 0, 65535);
+        file.Refuse(pRoot, "block", "the block " + Quoted(strBlock) + " lies outside loopback (127.0.0.0/8)");
+    config.m_nQDPCPort = Number(file, pRoot, "qdpcPort", 3289, 0, 65535);
+    config.m_nSNMPPort = Number(file, pRoot, "snmpPort", 161, 0, 65535);
+    config.m_nSLPPort = Number(file, pRoot, "slpPort", 427, 0, 65535);
+    config.m_nReplySpreadMs = Number(file, pRoot, "replySpreadMs", 0, 0, kMaxDelayMs);
+    config.m_bShuffleReplies = Flag(file, pRoot, "shuffleReplies");
 
     std::set<uint32_t> setTaken;
     for (CQDXmlElement* pDevice : DevSimChildren(pRoot, "Device"))
@@ -123,38 +123,44 @@ SDevSimConfig CDevSimConfig::Parse(const std::string& strText)
         device.m_strAdminPassword = DevSimAttribute(pDevice, "adminPassword");
         const std::string strEncryption = DevSimAttribute(pDevice, "encryption");
         if (strEncryption != "" && strEncryption != "none" && strEncryption != "mode0")
-            Refuse();
+            file.Refuse(pDevice, "encryption", "\"encryption\" must be none or mode0, not " + Quoted(strEncryption));
         device.m_bMode0 = strEncryption == "mode0";
-        device.m_bV1Security = Flag(pDevice, "v1Security");
-        device.m_bAsleep = Flag(pDevice, "asleep");
-        device.m_nRebootDelayMs = Number(pDevice, "rebootDelayMs", 3000, 0, kMaxDelayMs);
-        device.m_nWakeDelayMs = Number(pDevice, "wakeDelayMs", 1000, 0, kMaxDelayMs);
-        device.m_bNeverReturns = Flag(pDevice, "neverReturns");
-        device.m_nRefuseLogins = Number(pDevice, "refuseLogins", 0, 0, 1000);
-        device.m_bWakeRefused = Flag(pDevice, "wakeRefused");
-        device.m_nSLPError = Number(pDevice, "slpError", 0, 0, 65535);
+        device.m_bV1Security = Flag(file, pDevice, "v1Security");
+        device.m_bAsleep = Flag(file, pDevice, "asleep");
+        device.m_nRebootDelayMs = Number(file, pDevice, "rebootDelayMs", 3000, 0, kMaxDelayMs);
+        device.m_nWakeDelayMs = Number(file, pDevice, "wakeDelayMs", 1000, 0, kMaxDelayMs);
+        device.m_bNeverReturns = Flag(file, pDevice, "neverReturns");
+        device.m_nRefuseLogins = Number(file, pDevice, "refuseLogins", 0, 0, 1000);
+        device.m_bWakeRefused = Flag(file, pDevice, "wakeRefused");
+        device.m_nSLPError = Number(file, pDevice, "slpError", 0, 0, 65535);
 
         uint32_t nFirst = 0;
         int nCount = 1;
-        if (DevSimHasAttribute(pDevice, "address"))
-        {
-            if (DevSimHasAttribute(pDevice, "first") || !ParseIPv4(DevSimAttribute(pDevice, "address"), nFirst))
-                Refuse();
-        }
-        else if (!ParseIPv4(DevSimAttribute(pDevice, "first"), nFirst))
-            Refuse();
-        else
-            nCount = Number(pDevice, "count", 1, 1, static_cast<int>(kMaxDevices));
+        const char* szAddress = DevSimHasAttribute(pDevice, "address") ? "address" : "first";
+        if (DevSimHasAttribute(pDevice, "address") && DevSimHasAttribute(pDevice, "first"))
+            file.Refuse(pDevice, "first", "a device has either \"address\" or \"first\", not both");
+        if (!DevSimHasAttribute(pDevice, szAddress))
+            file.Refuse(pDevice, nullptr, "a device needs \"address\" or \"first\"");
+        if (!ParseIPv4(DevSimAttribute(pDevice, szAddress), nFirst))
+            file.Refuse(pDevice, szAddress,
+                        Quoted(szAddress) + " is not an IPv4 address: " + Quoted(DevSimAttribute(pDevice, szAddress)));
+        if (szAddress == std::string("first"))
+            nCount = Number(file, pDevice, "count", 1, 1, static_cast<int>(kMaxDevices));
         for (int i = 0; i < nCount; ++i)
         {
             const uint32_t nAddress = nFirst + static_cast<uint32_t>(i);
             const uint32_t nHost = nAddress & ~config.m_nMask;
-            if ((nAddress & config.m_nMask) != config.m_nBlock || nHost == 0 || nHost == ~config.m_nMask ||
-                !setTaken.insert(nAddress).second || config.m_vecDevices.size() >= kMaxDevices)
-                Refuse();
+            const std::string strAddress = FormatIPv4(nAddress);
+            if ((nAddress & config.m_nMask) != config.m_nBlock || nHost == 0 || nHost == ~config.m_nMask)
+                file.Refuse(pDevice, szAddress,
+                            "the address " + strAddress + " is not a host address of the block " + config.BlockText());
+            if (!setTaken.insert(nAddress).second)
+                file.Refuse(pDevice, szAddress, "the address " + strAddress + " is taken by another device");
+            if (config.m_vecDevices.size() >= kMaxDevices)
+                file.Refuse(pDevice, nullptr, "more than " + std::to_string(kMaxDevices) + " devices");
             SDevSimDeviceConfig nth = device;
-            nth.m_strAddress = FormatIPv4(nAddress);
-            nth.m_strMAC = NthMAC(device.m_strMAC, i);
+            nth.m_strAddress = strAddress;
+            nth.m_strMAC = NthMAC(file, pDevice, device.m_strMAC, i);
             if (nCount > 1)
                 nth.m_strName = device.m_strName + "-" + std::to_string(i + 1);
             config.m_vecDevices.push_back(nth);
@@ -163,4 +169,4 @@ SDevSimConfig CDevSimConfig::Parse(const std::string& strText)
     return config;
 }
 
-SDevSimConfig CDevSimConfig::ParseFile(const std::string& strPath) { return Parse(DevSimReadFile(strPath)); }
+SDevSimConfig CDevSimConfig::ParseFile(const std::string& strPath) { return Parse(DevSimReadFile(strPath), strPath); }

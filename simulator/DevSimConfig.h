@@ -34,6 +34,13 @@ struct SDevSimConfig
     int m_nQDPCPort = 3289;
     int m_nSNMPPort = 161;
     int m_nSLPPort = 427;
+    // How the devices answer, as a real network delivers it: each reply delayed by a random time
+    // of 0 to this many milliseconds, drawn anew for every device and request; and a request that
+    // reaches many devices (a broadcast, the subnet listener, the multicast group) answered by
+    // them in a new random order each time. Both off by default: every device at once, in device
+    // order, the hardest burst for a searcher.
+    int m_nReplySpreadMs = 0;
+    bool m_bShuffleReplies = false;
     std::vector<SDevSimDeviceConfig> m_vecDevices;
 
     std::string BlockText() const;
@@ -47,10 +54,12 @@ public:
     // At most this many devices.
     static constexpr size_t kMaxDevices = 1000;
 
-    // Reads a device file's text. EQDInvalidParamException for anything that is not a valid
-    // file: another root, a block outside 127.0.0.0/8, an address outside the block or taken
-    // twice, a bad MAC address, more than 1000 devices, a number out of range.
-    static SDevSimConfig Parse(const std::string& strText);
+    // Reads a device file's text. EDevSimFileException (an EQDInvalidParamException) naming
+    // strPath, the line and the fault for anything that is not a valid file: XML that is not
+    // well-formed, another root, a block outside 127.0.0.0/8, an address outside the block or
+    // taken twice, a bad MAC address, more than 1000 devices, a number out of range.
+    static SDevSimConfig Parse(const std::string& strText, const std::string& strPath = std::string());
+    // The same for a file; EQDOpenException or EQDIOException with the path when it cannot be read.
     static SDevSimConfig ParseFile(const std::string& strPath);
     // "127.a.b.c" in host byte order; false for anything else.
     static bool ParseIPv4(const std::string& strText, uint32_t& nAddress);

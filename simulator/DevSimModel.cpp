@@ -5,15 +5,10 @@
 #include <cstdlib>
 
 #include "DevSimXml.h"
-#include "QDException.h"
-#include "QDXmlDocument.h"
 #include "QDXmlElement.h"
 
 namespace
 {
-const char* const kModule = "QDDevSim";
-const char* const kFile = "DevSimModel";
-
 uint32_t RoleKey(uint8_t nDeviceType, uint16_t nFunction) { return (static_cast<uint32_t>(nDeviceType) << 16) | nFunction; }
 
 // A hex text of at most nDigits digits; false for anything else.
@@ -37,12 +32,12 @@ SDevSimValue ReadValue(CQDXmlElement* pElement, const std::string& strGroup)
 }
 } // namespace
 
-void CDevSimModel::Load(const std::string& strText)
+void CDevSimModel::Load(const std::string& strText, const std::string& strFilePath)
 {
-    std::unique_ptr<CQDXmlDocument> spDocument = DevSimParseXml(strText);
-    CQDXmlElement* pRoot = spDocument->GetDocumentElement();
+    const CDevSimXmlFile file(strText, strFilePath);
+    CQDXmlElement* pRoot = file.Root();
     if (pRoot == nullptr || pRoot->GetTagName() != CQDString("GenericNIF"))
-        QD_THROW(EQDInvalidParamException, kModule, kFile);
+        file.Refuse(pRoot, nullptr, "the root element must be \"GenericNIF\"");
     m_mapValues.clear();
     m_mapTableRows.clear();
     m_mapRoles.clear();
@@ -51,7 +46,7 @@ void CDevSimModel::Load(const std::string& strText)
     {
         const std::string strPath = DevSimAttribute(pValue, "path");
         if (strPath.empty())
-            QD_THROW(EQDInvalidParamException, kModule, kFile);
+            file.Refuse(pValue, nullptr, "a value needs a \"path\"");
         m_mapValues[strPath] = ReadValue(pValue, "");
     }
     for (CQDXmlElement* pTable : DevSimChildren(pRoot, "Table"))
@@ -61,8 +56,10 @@ void CDevSimModel::Load(const std::string& strText)
         for (CQDXmlElement* pRow : DevSimChildren(pTable, "Row"))
         {
             const int nIndex = std::atoi(DevSimAttribute(pRow, "index").c_str());
-            if (strPath.empty() || nIndex <= 0)
-                QD_THROW(EQDInvalidParamException, kModule, kFile);
+            if (strPath.empty())
+                file.Refuse(pTable, nullptr, "a table needs a \"path\"");
+            if (nIndex <= 0)
+                file.Refuse(pRow, "index", "a row's \"index\" must be a number from 1 on");
             nRows = nIndex > nRows ? nIndex : nRows;
             for (CQDXmlElement* pCell : DevSimChildren(pRow, "Cell"))
                 m_mapValues[strPath + "." + std::to_string(nIndex) + "." + DevSimAttribute(pCell, "name")] =
@@ -76,7 +73,7 @@ void CDevSimModel::Load(const std::string& strText)
         unsigned long nFunction = 0;
         if (!ParseHex(DevSimAttribute(pRole, "deviceType"), 2, nDeviceType) ||
             !ParseHex(DevSimAttribute(pRole, "function"), 4, nFunction))
-            QD_THROW(EQDInvalidParamException, kModule, kFile);
+            file.Refuse(pRole, nullptr, "a role needs a \"deviceType\" of 2 and a \"function\" of 4 hex digits");
         m_mapRoles[RoleKey(static_cast<uint8_t>(nDeviceType), static_cast<uint16_t>(nFunction))] =
             SDevSimRole{DevSimAttribute(pRole, "role"), DevSimAttribute(pRole, "group")};
     }
@@ -93,7 +90,7 @@ void CDevSimModel::Load(const std::string& strText)
     }
 }
 
-void CDevSimModel::LoadFile(const std::string& strPath) { Load(DevSimReadFile(strPath)); }
+void CDevSimModel::LoadFile(const std::string& strPath) { Load(DevSimReadFile(strPath), strPath); }
 
 int CDevSimModel::TableRows(const std::string& strPath) const
 {

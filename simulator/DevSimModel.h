@@ -39,9 +39,10 @@ struct SDevSimOperation
 class CDevSimModel
 {
 public:
-    // Reads the model text; EQDInvalidParamException for a text that is no model (the XML
-    // layer's own exception for one that is no XML).
-    void Load(const std::string& strText);
+    // Reads the model text; EDevSimFileException (an EQDInvalidParamException) naming
+    // strFilePath, the line and the fault for a text that is no model or no XML.
+    void Load(const std::string& strText, const std::string& strFilePath = std::string());
+    // The same for a file; EQDOpenException or EQDIOException with the path when it cannot be read.
     void LoadFile(const std::string& strPath);
 
     const std::map<std::string, SDevSimValue>& Values() const { return m_mapValues; }

@@ -11,8 +11,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <numeric>
 #include <set>
 
 #include "DevSimDefinitions.h"
@@ -41,7 +43,11 @@ sockaddr_in SocketAddress(const std::string& strAddress, int nPort)
 }
 } // namespace
 
-CDevSimulator::CDevSimulator(const CDevSimModel& model, const SDevSimConfig& config) : m_Config(config)
+CDevSimulator::CDevSimulator(const CDevSimModel& model, const SDevSimConfig& config)
+    : m_Config(config),
+      m_nReplySpreadMs(config.m_nReplySpreadMs),
+      m_bShuffleReplies(config.m_bShuffleReplies),
+      m_Random(std::random_device()())
 {
     for (const SDevSimDeviceConfig& device : config.m_vecDevices)
         m_vecDevices.emplace_back(new CDevSimDevice(model, device, config.m_nBlock, config.m_nMask));
@@ -64,9 +70,11 @@ bool CDevSimulator::IsLoopbackOnly()
 
 int CDevSimulator::Bind(const std::string& strAddress, int nPort, bool bThrow)
 {
+    // The exceptions name the address with the port, "127.77.0.1:3289".
+    const std::string strWhere = strAddress + ":" + std::to_string(nPort);
     const int nFd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (nFd < 0)
-        QD_THROW_ARGS(EQDCommunicationException, kModule, kFile, errno, strAddress.c_str());
+        QD_THROW_ARGS(EQDCommunicationException, kModule, kFile, errno, strWhere.c_str());
     const int nOn = 1;
     setsockopt(nFd, SOL_SOCKET, SO_BROADCAST, &nOn, sizeof nOn);
     const sockaddr_in address = SocketAddress(strAddress, nPort);
@@ -75,7 +83,7 @@ int CDevSimulator::Bind(const std::string& strAddress, int nPort, bool bThrow)
         const int nError = errno;
         close(nFd);
         if (bThrow)
-            QD_THROW_ARGS(EQDCommunicationException, kModule, kFile, nError, strAddress.c_str());
+            QD_THROW_ARGS(EQDCommunicationException, kModule, kFile, nError, strWhere.c_str());
         return -1;
     }
     return nFd;
@@ -181,8 +189,27 @@ void CDevSimulator::Stop()
     CloseAll();
 }
 
+void CDevSimulator::SetReplySpread(int nMs)
+{
+    std::lock_guard<std::mutex> hold(m_Sync);
+    m_nReplySpreadMs = std::max(nMs, 0);
+}
+
+void CDevSimulator::SetShuffleReplies(bool bShuffle)
+{
+    std::lock_guard<std::mutex> hold(m_Sync);
+    m_bShuffleReplies = bShuffle;
+}
+
+size_t CDevSimulator::PendingReplies()
+{
+    std::lock_guard<std::mutex> hold(m_Sync);
+    return m_mapPending.size();
+}
+
 void CDevSimulator::CloseAll()
 {
+    m_mapPending.clear();
     for (const SSocket& socket : m_vecSockets)
         close(socket.m_nFd);
     for (const SSocket& socket : m_vecExtra)
@@ -244,6 +271,17 @@ void CDevSimulator::Send(size_t nDevice, EProtocol eProtocol, const std::string&
         sendto(nFd, strReply.data(), strReply.size(), 0, static_cast<const sockaddr*>(pTo), nToLength);
 }
 
+std::vector<size_t> CDevSimulator::Answerers(const SSocket& socket)
+{
+    if (socket.m_nDevice >= 0)
+        return {static_cast<size_t>(socket.m_nDevice)};
+    std::vector<size_t> vecOrder(m_vecDevices.size());
+    std::iota(vecOrder.begin(), vecOrder.end(), size_t{0});
+    if (m_bShuffleReplies)
+        std::shuffle(vecOrder.begin(), vecOrder.end(), m_Random);
+    return vecOrder;
+}
+
 void CDevSimulator::Dispatch(const SSocket& socket)
 {
     static thread_local std::string strBuffer(kReceiveBuffer, '\0');
@@ -259,9 +297,9 @@ void CDevSimulator::Dispatch(const SSocket& socket)
         const std::string strDatagram(strBuffer.data(), static_cast<size_t>(n));
         char aFrom[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &from.sin_addr, aFrom, sizeof aFrom);
-        const size_t nFirst = socket.m_nDevice >= 0 ? static_cast<size_t>(socket.m_nDevice) : 0;
-        const size_t nEnd = socket.m_nDevice >= 0 ? nFirst + 1 : m_vecDevices.size();
-        for (size_t i = nFirst; i < nEnd; ++i)
+        const TClock::time_point tNow = TClock::now();
+        std::uniform_int_distribution<int> delay(0, m_nReplySpreadMs);
+        for (size_t i : Answerers(socket))
         {
             CDevSimDevice& device = *m_vecDevices[i];
             std::string strReply;
@@ -271,9 +309,36 @@ void CDevSimulator::Dispatch(const SSocket& socket)
                 strReply = device.HandleSNMP(strDatagram, *m_spAgent);
             else
                 strReply = device.HandleSLP(strDatagram, *m_spResponder);
-            Send(i, socket.m_eProtocol, strReply, &from, nFromLength);
+            if (m_nReplySpreadMs == 0)
+            {
+                Send(i, socket.m_eProtocol, strReply, &from, nFromLength);
+                continue;
+            }
+            if (strReply.empty())
+                continue;
+            SPending pending;
+            pending.m_nDevice = i;
+            pending.m_eProtocol = socket.m_eProtocol;
+            pending.m_strReply = std::move(strReply);
+            pending.m_To = from;
+            m_mapPending.emplace(tNow + std::chrono::milliseconds(delay(m_Random)), std::move(pending));
         }
     }
+}
+
+int CDevSimulator::SendDue()
+{
+    const TClock::time_point tNow = TClock::now();
+    while (!m_mapPending.empty() && m_mapPending.begin()->first <= tNow)
+    {
+        const SPending& pending = m_mapPending.begin()->second;
+        Send(pending.m_nDevice, pending.m_eProtocol, pending.m_strReply, &pending.m_To, sizeof pending.m_To);
+        m_mapPending.erase(m_mapPending.begin());
+    }
+    if (m_mapPending.empty())
+        return -1;
+    const auto nLeft = std::chrono::duration_cast<std::chrono::milliseconds>(m_mapPending.begin()->first - tNow).count();
+    return static_cast<int>(std::max<int64_t>(nLeft, 1));
 }
 
 void CDevSimulator::Rebind()
@@ -324,17 +389,21 @@ void CDevSimulator::Run()
     std::vector<SSocket> vecSockets;
     while (!m_bStop)
     {
+        int nWaitMs = kPollMs;
         {
             std::lock_guard<std::mutex> hold(m_Sync);
             for (auto& spDevice : m_vecDevices)
                 spDevice->Tick();
             Rebind();
+            const int nNextMs = SendDue();
+            if (nNextMs >= 0)
+                nWaitMs = std::min(nWaitMs, nNextMs);
             vecSockets = m_vecSockets;
         }
         vecPoll.clear();
         for (const SSocket& socket : vecSockets)
             vecPoll.push_back(pollfd{socket.m_nFd, POLLIN, 0});
-        if (poll(vecPoll.data(), vecPoll.size(), kPollMs) <= 0)
+        if (poll(vecPoll.data(), vecPoll.size(), nWaitMs) <= 0)
             continue;
         std::lock_guard<std::mutex> hold(m_Sync);
         for (size_t i = 0; i < vecPoll.size(); ++i)

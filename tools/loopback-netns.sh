@@ -12,8 +12,11 @@
 set -euo pipefail
 
 if [[ "${1:-}" != "--inside" ]]; then
-  # No user or network namespaces here: 77, which ctest counts as a skip.
-  unshare --user --map-root-user --net true 2>/dev/null || exit 77
+  # No user or network namespaces here: 77, which ctest counts as a skip, and why.
+  if ! reason=$(unshare --user --map-root-user --net true 2>&1); then
+    echo "$0: skipped, no private user and network namespace here: ${reason:-unshare failed}" >&2
+    exit 77
+  fi
   exec unshare --user --map-root-user --net "$0" --inside "$@"
 fi
 shift

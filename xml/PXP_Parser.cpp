@@ -17,7 +17,6 @@ constexpr int SPARE_BYTES = 16;       // beyond each byte-buffer limit: carry, e
 // Beyond the text limit: a reference that opens a chunk (up to 17 bytes), held-back "-" or "]"
 // runs, the rest of a cut character and the terminator.
 constexpr int TEXT_SPARE_BYTES = 32;
-constexpr int DETECT_BYTES = 12;      // bytes SetInputStream looks at
 constexpr int MAX_CARRY = 3;          // longest incomplete character kept between blocks
 constexpr int REFERENCE_MAX = 15;     // bytes between "&" and ";"
 constexpr int VERSION_MAX = 9;
@@ -227,43 +226,8 @@ bool PXP_Parser::EnsureTranslater(int kind)
     return true;
 }
 
-bool PXP_Parser::SetInputStream(PXP_InputStream* stream)
+void PXP_Parser::DetectEncoding(const unsigned char* head, int* pKind, int* pSkip, bool* pbDeclaration)
 {
-    if (m_pText == nullptr)
-    {
-        // Not initialised (or a failed Initialize).
-        m_nError = m_nError != PXP_NO_ERROR ? m_nError : PXP_MEMORY_ALLOCATION_ERROR;
-        return false;
-    }
-    m_pStream = stream;
-    m_pCur = m_pEnd = nullptr;
-    m_nCarry = 0;
-    m_ucPrevByte = 0;
-    if (stream == nullptr)
-    {
-        m_nError = PXP_INPUT_STREAM_ERROR;
-        return false;
-    }
-    // The first bytes; a stream that hands out fewer bytes per call is asked again.
-    unsigned char head[DETECT_BYTES] = {};
-    int got = 0;
-    bool ended = false;
-    while (got < DETECT_BYTES)
-    {
-        int n = ReadStream(head + got, DETECT_BYTES - got);
-        if (n < 0 && got == 0)
-        {
-            m_nError = PXP_INPUT_STREAM_ERROR;
-            return false;
-        }
-        if (n < 1)
-        {
-            ended = true;
-            break;
-        }
-        got += n;
-    }
-
     static const unsigned char kUtf16LEDecl[10] = {0x3C, 0, 0x3F, 0, 0x78, 0, 0x6D, 0, 0x6C, 0};
     static const unsigned char kUtf16BEDecl[10] = {0, 0x3C, 0, 0x3F, 0, 0x78, 0, 0x6D, 0, 0x6C};
     int kind = PXP_ENCODING_UTF8;
@@ -301,6 +265,52 @@ bool PXP_Parser::SetInputStream(PXP_InputStream* stream)
         kind = PXP_ENCODING_UNKNOWN;
         declaration = true;
     }
+    *pKind = kind;
+    *pSkip = skip;
+    *pbDeclaration = declaration;
+}
+
+bool PXP_Parser::SetInputStream(PXP_InputStream* stream)
+{
+    if (m_pText == nullptr)
+    {
+        // Not initialised (or a failed Initialize).
+        m_nError = m_nError != PXP_NO_ERROR ? m_nError : PXP_MEMORY_ALLOCATION_ERROR;
+        return false;
+    }
+    m_pStream = stream;
+    m_pCur = m_pEnd = nullptr;
+    m_nCarry = 0;
+    m_ucPrevByte = 0;
+    if (stream == nullptr)
+    {
+        m_nError = PXP_INPUT_STREAM_ERROR;
+        return false;
+    }
+    // The first bytes; a stream that hands out fewer bytes per call is asked again.
+    unsigned char head[DETECT_BYTES] = {};
+    int got = 0;
+    bool ended = false;
+    while (got < DETECT_BYTES)
+    {
+        int n = ReadStream(head + got, DETECT_BYTES - got);
+        if (n < 0 && got == 0)
+        {
+            m_nError = PXP_INPUT_STREAM_ERROR;
+            return false;
+        }
+        if (n < 1)
+        {
+            ended = true;
+            break;
+        }
+        got += n;
+    }
+
+    int kind = PXP_ENCODING_UTF8;
+    int skip = 0;
+    bool declaration = false;
+    DetectEncoding(head, &kind, &skip, &declaration);
     if (skip > got)
         skip = got;
     m_nEncodingKind = kind;

@@ -109,6 +109,10 @@ public:
     // The bytes a reference stands for, from its name (between "&" and ";"), into out (at most
     // length + 2 bytes, 4 for a character reference); -1 when the reference is malformed.
     static int DecodeReference(const unsigned char* name, int length, unsigned char* out);
+    // The encoding kind that the first DETECT_BYTES bytes of an input show (missing ones zero), the
+    // bytes of a byte-order mark to skip, and whether the input must begin with a declaration.
+    static constexpr int DETECT_BYTES = 12;
+    static void DetectEncoding(const unsigned char* head, int* pKind, int* pSkip, bool* pbDeclaration);
     // Bytes of p[0..length) that form UTF-8 as the parser takes it (no zero byte), after the byte
     // *pPrev; *pPrev becomes the last byte when all of them do.
     static int ValidUtf8Length(const unsigned char* p, int length, unsigned char* pPrev);

@@ -7,24 +7,15 @@
 
 #include "QDException.h"
 
-namespace
-{
-template <class TWord>
-TWord LoadBytes(const char* text)
-{
-    TWord word;
-    std::memcpy(&word, text, sizeof word);
-    return word;
-}
-
-uint64_t MixHash(uint64_t hash, uint64_t word)
-{
-    hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-    return hash ^ (hash >> 29);
-}
-}  // namespace
-
 CQDXmlArena::~CQDXmlArena() { Reset(); }
+
+void CQDXmlArena::SizeFor(size_t documentBytes)
+{
+    // A loaded tree holds some two to five times its document's bytes.
+    m_nFirstChunk = documentBytes > MAX_CHUNK_BYTES / 5 ? MAX_CHUNK_BYTES : documentBytes * 5;
+    if (m_nFirstChunk < MIN_CHUNK_BYTES)
+        m_nFirstChunk = MIN_CHUNK_BYTES;
+}
 
 void CQDXmlArena::Reset()
 {
@@ -36,7 +27,7 @@ void CQDXmlArena::Reset()
     }
     m_pCur = m_pEnd = nullptr;
     m_nHeld = 0;
-    m_pShared = nullptr;  // it lived in a chunk
+    m_nFirstChunk = FIRST_CHUNK_BYTES;
     m_bNodeMemory.store(false, std::memory_order_relaxed);
     m_uAttributeNames = 0;
 }
@@ -47,9 +38,9 @@ void* CQDXmlArena::AllocateSlow(size_t bytes, size_t alignment)
                           alignof(std::max_align_t);
     if (bytes > SIZE_MAX / 2 || alignment > alignof(std::max_align_t))
         throw new EQDMemoryAllocException("QDStd", "QDXmlArena", __LINE__);
-    // Chunks grow with the document, so that a large one needs few of them; the room left unused in
-    // the last one stays below MAX_CHUNK_BYTES.
-    size_t size = m_nHeld / 8 > CHUNK_BYTES ? m_nHeld / 8 : CHUNK_BYTES;
+    // Chunks grow with the document, so that a large one needs few of them and a small one takes
+    // little; the room left unused in the last one stays below MAX_CHUNK_BYTES.
+    size_t size = m_nHeld == 0 ? m_nFirstChunk : m_nHeld;
     if (size > MAX_CHUNK_BYTES)
         size = MAX_CHUNK_BYTES;
     if (size < header + bytes)
@@ -66,39 +57,4 @@ void* CQDXmlArena::AllocateSlow(size_t bytes, size_t alignment)
     void* p = m_pCur;
     m_pCur += bytes;
     return p;
-}
-
-const CQDXmlChars::Block* CQDXmlArena::Share(const char* text, int length)
-{
-    if (m_pShared == nullptr)
-    {
-        m_pShared = AllocateArray<TSlot>(SHARE_SLOTS);
-        std::memset(static_cast<void*>(m_pShared), 0, sizeof(TSlot) * SHARE_SLOTS);
-    }
-    // Eight bytes a step, the last step over the last eight bytes (which may overlap the step
-    // before); a shorter text in one step from its first and last bytes. The length is hashed too.
-    uint64_t hash = static_cast<uint64_t>(length) * 0x9E3779B97F4A7C15ull;
-    if (length >= 8)
-    {
-        int i = 0;
-        for (; i + 8 < length; i += 8)
-            hash = MixHash(hash, LoadBytes<uint64_t>(text + i));
-        hash = MixHash(hash, LoadBytes<uint64_t>(text + length - 8));
-    }
-    else if (length >= 4)
-    {
-        hash = MixHash(hash, (static_cast<uint64_t>(LoadBytes<uint32_t>(text)) << 32) | LoadBytes<uint32_t>(text + length - 4));
-    }
-    else
-    {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-        hash = MixHash(hash, bytes[0] | (uint64_t{bytes[length / 2]} << 8) | (uint64_t{bytes[length - 1]} << 16));
-    }
-    TSlot& slot = m_pShared[(hash >> 20) & (SHARE_SLOTS - 1)];
-    if (slot.pBlock != nullptr && slot.uHash == hash && slot.pBlock->nLength == length &&
-        std::memcmp(slot.pBlock->Text(), text, static_cast<size_t>(length)) == 0)
-        return slot.pBlock;
-    slot.pBlock = Copy(text, length);
-    slot.uHash = hash;
-    return slot.pBlock;
 }

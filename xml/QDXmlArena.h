@@ -10,8 +10,9 @@
 
 #include "QDXmlChars.h"
 
-// Bump allocation in large chunks. The loader places its nodes, their lists and their texts here,
-// and shares one copy of each name and of short repeated texts (layout white space, common values).
+// Bump allocation in chunks that grow with what the arena holds, the first one sized from the
+// document when the loader knows its size (SizeFor). The loader places its nodes, their lists and
+// their texts here.
 // Nodes placed here are destroyed by their Release like any other node; their memory returns only
 // with Reset or the arena's end, which the document does after it has destroyed all its nodes, or
 // at once, without destroying them, while none of them holds memory other than the arena's.
@@ -81,8 +82,9 @@ public:
         *pBlock = block;
         return out;
     }
-    // The block last made for the same bytes when it is still at hand, else a new copy.
-    const CQDXmlChars::Block* Share(const char* text, int length);
+    // The loader is about to place a document of that many bytes: the first chunk is sized from
+    // it. Before the first allocation after construction or Reset.
+    void SizeFor(size_t documentBytes);
     // Gives every chunk back; blocks and nodes handed out before are gone.
     void Reset();
     // A node placed here took memory of its own, or a node not placed here joined the tree: the
@@ -121,9 +123,11 @@ private:
         Chunk* pNext;
         size_t nSize;
     };
-    static constexpr size_t CHUNK_BYTES = 64 * 1024;
+    // Chunks: the first one of FIRST_CHUNK_BYTES unless SizeFor says otherwise, each further one
+    // as large as all before it, up to MAX_CHUNK_BYTES.
+    static constexpr size_t MIN_CHUNK_BYTES = 1024;
+    static constexpr size_t FIRST_CHUNK_BYTES = 4 * 1024;
     static constexpr size_t MAX_CHUNK_BYTES = 64 * 1024;
-    static constexpr int SHARE_SLOTS = 4096;  // a power of two
 
     void* AllocateSlow(size_t bytes, size_t alignment);
 
@@ -131,14 +135,7 @@ private:
     char* m_pCur = nullptr;
     char* m_pEnd = nullptr;
     size_t m_nHeld = 0;
-    // Direct-mapped by a hash of the bytes, kept beside the block so that a different text is told
-    // apart without reading its block; allocated with the first shared text.
-    struct TSlot
-    {
-        const CQDXmlChars::Block* pBlock;
-        uint64_t uHash;
-    };
-    TSlot* m_pShared = nullptr;
+    size_t m_nFirstChunk = FIRST_CHUNK_BYTES;
     std::atomic<bool> m_bNodeMemory{false};
     uint64_t m_uAttributeNames = 0;
     bool m_bUnnamedAttributes = false;

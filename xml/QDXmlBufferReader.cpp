@@ -82,35 +82,23 @@ inline unsigned StopBits(__m128i v, char quote)
 #endif
 
 // The first byte of class kStops from p on (DOUBLE_QUOTED_STOP standing for both quoted classes,
-// with the quote given); sixteen bytes a step while they lie before limit. With pWhitespace, it
-// turns false when a byte passed over is no space.
+// with the quote given); sixteen bytes a step while they lie before limit.
 template <unsigned char kStops>
-const char* SkipTo(const char* p, const char* limit, char quote = 0, bool* pWhitespace = nullptr)
+const char* SkipTo(const char* p, const char* limit, char quote = 0)
 {
-    const unsigned char stops = kStops != DOUBLE_QUOTED_STOP ? kStops : quote == '"' ? DOUBLE_QUOTED_STOP : SINGLE_QUOTED_STOP;
+    const unsigned char quoted = quote == '"' ? DOUBLE_QUOTED_STOP : SINGLE_QUOTED_STOP;
+    const unsigned char stops = kStops != DOUBLE_QUOTED_STOP ? kStops : quoted;
 #ifdef __SSE2__
     while (limit - p >= 16)
     {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned bits = StopBits<kStops>(v, quote);
-        if (pWhitespace != nullptr && *pWhitespace)
-        {
-            const unsigned before = bits == 0 ? 0xFFFFu : (bits & (0u - bits)) - 1;
-            if ((~static_cast<unsigned>(_mm_movemask_epi8(Spaces(v))) & before) != 0)
-                *pWhitespace = false;
-        }
+        const unsigned bits = StopBits<kStops>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), quote);
         if (bits != 0)
             return p + __builtin_ctz(bits);
         p += 16;
     }
 #endif
-    unsigned char cls;
-    while (((cls = ClassOf(*p)) & stops) == 0)
-    {
-        if (pWhitespace != nullptr)
-            *pWhitespace = *pWhitespace && (cls & SPACE) != 0;
+    while ((ClassOf(*p) & stops) == 0)
         ++p;
-    }
     return p;
 }
 
@@ -137,14 +125,13 @@ inline unsigned Utf8Faults(__m128i v, unsigned char prev)
 }
 #endif
 
-// Whether data[0..length) is UTF-8 as the PXP parser checks it and holds no end-of-input mark, the
-// byte before it being *pPrev (0 at the start), which becomes the last byte: sixteen bytes a step,
-// of which those that are all plain ASCII (no zero byte) after a byte that starts no sequence need
-// no closer look.
-bool IsPlainUtf8(const char* data, size_t length, unsigned char* pPrev)
+// Whether data[0..length) is UTF-8 as the PXP parser checks it and holds no end-of-input mark:
+// sixteen bytes a step, of which those that are all plain ASCII (no zero byte) after a byte that
+// starts no sequence need no closer look.
+bool IsPlainUtf8(const char* data, size_t length)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
-    unsigned char prev = *pPrev;
+    unsigned char prev = 0;
     size_t i = 0;
 #ifdef __SSE2__
     const __m128i mark = _mm_set1_epi8(static_cast<char>(END_MARK));
@@ -170,7 +157,21 @@ bool IsPlainUtf8(const char* data, size_t length, unsigned char* pPrev)
             return false;
         i += static_cast<size_t>(step);
     }
-    *pPrev = prev;
+    return true;
+}
+
+// Whether a declared encoding is that name (upper case), its letters compared as the PXP parser
+// compares them: each byte from "a" on taken as the byte 0x20 below it.
+bool IsEncoding(const std::string& value, const char* name)
+{
+    if (value.size() != std::strlen(name))
+        return false;
+    for (size_t i = 0; i < value.size(); ++i)
+    {
+        const unsigned char b = static_cast<unsigned char>(value[i]);
+        if ((b >= 'a' ? b - 0x20 : b) != static_cast<unsigned char>(name[i]))
+            return false;
+    }
     return true;
 }
 
@@ -199,10 +200,10 @@ const char* Find(const char* p, const char* end, const char* pattern, size_t len
 }
 }  // namespace
 
-bool CQDXmlBufferReader::Read(const char* data, size_t length)
+bool CQDXmlBufferReader::Read(const char* data, size_t length, int kind)
 {
-    // The whole input as the PXP parser takes it: UTF-8 throughout, the mark only at the end (the
-    // rest checked as the reading goes, CheckAhead; the tree counts only when all of it passed).
+    m_nKind = kind;
+    m_nSwitchKind = PXP_ENCODING_UTF8;
     if (length == 0 || static_cast<unsigned char>(data[length - 1]) != END_MARK)
         return false;
 
@@ -210,20 +211,23 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
     m_pEnd = data + length - 1;
     m_pBegin = data;
     m_pBufferEnd = data + length;
-    m_pChecked = data;
-    m_ucCheckedLast = 0;
     m_nState = 0;
     m_Open.clear();
+    m_Namespaces.clear();
+    m_bDoctype = false;
     m_bDeclaration = m_bEncoding = false;
-    if (m_pEnd - m_pCur >= 3 && std::memcmp(m_pCur, "\xEF\xBB\xBF", 3) == 0)
+    m_bByteOrderMark = kind == PXP_ENCODING_UTF8 && m_pEnd - m_pCur >= 3 && std::memcmp(m_pCur, "\xEF\xBB\xBF", 3) == 0;
+    if (m_bByteOrderMark)
         m_pCur += 3;
+    // The declaration first (it may name an encoding to convert from), then the whole input as the
+    // PXP parser takes it: UTF-8 throughout, the mark only at the end.
     if (m_pEnd - m_pCur >= 5 && std::memcmp(m_pCur, "<?xml", 5) == 0 && !ReadDeclaration())
+        return false;
+    if (!IsPlainUtf8(data, length - 1))
         return false;
 
     for (;;)
     {
-        if (m_pCur >= m_pChecked && !CheckAhead(m_pCur))
-            return false;
         if (m_nState == 1)
         {
             if (*m_pCur != '<' && !ReadText())
@@ -233,7 +237,7 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
         {
             SkipWhitespace();
             if (*m_pCur != '<')
-                return m_nState == 2 && m_pCur == m_pEnd && CheckAhead(m_pEnd - 1);
+                return m_nState == 2 && m_pCur == m_pEnd;
         }
         // Markup at the cursor.
         const char c = m_pCur[1];
@@ -269,8 +273,14 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
                 if (!SkipPast("]]>", 3, nullptr))  // the loader keeps no CDATA sections
                     return false;
             }
+            else if (m_pCur[2] == 'D' && m_nState == 0 && !m_bDoctype)
+            {
+                m_pCur += 3;
+                if (!ReadDoctype())
+                    return false;
+            }
             else
-                return false;  // a document type, or an error
+                return false;  // an error
         }
         else
         {
@@ -284,23 +294,10 @@ bool CQDXmlBufferReader::Read(const char* data, size_t length)
     }
 }
 
-bool CQDXmlBufferReader::CheckAhead(const char* to)
-{
-    while (m_pChecked <= to && m_pChecked < m_pEnd)
-    {
-        const size_t rest = static_cast<size_t>(m_pEnd - m_pChecked);
-        const size_t n = rest < CHECK_BYTES ? rest : CHECK_BYTES;
-        if (!IsPlainUtf8(m_pChecked, n, &m_ucCheckedLast))
-            return false;
-        m_pChecked += n;
-    }
-    return true;
-}
-
-const CQDXmlChars::Block* CQDXmlBufferReader::ShareOther(const char* text, int length, bool bValue)
+const CQDXmlChars::Block* CQDXmlBufferReader::ShareOther(const char* text, int length)
 {
     if (length <= 0 || length > RECENT_BYTES)
-        return m_Builder.Share(text, length);
+        return m_Builder.Copy(text, length);
     char bytes[RECENT_BYTES] = {};
     std::memcpy(bytes, text, static_cast<size_t>(length));
     uint64_t head = 0;
@@ -310,24 +307,16 @@ const CQDXmlChars::Block* CQDXmlBufferReader::ShareOther(const char* text, int l
     TRecent& slot = RecentSlot(head, tail, length);
     if (slot.nLength == length && slot.uHead == head && slot.uTail == tail)
         return slot.pBlock;
-    return Remember(slot, head, tail, text, length, bValue);
+    return Remember(slot, head, tail, length);
 }
 
-const CQDXmlChars::Block* CQDXmlBufferReader::Remember(TRecent& slot, uint64_t head, uint64_t tail, const char* text,
-                                                       int length, bool bValue)
+const CQDXmlChars::Block* CQDXmlBufferReader::Remember(TRecent& slot, uint64_t head, uint64_t tail, int length)
 {
     slot.nLength = length;
     slot.uHead = head;
     slot.uTail = tail;
-    slot.pBlock = bValue ? m_Builder.CopyWords(head, tail, length) : m_Builder.Share(text, length);
+    slot.pBlock = m_Builder.CopyWords(head, tail, length);
     return slot.pBlock;
-}
-
-const CQDXmlChars::Block* CQDXmlBufferReader::Value(const char* text, int length)
-{
-    if (length <= RECENT_BYTES)
-        return Share(text, length, true);
-    return length <= CQDXmlTreeBuilder::SHARED_TEXT_BYTES ? m_Builder.Share(text, length) : m_Builder.Copy(text, length);
 }
 
 void CQDXmlBufferReader::SkipWhitespace()
@@ -358,6 +347,34 @@ bool CQDXmlBufferReader::SkipPast(const char* close, size_t closeLength, const c
     if (pStart != nullptr)
         *pStart = hit;
     m_pCur = hit + closeLength;
+    return true;
+}
+
+bool CQDXmlBufferReader::ReadDoctype()
+{
+    // Nothing of it is kept: up to its ">", or an internal subset up to its first "]" and then
+    // white space and ">" (entity declarations are not read).
+    if (m_pEnd - m_pCur < 7 || std::memcmp(m_pCur, "OCTYPE", 6) != 0 || !IsSpace(m_pCur[6]))
+        return false;
+    m_pCur += 7;
+    while (*m_pCur != '>' && *m_pCur != '[')
+    {
+        if (m_pCur == m_pEnd)
+            return false;
+        ++m_pCur;
+    }
+    if (*m_pCur == '[')
+    {
+        const char* close = static_cast<const char*>(std::memchr(m_pCur, ']', static_cast<size_t>(m_pEnd - m_pCur)));
+        if (close == nullptr)
+            return false;
+        m_pCur = close + 1;
+        SkipWhitespace();
+        if (*m_pCur != '>')
+            return false;
+    }
+    ++m_pCur;
+    m_bDoctype = true;
     return true;
 }
 
@@ -424,23 +441,38 @@ bool CQDXmlBufferReader::ReadDeclaration()
             return false;
         value->assign(start, static_cast<size_t>(m_pCur - start));
         ++m_pCur;  // the closing quote
-        if (value == &m_strEncoding)
-        {
-            // UTF-8 in any case of letters, compared as the PXP parser compares it.
-            static const char kUtf8[] = "UTF-8";
-            if (value->size() != 5)
-                return false;
-            for (size_t i = 0; i < 5; ++i)
-            {
-                const unsigned char b = static_cast<unsigned char>((*value)[i]);
-                if ((b >= 'a' ? b - 0x20 : b) != static_cast<unsigned char>(kUtf8[i]))
-                    return false;
-            }
-        }
+        if (value == &m_strEncoding && !AcceptEncoding())
+            return false;
     }
     m_bDeclaration = true;
     // The loader refuses other versions; the PXP parser's reading gives that error.
     return m_strVersion == "1.0";
+}
+
+bool CQDXmlBufferReader::AcceptEncoding()
+{
+    switch (m_nKind)
+    {
+    case PXP_ENCODING_UTF16LE:
+        return IsEncoding(m_strEncoding, "UTF-16") || IsEncoding(m_strEncoding, "UTF-16LE");
+    case PXP_ENCODING_UTF16BE:
+        return IsEncoding(m_strEncoding, "UTF-16") || IsEncoding(m_strEncoding, "UTF-16BE");
+    case PXP_ENCODING_SHIFT_JIS:
+        return IsEncoding(m_strEncoding, "SHIFT_JIS");
+    case PXP_ENCODING_EUC_JP:
+        return IsEncoding(m_strEncoding, "EUC-JP");
+    default:
+        break;
+    }
+    if (IsEncoding(m_strEncoding, "UTF-8"))
+        return true;
+    // The PXP parser converts what follows the closing quote, unless a byte-order mark said UTF-8.
+    if (!m_bByteOrderMark && IsEncoding(m_strEncoding, "SHIFT_JIS"))
+        m_nSwitchKind = PXP_ENCODING_SHIFT_JIS;
+    else if (!m_bByteOrderMark && IsEncoding(m_strEncoding, "EUC-JP"))
+        m_nSwitchKind = PXP_ENCODING_EUC_JP;
+    m_nSwitchOffset = static_cast<size_t>(m_pCur - m_pBegin);
+    return false;
 }
 
 bool CQDXmlBufferReader::ReadStartTag()
@@ -450,131 +482,114 @@ bool CQDXmlBufferReader::ReadStartTag()
         static_cast<int>(m_Open.size()) >= m_Limits.nMaxDepth)
         return false;
     const char* name = m_pCur;
-    const Block* block = nullptr;
-    int length = 0;
-    TOpenName open{nullptr, 0, 0, nullptr, 0};
-    // The name the parent's child at this place had last time, when the bytes are the same and
-    // end there as the scan would end them.
-    TShape::TChild* known = nullptr;
-    TShape* parent = nullptr;
-    int index = 0;
-    if (!m_Open.empty())
+    int prefix = 0;  // the bytes before its ":" (0: none)
+    m_pCur = SkipTo<ELEMENT_STOP>(m_pCur, m_pBufferEnd);
+    int length = static_cast<int>(m_pCur - name);
+    if (*m_pCur == ':')
     {
-        parent = m_Open.back().pShape;
-        index = m_Open.back().nChildren++;
-        known = index < SHAPE_NAMES ? &parent->children[index] : nullptr;
-    }
-    if (known != nullptr && index < parent->nChildren && m_pBufferEnd - name >= RECENT_BYTES)
-    {
-        length = known->pName->nLength;
-        const char stop = name[length];
-        if (HasWords(name, length, known->uHead, known->uTail) && (stop == '>' || stop == '/' || IsSpace(stop)))
-        {
-            block = known->pName;
-            open.uHead = known->uHead;
-            open.uTail = known->uTail;
-            m_pCur = name + length;
-        }
-    }
-    if (block == nullptr)
-    {
-        m_pCur = SkipTo<ELEMENT_STOP>(m_pCur, m_pBufferEnd);
+        // A prefix (looked up once the start tag is complete) and the local name after it.
+        prefix = length;
+        m_pCur = SkipTo<ELEMENT_STOP>(m_pCur + 1, m_pBufferEnd);
         length = static_cast<int>(m_pCur - name);
-        if (*m_pCur == ':' || length == 0 || length > LOCAL_NAME_MAX)
+        if (*m_pCur == ':' || prefix > PXP_MAX_PREFIX || length == prefix + 1)
             return false;
-        block = Share(name, length);
-        if (length <= RECENT_BYTES)
-            LoadWords(name, length, &open.uHead, &open.uTail);
-        // Kept when the names before it are (no longer names are kept).
-        if (known != nullptr && length <= RECENT_BYTES && index <= parent->nChildren)
-        {
-            *known = {open.uHead, open.uTail, block};
-            parent->nChildren = index + 1;
-        }
-        else if (known != nullptr && index < parent->nChildren)
-            parent->nChildren = index;
     }
-    m_Builder.OpenElement(block);
-
-    TShape& shape = m_Shapes[(reinterpret_cast<uintptr_t>(block) >> 4) & (SHAPE_SLOTS - 1)];
-    if (shape.pElement != block)
-    {
-        shape.pElement = block;
-        shape.nCount = 0;
-        shape.nChildren = 0;
-    }
-    open.pName = block;
-    open.pShape = &shape;
+    if (length == 0 || length - (prefix > 0 ? prefix + 1 : 0) > LOCAL_NAME_MAX)
+        return false;
+    TOpenName open{Share(name, length), 0};
+    m_Builder.OpenElement(open.pName);
     m_Open.push_back(open);
+    m_TagPrefixes.clear();
     int attributes = 0;
     int nameUsed = 0;
     int valueUsed = 0;
-    bool knownNames = true;
     for (;;)
     {
         SkipWhitespace();
         const char c = *m_pCur;
-        if (c == '>')
+        if (c == '>' || c == '/')
         {
-            ++m_pCur;
-            m_Builder.EndStartTag();
-            return true;
-        }
-        if (c == '/')
-        {
-            if (m_pCur[1] != '>')
+            if (c == '/' && m_pCur[1] != '>')
                 return false;
-            m_pCur += 2;
+            // The prefixes are looked up among the declarations in scope, this tag's included.
+            if (prefix > 0 && !IsDeclared(name, prefix))
+                return false;
+            for (const TPrefix& used : m_TagPrefixes)
+            {
+                if (!IsDeclared(used.pText, used.nLength))
+                    return false;
+            }
             m_Builder.EndStartTag();
+            if (c == '>')
+            {
+                ++m_pCur;
+                return true;
+            }
+            m_pCur += 2;
             m_Builder.EndElement();
-            m_Open.pop_back();
-            if (m_Open.empty())
-                m_nState = 2;
+            CloseOpen();
             return true;
         }
-        if (c == '<' || ++attributes > m_Limits.nMaxAttributes ||
-            !ReadAttribute(&nameUsed, &valueUsed, shape, attributes - 1, &knownNames))
+        if (c == '<' || ++attributes > m_Limits.nMaxAttributes || !ReadAttribute(&nameUsed, &valueUsed))
             return false;
     }
 }
 
-bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& shape, int index, bool* pKnown)
+int CQDXmlBufferReader::NameKind(const char* name, int length, int colon)
+{
+    if (colon < 0)
+        return length == 5 && std::memcmp(name, "xmlns", 5) == 0 ? NAME_DEFAULT : NAME_PLAIN;
+    if (colon == 5 && std::memcmp(name, "xmlns", 5) == 0)
+    {
+        // The PXP parser refuses an empty prefix, a long one and one beginning "xml"; one holding
+        // a ":" is left to it.
+        const char* declared = name + 6;
+        const int n = length - 6;
+        if (n == 0 || n > PXP_MAX_PREFIX || (n >= 3 && std::memcmp(declared, "xml", 3) == 0) ||
+            std::memchr(declared, ':', static_cast<size_t>(n)) != nullptr)
+            return -1;
+        return NAME_NAMESPACE;
+    }
+    if (colon == 3 && std::memcmp(name, "xml", 3) == 0)
+        return NAME_PLAIN;
+    return colon > 0 ? NAME_PREFIXED : -1;
+}
+
+bool CQDXmlBufferReader::IsDeclared(const char* prefix, int length) const
+{
+    for (auto it = m_Namespaces.rbegin(); it != m_Namespaces.rend(); ++it)
+    {
+        if (it->nLength == length && std::memcmp(it->pText, prefix, static_cast<size_t>(length)) == 0)
+            return true;
+    }
+    return false;
+}
+
+void CQDXmlBufferReader::CloseOpen()
+{
+    m_Namespaces.resize(m_Namespaces.size() - static_cast<size_t>(m_Open.back().nDeclarations));
+    m_Open.pop_back();
+    if (m_Open.empty())
+        m_nState = 2;
+}
+
+bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed)
 {
     const char* name = m_pCur;
-    const Block* nameBlock = nullptr;
-    int length = 0;
-    TShape::TName* known = index < SHAPE_NAMES ? &shape.names[index] : nullptr;
-    if (known != nullptr && index < shape.nCount && m_pBufferEnd - name >= RECENT_BYTES)
+    int colon = -1;
+    m_pCur = SkipTo<ATTRIBUTE_STOP>(m_pCur, m_pBufferEnd);
+    // The scan stops at each ":" too.
+    while (*m_pCur == ':')
     {
-        // The name the element had there last time, when the bytes are the same and end there as
-        // the scan would end them (the name itself holds no byte that ends it).
-        length = known->pName->nLength;
-        if (HasWords(name, length, known->uHead, known->uTail) && (name[length] == '=' || IsSpace(name[length])))
-        {
-            nameBlock = known->pName;
-            m_pCur = name + length;
-        }
+        if (colon < 0)
+            colon = static_cast<int>(m_pCur - name);
+        m_pCur = SkipTo<ATTRIBUTE_STOP>(m_pCur + 1, m_pBufferEnd);
     }
-    if (nameBlock == nullptr)
-    {
-        *pKnown = false;
-        m_pCur = SkipTo<ATTRIBUTE_STOP>(m_pCur, m_pBufferEnd);
-        length = static_cast<int>(m_pCur - name);
-        // The scan stops at a ":" too: a name with one is declined.
-        if (length == 0 || *m_pCur == ':' || (length == 5 && std::memcmp(name, "xmlns", 5) == 0))
-            return false;
-        nameBlock = Share(name, length);
-        // Kept when the names before it are (no longer names are kept).
-        if (known != nullptr && length <= RECENT_BYTES && index <= shape.nCount)
-        {
-            known->pName = nameBlock;
-            LoadWords(name, length, &known->uHead, &known->uTail);
-            known->nValueLength = 0;
-            shape.nCount = index + 1;
-        }
-        else if (known != nullptr && index < shape.nCount)
-            shape.nCount = index;
-    }
+    const int length = static_cast<int>(m_pCur - name);
+    const int kind = length == 0 ? -1 : NameKind(name, length, colon);
+    if (kind < 0)
+        return false;
+    const Block* nameBlock = Share(name, length);
     if (*pNameUsed + length >= m_Limits.nNameSize)
         return false;
     const char quote = ReadEquals();
@@ -625,29 +640,20 @@ bool CQDXmlBufferReader::ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& 
         return false;
     *pNameUsed += length + 1;
     *pValueUsed += valueLength + 1;
-    if (known == nullptr || valueLength <= 0 || valueLength > RECENT_BYTES)
-        return AddAttribute(nameBlock, Value(value, valueLength), *pKnown);
-    // The value this attribute had last time (most attributes keep theirs, or never repeat one),
-    // else as any other value.
-    uint64_t head = 0;
-    uint64_t tail = 0;
-    LoadWords(value, valueLength, &head, &tail);
-    if (known->nValueLength != valueLength || known->uValueHead != head || known->uValueTail != tail)
+    const Block* valueBlock = Share(value, valueLength);
+    if (kind == NAME_PLAIN)
+        return m_Builder.AddNewAttribute(nameBlock, valueBlock);
+    if (kind == NAME_PREFIXED)
     {
-        known->pValue = ShareWords(head, tail, value, valueLength, true);
-        known->nValueLength = valueLength;
-        known->uValueHead = head;
-        known->uValueTail = tail;
+        m_TagPrefixes.push_back({name, colon});
+        return m_Builder.AddNewAttribute(nameBlock, valueBlock);
     }
-    return AddAttribute(nameBlock, known->pValue, *pKnown);
-}
-
-bool CQDXmlBufferReader::AddAttribute(const Block* name, const Block* value, bool bKnown)
-{
-    if (!bKnown)
-        return m_Builder.AddNewAttribute(name, value);
-    m_Builder.AddDistinctAttribute(name, value);
-    return true;
+    // A declaration: in scope at once, for the whole of its start tag.
+    if (valueLength > PXP_MAX_URI || static_cast<int>(m_Namespaces.size()) >= m_Limits.nMaxNamespaces)
+        return false;
+    m_Namespaces.push_back(kind == NAME_DEFAULT ? TPrefix{nullptr, 0} : TPrefix{name + 6, length - 6});
+    ++m_Open.back().nDeclarations;
+    return m_Builder.AddNewDeclaration(nameBlock, valueBlock);
 }
 
 bool CQDXmlBufferReader::ReadEndTag()
@@ -659,15 +665,7 @@ bool CQDXmlBufferReader::ReadEndTag()
     const int length = open.pName->nLength;
     if (m_pEnd - m_pCur <= length)
         return false;
-    if (length <= RECENT_BYTES)
-    {
-        uint64_t head = 0;
-        uint64_t tail = 0;
-        LoadWords(m_pCur, length, &head, &tail);
-        if (head != open.uHead || tail != open.uTail)
-            return false;
-    }
-    else if (std::memcmp(m_pCur, open.pName->Text(), static_cast<size_t>(length)) != 0)
+    if (std::memcmp(m_pCur, open.pName->Text(), static_cast<size_t>(length)) != 0)
         return false;
     m_pCur += length;
     SkipWhitespace();
@@ -675,17 +673,14 @@ bool CQDXmlBufferReader::ReadEndTag()
         return false;
     ++m_pCur;
     m_Builder.EndElement();
-    m_Open.pop_back();
-    if (m_Open.empty())
-        m_nState = 2;
+    CloseOpen();
     return true;
 }
 
 bool CQDXmlBufferReader::ReadText()
 {
     const char* text = m_pCur;
-    bool whitespace = true;
-    m_pCur = SkipTo<TEXT_STOP>(m_pCur, m_pBufferEnd, 0, &whitespace);
+    m_pCur = SkipTo<TEXT_STOP>(m_pCur, m_pBufferEnd);
     int length = static_cast<int>(m_pCur - text);
     if (*m_pCur != '<')
     {
@@ -707,18 +702,15 @@ bool CQDXmlBufferReader::ReadText()
             }
             else if (c == '&')
             {
-                char* const before = w;
                 if (!DecodeReference('<', &w))
                     return false;
-                for (const char* b = before; b != w; ++b)
-                    whitespace = whitespace && IsSpace(*b);
             }
             else if ((ClassOf(c) & TEXT_STOP) != 0)
                 return false;  // the end mark
             else
             {
                 const char* run = m_pCur;
-                m_pCur = SkipTo<TEXT_STOP>(m_pCur, m_pBufferEnd, 0, &whitespace);
+                m_pCur = SkipTo<TEXT_STOP>(m_pCur, m_pBufferEnd);
                 CopyRun(w, run, static_cast<size_t>(m_pCur - run));
                 w += m_pCur - run;
             }
@@ -729,7 +721,7 @@ bool CQDXmlBufferReader::ReadText()
     // A longer text comes from the PXP parser in chunks, each a node of its own.
     if (length >= m_Limits.nTextSize)
         return false;
-    m_Builder.Text(whitespace ? Share(text, length) : Value(text, length));
+    m_Builder.Text(Share(text, length));
     return true;
 }
 
@@ -742,7 +734,7 @@ bool CQDXmlBufferReader::ReadComment()
     const int length = static_cast<int>(close - start);
     if (length >= m_Limits.nTextSize)
         return false;
-    m_Builder.Comment(Value(start, length));
+    m_Builder.Comment(Share(start, length));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PXP_Parser.h"
+#include "QDCompiler.h"
 #include "QDXmlChars.h"
 
 class CQDXmlTreeBuilder;
@@ -40,11 +41,15 @@ inline constexpr TQDXmlRecentMasks g_RecentMasks;
 // rewritten (into a buffer of the reader's own; the document's bytes stay as they were).
 //
 // It takes the documents that the PXP parser, given the same bytes and limits, reads without an
-// error into the very same tree, and of those it leaves aside what is rare: namespaces and other
-// names with ":", a document type, encodings other than UTF-8, texts long enough to be cut into
-// chunks, CR in attribute values, an unterminated reference. Read then returns false, the builder
+// error into the very same tree (in UTF-8: the caller converts another encoding first, as that
+// parser converts it), and of those it leaves aside what is rare: texts long enough to be cut into
+// chunks, CR in attribute values, an unterminated reference, names with more than one ":" in an
+// element, an end mark before the end. Read then returns false, the builder
 // holds part of a tree, and the caller reads the document again with the PXP parser, which gives
-// every error and every special case its exact result.
+// every error and every special case its exact result. Namespaces are followed only as far as the
+// tree needs them: a prefix must be declared in scope where the PXP parser would look it up, and
+// the declarations of a start tag come first among its attributes, as the loader stores them; a
+// document type is skipped as that parser skips it.
 class CQDXmlBufferReader
 {
 public:
@@ -53,8 +58,16 @@ public:
     CQDXmlBufferReader& operator=(const CQDXmlBufferReader&) = delete;
 
     // data[0..length) is the whole input, its last byte the end-of-input mark 0x1A, and data[length]
-    // a zero byte. True: the whole tree is built (Finish is left to the caller).
-    bool Read(const char* data, size_t length);
+    // a zero byte; kind is the encoding the input was converted from (PXP_ENCODING_UTF8: the input
+    // as it was read, a byte-order mark included), whose names its declaration may give. True: the
+    // whole tree is built (Finish is left to the caller).
+    bool Read(const char* data, size_t length, int kind = PXP_ENCODING_UTF8);
+    // After a false Read of an input as it was read: the 8-bit encoding its declaration named
+    // (Shift_JIS or EUC-JP; PXP_ENCODING_UTF8 when none), which the PXP parser turns to UTF-8 from
+    // the byte after the encoding's closing quote, at GetSwitchOffset. Reading the input again, as
+    // converted from there on, in that kind may then succeed.
+    int GetSwitchKind() const { return m_nSwitchKind; }
+    size_t GetSwitchOffset() const { return m_nSwitchOffset; }
 
     // After a true Read: whether the document began with a declaration, and its texts as written
     // (the encoding empty when absent).
@@ -66,20 +79,36 @@ public:
 private:
     using Block = CQDXmlChars::Block;
 
-    // Checks the input (UTF-8 throughout, the mark only at its end) a block at a time from where
-    // the check stands up to past "to": the block the reader goes on with is then at hand in the
-    // cache. False when the input is not such, and the document is then left to the PXP parser.
-    bool CheckAhead(const char* to);
     bool ReadDeclaration();
+    // Whether the declared encoding (m_strEncoding) agrees with the input, as the PXP parser tests
+    // it; for an 8-bit Japanese encoding of an input as read, the switch is noted.
+    bool AcceptEncoding();
+    bool ReadDoctype();
     bool ReadStartTag();
-    struct TShape;
-    // The attribute at the cursor; shape holds the names of the element's last start tag of the
-    // same name, and index is the attribute's place. *pKnown turns false with the first name that
-    // is not the one kept for its place.
-    bool ReadAttribute(int* pNameUsed, int* pValueUsed, TShape& shape, int index, bool* pKnown);
-    // The names kept for an element are those of one start tag, which had each once: while all of
-    // a start tag's names so far are those (bKnown), a new one needs no look among the others.
-    bool AddAttribute(const Block* name, const Block* value, bool bKnown);
+    // The attribute at the cursor; *pNameUsed and *pValueUsed count the bytes of the start tag's
+    // names and values so far, as the PXP parser's buffers hold them.
+    bool ReadAttribute(int* pNameUsed, int* pValueUsed);
+    // What an attribute name is to the namespaces (the PXP parser's reading of it).
+    enum : int
+    {
+        NAME_PLAIN = 0,      // no prefix to look up ("xml:lang" among them)
+        NAME_PREFIXED = 1,   // the bytes before its first ":" name a declared prefix
+        NAME_DEFAULT = 2,    // "xmlns"
+        NAME_NAMESPACE = 3,  // "xmlns:" and a prefix
+    };
+    // The kind of the name of length bytes whose first ":" is at colon (-1: none); -1 for a name
+    // the PXP parser refuses.
+    static int NameKind(const char* name, int length, int colon);
+    // A declaration in scope: the prefix's bytes (none for the default namespace).
+    struct TPrefix
+    {
+        const char* pText;
+        int nLength;
+    };
+    // Whether the prefix is declared in scope.
+    bool IsDeclared(const char* prefix, int length) const;
+    // The element at the top of m_Open leaves: its declarations go out of scope.
+    void CloseOpen();
     bool ReadEndTag();
     bool ReadText();
     bool ReadComment();
@@ -95,95 +124,52 @@ private:
     void SkipWhitespace();
     // "=" and the opening quote, spaces around the "=" allowed: the quote, or 0 when they are not there.
     char ReadEquals();
-    // The builder's shared block for the bytes; short ones are looked up first among those met
-    // lately (names, layout text and common values repeat all through a document). With bValue, a
-    // short text not met lately is copied without a look among all the document's shared texts:
-    // values are mostly unique where they are not recent (addresses, serial numbers).
-    // Inlined: each caller then has branches of its own (names are nearly always met lately,
+    // A block for the bytes: of a short text, the one made for the same bytes lately when it is
+    // still at hand (names, layout text and common values repeat all through a document), else a
+    // copy. Inlined: each caller then has branches of its own (names are nearly always met lately,
     // values often not).
-    __attribute__((always_inline)) const Block* Share(const char* text, int length, bool bValue = false)
+    QD_ALWAYS_INLINE const Block* Share(const char* text, int length)
     {
         uint64_t head = 0;
         uint64_t tail = 0;
         const auto at = reinterpret_cast<uintptr_t>(text);
         if (length <= 0 || length > RECENT_BYTES || at < reinterpret_cast<uintptr_t>(m_pBegin) ||
             at + RECENT_BYTES > reinterpret_cast<uintptr_t>(m_pBufferEnd))
-            return ShareOther(text, length, bValue);
+            return ShareOther(text, length);
         // Whole words from the buffer, the bytes past the length masked off (without a branch:
         // lengths vary from one call to the next).
         std::memcpy(&head, text, 8);
         std::memcpy(&tail, text + 8, 8);
         head &= g_RecentMasks.uHead[length];
         tail &= g_RecentMasks.uTail[length];
-        return ShareWords(head, tail, text, length, bValue);
-    }
-    // Share of a text of 1 to RECENT_BYTES bytes given also as its words (LoadWords).
-    __attribute__((always_inline)) const Block* ShareWords(uint64_t head, uint64_t tail, const char* text, int length,
-                                                           bool bValue)
-    {
         TRecent& slot = RecentSlot(head, tail, length);
         if (slot.nLength == length && slot.uHead == head && slot.uTail == tail)
             return slot.pBlock;
-        return Remember(slot, head, tail, text, length, bValue);
-    }
-    // Whether the length bytes at text (which has RECENT_BYTES bytes in the buffer) are those of
-    // the words (LoadWords).
-    static bool HasWords(const char* text, int length, uint64_t head, uint64_t tail)
-    {
-        uint64_t first = 0;
-        uint64_t second = 0;
-        std::memcpy(&first, text, 8);
-        std::memcpy(&second, text + 8, 8);
-        return (first & g_RecentMasks.uHead[length]) == head && (second & g_RecentMasks.uTail[length]) == tail;
-    }
-    // The first RECENT_BYTES bytes from text on, zero past the length (which is at most RECENT_BYTES).
-    void LoadWords(const char* text, int length, uint64_t* pHead, uint64_t* pTail) const
-    {
-        const auto at = reinterpret_cast<uintptr_t>(text);
-        if (at >= reinterpret_cast<uintptr_t>(m_pBegin) && at + RECENT_BYTES <= reinterpret_cast<uintptr_t>(m_pBufferEnd))
-        {
-            std::memcpy(pHead, text, 8);
-            std::memcpy(pTail, text + 8, 8);
-        }
-        else
-        {
-            char bytes[RECENT_BYTES] = {};
-            std::memcpy(bytes, text, static_cast<size_t>(length));
-            std::memcpy(pHead, bytes, 8);
-            std::memcpy(pTail, bytes + 8, 8);
-        }
-        *pHead &= g_RecentMasks.uHead[length];
-        *pTail &= g_RecentMasks.uTail[length];
+        return Remember(slot, head, tail, length);
     }
     // Share for bytes outside the buffer (or near its end), and of other lengths.
-    const Block* ShareOther(const char* text, int length, bool bValue);
-    // Short texts shared, long ones copied (the builder's Value).
-    const Block* Value(const char* text, int length);
+    const Block* ShareOther(const char* text, int length);
 
     CQDXmlTreeBuilder& m_Builder;
     const PXP_Limits m_Limits;
     const char* m_pCur = nullptr;
     const char* m_pEnd = nullptr;  // the end-of-input mark
     int m_nState = 0;              // 0 before the root element, 1 inside it, 2 after it
-    struct TShape;
-    // The names of the open elements; one of up to RECENT_BYTES also as the words Share compares,
-    // which the end tag is compared with. With each its shape and the child elements so far.
+    // The names of the open elements, each with the namespace declarations its start tag made.
     struct TOpenName
     {
         const Block* pName;
-        uint64_t uHead;
-        uint64_t uTail;
-        TShape* pShape;
-        int nChildren;
+        int nDeclarations;
     };
     std::vector<TOpenName> m_Open;
+    // The namespace declarations in scope, outermost first; the prefixes the current start tag
+    // uses on its attributes, looked up once the tag is complete.
+    std::vector<TPrefix> m_Namespaces;
+    std::vector<TPrefix> m_TagPrefixes;
+    bool m_bDoctype = false;
     std::vector<char> m_Scratch;
     const char* m_pBegin = nullptr;
     const char* m_pBufferEnd = nullptr;  // the zero byte after the input
-    // The input is checked before m_pChecked; its byte before that is m_ucCheckedLast.
-    static constexpr size_t CHECK_BYTES = 32 * 1024;
-    const char* m_pChecked = nullptr;
-    unsigned char m_ucCheckedLast = 0;
     struct TRecent
     {
         uint64_t uHead;  // the first 8 bytes, zero past the length
@@ -199,40 +185,13 @@ private:
         hash ^= static_cast<uint64_t>(length) << 59;
         return m_Recent[(hash >> 40) & (RECENT_SLOTS - 1)];
     }
-    // The builder's block (a copy with bValue), kept in the slot.
-    const Block* Remember(TRecent& slot, uint64_t head, uint64_t tail, const char* text, int length, bool bValue);
+    // A copy of the text given as its words (Share), kept in the slot.
+    const Block* Remember(TRecent& slot, uint64_t head, uint64_t tail, int length);
     TRecent m_Recent[RECENT_SLOTS] = {};
-    // The attribute names of the last start tag of an element name (direct-mapped by its block):
-    // the same element mostly comes with the same attributes (and children), whose names are then
-    // compared in place of being scanned and looked up.
-    static constexpr int SHAPE_NAMES = 8;
-    static constexpr int SHAPE_SLOTS = 64;  // a power of two
-    struct TShape
-    {
-        const Block* pElement;
-        int nCount;
-        struct TName
-        {
-            uint64_t uHead;
-            uint64_t uTail;
-            const Block* pName;
-            // The value it had, of 1 to RECENT_BYTES bytes (nValueLength 0: none kept).
-            uint64_t uValueHead;
-            uint64_t uValueTail;
-            const Block* pValue;
-            int nValueLength;
-        } names[SHAPE_NAMES];
-        // The names of the child elements of the element's last occurrence, in their order (the
-        // first nChildren), kept as the attribute names are.
-        int nChildren;
-        struct TChild
-        {
-            uint64_t uHead;
-            uint64_t uTail;
-            const Block* pName;
-        } children[SHAPE_NAMES];
-    };
-    TShape m_Shapes[SHAPE_SLOTS] = {};
+    int m_nKind = PXP_ENCODING_UTF8;
+    bool m_bByteOrderMark = false;
+    int m_nSwitchKind = PXP_ENCODING_UTF8;
+    size_t m_nSwitchOffset = 0;
     bool m_bDeclaration = false;
     bool m_bEncoding = false;
     std::string m_strVersion;

@@ -9,7 +9,7 @@
 
 namespace
 {
-constexpr size_t FIRST_CAPACITY = 64 * 1024;
+constexpr size_t FIRST_CAPACITY = 4 * 1024;  // for a source of a size not known
 constexpr int MAX_READ = 1024 * 1024;
 }  // namespace
 
@@ -34,7 +34,7 @@ void CQDXmlBufferedInput::Fill(size_t expected)
 {
     // The source's bytes, the adapter's end mark, the zero byte and room for the read that finds
     // the end: a source of the size expected is read without growing the buffer.
-    if (m_nCapacity == 0 && expected > FIRST_CAPACITY && expected < MAX_BUFFERED)
+    if (m_nCapacity == 0 && expected > 0 && expected < MAX_BUFFERED)
     {
         m_pData = static_cast<char*>(std::malloc(expected + 3));
         if (m_pData == nullptr)

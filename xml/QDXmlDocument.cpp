@@ -2,6 +2,8 @@
 // QDXmlDocument: CQDXmlDocument, the document node: factory of nodes, reader (over the PXP parser) and writer.
 #include "QDXmlDocument.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <typeinfo>
@@ -23,6 +25,7 @@
 #include "QDXmlStream.h"
 #include "QDXmlText.h"
 #include "QDXmlTreeBuilder.h"
+#include "QDXmlVariantDocument.h"
 
 namespace
 {
@@ -30,6 +33,8 @@ const char* const kModule = "QDStd";
 const char* const kFile = "QDXmlDocument";
 const char* const kVersion10 = "1.0";
 const char* const kUtf8 = "utf-8";
+constexpr unsigned char END_MARK = 0x1A;  // the stream adapter's end of input
+constexpr size_t CONVERT_BYTES = 64 * 1024;  // input converted to UTF-8 in one step
 
 // The built-in escapes, in this order.
 const _QDXML_ESCAPE_INFO kEscapeTable[] = {
@@ -92,6 +97,96 @@ private:
     const CQDXmlBufferedInput& m_Input;
 };
 
+// One reading in place of text converted to UTF-8 from kind (PXP_ENCODING_UTF8: none); with the
+// reader's result, what it found to switch to.
+bool ReadText(CQDXmlDocument* document, const char* text, size_t length, int kind, const PXP_Limits& limits,
+              int* pSwitchKind, size_t* pSwitchOffset)
+{
+    CQDXmlTreeBuilder builder(document);
+    CQDXmlBufferReader reader(builder, limits);
+    if (!reader.Read(text, length, kind))
+    {
+        *pSwitchKind = reader.GetSwitchKind();
+        *pSwitchOffset = reader.GetSwitchOffset();
+        return false;
+    }
+    if (reader.HasDeclaration())
+    {
+        document->SetVersion(reader.GetVersion().c_str());
+        document->SetEncoding(reader.HasEncoding() ? reader.GetEncoding().c_str() : "");
+    }
+    return true;
+}
+
+// The bytes from an input of kind converted to UTF-8 after the bytes kept as they are, as the PXP
+// parser converts them, then read in place. The conversion must end at the input's end: a zero
+// unit ends the PXP parser's input where it stands.
+bool ReadConverted(CQDXmlDocument* document, const char* kept, size_t keptLength, const char* input, size_t length,
+                   int kind, const PXP_Limits& limits)
+{
+    // Room for 3 bytes of UTF-8 per byte of input, taken by the memory pages as they are written.
+    if (length > (SIZE_MAX - keptLength - 8) / 3)
+        return false;
+    std::unique_ptr<char, decltype(&std::free)> text(static_cast<char*>(std::malloc(keptLength + 3 * length + 8)),
+                                                     &std::free);
+    if (text == nullptr)
+        QD_THROW(EQDMemoryAllocException, kModule, kFile);
+    if (keptLength > 0)
+        std::memcpy(text.get(), kept, keptLength);
+    size_t n = keptLength;
+    // A block at a time, as the parser goes (a character cut at a block's end waits for the next).
+    PXP_EncodeTranslater translater;
+    translater.SetEncodingKind(kind);
+    const auto* in = reinterpret_cast<const unsigned char*>(input);
+    size_t rest = length;
+    while (rest > 0)
+    {
+        const bool final = rest <= CONVERT_BYTES;
+        const int step = final ? static_cast<int>(rest) : static_cast<int>(CONVERT_BYTES);
+        int converted = 0;
+        int consumed = 0;
+        bool zero = false;
+        if (!translater.TranslateBlock(in, step, final, reinterpret_cast<unsigned char*>(text.get() + n), &converted,
+                                       &consumed, &zero))
+            QD_THROW(EQDMemoryAllocException, kModule, kFile);
+        if (zero)
+            return false;
+        n += static_cast<size_t>(converted);
+        in += consumed;
+        rest -= static_cast<size_t>(consumed);
+    }
+    // The parser ends its converted input with the end mark (the stream adapter's own, converted,
+    // stands there already unless it was taken into a character).
+    if (n == 0 || static_cast<unsigned char>(text.get()[n - 1]) != END_MARK)
+        text.get()[n++] = static_cast<char>(END_MARK);
+    text.get()[n] = 0;
+    int switchKind = PXP_ENCODING_UTF8;
+    size_t switchOffset = 0;
+    return ReadText(document, text.get(), n, kind, limits, &switchKind, &switchOffset);
+}
+
+// Reads a whole input held in memory (its last byte the stream adapter's end mark) in place: UTF-8
+// as it stands, the other encodings the PXP parser knows converted to UTF-8 first, as that parser
+// converts them. False when the document is left to the PXP parser (it then holds part of a tree).
+bool ReadInPlace(CQDXmlDocument* document, const char* data, size_t length, const PXP_Limits& limits)
+{
+    unsigned char head[PXP_Parser::DETECT_BYTES] = {};
+    std::memcpy(head, data, length < sizeof head ? length : sizeof head);
+    int kind = PXP_ENCODING_UTF8;
+    int skip = 0;
+    bool declaration = false;
+    PXP_Parser::DetectEncoding(head, &kind, &skip, &declaration);
+    if (kind == PXP_ENCODING_UTF16LE || kind == PXP_ENCODING_UTF16BE)
+        return ReadConverted(document, nullptr, 0, data + skip, length - static_cast<size_t>(skip), kind, limits);
+    // As it stands; a declaration of Shift_JIS or EUC-JP switches to a conversion after its name.
+    int switchKind = PXP_ENCODING_UTF8;
+    size_t switchOffset = 0;
+    if (ReadText(document, data, length, PXP_ENCODING_UTF8, limits, &switchKind, &switchOffset))
+        return true;
+    return switchKind != PXP_ENCODING_UTF8 &&
+           ReadConverted(document, data, switchOffset, data + switchOffset, length - switchOffset, switchKind, limits);
+}
+
 // Opens a closed stream for the duration of a scope and closes it again, also on an exception.
 class CStreamOpener
 {
@@ -118,6 +213,10 @@ private:
     bool m_bOpened;
 };
 }  // namespace
+
+// The document operations of variants of kind 18, which the base library looks up by this name.
+// Defined beside the document class: every program that holds documents has it.
+extern "C" IQDVariantDocumentIF* QDXmlVariantDocuments() { return &CQDXmlVariantDocument::GetInstance(); }
 
 CQDXmlDocument::CQDXmlDocument()
     : m_ChildNodes(true),
@@ -449,18 +548,8 @@ void CQDXmlDocument::Parse(IQDStream* stream)
             buffered.Fill(expected);
             if (buffered.IsComplete())
             {
-                bool done = false;
-                {
-                    CQDXmlTreeBuilder builder(this);
-                    CQDXmlBufferReader reader(builder, limits);
-                    done = reader.Read(buffered.GetData(), buffered.GetLength());
-                    if (done && reader.HasDeclaration())
-                    {
-                        SetVersion(reader.GetVersion().c_str());
-                        SetEncoding(reader.HasEncoding() ? reader.GetEncoding().c_str() : "");
-                    }
-                }
-                if (done)
+                m_pArena->SizeFor(buffered.GetLength());
+                if (ReadInPlace(this, buffered.GetData(), buffered.GetLength(), limits))
                     return;
                 Clear();
             }
@@ -499,7 +588,7 @@ void CQDXmlDocument::Parse(IQDStream* stream)
                 builder.EndElement();
                 break;
             case PXP_EVENT_TEXT:
-                builder.Text(parser->GetText(), parser->GetTextLength(), parser->IsWhitespace());
+                builder.Text(parser->GetText(), parser->GetTextLength());
                 break;
             case PXP_EVENT_COMMENT:
                 builder.Comment(parser->GetText(), parser->GetTextLength());

@@ -55,6 +55,8 @@ public:
     virtual void Parse(IQDStream* stream);
     // Writes the document (the stream is opened for writing when closed, and closed again).
     virtual void Save(IQDStream* stream);
+    // The node's own Save (start tag only or the whole tree) stays callable beside it.
+    using IQDXmlNode::Save;
     virtual const CQDString& GetFileName() const;
     virtual void SetFileName(const char* name);
     virtual const CQDString& GetFilePath() const;

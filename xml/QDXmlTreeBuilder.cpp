@@ -27,16 +27,6 @@ CQDXmlTreeBuilder::~CQDXmlTreeBuilder()
     QD_SILENT_END
 }
 
-const CQDXmlChars::Block* CQDXmlTreeBuilder::Share(const char* text, int length)
-{
-    return length <= 0 ? nullptr : m_pArena->Share(text, length);
-}
-
-const CQDXmlChars::Block* CQDXmlTreeBuilder::Value(const char* text, int length)
-{
-    return length <= SHARED_TEXT_BYTES ? Share(text, length) : Copy(text, length);
-}
-
 void CQDXmlTreeBuilder::AddTopLevel(IQDXmlNode* node)
 {
     m_pDocument->m_ChildNodes.AppendLoaded(node);
@@ -84,7 +74,7 @@ void CQDXmlTreeBuilder::StartElement(const PXP_Parser& parser)
 {
     int length = 0;
     const char* tag = QualifiedName(parser.GetPrefix(), parser.GetName(), parser.GetNameLength(), &length);
-    OpenElement(Share(tag, length));
+    OpenElement(Copy(tag, length));
 
     // The namespace declarations of this start tag first, then the attributes; a name already
     // holding a non-empty value keeps it.
@@ -98,8 +88,8 @@ void CQDXmlTreeBuilder::StartElement(const PXP_Parser& parser)
             m_strName += prefix;
         }
         const char* uri = parser.GetNamespaceURI(i);
-        const Block* name = Share(m_strName.data(), static_cast<int>(m_strName.size()));
-        SetAttribute(name, uri == nullptr ? nullptr : Value(uri, static_cast<int>(std::strlen(uri))), false);
+        const Block* name = Copy(m_strName.data(), static_cast<int>(m_strName.size()));
+        SetAttribute(name, uri == nullptr ? nullptr : Copy(uri, static_cast<int>(std::strlen(uri))), false);
     }
     for (int i = 0; i < parser.GetAttributeCount(); ++i)
     {
@@ -109,11 +99,11 @@ void CQDXmlTreeBuilder::StartElement(const PXP_Parser& parser)
         if (attr != nullptr && attr->pValue != nullptr)
             continue;
         const char* value = parser.GetAttributeValue(i);
-        const Block* valueBlock = Value(value, parser.GetAttributeValueLength(i));
+        const Block* valueBlock = Copy(value, parser.GetAttributeValueLength(i));
         if (attr != nullptr)
             attr->pValue = valueBlock;
         else
-            AddAttribute(Share(name, length), valueBlock);
+            AddAttribute(Copy(name, length), valueBlock);
     }
     StoreAttributes();
 }
@@ -161,12 +151,9 @@ void CQDXmlTreeBuilder::CloseTop()
     m_Open.pop_back();
 }
 
-void CQDXmlTreeBuilder::Text(const char* text, int length, bool bWhitespace)
-{
-    Text(bWhitespace ? Share(text, length) : Value(text, length));
-}
+void CQDXmlTreeBuilder::Text(const char* text, int length) { Text(Copy(text, length)); }
 
-void CQDXmlTreeBuilder::Comment(const char* text, int length) { Comment(Value(text, length)); }
+void CQDXmlTreeBuilder::Comment(const char* text, int length) { Comment(Copy(text, length)); }
 
 
 void CQDXmlTreeBuilder::Finish()

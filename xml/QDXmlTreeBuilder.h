@@ -3,12 +3,15 @@
 // the definition archive reader's).
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "QDCompiler.h"
 #include "QDXmlArena.h"
 #include "QDXmlChars.h"
 #include "QDXmlComment.h"
@@ -20,13 +23,13 @@ class CQDXmlDocument;
 class IQDXmlNode;
 class PXP_Parser;
 
-// Places the nodes in the document's arena with their names and short texts shared. An element's
+// Places the nodes in the document's arena. An element's
 // attributes are stored once its start tag is complete (the next event), its children when its end
 // tag is read: each list then has exactly the room it needs. Finish (also run by the destructor, so
 // that a failed load keeps what it read) stores the children of the elements still open.
 //
-// Names and values are blocks of the document's memory (Copy, Share, Value): a reader that meets
-// the same name many times makes its block once.
+// Names and values are blocks of the document's memory (Copy, CopyWords, MakeBlock): a reader that
+// meets the same name many times may give the same block each time.
 class CQDXmlTreeBuilder
 {
 public:
@@ -45,12 +48,6 @@ public:
     }
     // Copy of a text of 1 to 16 bytes given as words (CQDXmlArena::CopyWords).
     const Block* CopyWords(uint64_t head, uint64_t tail, int length) { return m_pArena->CopyWords(head, tail, length); }
-    // The copy made before for the same bytes when it is still at hand (names, layout text).
-    const Block* Share(const char* text, int length);
-    // Texts up to this length are looked up among the ones made before (values, layout, short texts).
-    static constexpr int SHARED_TEXT_BYTES = 32;
-    // Short texts shared, long ones copied.
-    const Block* Value(const char* text, int length);
     // A block of length bytes (not 0) for the caller to fill at the returned pointer (MakeBlock).
     char* MakeBlock(int length, const Block** pBlock) { return m_pArena->MakeBlock(length, pBlock); }
 
@@ -149,12 +146,22 @@ public:
         AddAttribute(name, value);
         return true;
     }
-    // While the start tag is incomplete: a name the caller knows to differ from those given so far
-    // goes last.
-    void AddDistinctAttribute(const Block* name, const Block* value)
+    // While the start tag is incomplete: a namespace declaration goes after the declarations given
+    // before it and ahead of the other attributes, the order in which the loader stores a start
+    // tag's attributes; false (nothing changes) when the element has that name already.
+    bool AddNewDeclaration(const Block* name, const Block* value)
     {
-        if (name != nullptr && m_bStartTagOpen)
-            AddAttribute(name, value);
+        if (!AddNewAttribute(name, value))
+            return false;
+        if (m_nDeclarations + 1 < m_nAttributes)
+        {
+            std::rotate(m_Attributes.begin() + static_cast<std::ptrdiff_t>(m_nDeclarations),
+                        m_Attributes.begin() + static_cast<std::ptrdiff_t>(m_nAttributes - 1),
+                        m_Attributes.begin() + static_cast<std::ptrdiff_t>(m_nAttributes));
+            m_AttributeIndex.clear();  // positions moved: made again when next needed
+        }
+        ++m_nDeclarations;
+        return true;
     }
     // The start tag is complete: its attributes are stored.
     void EndStartTag()
@@ -171,8 +178,7 @@ public:
         else if (!m_Open.empty())
             CloseTop();
     }
-    // Layout text (bWhitespace) is shared, other text as Value does.
-    void Text(const char* text, int length, bool bWhitespace);
+    void Text(const char* text, int length);
     void Text(const Block* value) { AddCharacterData<CQDXmlText>(value); }
     void Comment(const char* text, int length);
     void Comment(const Block* value) { AddCharacterData<CQDXmlComment>(value); }
@@ -194,7 +200,7 @@ private:
         const Block* pValue;
     };
 
-    __attribute__((always_inline)) void AddChild(IQDXmlNode* node)
+    QD_ALWAYS_INLINE void AddChild(IQDXmlNode* node)
     {
         if (m_bStartTagOpen)
             StoreAttributes();
@@ -206,7 +212,7 @@ private:
     void AddTopLevel(IQDXmlNode* node);
     // A new child of the open element, open itself; its start tag is complete (no pending
     // attributes of the element before are left to store).
-    __attribute__((always_inline)) CQDXmlElement* PlaceElement(const Block* name)
+    QD_ALWAYS_INLINE CQDXmlElement* PlaceElement(const Block* name)
     {
         CQDXmlElement* element = TQDXmlArenaNode<CQDXmlElement>::Create(*m_pArena, m_pDocument, GetOpenElement());
         element->m_strTagName.Share(name);
@@ -255,6 +261,7 @@ private:
     void ClearAttributes()
     {
         m_nAttributes = 0;
+        m_nDeclarations = 0;
         if (!m_AttributeIndex.empty())
             m_AttributeIndex.clear();
     }
@@ -269,6 +276,7 @@ private:
     std::vector<IQDXmlNode*> m_Pending;
     std::vector<TAttribute> m_Attributes;  // room for the pending attributes, the first m_nAttributes of it
     size_t m_nAttributes = 0;
+    size_t m_nDeclarations = 0;  // the first of them: AddNewDeclaration's
     static constexpr size_t INDEXED_FROM = 32;
     std::unordered_map<std::string_view, size_t> m_AttributeIndex;  // made when first needed
     std::string m_strName;

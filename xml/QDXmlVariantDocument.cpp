@@ -45,21 +45,8 @@ void CQDXmlVariantDocument::ParseDocument(CQDXmlDocument& document, const CQDStr
     document.Parse(&stream);
 }
 
-void CQDXmlVariantDocument::RegisterDefault()
+CQDXmlVariantDocument& CQDXmlVariantDocument::GetInstance()
 {
     static CQDXmlVariantDocument s_Instance;
-    IQDVariantDocumentIF::Register(&s_Instance);
+    return s_Instance;
 }
-
-extern "C" void QDXmlRegisterVariantDocument()
-{
-    CQDXmlVariantDocument::RegisterDefault();
-}
-
-namespace
-{
-// Every program that links the XML library can hold documents in variants: the library's link
-// options keep this object in every such program (xml/CMakeLists.txt), even when the program
-// names nothing of it, and its start-up installs the instance.
-const bool g_bVariantDocumentRegistered = (QDXmlRegisterVariantDocument(), true);
-}  // namespace

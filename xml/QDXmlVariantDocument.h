@@ -16,11 +16,6 @@ public:
     CQDString DocumentToText(const CQDXmlDocument& document) override;
     void ParseDocument(CQDXmlDocument& document, const CQDString& text) override;
 
-    // Installs the process-wide instance with the variants; idempotent. Runs at start-up in every
-    // program that links the XML library.
-    static void RegisterDefault();
+    // The one instance, which variants of kind 18 use (QDXmlVariantDocuments).
+    static CQDXmlVariantDocument& GetInstance();
 };
-
-// The same entry under a C name, which the XML library's link options name so that the linker
-// keeps the registration in every program.
-extern "C" void QDXmlRegisterVariantDocument();

@@ -2,6 +2,8 @@
 // BERCoding: the subset of the Basic Encoding Rules that SNMPv1 uses: lengths, elements, integers, OIDs.
 #include "VLProtocol/BERCoding.h"
 
+#include <charconv>
+
 #include "VLProtocol/IntegerCoding.h"
 #include "VLSDK/VLResultCode.h"
 
@@ -192,7 +194,17 @@ uint32_t DecodeOID(const std::string& strContent, std::string& strText)
     if (strContent.empty())
         return VL_E_DATA_TOO_SHORT;
     const unsigned char cFirst = static_cast<unsigned char>(strContent[0]);
-    std::string strOut = std::to_string(cFirst / kOIDFirstArcFactor) + "." + std::to_string(cFirst % kOIDFirstArcFactor);
+    // The arcs are written straight into the text: no temporary string per arc.
+    std::string strOut;
+    strOut.reserve(4 * strContent.size() + 4);
+    const auto appendArc = [&strOut](uint64_t nArc) {
+        char aDigits[24];
+        const char* pEnd = std::to_chars(aDigits, aDigits + sizeof aDigits, nArc).ptr;
+        strOut.append(aDigits, static_cast<size_t>(pEnd - aDigits));
+    };
+    appendArc(cFirst / kOIDFirstArcFactor);
+    strOut.push_back('.');
+    appendArc(cFirst % kOIDFirstArcFactor);
     size_t nPos = 1;
     while (nPos < strContent.size())
     {
@@ -204,7 +216,8 @@ uint32_t DecodeOID(const std::string& strContent, std::string& strText)
             return VL_E_NOT_SUPPORTED;
         if (bCut)
             return VL_E_INVALID_ARG;
-        strOut += "." + std::to_string(nArc);
+        strOut.push_back('.');
+        appendArc(nArc);
     }
     strText.swap(strOut);
     return VL_OK;

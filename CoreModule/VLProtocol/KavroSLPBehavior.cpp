@@ -91,23 +91,7 @@ bool IsFixedType(int32_t eType)
 
 } // namespace
 
-uint32_t CKavroSLPBehavior::GetDefaultPort(uint16_t& nPort)
-{
-    nPort = kSLPDefaultPort;
-    return VL_OK;
-}
-
-uint32_t CKavroSLPBehavior::GetSupportIPv4(bool& bSupport)
-{
-    bSupport = true;
-    return VL_OK;
-}
-
-uint32_t CKavroSLPBehavior::GetSupportIPv6(bool& bSupport)
-{
-    bSupport = true;
-    return VL_OK;
-}
+CKavroSLPBehavior::CKavroSLPBehavior() : TProtocolBehaviorBase(kSLPProtocolName, kSLPDefaultPort, true) {}
 
 uint32_t CKavroSLPBehavior::ParseXMLElement(PXP_Parser& parser)
 {
@@ -409,17 +393,6 @@ uint32_t CKavroSLPBehavior::ParseAttributeList(const std::string& strList, CPack
     return VL_OK;
 }
 
-uint32_t CKavroSLPBehavior::GetKeyName(const std::string& /*strKeyName*/, std::string& /*strCommandName*/)
-{
-    return VL_E_INVALID_ARG;
-}
-
-uint32_t CKavroSLPBehavior::GetProtocolName(std::string& strName)
-{
-    strName = kSLPProtocolName;
-    return VL_OK;
-}
-
 uint32_t CKavroSLPBehavior::IsReplyOf(const IVLPacket& packetA, const IVLPacket& packetB, bool& bReply)
 {
     int64_t nSent = 0;
@@ -518,12 +491,6 @@ uint32_t CKavroSLPBehavior::GetFieldSize(const CPacket& packet, const std::strin
     bExact = IsFixedType(eType);
     nMaxLength = bExact ? FieldTypeWidth(eType) : kSLPMaxStringField;
     return VL_OK;
-}
-
-uint32_t CKavroSLPBehavior::SplitVariableBindings(const CPacket& /*packet*/, std::vector<uint32_t>& /*vecCounts*/,
-                                                  uint32_t /*nReserve*/)
-{
-    return VL_E_PROTOCOL_OPERATION;
 }
 
 } // namespace vlq

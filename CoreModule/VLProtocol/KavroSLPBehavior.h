@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "VLProtocol/ProtocolBehavior.h"
+#include "VLProtocol/ProtocolBehaviorBase.h"
 
 namespace vlq
 {
@@ -20,7 +20,7 @@ constexpr int32_t kSLPTypeString = static_cast<int32_t>(0x80000004u);
 constexpr int64_t kSLPFunctionAttrRqst = 6;
 constexpr int64_t kSLPFunctionAttrRply = 7;
 
-class CKavroSLPBehavior : public IProtocolBehavior
+class CKavroSLPBehavior : public TProtocolBehaviorBase<>
 {
 public:
     struct AttrRqstDef
@@ -31,28 +31,10 @@ public:
         std::vector<std::string> m_vecTags;
     };
 
-    CKavroSLPBehavior() = default;
+    CKavroSLPBehavior();
     ~CKavroSLPBehavior() override = default;
 
-    uint32_t GetDefaultPort(uint16_t& nPort) override;
-    uint32_t GetSupportIPv4(bool& bSupport) override;
-    uint32_t GetSupportIPv6(bool& bSupport) override;
-    uint32_t ParseXMLElement(PXP_Parser& parser) override;
-    uint32_t DecodePacket(const std::string& strBinary, CPacket& packet, uint32_t nSecurityMode,
-                          SecureSNMPContext* pContext) override;
-    uint32_t GetKeyName(const std::string& strKeyName, std::string& strCommandName) override;
-    uint32_t GetProtocolName(std::string& strName) override;
-    uint32_t InitPacket(const std::string& strCommandName, CPacket& packet) override;
-    uint32_t EncodePacket(CPacket& packet, std::string& strBinary, uint32_t nSecurityMode,
-                          SecureSNMPContext* pContext) override;
-    uint32_t IsReplyOf(const IVLPacket& packetA, const IVLPacket& packetB, bool& bReply) override;
-    uint32_t GetInitialValue(int32_t eType, std::string& strValue) override;
-    uint32_t GetNumericField(const CPacket& packet, const std::string& strName, int64_t& nValue) override;
-    uint32_t SetNumericField(int64_t nValue, const std::string& strName, CPacket& packet) override;
-    uint32_t GetFieldSize(const CPacket& packet, const std::string& strName, uint32_t& nMaxLength,
-                          bool& bExact) override;
-    uint32_t SplitVariableBindings(const CPacket& packet, std::vector<uint32_t>& vecCounts,
-                                   uint32_t nReserve) override;
+    VL_PROTOCOL_CODEC_OVERRIDES
 
 private:
     uint32_t parseAttrRqst(PXP_Parser& parser, std::vector<std::string>*& pCurrentTags);

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "PXP_Parser.h"
+#include "QDCompiler.h"
 #include "QDHexDigit.h"
 #include "VLLog/VLLog.h"
 #include "VLProtocol/DefinitionReader.h"
@@ -279,7 +280,7 @@ void RemoveNumberedFields(CPacket& packet, const std::string& strBase, const std
 
 // FieldSize of a field of variable size. A field sized by other fields is exact when its size field
 // holds a number. Kept out of line: FieldSize, for the fixed widths of most fields, stays small.
-[[gnu::noinline]] void VariableFieldSize(const SQDPCField* pDefinition, const CPacket& packet, int32_t nCode,
+QD_NOINLINE void VariableFieldSize(const SQDPCField* pDefinition, const CPacket& packet, int32_t nCode,
                                          uint32_t& nMaxLength, bool& bExact)
 {
     if (nCode == kQDPCSizeLengthPrefixed || nCode == kQDPCSizeToEnd)
@@ -381,23 +382,7 @@ void SQDPCCommand::BuildIndex()
         }
 }
 
-uint32_t CQDPCBehavior::GetDefaultPort(uint16_t& nPort)
-{
-    nPort = kQDPCDefaultPort;
-    return VL_OK;
-}
-
-uint32_t CQDPCBehavior::GetSupportIPv4(bool& bSupport)
-{
-    bSupport = true;
-    return VL_OK;
-}
-
-uint32_t CQDPCBehavior::GetSupportIPv6(bool& bSupport)
-{
-    bSupport = false;
-    return VL_OK;
-}
+CQDPCBehavior::CQDPCBehavior() : TProtocolBehaviorBase(kQDPCProtocolName, kQDPCDefaultPort, false) {}
 
 uint32_t CQDPCBehavior::ParseXMLElement(PXP_Parser& parser)
 {
@@ -1020,12 +1005,6 @@ uint32_t CQDPCBehavior::GetKeyName(const std::string& strKeyName, std::string& s
     return VL_E_INVALID_ARG;
 }
 
-uint32_t CQDPCBehavior::GetProtocolName(std::string& strName)
-{
-    strName = kQDPCProtocolName;
-    return VL_OK;
-}
-
 uint32_t CQDPCBehavior::IsReplyOf(const IVLPacket& packetA, const IVLPacket& packetB, bool& bReply)
 {
     std::string strLetterA;
@@ -1158,12 +1137,6 @@ uint32_t CQDPCBehavior::SetDecodedField(const SQDPCCommand& command, CPacket& pa
     if (!entry.m_vecDependents.empty())
         FollowConditions(command, entry, packet);
     return VL_OK;
-}
-
-uint32_t CQDPCBehavior::SplitVariableBindings(const CPacket& /*packet*/, std::vector<uint32_t>& /*vecCounts*/,
-                                              uint32_t /*nReserve*/)
-{
-    return VL_E_PROTOCOL_OPERATION;
 }
 
 void CQDPCBehavior::RemoveCountedInstances(const SQDPCCommand& command, CPacket& packet,

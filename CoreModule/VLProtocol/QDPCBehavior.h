@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "VLProtocol/PacketFieldTable.h"
+#include "VLProtocol/ProtocolBehaviorBase.h"
 #include "VLProtocol/QDPCBehaviorOperations.h"
 
 namespace vlq
@@ -112,31 +113,14 @@ struct SQDPCCommand
     void BuildIndex();
 };
 
-class CQDPCBehavior : public IQDPCBehaviorOperations
+class CQDPCBehavior : public TProtocolBehaviorBase<IQDPCBehaviorOperations>
 {
 public:
-    CQDPCBehavior() = default;
+    CQDPCBehavior();
     ~CQDPCBehavior() override = default;
 
-    uint32_t GetDefaultPort(uint16_t& nPort) override;
-    uint32_t GetSupportIPv4(bool& bSupport) override;
-    uint32_t GetSupportIPv6(bool& bSupport) override;
-    uint32_t ParseXMLElement(PXP_Parser& parser) override;
-    uint32_t DecodePacket(const std::string& strBinary, CPacket& packet, uint32_t nSecurityMode,
-                          SecureSNMPContext* pContext) override;
+    VL_PROTOCOL_CODEC_OVERRIDES
     uint32_t GetKeyName(const std::string& strKeyName, std::string& strCommandName) override;
-    uint32_t GetProtocolName(std::string& strName) override;
-    uint32_t InitPacket(const std::string& strCommandName, CPacket& packet) override;
-    uint32_t EncodePacket(CPacket& packet, std::string& strBinary, uint32_t nSecurityMode,
-                          SecureSNMPContext* pContext) override;
-    uint32_t IsReplyOf(const IVLPacket& packetA, const IVLPacket& packetB, bool& bReply) override;
-    uint32_t GetInitialValue(int32_t eType, std::string& strValue) override;
-    uint32_t GetNumericField(const CPacket& packet, const std::string& strName, int64_t& nValue) override;
-    uint32_t SetNumericField(int64_t nValue, const std::string& strName, CPacket& packet) override;
-    uint32_t GetFieldSize(const CPacket& packet, const std::string& strName, uint32_t& nMaxLength,
-                          bool& bExact) override;
-    uint32_t SplitVariableBindings(const CPacket& packet, std::vector<uint32_t>& vecCounts,
-                                   uint32_t nReserve) override;
 
     uint32_t DecodePacketForRequest(const std::string& strBinary, CPacket& packet, const VLPacketPtr& spRequest,
                                     uint32_t nSecurityMode, SecureSNMPContext* pContext) override;

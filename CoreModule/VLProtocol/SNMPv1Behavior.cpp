@@ -101,23 +101,7 @@ bool CSNMPv1Behavior::TypeFromName(const std::string& strName, int32_t& eType)
     return false;
 }
 
-uint32_t CSNMPv1Behavior::GetDefaultPort(uint16_t& nPort)
-{
-    nPort = kSNMPDefaultPort;
-    return VL_OK;
-}
-
-uint32_t CSNMPv1Behavior::GetSupportIPv4(bool& bSupport)
-{
-    bSupport = true;
-    return VL_OK;
-}
-
-uint32_t CSNMPv1Behavior::GetSupportIPv6(bool& bSupport)
-{
-    bSupport = true;
-    return VL_OK;
-}
+CSNMPv1Behavior::CSNMPv1Behavior() : TProtocolBehaviorBase(kSNMPProtocolName, kSNMPDefaultPort, true) {}
 
 uint32_t CSNMPv1Behavior::ParseXMLElement(PXP_Parser& parser)
 {
@@ -469,12 +453,6 @@ uint32_t CSNMPv1Behavior::GetKeyName(const std::string& strKeyName, std::string&
     if (it == m_mapOIDAliases.end())
         return VL_E_INVALID_ARG;
     strCommandName = it->second;
-    return VL_OK;
-}
-
-uint32_t CSNMPv1Behavior::GetProtocolName(std::string& strName)
-{
-    strName = kSNMPProtocolName;
     return VL_OK;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "VLProtocol/ProtocolBehavior.h"
+#include "VLProtocol/ProtocolBehaviorBase.h"
 
 namespace vlq
 {
@@ -34,7 +34,7 @@ constexpr int64_t kSNMPPduTrap = 4;
 // Value mode of EncodePacket in which a GetRequest carries its bindings' own values.
 constexpr uint32_t kSNMPValueModeWithValues = 2;
 
-class CSNMPv1Behavior : public IProtocolBehavior
+class CSNMPv1Behavior : public TProtocolBehaviorBase<>
 {
 public:
     struct RequestPDUDef
@@ -45,26 +45,11 @@ public:
         std::map<std::string, int32_t> m_mapOIDTypes;
     };
 
-    CSNMPv1Behavior() = default;
+    CSNMPv1Behavior();
     ~CSNMPv1Behavior() override = default;
 
-    uint32_t GetDefaultPort(uint16_t& nPort) override;
-    uint32_t GetSupportIPv4(bool& bSupport) override;
-    uint32_t GetSupportIPv6(bool& bSupport) override;
-    uint32_t ParseXMLElement(PXP_Parser& parser) override;
-    uint32_t DecodePacket(const std::string& strBinary, CPacket& packet, uint32_t nSecurityMode,
-                          SecureSNMPContext* pContext) override;
+    VL_PROTOCOL_CODEC_OVERRIDES
     uint32_t GetKeyName(const std::string& strKeyName, std::string& strCommandName) override;
-    uint32_t GetProtocolName(std::string& strName) override;
-    uint32_t InitPacket(const std::string& strCommandName, CPacket& packet) override;
-    uint32_t EncodePacket(CPacket& packet, std::string& strBinary, uint32_t nSecurityMode,
-                          SecureSNMPContext* pContext) override;
-    uint32_t IsReplyOf(const IVLPacket& packetA, const IVLPacket& packetB, bool& bReply) override;
-    uint32_t GetInitialValue(int32_t eType, std::string& strValue) override;
-    uint32_t GetNumericField(const CPacket& packet, const std::string& strName, int64_t& nValue) override;
-    uint32_t SetNumericField(int64_t nValue, const std::string& strName, CPacket& packet) override;
-    uint32_t GetFieldSize(const CPacket& packet, const std::string& strName, uint32_t& nMaxLength,
-                          bool& bExact) override;
     uint32_t SplitVariableBindings(const CPacket& packet, std::vector<uint32_t>& vecCounts,
                                    uint32_t nReserve) override;
 

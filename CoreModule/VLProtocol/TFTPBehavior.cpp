@@ -97,23 +97,7 @@ uint16_t NextBlock(uint16_t nBlock)
 
 } // namespace
 
-uint32_t CTFTPBehavior::GetDefaultPort(uint16_t& nPort)
-{
-    nPort = kTFTPDefaultPort;
-    return VL_OK;
-}
-
-uint32_t CTFTPBehavior::GetSupportIPv4(bool& bSupport)
-{
-    bSupport = true;
-    return VL_OK;
-}
-
-uint32_t CTFTPBehavior::GetSupportIPv6(bool& bSupport)
-{
-    bSupport = true;
-    return VL_OK;
-}
+CTFTPBehavior::CTFTPBehavior() : TProtocolBehaviorBase(kTFTPProtocolName, kTFTPDefaultPort, true) {}
 
 uint32_t CTFTPBehavior::ParseXMLElement(PXP_Parser& parser)
 {
@@ -220,17 +204,6 @@ uint32_t CTFTPBehavior::DecodePacket(const std::string& strBinary, CPacket& pack
             return VL_E_INVALID_ARG;
         return packet.SetField(kTFTPFieldErrMsg, vecTexts[0]);
     }
-}
-
-uint32_t CTFTPBehavior::GetKeyName(const std::string& /*strKeyName*/, std::string& /*strCommandName*/)
-{
-    return VL_E_INVALID_ARG;
-}
-
-uint32_t CTFTPBehavior::GetProtocolName(std::string& strName)
-{
-    strName = kTFTPProtocolName;
-    return VL_OK;
 }
 
 uint32_t CTFTPBehavior::IsReplyOf(const IVLPacket& packetA, const IVLPacket& packetB, bool& bReply)
@@ -340,12 +313,6 @@ uint32_t CTFTPBehavior::GetFieldSize(const CPacket& packet, const std::string& s
     bExact = eType == kTFTPTypeNumber;
     nMaxLength = bExact ? kTFTPNumberSize : kTFTPBlockSize;
     return VL_OK;
-}
-
-uint32_t CTFTPBehavior::SplitVariableBindings(const CPacket& /*packet*/, std::vector<uint32_t>& /*vecCounts*/,
-                                              uint32_t /*nReserve*/)
-{
-    return VL_E_PROTOCOL_OPERATION;
 }
 
 uint32_t SupportTFTP()

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "VLProtocol/ProtocolBehavior.h"
+#include "VLProtocol/ProtocolBehaviorBase.h"
 
 namespace vlq
 {
@@ -36,30 +36,14 @@ constexpr int32_t kTFTPTypeString = static_cast<int32_t>(0x80000004u);
 
 // The packets are defined in code; the definition element "TFTP" is empty. One process-wide block
 // counter numbers the DATA packets: a WRQ sets it to 1, each DATA takes it and advances it
-// (65535 is followed by 1), so only one write runs at a time.
-class CTFTPBehavior : public IProtocolBehavior
+// (65535 is followed by 1), so only one write runs at a time. InitPacket makes "WRQ" and "DATA";
+// any other command gives 0x80000003.
+class CTFTPBehavior : public TProtocolBehaviorBase<>
 {
 public:
-    uint32_t GetDefaultPort(uint16_t& nPort) override;
-    uint32_t GetSupportIPv4(bool& bSupport) override;
-    uint32_t GetSupportIPv6(bool& bSupport) override;
-    uint32_t ParseXMLElement(PXP_Parser& parser) override;
-    uint32_t DecodePacket(const std::string& strBinary, CPacket& packet, uint32_t nSecurityMode,
-                          SecureSNMPContext* pContext) override;
-    uint32_t GetKeyName(const std::string& strKeyName, std::string& strCommandName) override;
-    uint32_t GetProtocolName(std::string& strName) override;
-    // "WRQ" or "DATA"; any other command 0x80000003.
-    uint32_t InitPacket(const std::string& strCommandName, CPacket& packet) override;
-    uint32_t EncodePacket(CPacket& packet, std::string& strBinary, uint32_t nSecurityMode,
-                          SecureSNMPContext* pContext) override;
-    uint32_t IsReplyOf(const IVLPacket& packetA, const IVLPacket& packetB, bool& bReply) override;
-    uint32_t GetInitialValue(int32_t eType, std::string& strValue) override;
-    uint32_t GetNumericField(const CPacket& packet, const std::string& strName, int64_t& nValue) override;
-    uint32_t SetNumericField(int64_t nValue, const std::string& strName, CPacket& packet) override;
-    uint32_t GetFieldSize(const CPacket& packet, const std::string& strName, uint32_t& nMaxLength,
-                          bool& bExact) override;
-    uint32_t SplitVariableBindings(const CPacket& packet, std::vector<uint32_t>& vecCounts,
-                                   uint32_t nReserve) override;
+    CTFTPBehavior();
+
+    VL_PROTOCOL_CODEC_OVERRIDES
 
 private:
     // Adds "Opcode" set to nOpcode and then the opcode's fields with their initial values.

@@ -4,17 +4,21 @@
 // The definitions default to the build's qdres200.dat beside the program (../Resources/...), the
 // model to the source tree's resources/model/GenericNIF.xml. Once every socket is bound, the
 // ready file (written atomically) lists the ports and the devices. No password or community is
-// ever printed.
+// ever printed. A failure is one line on stderr and status 1: the file and line of a device file
+// or model that is not valid, the path of a file that cannot be read, the port that is in use.
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "DevSimConfig.h"
 #include "DevSimDefinitions.h"
+#include "DevSimFileException.h"
 #include "DevSimModel.h"
 #include "DevSimReadyFile.h"
 #include "DevSimulator.h"
@@ -38,6 +42,57 @@ std::string ProgramFolder()
     std::string strPath(aPath, n > 0 ? static_cast<size_t>(n) : 0);
     const size_t nSlash = strPath.rfind('/');
     return nSlash == std::string::npos ? std::string(".") : strPath.substr(0, nSlash);
+}
+
+// Reads one input file: a failure that names no file of its own is told as the file's, in the
+// words of what (what the file should be).
+template <class TRead>
+auto ReadInput(const std::string& strPath, const char* szWhat, TRead read) -> decltype(read())
+{
+    try
+    {
+        return read();
+    }
+    catch (EDevSimFileException*)
+    {
+        throw;
+    }
+    catch (EQDPathErrorException*)
+    {
+        throw;
+    }
+    catch (EQDException* pEx)
+    {
+        TQDExceptionHolder holder(pEx);
+        const std::string strReason = std::string("not ") + szWhat + " (" + pEx->GetMessage().GetBuffer() + ")";
+        QD_THROW_ARGS(EDevSimFileException, "QDDevSim", "qddevsim", strPath.c_str(), 0, strReason.c_str());
+    }
+}
+
+// The failure in words, naming the file and line, the file that cannot be read or the port that
+// cannot be bound.
+std::string Describe(EQDException* pEx)
+{
+    if (auto* pFile = dynamic_cast<EDevSimFileException*>(pEx))
+        return pFile->GetPlacedReason().GetBuffer();
+    if (auto* pPath = dynamic_cast<EQDPathErrorException*>(pEx))
+    {
+        std::string strText = std::string("cannot read ") + pPath->GetFilePath().GetBuffer();
+        if (pPath->GetSystemErrorCode() != 0)
+            strText += std::string(": ") + std::strerror(pPath->GetSystemErrorCode());
+        return strText;
+    }
+    if (auto* pSocket = dynamic_cast<EQDCommunicationException*>(pEx))
+    {
+        // The address is "address:port".
+        const std::string strWhere = pSocket->GetAddress().GetBuffer();
+        const size_t nColon = strWhere.rfind(':');
+        const std::string strError = std::strerror(pSocket->GetSystemErrorCode());
+        if (pSocket->GetSystemErrorCode() == EADDRINUSE && nColon != std::string::npos)
+            return "port " + strWhere.substr(nColon + 1) + " in use on " + strWhere.substr(0, nColon) + ": " + strError;
+        return "cannot bind " + strWhere + ": " + strError;
+    }
+    return pEx->GetMessage().GetBuffer();
 }
 
 int Run(int argc, char** argv)
@@ -74,13 +129,14 @@ int Run(int argc, char** argv)
     sigaddset(&setStop, SIGINT);
     pthread_sigmask(SIG_BLOCK, &setStop, nullptr);
 
-    const SDevSimConfig config = CDevSimConfig::ParseFile(strConfig);
+    const SDevSimConfig config = ReadInput(strConfig, "a device file", [&] { return CDevSimConfig::ParseFile(strConfig); });
     CDevSimModel model;
-    model.LoadFile(strModel);
-    CDevSimArchiveDefinitions definitions(strDefinitions);
+    ReadInput(strModel, "a model", [&] { model.LoadFile(strModel); });
+    auto spDefinitions = ReadInput(strDefinitions, "a definition archive",
+                                   [&] { return std::make_unique<CDevSimArchiveDefinitions>(strDefinitions); });
     CDevSimulator simulator(model, config);
     simulator.Bind(bBroadcast);
-    simulator.Start(definitions);
+    simulator.Start(*spDefinitions);
     if (bBroadcast && !simulator.IsBroadcasting())
         std::fprintf(stderr, "qddevsim: more interfaces than lo: no broadcast or multicast listener\n");
     const std::string strText = simulator.ReadyText();
@@ -107,8 +163,8 @@ int main(int argc, char** argv)
     }
     catch (EQDException* pEx)
     {
-        std::fprintf(stderr, "qddevsim: %s %s\n", pEx->GetName().GetBuffer(), pEx->GetMessage().GetBuffer());
-        pEx->Delete();
+        TQDExceptionHolder holder(pEx);
+        std::fprintf(stderr, "qddevsim: %s\n", Describe(pEx).c_str());
         return 1;
     }
 }

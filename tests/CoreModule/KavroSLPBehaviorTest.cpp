@@ -191,7 +191,9 @@ TEST_F(KavroSLPBehaviorTest, IntegerAttributesAndAuthBlocks)
         int64_t nValue = 0;
         EXPECT_EQ(c.m_nResult, spPacket->getField("x-n", nValue)) << c.m_szText;
         if (c.m_nResult == VL_OK)
+        {
             EXPECT_EQ(c.m_nValue, nValue) << c.m_szText;
+        }
     }
     std::unique_ptr<CPacket> spPacket;
     ASSERT_EQ(VL_OK, Decode(Reply("(x-b=v)", Bytes("01 AA BB")), spPacket));

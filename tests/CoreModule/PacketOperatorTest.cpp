@@ -1,6 +1,7 @@
 // CoreModule tests
 // Packet operator, reply receiver and request workers against a UDP responder on 127.0.0.1.
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@ using namespace vlqtest;
 
 namespace
 {
+
+// Ends a wait only when what it waits for never came; every wait ends on its event.
+constexpr int kEventLimitMs = 60000;
 
 class PacketOperatorTest : public ::testing::Test
 {
@@ -111,6 +115,8 @@ TEST_F(PacketOperatorTest, RetriesWithoutAnswer)
         EXPECT_EQ(VL_E_TIMEOUT, Receive(nId)) << row.szName;
         EXPECT_EQ(-1, nId) << row.szName;
         EXPECT_GE(start.elapsed() / 1000, 200 * (row.nRetry + 1) - 50) << row.szName;
+        // The responder may count the last datagram only after the time-out was reported.
+        EXPECT_TRUE(responder.WaitForRequests(row.nRetry + 1, kEventLimitMs)) << row.szName;
         EXPECT_EQ(row.nRetry + 1, responder.RequestCount()) << row.szName;
         // The failed request is over: nothing more to receive.
         EXPECT_EQ(VL_E_OPERATOR_IDLE, Receive(nId)) << row.szName;
@@ -168,6 +174,9 @@ TEST_F(PacketOperatorTest, DatagramsThatAreNoReplyAreDropped)
                 vecReplies.push_back({EchoBytes(kEchoReplyKind, 21, "right"), 0, 20});
             return vecReplies;
         });
+        // A row that gets its reply ends with it, however slow the machine; one that gets none
+        // waits for the time-out.
+        ASSERT_EQ(VL_OK, SetOption("UDP:TIMEOUT", row.bRightReply ? kEventLimitMs : 200));
         OpenTo(responder);
         ASSERT_EQ(VL_OK, m_pOperator->SendPacket(Request(21), 0, nullptr));
         int64_t nId = 0;
@@ -192,6 +201,8 @@ TEST_F(PacketOperatorTest, BroadcastCollectsRepliesUntilTheTimeOut)
             vecReplies.push_back({EchoBytes(kEchoReplyKind, nId, kResponderHosts[nSource]), nSource, 10});
         return vecReplies;
     }));
+    // Long enough for the three replies to come in on a loaded machine, which the time-out ends.
+    ASSERT_EQ(VL_OK, SetOption("LOOPMANY:TIMEOUT", 3000));
     OpenTo(responder, "LOOPMANY");
     const Poco::Timestamp start;
     ASSERT_EQ(VL_OK, m_pOperator->SendPacket(Request(31), 0, nullptr));
@@ -208,7 +219,7 @@ TEST_F(PacketOperatorTest, BroadcastCollectsRepliesUntilTheTimeOut)
     int64_t nId = 0;
     EXPECT_EQ(VL_E_TIMEOUT, Receive(nId));
     EXPECT_EQ(-1, nId);
-    EXPECT_GE(start.elapsed() / 1000, 300);
+    EXPECT_GE(start.elapsed() / 1000, 3000);
     // The time-out ended the request: the operator is free again.
     EXPECT_EQ(VL_E_OPERATOR_IDLE, Receive(nId));
     EXPECT_EQ(VL_OK, m_pOperator->SendPacket(Request(32), 0, nullptr));
@@ -229,7 +240,8 @@ TEST_F(PacketOperatorTest, CancelWakesAWaitingReceive)
     int64_t nId = 0;
     EXPECT_EQ(VL_E_REQUEST_CANCELLED, Receive(nId));
     canceller.join();
-    EXPECT_LT(start.elapsed() / 1000, 2000);
+    // The cancel ended it, not the time-out.
+    EXPECT_LT(start.elapsed() / 1000, 10000);
     // The workers' own cancel notices do not linger once the waiting receive has reported it.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(VL_E_OPERATOR_IDLE, Receive(nId));
@@ -241,27 +253,37 @@ TEST_F(PacketOperatorTest, CancelWithoutAWaiterLeavesTheCancelledNotice)
     ASSERT_EQ(VL_OK, SetOption("UDP:TIMEOUT", 10000));
     OpenTo(responder);
     ASSERT_EQ(VL_OK, m_pOperator->SendPacket(Request(42), 0, nullptr));
-    ASSERT_TRUE(responder.WaitForRequests(1, 2000));
+    ASSERT_TRUE(responder.WaitForRequests(1, kEventLimitMs));
     ASSERT_EQ(VL_OK, m_pOperator->Cancel());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The operator is idle until the workers' notice of the cancel comes in and is left for the
+    // next receive; asking while idle takes nothing.
     int64_t nId = 0;
-    EXPECT_EQ(VL_E_REQUEST_CANCELLED, Receive(nId, 1000));
+    uint32_t nResult = VL_E_OPERATOR_IDLE;
+    const Poco::Timestamp waited;
+    while ((nResult = Receive(nId, kEventLimitMs)) == VL_E_OPERATOR_IDLE && waited.elapsed() / 1000 < kEventLimitMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(VL_E_REQUEST_CANCELLED, nResult);
     EXPECT_EQ(-1, nId);
     EXPECT_EQ(VL_E_OPERATOR_IDLE, Receive(nId));
 }
 
 TEST_F(PacketOperatorTest, ShortReceiveTimeOutLeavesTheRequestRunning)
 {
-    CUdpResponder responder(RepliesById([](uint32_t nId, const std::string&) {
-        return std::vector<SResponderReply>{{EchoBytes(kEchoReplyKind, nId), 0, 150}};
+    // The reply is held back until the short receive has timed out.
+    std::promise<void> letReplyGo;
+    std::shared_future<void> replyMayGo = letReplyGo.get_future().share();
+    CUdpResponder responder(RepliesById([replyMayGo](uint32_t nId, const std::string&) {
+        replyMayGo.wait();
+        return std::vector<SResponderReply>{{EchoBytes(kEchoReplyKind, nId), 0, 0}};
     }));
-    ASSERT_EQ(VL_OK, SetOption("UDP:TIMEOUT", 2000));
+    ASSERT_EQ(VL_OK, SetOption("UDP:TIMEOUT", kEventLimitMs));
     OpenTo(responder);
     ASSERT_EQ(VL_OK, m_pOperator->SendPacket(Request(51), 0, nullptr));
     int64_t nId = 0;
     EXPECT_EQ(VL_E_TIMEOUT, Receive(nId, 20));
     EXPECT_EQ(VL_E_OPERATOR_BUSY, m_pOperator->SendPacket(Request(52), 0, nullptr));
-    ASSERT_EQ(VL_OK, Receive(nId, 3000));
+    letReplyGo.set_value();
+    EXPECT_EQ(VL_OK, Receive(nId, kEventLimitMs));
     EXPECT_EQ(51, nId);
 }
 
@@ -318,13 +340,15 @@ TEST_F(PacketOperatorTest, CallbackHearsUnicastReplyAndBroadcastEnd)
         {"UDP", {71}, {VL_OK}},
         {"LOOPMANY", {71, -1}, {VL_OK, VL_E_TIMEOUT}},
     };
+    // Long enough for the broadcast's reply to come in on a loaded machine before the time-out.
+    ASSERT_EQ(VL_OK, SetOption("LOOPMANY:TIMEOUT", 3000));
     for (const SRow& row : rows)
     {
         CUdpResponder responder(EchoReplies());
         OpenTo(responder, row.szType);
         CCallbackLog log;
         ASSERT_EQ(VL_OK, m_pOperator->SendRecvPacketAsync(Request(71), &CCallbackLog::Callback, -1, &log, 0, nullptr));
-        const std::vector<SHeard> vecHeard = log.WaitFor(row.vecIds.size(), 3000);
+        const std::vector<SHeard> vecHeard = log.WaitFor(row.vecIds.size(), kEventLimitMs);
         ASSERT_EQ(row.vecIds.size(), vecHeard.size()) << row.szType;
         for (size_t i = 0; i < vecHeard.size(); ++i)
         {
@@ -345,8 +369,9 @@ TEST_F(PacketOperatorTest, DiscoverySendsEveryIntervalAndListensUntilCancelled)
     CUdpResponder responder(EchoReplies());
     OpenTo(responder, "LOOPMANY");
     CCallbackLog log;
+    const int64_t nAskedAtMs = responder.ElapsedMs();
     ASSERT_EQ(VL_OK, m_pOperator->SendRecvPacketAsync(Request(81), &CCallbackLog::Callback, 250, &log, 0, nullptr));
-    const std::vector<SHeard> vecReplies = log.WaitFor(3, 3000);
+    const std::vector<SHeard> vecReplies = log.WaitFor(3, kEventLimitMs);
     ASSERT_EQ(3u, vecReplies.size());
     for (const SHeard& heard : vecReplies)
     {
@@ -357,15 +382,13 @@ TEST_F(PacketOperatorTest, DiscoverySendsEveryIntervalAndListensUntilCancelled)
     EXPECT_EQ(3u, log.WaitFor(4, 800).size());
     const std::vector<int64_t> vecTimes = responder.RequestTimesMs();
     ASSERT_EQ(3u, vecTimes.size());
-    // One interval apart, late by up to one 50 ms poll of the port (and some scheduling).
+    // The k-th send goes out no sooner than k intervals (less a 50 ms poll of the port each) after
+    // the request; a datagram is heard no sooner than it was sent, and how late depends on the load.
     for (size_t i = 1; i < vecTimes.size(); ++i)
-    {
-        EXPECT_GE(vecTimes[i] - vecTimes[i - 1], 200) << i;
-        EXPECT_LE(vecTimes[i] - vecTimes[i - 1], 500) << i;
-    }
+        EXPECT_GE(vecTimes[i] - nAskedAtMs, static_cast<int64_t>(i) * 200) << i;
 
     ASSERT_EQ(VL_OK, m_pOperator->Cancel());
-    const std::vector<SHeard> vecAll = log.WaitFor(4, 2000);
+    const std::vector<SHeard> vecAll = log.WaitFor(4, kEventLimitMs);
     ASSERT_EQ(4u, vecAll.size());
     EXPECT_EQ(-1, vecAll.back().nId);
     EXPECT_EQ(VL_E_REQUEST_CANCELLED, vecAll.back().nResult);

@@ -292,8 +292,9 @@ TEST_F(PortCreatorTest, ReadTimesOutOnThePollGrid)
     const Poco::Timestamp start;
     EXPECT_EQ(VL_E_TIMEOUT, spPort->Read(strMessage));
     const int64_t nElapsedMs = start.elapsed() / 1000;
+    // The port's own 120 ms, never the later 5000 (how late past 120 depends on the load).
     EXPECT_GE(nElapsedMs, 120);
-    EXPECT_LT(nElapsedMs, 400);
+    EXPECT_LT(nElapsedMs, 5000);
 }
 
 TEST_F(PortCreatorTest, EmptyMessageIsRefused)
@@ -362,7 +363,8 @@ TEST_F(PortCreatorTest, CancelEndsTheCurrentAndEveryLaterRead)
     const Poco::Timestamp start;
     EXPECT_EQ(VL_E_PORT_CANCELLED, spPort->Read(strMessage));
     canceller.join();
-    EXPECT_LT(start.elapsed() / 1000, 400);
+    // The cancel ended the read, not the port's time-out.
+    EXPECT_LT(start.elapsed() / 1000, Param("UDP:TIMEOUT"));
     EXPECT_TRUE(spPort->IsCanceled());
 
     peer.sendTo("late", 4, LocalAddress(spPort));

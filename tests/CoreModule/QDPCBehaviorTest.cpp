@@ -167,7 +167,9 @@ TEST_F(QDPCBehaviorTest, RepliesMatchByLetterCaseAndFunction)
     const auto packetOf = [&](const char* szCommand, const char* szLetter = nullptr) {
         auto spPacket = Init(szCommand);
         if (szLetter != nullptr)
+        {
             EXPECT_EQ(VL_OK, spPacket->SetField("PacketType", szLetter));
+        }
         return spPacket;
     };
     bool bReply = false;

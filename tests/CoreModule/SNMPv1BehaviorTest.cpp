@@ -61,7 +61,9 @@ protected:
         auto spPacket = vlqtest::NewPacket(m_spBehavior);
         EXPECT_EQ(VL_OK, m_spBehavior->InitPacket(strName, *spPacket));
         if (nRequestId >= 0)
+        {
             EXPECT_EQ(VL_OK, spPacket->setField("request-id", nRequestId));
+        }
         return spPacket;
     }
 
@@ -251,7 +253,9 @@ TEST(BERLengthTest, LongFormsAndLimits)
         uint64_t nLength = 0;
         EXPECT_EQ(c.m_nResult, reader.ReadHeader(cTag, nLength)) << c.m_szHex;
         if (c.m_nResult == VL_OK)
+        {
             EXPECT_EQ(c.m_nLength, nLength) << c.m_szHex;
+        }
     }
 }
 

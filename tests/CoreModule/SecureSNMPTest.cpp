@@ -109,7 +109,9 @@ protected:
         EXPECT_EQ(VL_OK, CreatePacket("KSNMPv1s.Login", pPacket));
         std::unique_ptr<IVLPacket> spPacket(pPacket);
         if (spPacket)
+        {
             EXPECT_EQ(VL_OK, spPacket->SetField(kCommandOID, std::string(1, cCommand)));
+        }
         return spPacket;
     }
     // Encodes a login request in the context and lets the agent answer it.

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -226,7 +228,10 @@ public:
         const Poco::Process::Args args = {"-L", "-a", "127.0.0.1:" + std::to_string(m_nPort), "-c", "-p",
                                           "-u", "nobody", "-s", m_strDir};
         m_spHandle = std::make_unique<Poco::ProcessHandle>(Poco::Process::launch(kTftpd, args));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The server is there once its socket is bound: the kernel lists it in /proc/net/udp.
+        const auto start = std::chrono::steady_clock::now();
+        while (!IsBound() && std::chrono::steady_clock::now() - start < kStartLimit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ~CTftpdServer()
     {
@@ -239,6 +244,23 @@ public:
             Poco::File(m_strDir).remove(true);
     }
     uint16_t Port() const { return m_nPort; }
+    // Whether a socket is bound to 127.0.0.1 and the server's port.
+    bool IsBound() const
+    {
+        char szLocal[16];
+        std::snprintf(szLocal, sizeof szLocal, "0100007F:%04X", m_nPort);
+        std::ifstream table("/proc/net/udp");
+        std::string strLine;
+        while (std::getline(table, strLine))
+        {
+            std::istringstream fields(strLine);
+            std::string strSlot, strAddress;
+            fields >> strSlot >> strAddress;
+            if (strAddress == szLocal)
+                return true;
+        }
+        return false;
+    }
     std::string Read(const std::string& strName) const
     {
         std::ifstream in(m_strDir + "/" + strName, std::ios::binary);
@@ -246,6 +268,9 @@ public:
     }
 
 private:
+    // Ends a wait only when what it waits for never came.
+    static constexpr std::chrono::seconds kStartLimit{60};
+
     std::string m_strDir;
     uint16_t m_nPort = 0;
     std::unique_ptr<Poco::ProcessHandle> m_spHandle;
@@ -260,7 +285,9 @@ TEST_F(TFTPBehaviorTest, WriteRequestIsAcceptedByTftpdHpa)
     CTftpdServer server;
     ASSERT_NE(0, server.Port());
     Poco::Net::DatagramSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0));
-    socket.setReceiveTimeout(Poco::Timespan(3, 0));
+    ASSERT_TRUE(server.IsBound()) << "tftpd did not start";
+    // A reply on a loopback socket comes at once; the time-out only ends a test that went wrong.
+    socket.setReceiveTimeout(Poco::Timespan(60, 0));
 
     // Sends one packet and takes the first datagram that the behaviour matches to it.
     Poco::Net::SocketAddress peer("127.0.0.1", server.Port());
@@ -313,8 +340,10 @@ TEST_F(TFTPBehaviorTest, WriteRequestIsAcceptedByTftpdHpa)
         ASSERT_EQ(VL_OK, spAck->getField(kTFTPFieldOpcode, nOpcode));
         ASSERT_EQ(kTFTPOpcodeACK, nOpcode);
     }
-    // The server has written the file once the last (short) block is acknowledged.
-    for (int nWait = 0; nWait < 50 && server.Read("cert.bin") != strContent; ++nWait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The server writes the file as it acknowledges the last (short) block; its content is
+    // whole once the server has closed it, which this test sees only by reading it.
+    const auto start = std::chrono::steady_clock::now();
+    while (server.Read("cert.bin") != strContent && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(strContent, server.Read("cert.bin"));
 }

@@ -81,7 +81,9 @@ TEST_P(ByteArrayWrite, ChecksTheRangeAgainstTheCapacity)
     EXPECT_EQ(a.GetSize(), c.nSizeAfter);
     EXPECT_EQ(a.GetCapacity(), 16);
     if (c.bThrows)
+    {
         EXPECT_EQ(Used(a), "0123456789");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -62,7 +62,9 @@ protected:
     void TearDown() override
     {
         if (!m_strOldCwd.empty())
+        {
             EXPECT_EQ(0, chdir(m_strOldCwd.c_str()));
+        }
         std::error_code ec;
         fs::remove_all(m_dir, ec);
     }

@@ -4,10 +4,13 @@
 
 #include <dirent.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <atomic>
+#include <fstream>
+#include <thread>
 #include <set>
 #include <sstream>
 #include <string>
@@ -67,12 +70,38 @@ TEST(FileLockTest, ReopeningReleasesThePreviousDescriptor)
     EXPECT_EQ(OpenDescriptorCount(), held);
 }
 
+// Whether a process waits for a lock on the file: the kernel lists each waiter in /proc/locks as
+// "-> FLOCK ..." with its process and the file's device and inode.
+bool IsWaitingForLock(pid_t pid, const std::string& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    std::ifstream locks("/proc/locks");
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    std::string line;
+    while (std::getline(locks, line))
+    {
+        std::istringstream fields(line);
+        std::string number, arrow, kind, mode, access, holder;
+        fields >> number >> arrow >> kind >> mode >> access >> holder;
+        if (arrow == "->" && kind == "FLOCK" && holder == std::to_string(pid) && line.find(inode) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The lock waits while another process holds it and is granted once that one lets go: the child
+// takes the lock, this process's Lock waits (the kernel shows it waiting), and only then is the
+// child told to unlock.
 TEST(FileLockTest, LockWaitsForAnotherProcessToRelease)
 {
     CScopedTempFolder temp;
     const std::string path = temp.Join("lock");
     int ready[2];
+    int release[2];
     ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
@@ -80,7 +109,8 @@ TEST(FileLockTest, LockWaitsForAnotherProcessToRelease)
         CQDFileLock lock(path.c_str());
         char ok = lock.Lock() ? 'y' : 'n';
         (void)!write(ready[1], &ok, 1);
-        usleep(300000);
+        char go = 0;
+        (void)!read(release[0], &go, 1);
         lock.Unlock();
         _exit(0);
     }
@@ -89,15 +119,29 @@ TEST(FileLockTest, LockWaitsForAnotherProcessToRelease)
     ASSERT_EQ(ok, 'y');
 
     CQDFileLock lock(path.c_str());
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(lock.Lock());
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 200);
+    std::atomic<bool> released{false};
+    std::atomic<bool> grantedAfterRelease{false};
+    std::thread locker([&] {
+        const bool bLocked = lock.Lock();
+        grantedAfterRelease = bLocked && released;
+    });
+    bool bWaiting = false;
+    for (int i = 0; i < 60000 && !bWaiting; ++i)
+    {
+        bWaiting = IsWaitingForLock(getpid(), path);
+        if (!bWaiting)
+            usleep(1000);
+    }
+    EXPECT_TRUE(bWaiting) << "Lock did not wait for the holder";
+    released = true;
+    (void)!write(release[1], "g", 1);
+    locker.join();
+    EXPECT_TRUE(grantedAfterRelease);
     lock.Unlock();
     int status = 0;
     waitpid(child, &status, 0);
-    close(ready[0]);
-    close(ready[1]);
+    for (int fd : {ready[0], ready[1], release[0], release[1]})
+        close(fd);
 }
 
 class AppendLogTest : public ::testing::Test

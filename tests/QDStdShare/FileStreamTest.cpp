@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const std::string& name : {"data", "other"})
+        for (const char* name : {"data", "other"})
             std::remove(Path(name).c_str());
         rmdir(m_strFolder.c_str());
     }

@@ -2,6 +2,7 @@
 // IconvWrapperTest: the charset table, unit sizes, system charset, conversion rules and the absent library.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,9 +11,13 @@
 #include "QDIconvWrapper.h"
 #include "QDString.h"
 #include "support/CharsetTestSupport.h"
+#include "support/FamilyExceptionCapture.h"
 
 namespace
 {
+// "ISO-2022-CN-EXT" in the charset table.
+constexpr int kIso2022CnExt = 59;
+
 CQDString ConvertText(int from, const std::string& bytes, int to, bool discard)
 {
     return CQDIconvWrapper::Convert(from, bytes.data(), static_cast<int>(bytes.size()), to, discard);
@@ -158,6 +163,54 @@ INSTANTIATE_TEST_SUITE_P(
         SConvertCase{"StatefulTargetEndsInItsInitialState", 77, "\xE6\x97\xA5", 46, false, "\x1B$BF|\x1B(B", 46},
         SConvertCase{"ResultEndsAtTheFirstZeroUnit", 77, std::string("a\0b", 3), 86, false, std::string("a\0", 2), 86}),
     [](const testing::TestParamInfo<SConvertCase>& info) { return std::string(info.param.label); });
+
+// A charset whose C library converter reads or writes out of bounds is refused both ways with
+// the family's exception, before any converter is opened; texts in it still hold their bytes.
+TEST(IconvWrapperTest, RefusedCharsetsRaiseInsteadOfConverting)
+{
+    const std::string crash = SlpValuesCrashInput();
+    const struct
+    {
+        const char* label;
+        int from;
+        std::string input;
+        int to;
+        bool discard;
+        const char* message;
+    } rows[] = {
+        {"the fuzz finding", kIso2022CnExt, crash.substr(0, crash.find('\0')), QD_CHARSET_ASCII, true,
+         "EQDUnsupportedException: Method Name=Convert from ISO-2022-CN-EXT"},
+        {"into it", QD_CHARSET_UTF8, "\xE4\xB8\x80", kIso2022CnExt, false,
+         "EQDUnsupportedException: Method Name=Convert to ISO-2022-CN-EXT"},
+        {"into UTF-16", kIso2022CnExt, "ab", QD_CHARSET_UTF16, false,
+         "EQDUnsupportedException: Method Name=Convert from ISO-2022-CN-EXT"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.label);
+        TQDExceptionHolder refused = CatchFamily([&] { ConvertText(row.from, row.input, row.to, row.discard); });
+        ASSERT_NE(refused, nullptr);
+        EXPECT_NE(dynamic_cast<EQDUnsupportedException*>(refused.get()), nullptr);
+        EXPECT_EQ(std::string(row.message), BytesOf(refused->GetMessage()));
+        EXPECT_EQ("QDIconvWrapper", BytesOf(refused->GetFile()));
+    }
+    // No bytes and a copy between equal names open no converter and need none.
+    EXPECT_EQ(kIso2022CnExt, ConvertText(QD_CHARSET_UTF8, "", kIso2022CnExt, false).GetCharset());
+    EXPECT_EQ("ab", BytesOf(ConvertText(kIso2022CnExt, "ab", kIso2022CnExt, false)));
+    EXPECT_EQ(1, CQDIconvWrapper::GetCharSize(kIso2022CnExt));
+
+    // Hex digits are read from the bytes: no conversion, so nothing to refuse.
+    const CQDString hex("0x1A2", kIso2022CnExt);
+    unsigned char bytes[4] = {};
+    EXPECT_EQ(2, hex.HexStringToBinary(bytes, 4));
+    EXPECT_EQ(0x01, bytes[0]);
+    EXPECT_EQ(0xA2, bytes[1]);
+    uint32_t number = 0;
+    EXPECT_TRUE(hex.HexStringToULong(&number));
+    EXPECT_EQ(0x1A2u, number);
+    // Reading a number converts, and is refused.
+    EXPECT_NE(CatchFamily([&] { hex.ToLong(); }), nullptr);
+}
 
 TEST(IconvWrapperTest, NullDataConvertsLikeNoBytes)
 {

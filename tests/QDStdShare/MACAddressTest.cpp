@@ -80,6 +80,7 @@ TEST(MACAddressTest, CopiesAreIndependent)
     EXPECT_TRUE(a.IsEmpty());
     EXPECT_STREQ(b.ToString(":", true).GetBuffer(), "00:1B:2C:3D:4E:5F");
     EXPECT_STREQ(c.ToString(":", true).GetBuffer(), "00:1B:2C:3D:4E:5F");
-    c = c;
+    const CQDMACAddress& same = c;  // a self-assignment, as through an alias
+    c = same;
     EXPECT_STREQ(c.ToString(":", true).GetBuffer(), "00:1B:2C:3D:4E:5F");
 }

@@ -87,7 +87,9 @@ TEST(ObjectCellListTest, FollowsAStdListThroughEveryOperation)
             auto nextModel = model.erase(m);
             EXPECT_EQ(nextCell == cells.end(), nextModel == model.end());
             if (nextModel != model.end())
+            {
                 EXPECT_EQ(*nextCell, *nextModel);
+            }
             break;
         }
         case 3:
@@ -139,7 +141,9 @@ TEST(ObjectCellListTest, FollowsAStdListThroughEveryOperation)
         {
             ASSERT_EQ(c == cells.end(), m == model.end()) << step;
             if (m != model.end())
+            {
                 ASSERT_EQ(*c, *m) << step;
+            }
         }
     }
 }

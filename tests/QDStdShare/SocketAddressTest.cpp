@@ -200,7 +200,8 @@ TEST(SocketAddressTest, AssignmentTakesTheSourceAddress)
     EXPECT_EQ(Host(a), "192.168.0.0");
     EXPECT_EQ(RawText(b), "192.168.5.6");
 
-    a = a;
+    const CQDSocketAddress& same = a;  // a self-assignment, as through an alias
+    a = same;
     EXPECT_EQ(RawText(a), "192.168.0.0");
 }
 

@@ -2,6 +2,7 @@
 // CQDSocket on loopback: UDP and TCP exchanges, poll time-outs, connect time-out, errors and copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -12,7 +13,9 @@
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/StreamSocket.h>
 
+#include "QDDatagramBatch.h"
 #include "QDSocket.h"
+#include "QDSocketWakeup.h"
 #include "support/FamilyExceptionCapture.h"
 
 namespace
@@ -55,6 +58,27 @@ std::string CommunicationText(const TQDExceptionHolder& ex)
     auto* comm = dynamic_cast<EQDCommunicationException*>(ex.get());
     return comm != nullptr ? comm->GetAddress().GetBuffer() : "<not a communication exception>";
 }
+
+// Two datagram sockets on loopback ports of their own, a sending to b.
+class SocketPairTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateUdp(a, &portA);
+        CreateUdp(b, &portB);
+    }
+    void TearDown() override
+    {
+        a.ReleaseSocket();
+        b.ReleaseSocket();
+    }
+
+    CQDSocket a;
+    CQDSocket b;
+    int portA = 0;
+    int portB = 0;
+};
 
 // A TCP listener on loopback, run by the test itself.
 class SocketStreamTest : public ::testing::Test
@@ -141,14 +165,8 @@ TEST(SocketTest, SendToWithoutDestinationFails)
     open.ReleaseSocket();
 }
 
-TEST(SocketTest, DatagramExchange)
+TEST_F(SocketPairTest, DatagramExchange)
 {
-    CQDSocket a;
-    CQDSocket b;
-    int portA = 0;
-    int portB = 0;
-    CreateUdp(a, &portA);
-    CreateUdp(b, &portB);
     EXPECT_FALSE(a.IsStream());
     EXPECT_EQ(a.GetAddress().GetPort(), portA);
     a.SetTTL(64, "unicast");
@@ -182,8 +200,90 @@ TEST(SocketTest, DatagramExchange)
     EXPECT_STREQ(emptyFrom.GetHost().GetBuffer(), kLoopback);
     EXPECT_EQ(emptyFrom.GetPort(), portA);
 
-    a.ReleaseSocket();
-    b.ReleaseSocket();
+}
+
+// One batch takes every datagram waiting, up to its slots, each whole with its sender, in the order
+// they came; none waiting is an empty batch at once; an empty datagram is a datagram like any other.
+TEST_F(SocketPairTest, BatchReceive)
+{
+    CQDDatagramBatch batch(4, 600);
+    EXPECT_EQ(b.ReceiveBatch(batch), 0);
+    EXPECT_EQ(batch.GetCount(), 0);
+
+    const CQDSocketAddress toB = Loopback(portB);
+    const std::vector<std::string> sent = {"first", std::string(600, 'x'), "", "fourth", "fifth"};
+    for (const std::string& datagram : sent)
+        a.SendTo(datagram.data(), static_cast<int>(datagram.size()), &toB);
+    std::vector<std::string> received;
+    while (received.size() < sent.size())
+    {
+        ASSERT_TRUE(b.Poll(2000));
+        const int count = b.ReceiveBatch(batch);
+        ASSERT_GT(count, 0);
+        ASSERT_LE(count, 4);
+        for (int i = 0; i < count; ++i)
+        {
+            received.emplace_back(reinterpret_cast<const char*>(batch.GetData(i)), static_cast<size_t>(batch.GetLength(i)));
+            EXPECT_FALSE(batch.IsTruncated(i));
+            CQDSocketAddress from;
+            from.SetSockAddr(batch.GetSender(i), batch.GetSenderLength(i));
+            EXPECT_STREQ(from.GetHost().GetBuffer(), kLoopback);
+            EXPECT_EQ(from.GetPort(), portA);
+        }
+    }
+    EXPECT_EQ(received, sent);
+
+    // A datagram longer than a slot comes cut to the slot, and says so.
+    a.SendTo(std::string(601, 'y').data(), 601, &toB);
+    ASSERT_TRUE(b.Poll(2000));
+    ASSERT_EQ(b.ReceiveBatch(batch), 1);
+    EXPECT_EQ(batch.GetLength(0), 600);
+    EXPECT_TRUE(batch.IsTruncated(0));
+
+    b.Close();
+    EXPECT_EQ(ThrownName([&] { b.ReceiveBatch(batch); }), "EQDCommunicationException");
+    CQDSocket empty;
+    EXPECT_EQ(empty.ReceiveBatch(batch), 0);
+}
+
+TEST_F(SocketPairTest, WaitForDataEndsOnDataOrWakeup)
+{
+    CQDSocketWakeup wakeup;
+    EXPECT_EQ(b.WaitForData(0, &wakeup), QD_SOCKET_WAIT_TIMEOUT);
+    EXPECT_EQ(b.WaitForData(0, nullptr), QD_SOCKET_WAIT_TIMEOUT);
+
+    // Set before the wait: a wait without limit ends at once, until it is cleared.
+    wakeup.Signal();
+    EXPECT_EQ(b.WaitForData(-1, &wakeup), QD_SOCKET_WAIT_WOKEN);
+    EXPECT_EQ(b.WaitForData(-1, &wakeup), QD_SOCKET_WAIT_WOKEN);
+    wakeup.Clear();
+    EXPECT_EQ(b.WaitForData(0, &wakeup), QD_SOCKET_WAIT_TIMEOUT);
+
+    const CQDSocketAddress toB = Loopback(portB);
+    a.SendTo("x", 1, &toB);
+    EXPECT_EQ(b.WaitForData(-1, &wakeup), QD_SOCKET_WAIT_READABLE);
+
+    CQDSocket empty;
+    EXPECT_EQ(empty.WaitForData(-1, &wakeup), QD_SOCKET_WAIT_TIMEOUT);
+    b.Close();
+    EXPECT_EQ(ThrownName([&] { b.WaitForData(0, nullptr); }), "EQDCommunicationException");
+}
+
+// What the system grants is at least what was asked up to its limit (Linux reports twice the size).
+TEST(SocketTest, ReceiveBufferUpToTheSystemLimit)
+{
+    const int limit = CQDSocket::GetReceiveBufferLimit();
+    ASSERT_GT(limit, 0) << "the system reports no receive buffer limit";
+    for (const int asked : {262144, limit, limit + 1})
+    {
+        CQDSocket socket;
+        const CQDSocketAddress local = Loopback(0);
+        socket.Create(QD_SOCKET_TYPE_DATAGRAM, &local, nullptr, asked, 262144);
+        EXPECT_GE(socket.GetReceiveBufferSize(), std::min(asked, limit)) << asked;
+        EXPECT_LE(socket.GetReceiveBufferSize(), 2 * limit) << asked;
+        socket.ReleaseSocket();
+    }
+    EXPECT_EQ(CQDSocket().GetReceiveBufferSize(), 0);
 }
 
 TEST(SocketTest, PollTimesOut)

@@ -54,7 +54,9 @@ TEST_P(StreamCollectionKinds, MakeTheMappedStream)
     EXPECT_EQ(Text(stream->GetDataType()), c.szDataType);
     EXPECT_EQ(collection.Find("pic.png"), stream);
     if (std::string(c.szStreamName) != "pic.png")
+    {
         EXPECT_EQ(collection.Find(c.szStreamName), nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -82,6 +82,70 @@ TEST(StringConvertTest, MidCharCutsByCharactersAndKeepsTheCharset)
     }
 }
 
+TEST(StringConvertTest, CountingOnTheBytesGivesWhatTheConversionGives)
+{
+    // UTF-8 and ASCII text is counted on its own bytes; every cut must still be the one the
+    // round trip through UTF-16 makes, also where that drops or shortens something.
+    const struct
+    {
+        const char* label;
+        std::string bytes;
+        int charset;
+    } rows[] = {
+        {"ASCII in UTF-8", "192.168.0.1", 77},
+        {"two- and three-byte characters", "a\xC3\xA9\xE2\x82\xAC" "b", 77},
+        {"outside the basic plane", "a\xF0\x9F\x98\x80" "b\xF4\x8F\xBF\xBF", 77},
+        {"stray continuation byte", "a\x80" "bc", 77},
+        {"overlong form", "a\xC0\xAF" "b", 77},
+        {"encoded surrogate", "a\xED\xA0\x80" "b", 77},
+        {"above U+10FFFF", "a\xF4\x90\x80\x80" "b", 77},
+        {"lead byte F5", "a\xF5\x80\x80\x80", 77},
+        {"cut sequence at the end", "ab\xE2\x82", 77},
+        {"cut sequence inside", "a\xE2\x82" "bc", 77},
+        {"byte-order mark first", "\xEF\xBB\xBF" "ab", 77},
+        {"byte-order mark inside", "a\xEF\xBB\xBF" "b", 77},
+        {"reversed mark and U+FFFF", "a\xEF\xBF\xBE" "b\xEF\xBF\xBF", 77},
+        {"ASCII charset", "abc", 0},
+        {"ASCII charset with a high byte", "a\xE9" "bc", 0},
+        {"Latin-1", "caf\xE9", 1},
+        {"empty", "", 77},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.label);
+        const CQDString text = Text(row.bytes, row.charset);
+        const CQDString wide = text.Convert(QD_CHARSET_UTF16, true);
+        ASSERT_EQ(QD_CHARSET_UTF16, wide.GetCharset());
+        EXPECT_EQ(wide.GetCharLength(), text.GetCharLength());
+        const int end = static_cast<int>(row.bytes.size()) + 2;
+        for (int first = -1; first <= end; ++first)
+        {
+            for (int count = -1; count <= end; ++count)
+            {
+                SCOPED_TRACE(std::to_string(first) + ", " + std::to_string(count));
+                const CQDString expected = wide.MidChar(first, count).Convert(row.charset, true);
+                const CQDString part = text.MidChar(first, count);
+                EXPECT_EQ(BytesOf(expected), BytesOf(part));
+                EXPECT_EQ(expected.GetCharset(), part.GetCharset());
+                EXPECT_EQ(expected.GetCapacity(), part.GetCapacity());
+            }
+        }
+        EXPECT_EQ(BytesOf(wide.MidChar(2, wide.GetLength()).Convert(row.charset, true)), BytesOf(text.MidChar(2)));
+    }
+}
+
+TEST(StringConvertTest, ZeroByteInsideEndsTheCountedText)
+{
+    // The UTF-16 form ends at its first zero unit, so characters behind an appended zero byte
+    // are neither counted nor cut out.
+    CQDString text("ab");
+    text.Append("\0cd", 3);
+    ASSERT_EQ(5, text.GetLength());
+    EXPECT_EQ(2, text.GetCharLength());
+    EXPECT_EQ("b", BytesOf(text.MidChar(1, 3)));
+    EXPECT_EQ("", BytesOf(text.MidChar(3, 1)));
+}
+
 TEST(StringConvertTest, ConvertByNameAndAssignByName)
 {
     const CQDString text("caf\xC3\xA9", 77);
@@ -116,10 +180,12 @@ TEST(StringConvertTest, NumbersAndHexInWideText)
     EXPECT_EQ(7, Text(Wide("12x"), 86).ToLong(7));
     EXPECT_TRUE(Text(Wide("TRUE"), 86).ToBool());
 
-    unsigned char bytes[2] = {};
-    EXPECT_EQ(2, Text(Wide("0A1b"), 86).HexStringToBinary(bytes, 2));
-    EXPECT_EQ(0x0A, bytes[0]);
-    EXPECT_EQ(0x1B, bytes[1]);
+    // Hex digits are the text's bytes as they are, never converted: the zero byte of the first
+    // UTF-16 unit ends them before a pair is complete.
+    unsigned char bytes[2] = {0xEE, 0xEE};
+    EXPECT_EQ(0, Text(Wide("0A1b"), 86).HexStringToBinary(bytes, 2));
+    EXPECT_EQ(0, bytes[0]);
+    EXPECT_EQ(0, bytes[1]);
 
     CQDString number = Text(Wide("x"), 86);
     number.SetLong(-42);

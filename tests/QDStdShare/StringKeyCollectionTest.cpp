@@ -317,7 +317,7 @@ TYPED_TEST(StringKeyCollectionTest, AFailedCloneAppendsNothing)
     EXPECT_EQ(Order(target), (std::vector<std::string>{"A=10"}));
 }
 
-TYPED_TEST(StringKeyCollectionTest, ChangingOperationsWaitForTheLockHolder)
+TYPED_TEST(StringKeyCollectionTest, ChangingOperationsAndLookUpsWaitForTheLockHolder)
 {
     TypeParam c;
     AddValue(c, "a", 1);
@@ -329,19 +329,97 @@ TYPED_TEST(StringKeyCollectionTest, ChangingOperationsWaitForTheLockHolder)
         added = true;
     });
     std::thread reader([&] { found = c.Find("a") != nullptr; });
-    reader.join();
-    EXPECT_TRUE(found);
+    // Nothing marks the other threads as waiting: a while without either finishing is the most a
+    // test can see, and a holder that let them through would show here.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(added);
+    EXPECT_FALSE(found);
     // The holder's own calls go through: the lock is recursive.
     AddValue(c, "c", 3);
+    EXPECT_NE(c.Find("c"), nullptr);
     TypeParam copy;
     copy = c;
     ASSERT_TRUE(c.Unlock());
     writer.join();
+    reader.join();
     EXPECT_TRUE(added);
+    EXPECT_TRUE(found);
     EXPECT_EQ(c.GetCount(), 3);
     EXPECT_EQ(copy.GetCount(), 2);
+}
+
+// Threads adding the same names at once: each name is added by one of them, the others are
+// refused, and nothing is left over.
+TYPED_TEST(StringKeyCollectionTest, ThreadsAddingOneNameAddItOnce)
+{
+    constexpr int kThreads = 6;
+    constexpr int kNames = 300;
+    TypeParam c;
+    std::atomic<int> nReady{0};
+    std::vector<std::vector<int>> added(kThreads, std::vector<int>(kNames, 0));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            ++nReady;
+            while (nReady < kThreads)
+                std::this_thread::yield();
+            for (int i = 0; i < kNames; ++i)
+            {
+                const std::string name = "n" + std::to_string(i);
+                const std::string thrown =
+                    ThrownName([&] { added[t][i] = c.AddNew(name.c_str()) != nullptr ? 1 : 0; });
+                EXPECT_TRUE(thrown.empty() || thrown == "EQDInvalidParamException") << thrown;
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int i = 0; i < kNames; ++i)
+    {
+        int nAdders = 0;
+        for (int t = 0; t < kThreads; ++t)
+            nAdders += added[t][i];
+        EXPECT_EQ(nAdders, 1) << "n" << i;
+        const CNamed* element = c.Find(("n" + std::to_string(i)).c_str());
+        ASSERT_NE(element, nullptr) << i;
+        EXPECT_EQ(element->strName, "n" + std::to_string(i));
+    }
+    EXPECT_EQ(c.GetCount(), kNames);
+}
+
+// Look-ups while another thread adds (and the index grows): every name added before the look-up
+// began is found with its element.
+TYPED_TEST(StringKeyCollectionTest, FindWhileAnotherThreadAdds)
+{
+    constexpr int kNames = 2000;
+    TypeParam c;
+    std::atomic<int> nAdded{0};
+    std::thread writer([&] {
+        for (int i = 0; i < kNames; ++i)
+        {
+            AddValue(c, ("k" + std::to_string(i)).c_str(), i);
+            nAdded = i + 1;
+        }
+    });
+    std::atomic<int> nWrong{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&, r] {
+            for (int round = 0; nAdded < kNames || round == 0; ++round)
+            {
+                const int nKnown = nAdded;
+                for (int i = r; i < nKnown; i += 7)
+                {
+                    const CNamed* element = c.Find(("k" + std::to_string(i)).c_str());
+                    if (element == nullptr || element->nValue != i)
+                        ++nWrong;
+                }
+            }
+        });
+    writer.join();
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(nWrong, 0);
+    EXPECT_EQ(c.GetCount(), kNames);
 }
 } // namespace
 

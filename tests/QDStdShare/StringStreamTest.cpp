@@ -36,7 +36,9 @@ TEST_P(StringStreamOpen, EmptiesOnlyForWriteModes)
     char buffer[4] = {};
     EXPECT_EQ(stream.Read(buffer, 1), c.bKeepsText ? 1 : 0);
     if (c.bKeepsText)
+    {
         EXPECT_EQ(buffer[0], 'a');
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StringStreamOpen,

@@ -69,7 +69,7 @@ TEST(StringStorage, TextsOfEveryShortLengthCutAtTheirFirstZero)
             for (int i = 0; i < n; ++i)
                 bytes += static_cast<char>(i == zero ? 0 : i % 3 == 0 ? 0x01 : i % 3 == 1 ? 0xFF : 0x80 + i);
             const std::string expected = bytes.substr(0, zero < 0 ? bytes.size() : static_cast<size_t>(zero));
-            const CQDString made(bytes.data(), n);
+            const CQDString made(bytes.data(), n, QD_CHARSET_UTF8);
             EXPECT_EQ(Bytes(made), expected);
             EXPECT_EQ(made.GetBuffer()[made.GetLength()], 0);
             CQDString held("x");
@@ -91,7 +91,8 @@ TEST(StringStorage, AppendAndAssignFromOwnTextAreSafe)
     EXPECT_EQ(s.GetLength(), 140);
     s = s.GetBuffer() + 10;
     EXPECT_EQ(Bytes(s), std::string(130, 'a'));
-    s = s;
+    const CQDString& same = s;  // a self-assignment, as through an alias
+    s = same;
     EXPECT_EQ(s.GetLength(), 130);
 }
 

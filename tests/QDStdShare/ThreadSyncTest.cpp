@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "QDCompiler.h"
 #include "QDException.h"
 #include "QDLockableObject.h"
 #include "QDThreadLock.h"
@@ -44,14 +45,8 @@ bool FreeForOtherThread(CQDThreadSync& sync, int held)
 
 // ThreadSanitizer reports a deliberate unlock of a mutex the caller does not hold as an error, so
 // the tests of that failure path run only in the other builds.
-#if defined(__SANITIZE_THREAD__)
+#if defined(QD_THREAD_SANITIZER)
 constexpr bool kUnderThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kUnderThreadSanitizer = true;
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
 #else
 constexpr bool kUnderThreadSanitizer = false;
 #endif

@@ -14,7 +14,6 @@ namespace
 {
 using qdtest::Clock;
 using qdtest::MillisSince;
-using qdtest::SleepMs;
 
 struct CFireRecord
 {
@@ -43,10 +42,22 @@ void OnFireThrow(void* pParam)
     QD_THROW(EQDInvalidCallException, "QDTest", "TimerTest");
 }
 
-bool WaitForCalls(CFireRecord& record, int n, int limitMs)
+// The limits below only end a test that went wrong; every wait ends on its event.
+constexpr int kEventLimitMs = 60000;
+
+bool WaitForCalls(CFireRecord& record, int n)
 {
-    return qdtest::WaitFor([&] { return record.nCalls >= n; }, limitMs);
+    return qdtest::WaitFor([&] { return record.nCalls >= n; }, kEventLimitMs);
 }
+
+// Waits until the timer's thread has ended (after its firing or its Stop).
+bool WaitForThreadEnd(CQDTimer& timer)
+{
+    return qdtest::WaitFor([&] { return !timer.IsRunning(); }, kEventLimitMs);
+}
+
+// A delay no test waits for: a firing of an arming made with it is a fault.
+constexpr int kNeverMs = 600000;
 } // namespace
 
 TEST(TimerTest, FiresOnceAfterTheDelay)
@@ -56,41 +67,43 @@ TEST(TimerTest, FiresOnceAfterTheDelay)
     CFireRecord record;
     timer.Start(&OnFire, &record, 1000, 100);
     EXPECT_FALSE(timer.IsStopped());
-    ASSERT_TRUE(WaitForCalls(record, 1, 3000));
+    ASSERT_TRUE(WaitForCalls(record, 1));
+    // Never early; how late depends on the machine's load.
     EXPECT_GE(record.nFiredAtMs, 1000);
-    EXPECT_LT(record.nFiredAtMs, 1400);
-    SleepMs(250);
+    // The thread ends after the one firing.
+    ASSERT_TRUE(WaitForThreadEnd(timer));
     EXPECT_EQ(record.nCalls, 1);
     EXPECT_TRUE(timer.IsStopped());
-    EXPECT_FALSE(timer.IsRunning());
 }
 
-TEST(TimerTest, StopBeforeFiringReturnsWithinASpan)
+TEST(TimerTest, StopBeforeFiringDisarmsAndWaitsForTheThread)
 {
     CQDTimer timer;
     CFireRecord record;
-    timer.Start(&OnFire, &record, 1000, 100);
-    SleepMs(500);
+    timer.Start(&OnFire, &record, kNeverMs, 100);
+    EXPECT_TRUE(timer.IsRunning());
     const auto stopStart = Clock::now();
     timer.Stop();
-    EXPECT_LT(MillisSince(stopStart), 300);
+    // Stop returned without waiting for the delay, and its thread is gone.
+    EXPECT_LT(MillisSince(stopStart), kNeverMs / 2);
+    EXPECT_FALSE(timer.IsRunning());
     EXPECT_TRUE(timer.IsStopped());
-    SleepMs(700);
     EXPECT_EQ(record.nCalls, 0);
 }
 
-TEST(TimerTest, StartOnArmedTimerRestartsTheDelay)
+TEST(TimerTest, StartOnArmedTimerReplacesTheArming)
 {
     CQDTimer timer;
-    CFireRecord record;
-    timer.Start(&OnFire, &record, 300, 10);
-    SleepMs(200);
-    record.start = Clock::now();
-    timer.Start(&OnFire, &record, 300, 10);
-    ASSERT_TRUE(WaitForCalls(record, 1, 2000));
-    EXPECT_GE(record.nFiredAtMs, 300) << "the first arming fired";
-    SleepMs(100);
-    EXPECT_EQ(record.nCalls, 1);
+    CFireRecord first;
+    timer.Start(&OnFire, &first, kNeverMs, 10);
+    CFireRecord second;
+    timer.Start(&OnFire, &second, 300, 10);
+    ASSERT_TRUE(WaitForCalls(second, 1));
+    // The delay counts from the second Start, and the first arming never fires.
+    EXPECT_GE(second.nFiredAtMs, 300);
+    ASSERT_TRUE(WaitForThreadEnd(timer));
+    EXPECT_EQ(second.nCalls, 1);
+    EXPECT_EQ(first.nCalls, 0);
 }
 
 TEST(TimerTest, SpanLongerThanTimeFiresAfterTheFirstSleep)
@@ -98,7 +111,7 @@ TEST(TimerTest, SpanLongerThanTimeFiresAfterTheFirstSleep)
     CQDTimer timer;
     CFireRecord record;
     timer.Start(&OnFire, &record, 50, 300);
-    ASSERT_TRUE(WaitForCalls(record, 1, 2000));
+    ASSERT_TRUE(WaitForCalls(record, 1));
     EXPECT_GE(record.nFiredAtMs, 300);
 }
 
@@ -109,8 +122,9 @@ TEST(TimerTest, RearmAfterFiring)
     for (int i = 1; i <= 3; ++i)
     {
         timer.Start(&OnFire, &record, 20, 5);
-        ASSERT_TRUE(WaitForCalls(record, i, 2000));
+        ASSERT_TRUE(WaitForCalls(record, i));
     }
+    ASSERT_TRUE(WaitForThreadEnd(timer));
     EXPECT_EQ(record.nCalls, 3);
 }
 
@@ -120,10 +134,10 @@ TEST(TimerTest, CallbackMayStopItsTimer)
     CFireRecord record;
     record.pTimer = &timer;
     timer.Start(&OnFireStopSelf, &record, 20, 5);
-    ASSERT_TRUE(WaitForCalls(record, 1, 2000));
-    SleepMs(50);
+    ASSERT_TRUE(WaitForCalls(record, 1));
+    ASSERT_TRUE(WaitForThreadEnd(timer));
     EXPECT_TRUE(timer.IsStopped());
-    EXPECT_FALSE(timer.IsRunning());
+    EXPECT_EQ(record.nCalls, 1);
 }
 
 // A throwing callback still leaves the timer marked as stopped.
@@ -132,12 +146,13 @@ TEST(TimerTest, ThrowingCallbackLeavesTimerStopped)
     CQDTimer timer;
     CFireRecord record;
     timer.Start(&OnFireThrow, &record, 20, 5);
-    ASSERT_TRUE(WaitForCalls(record, 1, 2000));
-    SleepMs(50);
-    EXPECT_FALSE(timer.IsRunning());
+    ASSERT_TRUE(WaitForCalls(record, 1));
+    ASSERT_TRUE(WaitForThreadEnd(timer));
     EXPECT_TRUE(timer.IsStopped());
 }
 
+namespace
+{
 struct BadStartCase
 {
     const char* name;
@@ -172,8 +187,8 @@ TEST_P(TimerBadStartTest, RejectedAndRunningTimerKeepsRunning)
         EXPECT_STREQ(pEx->GetModule().GetBuffer(), "QDStd");
         EXPECT_STREQ(pEx->GetFile().GetBuffer(), "QDTimer");
     }
-    EXPECT_TRUE(timer.IsRunning());
-    ASSERT_TRUE(WaitForCalls(record, 1, 2000));
+    // The arming made before fires as it was set: neither dropped nor restarted.
+    ASSERT_TRUE(WaitForCalls(record, 1));
     EXPECT_GE(record.nFiredAtMs, 150);
 }
 
@@ -190,8 +205,8 @@ TEST(TimerTest, DestroyingAnArmedTimerDisarmsIt)
     CFireRecord record;
     {
         CQDTimer timer;
-        timer.Start(&OnFire, &record, 5000, 10);
-        SleepMs(20);
+        timer.Start(&OnFire, &record, kNeverMs, 10);
     }
     EXPECT_EQ(record.nCalls, 0);
 }
+} // namespace

@@ -331,7 +331,8 @@ TEST(VariantKinds, CopiesAreDeep)
 
     CQDVariant self;
     self.SetString("same", QD_CHARSET_UTF8);
-    self = self;
+    const CQDVariant& same = self;  // a self-assignment, as through an alias
+    self = same;
     EXPECT_EQ(Text(self.GetString()), "same");
 }
 

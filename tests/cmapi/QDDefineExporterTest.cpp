@@ -69,7 +69,8 @@ std::string ExportC(CQDDefineLoader& loader, const std::string* archiveBytes)
 
 const std::string kHead = Lines({"#define __THIS_LOGID__\tQD_TEXT(\"QDCMApi\")", "#define __THIS_FILE__\tQD_TEXT(\"QDCMDef.c\")", "",
                                  "#include <QDMDSNMP.h>", "#include <QDMDSLP.h>", ""});
-const std::string kTail = Lines({"void CQDCMApi::InitializeModuleLibraries(CQDCMApi& api)", "{",
+const std::string kTail = Lines({"#ifdef __cplusplus", "void CQDCMApi::InitializeModuleLibraries(CQDCMApi& api)", "#else",
+                                 "void QDCMApiInitializeModuleLibraries(CQDCMApi* api)", "#endif", "{",
                                  "\tQD_ADD_MODULE_STATIC_LIBRARY(api, \"QDMDSNMP\", CQDMDSNMP);",
                                  "\tQD_ADD_MODULE_STATIC_LIBRARY(api, \"QDMDSLP\", CQDMDSLP);", "}"});
 
@@ -115,7 +116,8 @@ TEST(DefineExporterTest, WithoutModuleMappingNoModules)
 {
     CQDDefineLoader loader;
     EXPECT_EQ(Lines({"#define __THIS_LOGID__\tQD_TEXT(\"QDCMApi\")", "#define __THIS_FILE__\tQD_TEXT(\"QDCMDef.c\")", "", "",
-                     "void CQDCMApi::InitializeModuleLibraries(CQDCMApi& api)", "{", "}"}),
+                     "#ifdef __cplusplus", "void CQDCMApi::InitializeModuleLibraries(CQDCMApi& api)", "#else",
+                     "void QDCMApiInitializeModuleLibraries(CQDCMApi* api)", "#endif", "{", "}"}),
               ExportC(loader, nullptr));
 }
 

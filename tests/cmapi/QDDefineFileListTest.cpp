@@ -64,12 +64,6 @@ private:
     std::string m_strRoot;
 };
 
-std::string RootXml(CQDDefineLoader& loader, const char* name)
-{
-    CQDXmlDocument* document = loader.GetDocument(name, false);
-    return document == nullptr ? "(none)" : document->GetDocumentElement()->ToString(false).GetBuffer();
-}
-
 TEST(DefineFileListTest, SameRootsMergeInListOrderScriptsCompileOtherTypesPassOver)
 {
     CQDDefineLoader loader;

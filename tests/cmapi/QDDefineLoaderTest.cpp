@@ -444,7 +444,9 @@ TEST_P(DefineLoaderDamageTest, RefusedWithFormatError)
         EXPECT_EQ(0, io->GetSystemErrorCode());
     }
     if (auto* unsupported = dynamic_cast<EQDUnsupportedException*>(ex.get()))
+    {
         EXPECT_EQ("analyzesHeader", std::string(unsupported->GetMethodName().GetBuffer()));
+    }
     EXPECT_EQ(row.keepsFirst, loader.GetDocument("Good", false) != nullptr);
     EXPECT_FALSE(loader.IsCoreStarted());
 }

@@ -274,7 +274,9 @@ TEST_F(CfgScriptFunctionsTest, ResultsArgumentCountsAndTheRecordTheyNeed)
         EXPECT_EQ(run.strException, c.szException) << label;
         EXPECT_EQ(run.nCode, c.nCode) << label;
         if (run.strException.empty())
+        {
             EXPECT_EQ(run.strValue, c.szValue) << label;
+        }
     }
 }
 

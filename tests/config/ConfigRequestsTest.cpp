@@ -85,7 +85,7 @@ TEST_F(ConfigRequests, MenusFollowTheSelectedOrTheEditedDevice)
     pDoubled->SetDoubling(true);
     CStateRecord* pEdited = UnicastRecord();
     pEdited->SetEditMode(true);
-    CCachedRow cached({{"MACAddress", "02:00:00:64:00:09"}});
+    CCachedRow cached(std::map<std::string, std::string>{{"MACAddress", "02:00:00:64:00:09"}});
 
     const struct
     {
@@ -112,7 +112,9 @@ TEST_F(ConfigRequests, MenusFollowTheSelectedOrTheEditedDevice)
         m_Window.SetSelectedNIFInfo(c.pSelected);
         m_pRequests->ReleaseSettingNIFInfo();
         if (c.pSetting != nullptr)
+        {
             ASSERT_TRUE(m_pRequests->ClaimSettingNIFInfo(c.pSetting));
+        }
         m_Window.ClearCalls();
         m_pRequests->UpdateMenus();
         EXPECT_EQ(MenuStates(), c.expected);
@@ -359,7 +361,7 @@ TEST_F(ConfigRequests, TheDevicePageOpensOnlyForANumericAddressWithOneArgument)
 TEST_F(ConfigRequests, TheDevicePageAsksFirstAndNeedsAFoundDevice)
 {
     StartRequests();
-    CCachedRow cached({{"IPAddress", "192.0.2.8"}});
+    CCachedRow cached(std::map<std::string, std::string>{{"IPAddress", "192.0.2.8"}});
     CStateRecord* pRecord = UnicastRecord();
     const struct
     {
@@ -494,7 +496,9 @@ TEST_F(ConfigRequestsPortable, APlantedLinkAndALogOutsideTheFolderAreNotTouched)
     StartPortable("<Log><Enable value=\"true\"/><FilePath value=\"" + outsideLog + "\"/></Log>");
     ASSERT_EQ(NIFText(CQDOperateLog::GetInstance().GetFilePath()), outsideLog);
     if (!PathExists(outsideLog))
+    {
         ASSERT_TRUE(WriteFileText(outsideLog, "the user's log"));
+    }
     const std::string victim = m_Outside.Join("victim.xml");
     ASSERT_TRUE(WriteFileText(victim, "keep me"));
     std::remove((SettingsFolder() + "/MyDevices.xml").c_str());

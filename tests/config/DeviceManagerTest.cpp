@@ -220,7 +220,9 @@ TEST_F(DeviceManagerTest, ARouteEntryGoesBeforeALaterRouteEntryElseBeforeTheGrou
         SCOPED_TRACE(c.szName);
         StartDevices();
         if (c.bGroups)
+        {
             ASSERT_NE(m_Devices.CreateGroup("First", "0033000000FF"), nullptr);
+        }
         m_Window.ClearCalls();
         for (const SDeviceRecord& device : c.devices)
             Found(device);

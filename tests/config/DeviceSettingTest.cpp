@@ -91,7 +91,9 @@ TEST_P(DeviceSettingOpening, ReachesTheSettingsDialogWithTheTextsAndProgressOfTh
     const std::string end = "position:" + range->substr(6);
     EXPECT_NE(std::find(range, journal.end(), end), journal.end()) << end;
     if (opening.checkTexts.empty())
+    {
         EXPECT_EQ(0, Count(journal, StateText("DLG_SHOW_STATE.Message")));
+    }
 
     EXPECT_EQ(opening.bPasswordDialog ? 1 : 0, Count(journal, "open:DLG_INPUT_PASSWORD"));
     const Strings boxes = DialogBoxes();
@@ -403,7 +405,9 @@ TEST_F(DeviceSettingSteps, TheCheckAndTheLoginGoOnByMode)
         const std::vector<std::string> before = m_pManager->GetEvents();
         m_pManager->CheckDeviceState();
         if (c.szNext != nullptr)
+        {
             EXPECT_TRUE(WaitEvent(c.szNext));
+        }
         m_Window.JoinCallbackThreads();
         std::vector<std::string> events = m_pManager->GetEvents();
         events.erase(events.begin(), events.begin() + static_cast<long>(before.size()));

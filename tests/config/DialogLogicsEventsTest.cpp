@@ -451,7 +451,9 @@ TEST_P(LogBookkeeping, OKOfTheOptionsDialog)
     const std::vector<CTestPlatform::MessageBox> boxes = m_Platform.GetMessageBoxes();
     ASSERT_EQ(nBoxes + (c.bQuestion ? 1 : 0), boxes.size());
     if (c.bQuestion)
+    {
         EXPECT_EQ(Text("CONFIRM_LOGFILESIZE_CHANGED"), boxes.back().strMessage);
+    }
     EXPECT_EQ(c.nPathChanged, m_pOptions->GetInt(QDCFG_KEY_LOG_FILE_PATH_CHANGED, -1));
     EXPECT_EQ(c.nSizeChanged, m_pOptions->GetInt(QDCFG_KEY_LOG_FILE_SIZE_CHANGED, -1));
     EXPECT_EQ(c.nSizeOld, m_pOptions->GetInt(QDCFG_KEY_LOG_FILE_SIZE_OLD, -1));

@@ -88,7 +88,9 @@ protected:
             // A wrong password is retried in the same showing.
             ASSERT_TRUE(TypePassword(passwords[i], nPasswordOpening)) << "the password dialog for " << passwords[i];
             if (i + 1 < passwords.size())
+            {
                 ASSERT_TRUE(WaitFor([&] { return Boxes("ShowErrorMessageBox").size() > nBoxes + i; }));
+            }
         }
         ASSERT_TRUE(WaitOpened(Settings(), nOpenings + 1));
         const std::string refused =

@@ -71,7 +71,9 @@ TEST_F(NIFInfoSimulatorTest, DetailsFillTheRecordsOwnDialogAndItsScriptsReachThe
         ASSERT_NO_THROW(scripts.FindByName(function)->Run(&params, &scripts, &form, pDialogs->GetExtendScriptParam()))
             << function;
         if (std::strcmp(function, "Name") == 0)
+        {
             EXPECT_EQ(Str(params.GetReturnValue().ToString("")), Str(m_pManager->GetAppCaption()));
+        }
     }
     for (int index : {1, 2, 3})
         EXPECT_EQ(ESSID(pRecord, index), "") << index;

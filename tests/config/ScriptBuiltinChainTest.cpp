@@ -82,7 +82,9 @@ TEST_F(ScriptBuiltinChain, ACancelledLoginRunsNothing)
     ASSERT_TRUE(WaitShowing(Password(), 2));
     // As a user would: once the events of the dialog's opening have been handled.
     if (CDUIPane* pPane = Password().GetPane())
+    {
         ASSERT_TRUE(pPane->GetEventThread()->WaitEventLeave(10000));
+    }
     EXPECT_TRUE(Password().OnCancel());
     ASSERT_TRUE(WaitFor([&] { return !State().IsShowing(); }));
     EXPECT_EQ(m_pManager->CountOf("PostChoiceExecCommand()"), 0);

@@ -183,7 +183,9 @@ TEST_F(SendSettingsTest, ARefusedValueIsExplainedOnlyForTheTablesExactPaths)
         const std::string expected = c.szMessageID != nullptr ? "\n" + Text(c.szMessageID) : "";
         EXPECT_EQ(Str(m_Send.GetExtendErrorString(pRecord)), expected);
         if (c.szMessageID != nullptr)
+        {
             EXPECT_NE(Text(c.szMessageID), c.szMessageID) << "the string tables hold the explanation";
+        }
     }
 
     // In the dialog the explanation follows the failure text on a line of its own.
@@ -351,7 +353,9 @@ TEST_F(SendSettingsPasswordTest, AFailedLoginDuringAResetLeavesTheSettingsDialog
     CDUIPaneGroup* pGroup = settings.GetRootPaneGroup();
     CDUIEventThread* pEvents = pGroup != nullptr ? pGroup->GetEventThread() : nullptr;
     if (pEvents != nullptr)
+    {
         ASSERT_TRUE(pEvents->WaitEventLeave(10000));
+    }
     ASSERT_TRUE(settings.IsShowing());
     settings.LockDialog();
     MarkLog();

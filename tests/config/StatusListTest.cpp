@@ -125,7 +125,9 @@ TEST_F(StatusListTest, RequestWhileBusyOrWithoutALiveRecordStartsNothing)
         SCOPED_TRACE(test.szName);
         CQDCfgNIFInfo other;
         if (test.bBusy)
+        {
             ASSERT_TRUE(m_pConfig->Claim(&other));
+        }
         m_Window.SetSelectedNIFInfo(test.pSelected);
         m_pConfig->SetLoginPassword("kept");
         m_pConfig->SetNewPassword("kept");

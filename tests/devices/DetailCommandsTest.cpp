@@ -517,7 +517,9 @@ TEST_F(Commands, TheAddressBookOverTheWebServer)
         EXPECT_EQ(Lists(), c.lists);
         EXPECT_EQ(lines, VS{c.szEnd});
         if (c.nResult == 0 && !c.web.empty())
+        {
             EXPECT_EQ(Text(pRecord->GetPropertyValue("MIB.kvHrAbookEntry.1.Name").ToString("")), "From web");
+        }
     }
     // Import: the address book goes to the web server before the lock; a refusal ends the command.
     m_Engine.Wrapper().SetWebCfgClientFactory([] { return static_cast<IQDWebCfgClientIF*>(new CTestWebClient); });

@@ -296,7 +296,9 @@ TEST_F(ListInfo, RulesDeriveTheRecordsFlags)
         Run(pRecord);
         EXPECT_EQ(pRecord->GetPropertyValue("BSFlag").ToBool(!c.bBSFlag), c.bBSFlag);
         if (c.nHardwareType != 0)
+        {
             EXPECT_EQ(pRecord->GetPropertyValue("SupportDevice").ToInt(0), 4);
+        }
     }
     // The model rule alone: the supported record's model is fixed by its template set, so the
     // rule is checked on models the set does not know (the record is removed after the rule ran).

@@ -13,6 +13,7 @@
 #include "support/DeviceTestSupport.h"
 #include "KillTestSupport.h"
 #include "support/MyDevicesTestSupport.h"
+#include "QDMyDeviceCaches.h"
 #include "QDMyDeviceManager.h"
 #include "QDStringStream.h"
 #include "QDXmlDocument.h"
@@ -244,6 +245,30 @@ TEST_F(MyDevicesTest, AMemberWithoutCacheGetsAnEmptyEntryAndDuplicatesGoTogether
     // AddEmptyCache empties an existing entry.
     m_Manager.GetCaches().AddEmptyCache(kMac1);
     EXPECT_EQ(Text(m_Manager.GetCaches().GetCache(kMac1)["ModelName"]), "");
+}
+
+// Close stops the saves only: entries made afterwards are in the document and the map, not in the
+// file.
+TEST_F(MyDevicesTest, AfterCloseNewEntriesStayInMemoryAndAreNotSaved)
+{
+    WriteFiles("", kHeader + "<MyDeviceCache><DeviceCache mac=\"" + kMac1 + "\" ip=\"1.1.1.1\"/></MyDeviceCache>");
+    CQDMyDeviceCaches caches;
+    caches.Load(Folder().c_str());
+    const std::string before = ReadFileText(CachesPath());
+    caches.Close();
+
+    caches.AddEmptyCache(kMac2);
+    CFakeRecord record;
+    record.m_Values = {{"MACAddress", "00:11:22:33:44:BB"}, {"IPAddress", "10.0.0.7"}};
+    caches.Update(&record);
+    caches.Update(nullptr);
+
+    EXPECT_EQ(caches.GetCacheMacs(), (std::vector<CQDString>{kMac1, kMac2, "0011223344BB"}));
+    EXPECT_EQ(caches.GetCache(kMac2).size(), 10u);
+    EXPECT_EQ(Text(caches.GetCache("0011223344BB")["IPAddress"]), "10.0.0.7");
+    EXPECT_EQ(Text(caches.GetCache(kMac1)["IPAddress"]), "1.1.1.1");
+    caches.Save(false);
+    EXPECT_EQ(ReadFileText(CachesPath()), before);
 }
 
 struct SBadFile

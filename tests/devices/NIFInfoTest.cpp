@@ -478,7 +478,9 @@ TEST_F(NIFInfo, TimeoutsAndRetriesOfARequest)
             EXPECT_EQ(pParam->ToInt(-1), value) << name;
         }
         if (!c.bPriority)
+        {
             EXPECT_EQ(params.Find("QDMDBSUSB.timeout"), nullptr);
+        }
     }
     m_pRecord->SetSupportSOAP(true);
     CQDModuleParamCollection none;

@@ -103,7 +103,7 @@ TEST(NIFListTest, RowsAreReleasedOnlyWhenTheListOwnsThem)
 
 TEST(NIFListTest, ClassificationsFileAddedRowsAndClearLeavesOnRemoval)
 {
-    CFakeRow a({{"Model", "M1"}}), b({{"Model", "M2"}});
+    CFakeRow a(std::map<std::string, std::string>{{"Model", "M1"}}), b(std::map<std::string, std::string>{{"Model", "M2"}});
     CByModel byModel;
     CQDNIFList list;
     list.Add(&a);

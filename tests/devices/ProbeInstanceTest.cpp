@@ -429,7 +429,9 @@ TEST_F(ProbeInstance, UnsupportedAndStoppedCommandsGiveTheirPlaceBack)
         EXPECT_EQ(m_Probe.GetQueuedGetListInfo(), 0);
         // A refused start is reported with its record.
         if (c.nMode == 3)
+        {
             EXPECT_EQ(m_Callback.Lines(), std::vector<std::string>(150, "OnProbeException:EQDTimeoutException"));
+        }
     }
     // Every removed record is gone from the map and the list; the others stay.
     m_Engine.Pump(20);

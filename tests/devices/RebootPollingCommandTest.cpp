@@ -234,6 +234,8 @@ TEST_F(RebootPolling, TheIdentityGoesThroughTheRebuiltTree)
         EXPECT_EQ(Poll(pRecord, 0), VS{"OnRebootPolling:1"});
         EXPECT_EQ(Has(pRecord, "COM"), c.bCOMKept);
         if (c.bCOMKept)
+        {
             EXPECT_EQ(pRecord->GetPropertyValue("COM").ToInt(-1), 3);
+        }
     }
 }

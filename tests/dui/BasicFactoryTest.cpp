@@ -1,9 +1,14 @@
 // dui tests: the basic factory's table of node kinds and control type names, and modal dialogs:
-// window size, auto height, title, ends, and a platform that showed nothing.
+// window size, auto height, title, ends, a platform that showed nothing, and an end that comes
+// from another thread before or while the window side builds the dialog.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "DUIBasicContainer.h"
 #include "DUIBasicControlWithStatic.h"
@@ -282,4 +287,157 @@ TEST(BasicDialogPlatformTest, ADialogThatWasNeverShownEndsWithZero)
     EXPECT_EQ(fixture.m_Manager.ShowDialog(&fixture.m_Root, "D"), 0);
     CDUIBasicFactory::SetPlatform(nullptr);
     EXPECT_EQ(fixture.m_Manager.ShowDialog(&fixture.m_Root, "D"), 0);
+}
+
+// ---- an end while the window side builds the dialog --------------------------------------------
+
+namespace
+{
+// A window side that builds each dialog on a thread of its own, as a window system's main thread
+// does, while the caller of ShowDialog only waits for the end. Once armed, the building stops
+// (before the window's OnCreated, or while the control of a type is created) until the test lets
+// it go on.
+class CWindowThreadPlatform : public CTestPlatform
+{
+public:
+    ~CWindowThreadPlatform() override
+    {
+        Open();
+        JoinWindow();
+    }
+    // Stops before OnCreated (a null type) or at the creation of the first control of the type.
+    void Arm(const char* szStopAtType)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_strStopAt = szStopAtType != nullptr ? szStopAtType : "";
+        m_bArmed = true;
+    }
+    bool WaitStopped()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        return m_Changed.wait_for(lock, std::chrono::seconds(60), [this] { return m_bStopped; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_bOpen = true;
+        m_Changed.notify_all();
+    }
+    void JoinWindow()
+    {
+        if (m_Window.joinable())
+            m_Window.join();
+    }
+    // The dialog being shown, as its layout parent interface.
+    IDUILayoutIF* Dialog()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_pDialog;
+    }
+
+    int ShowDialog(DUI_PLATFORM_CONTROL hDialogParent, IDUICtrlEventIF* pEventIF) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_pDialog = dynamic_cast<IDUILayoutIF*>(pEventIF);
+        }
+        CBuilder builder(*this, pEventIF);
+        return CTestPlatform::ShowDialog(hDialogParent, &builder);
+    }
+    DUI_PLATFORM_CONTROL CreatePlatformControl(const char* szControlType, DUI_PLATFORM_CONTROL hParent, int eAlign,
+                                               int nX, int nY, int nWidth, int nHeight,
+                                               IDUICtrlEventIF* pEventIF) override
+    {
+        StopIf(szControlType);
+        return CTestPlatform::CreatePlatformControl(szControlType, hParent, eAlign, nX, nY, nWidth, nHeight, pEventIF);
+    }
+
+private:
+    // What the base platform calls while it shows the dialog: OnCreated hands the building to the
+    // window thread and returns, so the base waits for the end alone.
+    class CBuilder : public IDUICtrlEventIF
+    {
+    public:
+        CBuilder(CWindowThreadPlatform& platform, IDUICtrlEventIF* pDialog) : m_Platform(platform), m_pDialog(pDialog) {}
+        void OnCreated(DUI_PLATFORM_CONTROL hDialog) override
+        {
+            CWindowThreadPlatform& platform = m_Platform;
+            IDUICtrlEventIF* pDialog = m_pDialog;
+            platform.m_Window = std::thread([&platform, pDialog, hDialog] {
+                platform.StopIf(nullptr);
+                pDialog->OnCreated(hDialog);
+            });
+        }
+
+    private:
+        CWindowThreadPlatform& m_Platform;
+        IDUICtrlEventIF* m_pDialog;
+    };
+
+    void StopIf(const char* szControlType)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        if (!m_bArmed || m_strStopAt != (szControlType != nullptr ? szControlType : ""))
+            return;
+        m_bArmed = false;
+        m_bStopped = true;
+        m_Changed.notify_all();
+        m_Changed.wait(lock, [this] { return m_bOpen; });
+    }
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    std::string m_strStopAt;
+    bool m_bArmed = false;
+    bool m_bStopped = false;
+    bool m_bOpen = false;
+    IDUILayoutIF* m_pDialog = nullptr;
+    std::thread m_Window;
+};
+} // namespace
+
+// Another thread ends the dialog before its window is built and while its controls are made: the
+// building is never cut short under its feet, Modal returns the end's code once, and no control
+// of the dialog outlives the end or is made after it.
+TEST(BasicDialogEndTest, AnEndFromAnotherThreadWaitsForTheWindowSide)
+{
+    struct SMoment
+    {
+        const char* szName;
+        const char* szStopAtType;  // null: before the window's OnCreated
+        int nControlsMade;
+    };
+    for (const SMoment& moment : {SMoment{"before the window", nullptr, 0}, SMoment{"during the controls", "Button", 2}})
+    {
+        SCOPED_TRACE(moment.szName);
+        SScriptSetTexts texts;
+        texts.strLayout = kDialogs;
+        CControlFixture fixture(texts);
+        CWindowThreadPlatform platform;
+        CDUIBasicFactory::SetPlatform(&platform);
+        fixture.Analyze();
+        platform.SetRecordCalls(true);
+        platform.Arm(moment.szStopAtType);
+        auto result = std::async(std::launch::async,
+                                 [&] { return fixture.m_Manager.ShowDialog(&fixture.m_Root, "D"); });
+        ASSERT_TRUE(platform.WaitStopped());
+        std::thread ending([&] { platform.Dialog()->EndDialog(5); });
+        ending.join();
+        platform.Open();
+        EXPECT_EQ(result.get(), 5);
+        platform.JoinWindow();
+        CDUIPane* pDialog = fixture.m_Manager.GetDialog("D");
+        EXPECT_EQ(pDialog->GetControl(), nullptr);
+        EXPECT_EQ(pDialog->GetEventThread(), nullptr);
+        EXPECT_EQ(platform.CountOf("EndDialog"), 1);
+        EXPECT_EQ(platform.CountOf("CreatePlatformControl"), moment.nControlsMade);
+        EXPECT_EQ(platform.CountOf("DestroyPlatformControl"), moment.nControlsMade);
+        bool bEnded = false;
+        for (const std::string& strCall : platform.GetCalls())
+        {
+            bEnded = bEnded || strCall.rfind("EndDialog", 0) == 0;
+            EXPECT_FALSE(bEnded && strCall.rfind("CreatePlatformControl", 0) == 0) << strCall;
+        }
+        CDUIBasicFactory::SetPlatform(nullptr);
+    }
 }

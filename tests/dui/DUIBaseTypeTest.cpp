@@ -72,7 +72,9 @@ TEST(DUIBaseTypeTest, ConvertGivesTheKindOfTheBaseType)
         DUIConvertVariant(row.baseType, QD_CHARSET_UTF8, row.source, out);
         EXPECT_EQ(row.kind, out.GetType());
         if (!row.text.empty())
+        {
             EXPECT_STREQ(row.text.c_str(), out.ToString(nullptr).GetBuffer());
+        }
         // The same variant as source and destination gives the same.
         CQDVariant same = row.source;
         DUIConvertVariant(row.baseType, QD_CHARSET_UTF8, same, same);

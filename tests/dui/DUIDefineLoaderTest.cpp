@@ -235,9 +235,13 @@ TEST(DUIDefineLoaderTest, ReadingFailuresAndEdgeCases)
             EXPECT_EQ(row.document, RootText(document));
         EXPECT_EQ(row.scripts, scripts.GetCount());
         if (e && Describe(e) == kUnsupported)
+        {
             EXPECT_STREQ("analyzesHeader", static_cast<EQDUnsupportedException*>(e.get())->GetMethodName().GetBuffer());
+        }
         if (e && Describe(e) == kIO)
+        {
             EXPECT_EQ(0, static_cast<EQDIOException*>(e.get())->GetSystemErrorCode());
+        }
     }
 }
 

@@ -91,7 +91,9 @@ TEST(DUIDeviceInfoTest, ParsingTextForms)
         DUIParseDeviceValue(row.baseType, QD_CHARSET_UTF8, row.text, true, value);
         const std::string shown = Show(value);
         if (row.baseType == DUI_BASETYPE_BINARY)
+        {
             EXPECT_EQ(2, value.GetSize());
+        }
         EXPECT_EQ(row.expected, shown.substr(0, row.expected.size()));
         EXPECT_FALSE(row.expected == "0:" && value.IsModify());
     }

@@ -154,7 +154,9 @@ TEST_F(EventThreadTest, PostersOnManyThreadsAreEachHandledOnce)
         int next = 0;
         for (const std::string& strEvent : events)
             if (strEvent.rfind("A:E" + std::to_string(t) + "_", 0) == 0)
+            {
                 EXPECT_EQ(strEvent, "A:E" + std::to_string(t) + "_" + std::to_string(next++));
+            }
         EXPECT_EQ(next, 50);
     }
 }

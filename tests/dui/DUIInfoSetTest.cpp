@@ -546,7 +546,9 @@ TEST(DUIInfoSetTest, ReferenceMapsMatchAnOrderedSetThroughLongMixedRuns)
             }
             ASSERT_EQ(static_cast<int>(model.size()), map.GetReferenceCount()) << "step " << nStep;
             if (nAction == 19 || nStep % 50 == 0)
+            {
                 ASSERT_EQ(ordered(model), heard(map)) << "step " << nStep;
+            }
         }
         EXPECT_EQ(ordered(model), heard(map));
     }

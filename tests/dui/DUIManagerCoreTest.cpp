@@ -469,7 +469,21 @@ TEST_F(DUIManagerPaneTest, PanesAndDialogsHaveMapsOfTheirOwnAndTheFirstNameWins)
     EXPECT_NE(pPane->GetNode("Edit"), nullptr);
     EXPECT_NE(pDialog->GetNode("Ok"), nullptr);
     EXPECT_EQ(m_Manager.GetDialog("Extra"), nullptr);
-    EXPECT_EQ(TQDExceptionHolder(Caught([&] { m_Manager.AddFactory(nullptr); })) != nullptr, true);
+}
+
+TEST_F(DUIManagerPaneTest, ANullFactoryIsRefusedAndNothingIsAdded)
+{
+    TQDExceptionHolder refused = Caught([&] { m_Manager.AddFactory(nullptr); });
+    ASSERT_NE(refused, nullptr);
+    EXPECT_NE(dynamic_cast<EQDInvalidParamException*>(refused.get()), nullptr);
+    EXPECT_EQ(std::string(refused->GetModule().GetBuffer()), "QDDUIFW");
+    EXPECT_EQ(std::string(refused->GetFile().GetBuffer()), "DUIManager");
+    EXPECT_EQ(refused->GetLine(), 250);
+    // The two factories of the fixture are still the only ones asked.
+    m_pFirst->m_bHandleDialogs = false;
+    m_pSecond->m_bHandleDialogs = false;
+    EXPECT_EQ(m_Manager.ShowDialog(nullptr, "Main"), 0);
+    EXPECT_EQ(*m_pLog, (std::vector<std::string>{"first.CreateDialog Main", "second.CreateDialog Main"}));
 }
 
 TEST_F(DUIManagerPaneTest, DialogsGoToTheFactoriesInOrder)

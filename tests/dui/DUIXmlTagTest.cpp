@@ -77,7 +77,9 @@ TEST(DUIXmlTagTest, AttributesReadInPlaceMatchTheAccessors)
         CQDXmlElement* pElement = DUIParseDocument(document, std::string("<UICtrl") + kAttributes + "/>");
         ASSERT_NE(pElement, nullptr);
         if (c.bMakeMap)
+        {
             ASSERT_NE(pElement->GetAttributes(), nullptr);
+        }
         ExpectSameAsAccessors(pElement);
     }
 }

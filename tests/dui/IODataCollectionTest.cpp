@@ -91,7 +91,9 @@ TEST_P(IODataArraySize, SizeComesFromTheSourceOrTheAttribute)
     const int nPlain = c.szSourceStatus != nullptr ? 1 : 0;
     EXPECT_EQ(nPlain + c.nItems, m_IODatas.GetCount());
     if (c.nItems > 0)
+    {
         EXPECT_NE(nullptr, m_IODatas.Find(("A_" + std::to_string(c.nItems)).c_str()));
+    }
     EXPECT_EQ(nullptr, m_IODatas.Find(("A_" + std::to_string(c.nItems + 1)).c_str()));
 }
 

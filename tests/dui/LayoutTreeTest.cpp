@@ -760,6 +760,33 @@ TEST(DUINodeTest, NodeBlockHandsEachSlotOutOnceAcrossThreads)
     EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore);
 }
 
+// Nodes of a block that are not in the collection (made by CreateObject and kept) outlive it: they
+// stay counted and usable, and each deletion lowers the count; the last frees the block.
+TEST(DUINodeTest, BlockNodesThatOutliveTheirCollectionAreCountedUntilDeleted)
+{
+    const int nLiveBefore = CDUINode::GetLiveCount();
+    CDUINode* pFirst = nullptr;
+    CDUINode* pSecond = nullptr;
+    {
+        CDUINodeCollection nodes;
+        nodes.ReserveNodes(4);
+        pFirst = nodes.CreateObject("First");
+        nodes.AddNew("Listed");
+        pSecond = nodes.CreateObject("Second");
+        EXPECT_EQ(LongestAdjacentRun({pFirst, nodes.Find("Listed"), pSecond}), 3u);
+        EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore + 3);
+    }
+    EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore + 2);
+    EXPECT_EQ(pFirst->GetName(), "First");
+    pFirst->AddChild("Child");
+    EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore + 3);
+    delete pFirst;
+    EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore + 1);
+    EXPECT_EQ(pSecond->GetName(), "Second");
+    delete pSecond;
+    EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore);
+}
+
 TEST(DUINodeTest, CopyFromCopiesTheSubtreeButNotTheControl)
 {
     auto pLog = std::make_shared<std::vector<std::string>>();

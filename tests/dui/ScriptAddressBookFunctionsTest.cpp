@@ -110,12 +110,16 @@ TEST_F(ScriptAddressBookFunctionsTest, ArgumentsReachTheSheetAsItCountsThem)
         ASSERT_EQ(call.nError, 0);
         EXPECT_EQ(m_pSheet->m_Calls, std::vector<std::string> {row.szFunction});
         if (!row.numbers.empty())
+        {
             EXPECT_EQ(m_pSheet->m_LastNumbers, row.numbers);
+        }
         std::vector<CDUIIOData*> items;
         for (const char* szItem : row.items)
             items.push_back(Item(szItem));
         if (!row.items.empty())
+        {
             EXPECT_EQ(m_pSheet->m_LastItems, items);
+        }
         if (row.eResult == BOOL_RESULT)
             EXPECT_TRUE(call.value.ToBool(false));
         else if (row.eResult == INT_RESULT)
@@ -166,9 +170,13 @@ TEST_F(ScriptAddressBookFunctionsTest, AMissingItemAnswersWithoutAskingTheSheet)
             EXPECT_EQ(call.nError, 0);
             EXPECT_EQ(m_pSheet->m_Calls.empty(), bRequired);
             if (row.eResult == BOOL_RESULT && bRequired)
+            {
                 EXPECT_FALSE(call.value.ToBool(true));
+            }
             if (!bRequired)
+            {
                 EXPECT_EQ(m_pSheet->m_LastItems[nMissing], nullptr);
+            }
         }
     }
 }

@@ -91,7 +91,9 @@ TEST_F(ScriptDialogControlFunctionsTest, WithoutAPaneControlNothingIsShownAndCon
             const SScriptCall call = m_Fixture.Call(*pForm, szName, {DUIText("f:t"), DUIText("f:m")});
             EXPECT_EQ(call.nError, 0) << szName;
             if (std::string(szName).find("Confirm") != std::string::npos)
+            {
                 EXPECT_FALSE(call.value.ToBool(true)) << szName;
+            }
         }
         EXPECT_EQ(m_Fixture.Call(*pForm, "ShowDialog", {DUIText("Popup")}).value.ToInt(-1), 0);
         EXPECT_EQ(m_Fixture.Call(*pForm, "EndDialog", {DUINumber(5)}).nError, 0);
@@ -203,7 +205,9 @@ TEST_F(ScriptDialogControlFunctionsTest, TargetRulesAndDefaults)
         const SScriptCall call = Call(row.szName, row.args);
         EXPECT_EQ(call.nError, row.nError);
         if (row.nValue != -9)
+        {
             EXPECT_EQ(call.value.ToInt(-5), row.nValue);
+        }
     }
     EXPECT_TRUE(m_Fixture.TakeLog().empty());
 }

@@ -22,31 +22,10 @@
 #include "QDScriptParams.h"
 #include "support/ControlFixture.h"
 #include "support/DUIModelTestHelpers.h"
+#include "support/NestedDialogTexts.h"
 
 namespace
 {
-const SScriptSetTexts kTexts = {
-    "<DataTypeList><DataType name='Guarded' base='String'>"
-    "<CheckAction value='CheckShowsABox' error='REFUSED'/></DataType></DataTypeList>",
-    "<SettingItemList><IOData name='Guarded' dataType='Guarded'/></SettingItemList>",
-    "<UILayout>"
-    "<Dialog name='Outer' caption='f:Outer'><UICtrl name='Open' type='Button' text='f:Open'><UIActionInfo>"
-    "<UIAction event='Click' name='OpenInner'/></UIActionInfo></UICtrl></Dialog>"
-    "<Dialog name='Inner' caption='f:Inner'><UICtrl name='Done' type='Button' text='f:Done'><UIActionInfo>"
-    "<UIAction event='Click' name='EndWithFive'/></UIActionInfo></UICtrl></Dialog>"
-    "</UILayout>",
-    "<StringInfo><s id='GOT'>Inner ended with $(1)</s></StringInfo>",
-    "void OpenInner() {\n"
-    "  int n;\n"
-    "  n = ShowDialog(\"Inner\");\n"
-    "  ShowInformationMessageBox(\"\", \"GOT\", n);\n"
-    "  EndDialog(n + 10);\n"
-    "}\n"
-    "void EndWithFive() { EndDialog(5); }\n",
-    "bool CheckShowsABox() {\n"
-    "  Main.ShowErrorMessageBox(\"f:t\", \"f:m\");\n"
-    "  return true;\n"
-    "}\n"};
 
 // Ends every dialog still open when it leaves its scope, so that a failed check does not leave a
 // thread blocked in a dialog that the test was to end.
@@ -87,7 +66,7 @@ protected:
         return hDialog;
     }
 
-    CControlFixture m_Fixture{kTexts};
+    CControlFixture m_Fixture{DUINestedDialogTexts()};
 };
 
 TEST_F(ScriptDialogEndToEndTest, ANestedDialogEndedByItsButtonScriptGivesItsCodeToTheOuterScript)

@@ -185,7 +185,9 @@ TEST_F(ScriptValueFunctionsTest, CheckValueCountsAndTargets)
         const SScriptCall call = m_Fixture.Call(*row.pForm, row.szName, row.args);
         EXPECT_EQ(call.nError, row.nError);
         if (row.nError == 0)
+        {
             EXPECT_EQ(call.value.ToBool(!row.bOk), row.bOk);
+        }
     }
 }
 

@@ -131,9 +131,13 @@ TEST_F(TableFixture, RowArraysTakeTheirCountFromTheSourceClamped)
         EXPECT_EQ((std::vector<std::string>{"Cell_1"}), CellNames(pTable->GetAt(0)));
         EXPECT_EQ((std::vector<std::string>{"Cell_2"}), CellNames(pTable->GetAt(1)));
         if (nSource == 3)
+        {
             EXPECT_EQ((std::vector<std::string>{"Cell_3"}), CellNames(pTable->GetAt(2)));
+        }
         if (nSource == 1000000)
+        {
             EXPECT_EQ((std::vector<std::string>{"<none>"}), CellNames(pTable->GetAt(4095)));
+        }
     }
 }
 

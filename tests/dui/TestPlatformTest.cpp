@@ -196,7 +196,9 @@ TEST_F(TestPlatformFixture, ControlsStayFoundWhileTheFirstOnesGoRunByRun)
             const bool bKnown = m_Platform.GetControl(handles[i], control);
             ASSERT_EQ(i >= nGone, bKnown) << "control " << i << " after " << nGone;
             if (bKnown)
+            {
                 EXPECT_EQ(i, control.nX) << "control " << i << " after " << nGone;
+            }
         }
     }
     const DUI_PLATFORM_CONTROL hNext = Make("Spin");

@@ -514,6 +514,8 @@ TEST_F(BSUSBTest, QDPCRebootPollingOverUSB)
                                                    nullptr);
                   }));
         if (*row.thrown == '\0')
+        {
             EXPECT_STREQ("QDPCPoll.QDPC", params.GetResult()->ToString("").GetBuffer());
+        }
     }
 }

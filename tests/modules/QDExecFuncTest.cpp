@@ -56,7 +56,7 @@ protected:
     {
         CTestModule::Reset();
         CTestModule::RegisterAs({"QDMDTestStep"});
-        m_pEngine.reset(new CModuleEngine({{"ModuleMapping", kMapping}}));
+        m_pEngine.reset(new CModuleEngine(std::map<std::string, std::string>{{"ModuleMapping", kMapping}}));
         m_pTarget = m_pEngine->Api().NewTarget();
     }
     ~QDExecFuncTest() override { m_pTarget->Destroy(false); }

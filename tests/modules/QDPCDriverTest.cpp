@@ -35,7 +35,7 @@ CQDMDQDPC* Driver(CModuleEngine& engine)
 
 TEST(QDPCDriverTest, LoadsTheQDPCDocumentAndReleasesItAtTerminate)
 {
-    CModuleEngine engine({{"QDPC", kDocument}});
+    CModuleEngine engine(std::map<std::string, std::string>{{"QDPC", kDocument}});
     CQDMDQDPC* driver = Driver(engine);
     ASSERT_NE(nullptr, driver);
     EXPECT_EQ(2, driver->GetPacketCount("Probe"));
@@ -60,7 +60,7 @@ TEST(QDPCDriverTest, WithoutTheDocumentThereIsNothingToRun)
 
 TEST(QDPCDriverTest, ABadDocumentLeavesTheDriverUninitialised)
 {
-    CModuleEngine engine({{"QDPC", "<QDPC><PacketList name=\"\"/></QDPC>"}});
+    CModuleEngine engine(std::map<std::string, std::string>{{"QDPC", "<QDPC><PacketList name=\"\"/></QDPC>"}});
     CQDModule* module = nullptr;
     try
     {
@@ -76,7 +76,7 @@ TEST(QDPCDriverTest, ABadDocumentLeavesTheDriverUninitialised)
 
 TEST(QDPCDriverTest, MakesProtocolObjectsOfItsOwn)
 {
-    CModuleEngine engine({{"QDPC", kDocument}});
+    CModuleEngine engine(std::map<std::string, std::string>{{"QDPC", kDocument}});
     CQDMDQDPC* driver = Driver(engine);
     IQDModInstanceIF* object = driver->NewInstance();
     auto* protocol = dynamic_cast<CQDPC*>(object);
@@ -88,7 +88,7 @@ TEST(QDPCDriverTest, MakesProtocolObjectsOfItsOwn)
 
 TEST(QDPCDriverTest, ReadsTheDeviceStateFromTheTarget)
 {
-    CModuleEngine engine({{"QDPC", kDocument}});
+    CModuleEngine engine(std::map<std::string, std::string>{{"QDPC", kDocument}});
     CQDMDQDPC* driver = Driver(engine);
     CQDPC protocol(driver);
     CQDTarget* target = engine.Api().NewTarget();

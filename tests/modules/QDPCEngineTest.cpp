@@ -81,13 +81,15 @@ const TDatagram kOtherMAC = {0x02, 0x00, 0x00, 0x65, 0x43, 0x21};
 TDatagram Reply(const TDatagram& request, unsigned short result, const TDatagram& mac = kMAC,
                 unsigned char deviceNumber = 0x05, const char* name = "dev")
 {
-    TDatagram reply(request.begin(), request.begin() + 14);
+    const std::string text(name);
+    TDatagram reply;
+    reply.reserve(14 + mac.size() + 2 + text.size());
+    reply.assign(request.begin(), request.begin() + 14);
     reply[5] = static_cast<unsigned char>(request[5] + 0x20);
     reply[7] = deviceNumber;
     reply[10] = static_cast<unsigned char>(result >> 8);
     reply[11] = static_cast<unsigned char>(result);
     reply.insert(reply.end(), mac.begin(), mac.end());
-    const std::string text(name);
     reply.push_back(0);
     reply.push_back(static_cast<unsigned char>(text.size()));
     reply.insert(reply.end(), text.begin(), text.end());
@@ -114,7 +116,7 @@ protected:
     {
         CUdpTestTransport::Register();
         CUdpTestTransport::ClearLog();
-        m_pEngine.reset(new CModuleEngine({{"QDPC", kQDPC}, {"ModuleMapping", kMapping}}));
+        m_pEngine.reset(new CModuleEngine(std::map<std::string, std::string>{{"QDPC", kQDPC}, {"ModuleMapping", kMapping}}));
         m_pTarget = m_pEngine->Api().NewTarget();
     }
     ~QDPCEngineTest() override { m_pTarget->Destroy(false); }
@@ -194,6 +196,9 @@ TEST_F(QDPCEngineTest, VerdictsInUnicastAndBroadcast)
         {"wrong magic", "Get", true, [](const TDatagram& q) { TDatagram r = Reply(q, 0); r[0] = 'X'; return r; }, "", {1, 0}, "good"},
         {"truncated", "Get", true, [](const TDatagram& q) { return TDatagram(q.begin(), q.begin() + 9); }, "", {1, 0}, "good"},
         {"body past its data", "Get", true, [](const TDatagram& q) { TDatagram r = Reply(q, 0); r.resize(r.size() - 2); return r; }, "", {1, 0}, "good"},
+        // The header is whole and the MAC field too; the name field the header's length counts is missing.
+        {"fields cut short", "Get", true, [](const TDatagram& q) { TDatagram r = Reply(q, 0); r.resize(14 + 6); return r; }, "", {1, 0}, "good"},
+        {"all fields cut off", "Get", true, [](const TDatagram& q) { TDatagram r = Reply(q, 0); r.resize(14); return r; }, "", {1, 0}, "good"},
         {"other function", "Get", true, [](const TDatagram& q) { TDatagram r = Reply(q, 0); r[9] = 2; return r; }, "", {1, 0}, "good"},
         {"oversized", "Get", true, [](const TDatagram& q) { TDatagram r = Reply(q, 0); r.resize(900, 0xEE); return r; }, "", {0}, "dev"},
         {"broadcast F001", "Get", false, result(0xF001), "", {2, 0}, "good"},
@@ -217,6 +222,27 @@ TEST_F(QDPCEngineTest, VerdictsInUnicastAndBroadcast)
         CQDProperty* stored = Existing("Info.Name");
         EXPECT_EQ(row.name_stored, std::string(stored != nullptr ? stored->ToString(nullptr).GetBuffer() : "<none>"))
             << row.name;
+    }
+}
+
+// Replies too short for their header and replies cut short behind an intact header end alike: no
+// reply came, and the request times out with nothing stored.
+TEST_F(QDPCEngineTest, ShortRepliesAloneEndInTheTimeOut)
+{
+    const std::vector<std::pair<const char*, size_t>> cuts = {{"header cut", 9}, {"fields cut", 14 + 6}};
+    for (const auto& cut : cuts)
+    {
+        m_pTarget->GetRootProperty()->RemoveAllChildren();
+        CUdpTestTransport::ClearLog();
+        const size_t nSize = cut.second;
+        CLoopbackResponder responder(Answer({[nSize](const TDatagram& q) {
+                                                TDatagram r = Reply(q, 0);
+                                                r.resize(nSize);
+                                                return r;
+                                            }},
+                                            false));
+        EXPECT_EQ("EQDTimeoutException", RunError("Q", "Get", &responder, 300)) << cut.first;
+        EXPECT_EQ(nullptr, Existing("Info.Name")) << cut.first;
     }
 }
 

@@ -112,7 +112,7 @@ protected:
     {
         CTestModule::Reset();
         CTestModule::RegisterAs({"QDMDTestSLP", "QDMDTestQDPC"});
-        m_pEngine.reset(new CModuleEngine({{"ModuleMapping", kMapping}}));
+        m_pEngine.reset(new CModuleEngine(std::map<std::string, std::string>{{"ModuleMapping", kMapping}}));
         m_pTarget = m_pEngine->Api().NewTarget();
         m_SLP.Install("QDMDTestSLP");
         m_QDPC.Install("QDMDTestQDPC");

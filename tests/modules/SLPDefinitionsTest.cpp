@@ -18,6 +18,10 @@
 #include "QDStringStream.h"
 #include "QDVariant.h"
 #include "QDXmlDocument.h"
+#include "../QDStdShare/support/CharsetTestSupport.h"
+#include "VLProtocol/DefinitionReader.h"
+#include "VLProtocol/KavroSLPBehavior.h"
+#include "VLProtocol/Packet.h"
 #include "support/ModuleTestSupport.h"
 
 namespace
@@ -277,6 +281,56 @@ TEST(SLPValueTest, TextsConvertByType)
         }
         else
             EXPECT_STREQ(row.expected, value.ToString("").GetBuffer());
+    }
+}
+
+// A reply's texts are UTF-8 whatever their length (a length never picks the charset), and a hex
+// value is read from the text's bytes. The fuzz input that once reached the C library's
+// ISO-2022-CN-EXT decoder through a hex value is one of the texts.
+TEST(SLPValueTest, TextsOfEveryLengthStayUtf8)
+{
+    const std::string crash = SlpValuesCrashInput();
+    std::vector<std::string> texts = {crash, crash.substr(0, crash.find('\0'))};
+    for (int n = 1; n <= 130; ++n)
+        texts.push_back(std::string(static_cast<size_t>(n), 'a'));
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE("length " + std::to_string(text.size()));
+        const CQDString attribute(text.data(), static_cast<int>(text.size()), QD_CHARSET_UTF8);
+        CQDVariant value;
+        for (int type = QDSLP_TYPE_BOOLEAN; type <= QDSLP_TYPE_HEXUINT32BE; ++type)
+            CQDSLPAttr::Convert(type, attribute, value);
+        if (!CQDSLPAttr::Convert(QDSLP_TYPE_STRING, attribute, value))
+            continue;
+        EXPECT_EQ(value.GetString().GetCharset(), QD_CHARSET_UTF8);
+        EXPECT_EQ(value.GetString(), attribute);
+    }
+
+    // The same for the values a reply's attribute list carries.
+    Poco::SharedPtr<vlq::IProtocolBehavior> spBehavior(new vlq::CKavroSLPBehavior());
+    ASSERT_EQ(0u, vlq::ReadProtocolDefinitions(*spBehavior, R"(<KavroSLP><AttrRply>
+        <Attribute name="x-s" type="String"/></AttrRply></KavroSLP>)"));
+    for (size_t n : {1u, 44u, 59u, 77u, 84u, 200u})
+    {
+        SCOPED_TRACE("reply value of " + std::to_string(n) + " bytes");
+        const std::string list = "(x-s=" + std::string(n, 'v') + ")";
+        // Version 2, function 7, length, flags, next extension offset, XID 5, language "en",
+        // error code 0, the attribute list and no authentication block.
+        std::string reply = {2, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, 2, 'e', 'n', 0, 0};
+        reply.push_back(static_cast<char>(list.size() >> 8));
+        reply.push_back(static_cast<char>(list.size() & 0xFF));
+        reply += list;
+        reply.push_back(0);
+        reply[4] = static_cast<char>(reply.size());
+        reply[3] = static_cast<char>(reply.size() >> 8);
+        vlq::CPacket packet(spBehavior);
+        ASSERT_EQ(0u, spBehavior->DecodePacket(reply, packet, 0, nullptr));
+        CQDSLPRplyData data;
+        ASSERT_TRUE(data.Collect(&packet));
+        ASSERT_EQ(data.GetValues().size(), 1u);
+        const CQDString& text = data.GetValues().begin()->second.front();
+        EXPECT_EQ(text.GetCharset(), QD_CHARSET_UTF8);
+        EXPECT_EQ(static_cast<size_t>(text.GetLength()), n);
     }
 }
 

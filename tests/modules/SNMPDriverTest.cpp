@@ -193,7 +193,9 @@ TEST(SNMPDriverTest, RefusedElementsEndTheLoad)
         EXPECT_FALSE(d.driver.IsInitialized()) << c.szName;
         EXPECT_NE(nullptr, d.driver.FindOID(c.szKept)) << c.szName;
         if (*c.szAbsent != '\0')
+        {
             EXPECT_EQ(nullptr, d.driver.FindOID(c.szAbsent)) << c.szName;
+        }
     }
 }
 

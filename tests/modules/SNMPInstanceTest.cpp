@@ -26,7 +26,6 @@
 namespace
 {
 constexpr int32_t kInteger = static_cast<int32_t>(0x80000002u);
-constexpr int32_t kOctets = static_cast<int32_t>(0x80000004u);
 constexpr int32_t kNull = static_cast<int32_t>(0x80000005u);
 
 // One instance per method over the socket module (to the target's "IPAddress" and "Port"), and
@@ -556,7 +555,9 @@ TEST(SNMPResponderTest, PacketListsThatSendNothing)
         EXPECT_EQ(c.szError, error) << c.szName;
         // A refused list leaves the cold-reset flag alone; the others clear it before their PDUs.
         if (std::string(c.szList) == "Refused")
+        {
             EXPECT_EQ("untouched", PropertyText(pTarget, "MIB.ColdReset"));
+        }
         const std::vector<std::string> events = engine.Events();
         static size_t s_nSeen = 0;
         EXPECT_EQ(c.events, std::vector<std::string>(events.begin() + static_cast<long>(s_nSeen), events.end())) << c.szName;

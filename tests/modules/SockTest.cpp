@@ -366,7 +366,9 @@ TEST_F(Sock, WriteRetriesOnSocketErrors)
         EXPECT_EQ(thrown.nCode, EMSGSIZE);
         EXPECT_EQ(TargetInt(*m_pEngine, "WriteCalls"), row.scriptCalls);
         if (row.scriptCalls > 0)
+        {
             EXPECT_EQ(TargetInt(*m_pEngine, "WriteCode"), 40);
+        }
         m_pEngine->ReleaseInstance(instance);
     }
 }

@@ -135,7 +135,9 @@ TEST_F(ResourceArchiveTest, EveryBoundPropertyIsAModelPath)
     {
         const std::string path = Attribute(field, "propertyPath");
         if (!path.empty())
+        {
             EXPECT_EQ(1u, model.count(path)) << "QDPC field " << Attribute(field, "name") << ": " << path;
+        }
     }
     for (CQDXmlElement* oid : ChildElements(Root("SNMP"), "OID"))
     {

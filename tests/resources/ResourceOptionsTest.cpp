@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +18,9 @@
 
 #include "QDConfigOptionKeys.h"
 #include "QDConfigOptions.h"
+#include "QDFileStream.h"
+#include "QDXmlDocument.h"
+#include "QDXmlElement.h"
 #include "support/ResourceTestSupport.h"
 
 namespace
@@ -58,6 +63,46 @@ TEST(ResourceOptionsTest, BuiltDefaultsAreTheSourceAndLoadIntoTheStore)
     EXPECT_EQ(log, options.GetString(QDCFG_KEY_LOG_FILE_PATH).GetBuffer());
 }
 
+// The built defaults hold every key the code reads (the code's list and its time-out and retry
+// rows), and every time-out within bounds that hold its default.
+TEST(ResourceOptionsTest, BuiltDefaultsDefineEveryKeyTheCodeReadsAndBoundEveryTimeOut)
+{
+    CQDXmlDocument defaults;
+    CQDFileStream file;
+    file.SetPath(BuiltOptionsPath().c_str());
+    defaults.Parse(&file);
+    const std::string options = std::string(QDCFG_OPTION_ROOT) + "/";
+    const auto defaultsPath = [&](const std::string& key) {
+        EXPECT_EQ(0u, key.rfind(options, 0)) << key;
+        return std::string(QDCFG_DEFAULTS_ROOT) + "/" + key.substr(options.size());
+    };
+    std::vector<std::string> keys(std::begin(QDCFG_OPTION_KEYS), std::end(QDCFG_OPTION_KEYS));
+    for (const QDCFG_TIMEOUT_ROW& row : QDCFG_TIMEOUT_ROWS)
+    {
+        keys.push_back(std::string(QDCFG_KEY_TIMEOUT_PREFIX) + row.szName);
+        keys.push_back(std::string(QDCFG_KEY_RETRY_PREFIX) + row.szName);
+    }
+    int nTimeouts = 0;
+    for (const std::string& key : keys)
+    {
+        CQDXmlElement* element = defaults.GetElementByPath(defaultsPath(key).c_str(), false);
+        ASSERT_NE(nullptr, element) << key << " is not in qdres101.dat";
+        if (key.rfind(QDCFG_KEY_TIMEOUT_PREFIX, 0) != 0)
+            continue;
+        ++nTimeouts;
+        const std::string strMin = Attribute(element, "min");
+        const std::string strMax = Attribute(element, "max");
+        ASSERT_TRUE(!strMin.empty() && !strMax.empty()) << key << " has no bounds";
+        const long nMin = std::atol(strMin.c_str());
+        const long nMax = std::atol(strMax.c_str());
+        const long nDefault = std::atol(Attribute(element, "default").c_str());
+        EXPECT_LE(nMin, nDefault) << key;
+        EXPECT_LE(nDefault, nMax) << key;
+        EXPECT_GE(nMin, 0) << key;
+    }
+    EXPECT_EQ(nTimeouts, static_cast<int>(std::size(QDCFG_TIMEOUT_ROWS)) + 5);
+}
+
 // Each bad variant of the shipped defaults: exit 2, a "file:line: element, attribute" message
 // naming the fault, and no output file.
 TEST(ResourceOptionsTest, CheckerRefusesBadDefaults)
@@ -92,6 +137,8 @@ TEST(ResourceOptionsTest, CheckerRefusesBadDefaults)
         {"not a number", replaced("<Interval default=\"2000\"", "<Interval default=\"soon\""),
          ":8: Configs/Probe/Interval, default:"},
         {"bad bound", replaced("min=\"500\"", "min=\"5x\""), ":8: Configs/Probe/Interval, min:"},
+        {"unbounded time-out", replaced("<GetData default=\"6000\" min=\"1000\" max=\"600000\"/>", "<GetData default=\"6000\"/>"),
+         "Configs/Timeout/GetData, min: a time-out needs both bounds"},
         {"not XML", replaced("</Configs>", "</Config>"), closingLine.c_str()},
     };
     CScratch scratch;

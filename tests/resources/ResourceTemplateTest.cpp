@@ -20,6 +20,7 @@
 #include "DUIXmlGenerator.h"
 #include "QDCMNIFInfo.h"
 #include "QDCMWrapper.h"
+#include "QDCfgNIFInfoValueText.h"
 #include "QDDefineLoader.h"
 #include "QDEngineBindings.h"
 #include "QDLocalizeUtility.h"
@@ -223,7 +224,9 @@ TEST_F(ResourceTemplateTest, EverySourceIsBoundByTheArchive)
                 EXPECT_TRUE(s_Bindings.IsReadable(source) || s_Bindings.IsWritable(source))
                     << document->GetFileName().GetBuffer() << ": " << name << " " << source;
                 if (ioType == "out")
+                {
                     EXPECT_TRUE(s_Bindings.IsWritable(source)) << name << " " << source << " is not written";
+                }
             }
         }
     }
@@ -246,6 +249,60 @@ TEST_F(ResourceTemplateTest, ListInformationHoldsTheDeclaredColumns)
         int status = -1;
         Value(list, Attribute(column, "dataName").c_str(), &status);
         EXPECT_EQ(0, status) << Attribute(column, "dataName");
+    }
+}
+
+// The device list's view of a record: its list values as generated, shown by unicast.
+class CListRow : public IQDCfgColumnTextSource
+{
+public:
+    explicit CListRow(CDUIInfoSet& list) : m_List(list) {}
+    bool GetValue(const char* name, CQDVariant& value) override
+    {
+        int status = -1;
+        m_List.GetData(name, value, &status);
+        return status == 0;
+    }
+    CQDString GetString(const char* id) override { return CQDString(id); }
+    bool IsAddressShown() override { return true; }
+    bool GetMainBodyVersion(CQDString&) override { return false; }
+
+private:
+    CDUIInfoSet& m_List;
+};
+
+// The address texts of the device list (and of the operation log and the device caches): the
+// record's own address, and where it has none, as a record found over USB has not, the address the
+// device reports of itself through its TCP/IP function.
+TEST_F(ResourceTemplateTest, AddressTextsFallBackOnTheAddressTheDeviceReports)
+{
+    Load("");
+    struct SCase
+    {
+        const char* szName;
+        const char* szOwn;
+        const char* szReported;
+        const char* szShown;
+    };
+    for (const SCase& c : {SCase{"found on the network", "127.77.0.1", "127.77.0.9", "127.77.0.1"},
+                           SCase{"found over USB", nullptr, "127.77.0.9", "127.77.0.9"}})
+    {
+        SCOPED_TRACE(c.szName);
+        SModelRecord device;
+        CQDVariant own;
+        if (c.szOwn != nullptr)
+            own.SetString(c.szOwn);
+        device.record.SetPropertyValue("IPAddress", own, true);
+        CQDVariant reported;
+        reported.SetString(c.szReported);
+        device.record.SetPropertyValue("QDPC.01_0010.IPAddress", reported, true);
+        CDUIInfoSet list;
+        m_Wrapper.GetXmlGenerator()->Generate(&device.record, "GetListInfo", &list, "", "", "", "", 0, false);
+        list.RebuildTables();
+        EXPECT_EQ(std::string(c.szReported), Value(list, "IPAddress00_0010").GetBuffer());
+        CListRow row(list);
+        EXPECT_EQ(std::string(c.szShown), QDCfgColumnText(row, "IPAddress", true).GetBuffer());
+        EXPECT_EQ(std::string(c.szShown), QDCfgColumnText(row, "IPAddress", false).GetBuffer());
     }
 }
 

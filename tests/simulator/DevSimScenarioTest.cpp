@@ -195,7 +195,9 @@ TEST(DevSimScenarioTest, ReleaseAndCommitStoreTheCarriedPassword)
         EXPECT_EQ("new-one", engine.Device(0).GetPassword()) << nMode;
         EXPECT_EQ(nMode == 1, engine.Device(0).IsRebooting()) << nMode;
         if (nMode == 0)
+        {
             EXPECT_FALSE(engine.Device(0).IsLocked());
+        }
     }
 }
 

@@ -30,6 +30,43 @@ struct SameCase
 
 std::ostream& operator<<(std::ostream& os, const SameCase& c) { return os << c.name; }
 
+// The units as UTF-16 bytes, big- or little-endian, after a byte-order mark or not.
+std::string Utf16Bytes(const std::u16string& units, bool bigEndian, bool byteOrderMark)
+{
+    std::string bytes;
+    for (char16_t unit : byteOrderMark ? u"\uFEFF" + units : units)
+    {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// count copies of text.
+template <class TText>
+TText Repeated(const TText& text, int count)
+{
+    TText all;
+    for (int i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
+// count start tags of "e", each with the attributes attributes(i), then inner, then their end tags.
+template <class TAttributes>
+std::string NestedElements(int count, TAttributes attributes, const std::string& inner)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += "<e" + attributes(i) + ">";
+    s += inner;
+    for (int i = 0; i < count; ++i)
+        s += "</e>";
+    return s;
+}
+
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 class XmlBufferReaderSameTreeTest : public ::testing::TestWithParam<SameCase>
@@ -57,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"ReferenceNamesWithMarkup", "<r v=\"&x<y;&a'b;\" w='&q\"t;'>&a>b;&c\"d;</r>"},
         SameCase{"TabsAndLineFeedsInValues", "<r v=\"a\tb\nc\" w='\t'/>"},
         SameCase{"CarriageReturnsInText", "<r>a\r\nb\rc\r\n</r>"},
-        // Attributes that are compared with those of the element's start tag before.
+        // Attributes and children like those of an element before.
         SameCase{"AttributesLikeTheElementsBefore",
                  "<r><e ab=\"1\" c=\"x\"/><e abc=\"1\" c=\"x\"/><e a=\"2\" c=\"y\"/><e ab =\"2\" c='x'/>"
                  "<e c=\"x\" ab=\"1\"/><e ab=\"&lt;\" c=\"x\t\"/><e ab=\"\" c=\"x\"/></r>"},
@@ -87,15 +124,98 @@ INSTANTIATE_TEST_SUITE_P(
         SameCase{"RepeatedAndUniqueShortValues",
                  "<r><a v=\"same\" w=\"u1\">same</a><a v=\"same\" w=\"u2\">same</a><a v=\"seventeen bytes..\" "
                  "w=\"seventeen bytes..\">u1</a><a v=\"&amp;1\" w=\"&amp;1\"/></r>"},
-        // Left to the PXP parser.
+        // Namespaces: declarations first among a start tag's attributes, prefixes looked up in scope.
         SameCase{"Namespaces", "<p:r xmlns:p=\"u\" xmlns=\"d\" p:a=\"1\" xml:lang=\"en\"><c/></p:r>"},
-        SameCase{"DocumentType", "<!DOCTYPE r [<!ENTITY e \"x\">]><r/>"},
+        SameCase{"DeclarationsAfterOtherAttributes",
+                 "<r a=\"1\" xmlns:q=\"u\" b=\"2\" xmlns=\"d&amp;\" q:c=\"3\"><e a=\"1\" xmlns:q=\"v\" b=\"2\" "
+                 "xmlns=\"d&amp;\" q:c=\"3\"/></r>"},
+        SameCase{"PrefixDeclaredLaterInTheTag", "<q:r q:a=\"1\" xmlns:q=\"u\"><q:e/></q:r>"},
+        SameCase{"PrefixedNamesLikeTheOnesBefore",
+                 "<r xmlns:p=\"u\" xmlns:pq=\"v\"><p:e p:x=\"1\" xml:lang=\"a\"/><p:e p:x=\"2\" xml:lang=\"a\"/>"
+                 "<pq:e pq:x=\"1\"/><e p:x=\"1\"><p:c/></e><e p:x=\"1\"><pq:c/><p:c/></e></r>"},
+        SameCase{"EmptyDefaultNamespace", "<r xmlns=\"\"><c xmlns=\"u\" xmlns:p=\"\"/></r>"},
+        SameCase{"PrefixOutOfScope", "<r><a xmlns:p=\"u\"><p:b/></a><p:c/></r>"},
+        SameCase{"PrefixOutOfScopeAfterEmptyElement", "<r><a xmlns:p=\"u\"/><b p:c=\"1\"/></r>"},
+        SameCase{"UndeclaredAttributePrefixLikeANameBefore", "<r><e ab=\"1\"/><e ab:c=\"1\"/></r>"},
+        SameCase{"DuplicateDeclaration", "<r xmlns:p=\"u\" xmlns:p=\"v\"/>"},
+        SameCase{"DuplicateDefaultDeclaration", "<r xmlns=\"u\" a=\"1\" xmlns=\"v\"/>"},
+        SameCase{"EmptyDeclaredPrefix", "<r xmlns:=\"u\"/>"},
+        SameCase{"DeclaredPrefixBeginningXml", "<r xmlns:xmlp=\"u\"/>"},
+        SameCase{"DeclaredPrefixWithAColon", "<r xmlns:p:q=\"u\"/>"},
+        SameCase{"DeclaredPrefixOfSeventeenBytes", "<r xmlns:" + std::string(17, 'p') + "=\"u\"/>"},
+        SameCase{"DeclaredPrefixOfSixteenBytes",
+                 "<" + std::string(16, 'p') + ":r xmlns:" + std::string(16, 'p') + "=\"u\"/>"},
+        SameCase{"ElementPrefixOfSeventeenBytes", "<" + std::string(17, 'p') + ":r/>"},
+        SameCase{"ElementLocalNameOfThirtyThreeBytes", "<r xmlns:p=\"u\"><p:" + std::string(33, 'n') + "/></r>"},
+        SameCase{"UriOfHundredTwentyNineBytes", "<r xmlns:p=\"" + std::string(129, 'u') + "\"/>"},
+        SameCase{"UriOfHundredTwentyEightBytes", "<r xmlns=\"" + std::string(128, 'u') + "\"/>"},
+        SameCase{"ElementNamesWithTwoColons", "<r xmlns:p=\"u\"><p:a:b/></r>"},
+        SameCase{"ElementNameWithEmptyLocalPart", "<r xmlns:p=\"u\"><p:></p:></r>"},
+        SameCase{"AttributeNamesWithTwoColons", "<r xmlns:p=\"u\" p:a:b=\"1\" xml:a:b=\"2\"/>"},
+        SameCase{"AttributeNameStartingWithAColon", "<r xmlns:p=\"u\" :a=\"1\"/>"},
+        SameCase{"ElementPrefixXml", "<xml:r/>"},
+        SameCase{"EndTagWithoutThePrefix", "<r xmlns:p=\"u\"><p:a></a></r>"},
+        SameCase{"EndTagWithAnotherPrefix", "<r xmlns:p=\"u\" xmlns:q=\"u\"><p:a></q:a></r>"},
+        SameCase{"DeclarationsInScopeAtTheLimit",
+                 NestedElements(32, [](int i) { return " xmlns:p" + std::to_string(i) + "=\"u\""; }, "<p0:x/>")},
+        SameCase{"DeclarationsInScopeBeyondTheLimit",
+                 "<r>" +
+                     NestedElements(16, [](int i) { return " xmlns=\"d\" xmlns:p" + std::to_string(i) + "=\"u\""; },
+                                    "<e xmlns:q=\"u\"/>") +
+                     "</r>"},
+        // Document types: skipped, an internal subset up to its first "]".
+        SameCase{"DocumentType", "<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>"},
+        SameCase{"DocumentTypeWithoutSubset", "<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"r.dtd\">\n<!--c--><r/>"},
+        SameCase{"DocumentTypeSubsetThenSpaces", "<!DOCTYPE r [\n<!ATTLIST r a CDATA #IMPLIED>\n] \n\t><r a=\"1\"/>"},
+        SameCase{"DocumentTypeSubsetWithABracket", "<!DOCTYPE r [<!ENTITY e \"]\">]><r/>"},
+        SameCase{"DocumentTypeTwice", "<!DOCTYPE r><!DOCTYPE r><r/>"},
+        SameCase{"DocumentTypeAfterTheRoot", "<r/><!DOCTYPE r>"},
+        SameCase{"DocumentTypeInsideTheRoot", "<r><!DOCTYPE r></r>"},
+        SameCase{"DocumentTypeWithoutSpace", "<!DOCTYPEr><r/>"},
+        SameCase{"DocumentTypeUnclosed", "<!DOCTYPE r"},
+        SameCase{"DocumentTypeSubsetUnclosed", "<!DOCTYPE r [<!ELEMENT r ANY>"},
+        SameCase{"DocumentTypeMisspelt", "<!DOCTYPO r><r/>"},
+        // Other encodings: converted to UTF-8 first, as the PXP parser converts them.
+        SameCase{"Utf16", std::string("\xFF\xFE<\0r\0/\0>\0", 10)},
+        SameCase{"Utf16LittleEndianDeclared",
+                 Utf16Bytes(u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n<r a=\"&#x41;\u00E9\">\u3042\U0001D11E<c/></r>\n",
+                            false, true)},
+        SameCase{"Utf16BigEndianWithoutMark",
+                 Utf16Bytes(u"<?xml version=\"1.0\" encoding=\"UTF-16BE\"?><r>\u3042</r>", true, false)},
+        SameCase{"Utf16LittleEndianDeclaredBigEndian",
+                 Utf16Bytes(u"<?xml version=\"1.0\" encoding=\"UTF-16BE\"?><r/>", false, true)},
+        SameCase{"Utf16DeclaredUtf8", Utf16Bytes(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>", true, true)},
+        SameCase{"Utf16OddLength", Utf16Bytes(u"<r>t</r>", false, true) + "x"},
+        SameCase{"Utf16ZeroUnitAfterRoot", Utf16Bytes(std::u16string(u"<r/>\0<junk", 10), false, true)},
+        SameCase{"Utf16ZeroUnitInside", Utf16Bytes(std::u16string(u"<r>a\0b</r>", 10), true, true)},
+        SameCase{"Utf16LoneSurrogates", Utf16Bytes(u"<r v=\"\xD800x\">\xDC00\xDBFF</r>", false, true)},
+        SameCase{"Utf16SecondMark", Utf16Bytes(u"\uFEFF<r/>", false, true)},
+        SameCase{"Utf16EndMarkInside", Utf16Bytes(u"<r/>\x1A<junk", false, true)},
+        SameCase{"Utf16LargerThanABlock",
+                 Utf16Bytes(u"<r>" + std::u16string(4097, u'a') + u"\U0001D11E" + std::u16string(5000, u'\u3042') +
+                                u"</r>",
+                            false, true)},
+        SameCase{"Utf16PairAcrossSixtyFourKilobytes",
+                 Utf16Bytes(u"<r>" + Repeated(std::u16string(u"<e/>"), 8191) + u"\U0001D11E</r>", false, true)},
+        SameCase{"ShiftJis", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a n=\"\x82\xA0\">\x82\xA0\xB1</a>"},
+        SameCase{"ShiftJisInLowerCaseAndStandalone",
+                 "<?xml version='1.0' encoding='shift_jis' standalone='no'?>\n<a>\x87\x40\xFA\x40\xEA\xA5\x80</a>"},
+        SameCase{"ShiftJisAfterByteOrderMark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a/>"},
+        SameCase{"ShiftJisEndsWithALeadByte", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a/>\x82"},
+        SameCase{"ShiftJisLeadByteBeforeMarkup", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\x82</a><!--\x82-->"},
+        SameCase{"ShiftJisLargerThanABlock",
+                 "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>" + std::string(8188, 'a') + "\x82\xA0\x82\xA2</a>"},
+        SameCase{"ShiftJisCharacterAcrossSixtyFourKilobytes",
+                 "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>" + Repeated(std::string("<e/>"), 16382) +
+                     "aa\x82\xA0</a>"},
+        SameCase{"EucJp", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a n=\"\xA4\xA2\">\xA4\xA2\x8E\xB1\x8F\xB0\xA1x\xAD\xA1</a>"},
+        SameCase{"EucJpEndsWithALeadByte", "<?xml version=\"1.0\" encoding=\"EUC-JP\"?><a/>\xA4"},
+        SameCase{"Utf16DeclaredInEightBits", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>"},
+        // Left to the PXP parser.
         SameCase{"CarriageReturnInValue", "<r v=\"a\r\nb\rc\"/>"},
         SameCase{"UnterminatedReference", "<r>&abcdefghijklmnopq</r>"},
         SameCase{"LongText", "<r>" + std::string(40000, 'x') + "&amp;</r>"},
         SameCase{"LongComment", "<r><!--" + std::string(40000, '-') + "--></r>"},
-        SameCase{"ShiftJis", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a n=\"\x82\xA0\">\x82\xA0</a>"},
-        SameCase{"Utf16", std::string("\xFF\xFE<\0r\0/\0>\0", 10)},
         SameCase{"EndMarkInside", std::string("<r/>\x1A<junk")},
         SameCase{"BrokenUtf8AfterRoot", "<r/>\xFF<junk"},
         SameCase{"ZeroByteAfterRoot", std::string("<e/>\0\0\0Cue \0p", 13)},

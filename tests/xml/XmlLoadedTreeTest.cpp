@@ -387,7 +387,9 @@ TEST(XmlLoadedTreeTest, StoredAttributesAreFoundByTheirExactNameOnly)
     for (const bool nodes : {false, true})
     {
         if (nodes)
+        {
             ASSERT_EQ(root->GetAttributes()->GetLength(), 7);
+        }
         for (const auto& c : cases)
         {
             SCOPED_TRACE(std::string(c.name) + (nodes ? " (nodes)" : " (in place)"));

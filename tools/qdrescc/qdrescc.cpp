@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,10 +51,21 @@ public:
             Report(root, root->GetNodeName().GetBuffer(), "", "the root must be \"Configs\"");
         else if (root->GetAttribute("xmlns").GetLength() == 0)
             Report(root, "Configs", "xmlns", "the format version is missing");
+        const std::string timeouts = DefaultsPath(QDCFG_KEY_TIMEOUT_PREFIX);
         for (const std::string& key : RequiredKeys())
         {
-            if (document.GetElementByPath(key.c_str(), false) == nullptr)
+            CQDXmlElement* element = document.GetElementByPath(key.c_str(), false);
+            if (element == nullptr)
                 Report(root, key, "", "missing option");
+            // A time-out the user can set must stay within bounds the dialog and the store enforce.
+            else if (key.compare(0, timeouts.size(), timeouts) == 0)
+            {
+                for (const char* bound : {"min", "max"})
+                {
+                    if (element->GetAttributeNode(bound) == nullptr)
+                        Report(element, key, bound, "a time-out needs both bounds");
+                }
+            }
         }
         CheckBounds(root, "Configs");
     }
@@ -61,26 +73,21 @@ public:
 private:
     static std::vector<std::string> RequiredKeys()
     {
-        std::vector<std::string> keys = {
-            QDCFG_KEY_ACCEPT_LANGUAGE, QDCFG_KEY_PROBE_INTERVAL, QDCFG_KEY_PROBE_EXTEND_SEARCH, QDCFG_KEY_PROBE_QDPC,
-            QDCFG_KEY_PROBE_SLP, QDCFG_KEY_PROBE_TTL, QDCFG_KEY_PROBE_UNICAST_SEARCH, QDCFG_KEY_PROBE_IPRANGE_SEARCH,
-            QDCFG_KEY_PROBE_ADDRESS_LIST, QDCFG_KEY_PROBE_UNICAST_LIST, QDCFG_KEY_PROBE_IPRANGE_LIST,
-            QDCFG_KEY_TIMEOUT_REBOOT_MAX, QDCFG_KEY_TIMEOUT_REBOOT_START, QDCFG_KEY_TIMEOUT_GET_DATA,
-            QDCFG_KEY_TIMEOUT_SET_DATA, QDCFG_KEY_TIMEOUT_OPERATION, QDCFG_KEY_COM_USE, QDCFG_KEY_COM_NO,
-            QDCFG_KEY_COM_RATE, QDCFG_KEY_COM_PARITY, QDCFG_KEY_COM_FLOW, QDCFG_KEY_LOG_ENABLE,
-            QDCFG_KEY_LOG_FILE_PATH, QDCFG_KEY_LOG_FILE_SIZE, QDCFG_KEY_LOG_FILE_PATH_CHANGED,
-            QDCFG_KEY_LOG_FILE_SIZE_CHANGED, QDCFG_KEY_LOG_FILE_SIZE_OLD, QDCFG_KEY_COLUMN_LIST, QDCFG_KEY_MY_DEVICE,
-            QDCFG_KEY_FILTER, QDCFG_KEY_WEBCONFIG_CA_FILE, QDCFG_KEY_WEBCONFIG_PINNED_KEYS};
+        std::vector<std::string> keys(std::begin(QDCFG_OPTION_KEYS), std::end(QDCFG_OPTION_KEYS));
         for (const QDCFG_TIMEOUT_ROW& row : QDCFG_TIMEOUT_ROWS)
         {
             keys.push_back(std::string(QDCFG_KEY_TIMEOUT_PREFIX) + row.szName);
             keys.push_back(std::string(QDCFG_KEY_RETRY_PREFIX) + row.szName);
         }
-        const std::string from = std::string(QDCFG_OPTION_ROOT) + "/";
-        const std::string to = std::string(QDCFG_DEFAULTS_ROOT) + "/";
         for (std::string& key : keys)
-            key = to + key.substr(from.size());
+            key = DefaultsPath(key);
         return keys;
+    }
+
+    // The defaults' path of an option key: "Configs/" in place of "Options/".
+    static std::string DefaultsPath(const std::string& key)
+    {
+        return std::string(QDCFG_DEFAULTS_ROOT) + key.substr(std::string(QDCFG_OPTION_ROOT).size());
     }
 
     // A decimal integer with an optional sign, nothing else.

@@ -68,7 +68,7 @@ std::string DissectUdp(const std::string& strBytes, int nSourcePort, int nDestPo
         std::ofstream dump(strDir + "/dump.txt");
         for (size_t i = 0; i < strBytes.size(); i += 16)
         {
-            char szOffset[16];
+            char szOffset[24];  // room for any size_t in hex
             std::snprintf(szOffset, sizeof(szOffset), "%06zx ", i);
             dump << szOffset << Hex(strBytes.substr(i, 16)) << "\n";
         }

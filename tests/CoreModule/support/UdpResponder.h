@@ -46,8 +46,9 @@ public:
     // "127.0.0.1:<port>".
     std::string Address() const;
     int RequestCount() const;
-    // Milliseconds from the responder's start to each received datagram.
+    // Milliseconds from the responder's start to each received datagram, and to now.
     std::vector<int64_t> RequestTimesMs() const;
+    int64_t ElapsedMs() const { return m_start.elapsed() / 1000; }
     // Waits up to nTimeoutMs until nCount datagrams came; whether they did.
     bool WaitForRequests(int nCount, int nTimeoutMs) const;
 

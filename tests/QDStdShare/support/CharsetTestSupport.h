@@ -53,3 +53,14 @@ private:
 
 // A converter whose library cannot be opened: the "absent" behaviour.
 inline const char* AbsentIconvLibrary() { return "QDNoSuchConversionLibrary"; }
+
+// The 59 bytes with which the SLP value fuzz target once took its input's length for a charset,
+// ISO-2022-CN-EXT, and the C library's decoder read out of bounds (Base64:
+// MDYxN11dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dXV1dMF1dXV0pLCh4LS4uLi4uDgAAAC4AMQAAAAA=). As text, up
+// to its first zero byte, it ends in a shift-out that no designation announced.
+inline std::string SlpValuesCrashInput()
+{
+    static const char kBytes[] = "0617]]]]]]]]]]]]]]]]]]]]]]]]]]]]]0]]]]),(x-.....\x0E\x00\x00\x00.\x00"
+                                 "1\x00\x00\x00\x00";
+    return std::string(kBytes, sizeof kBytes - 1);
+}

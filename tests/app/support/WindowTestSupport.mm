@@ -9,24 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-#import "QDKeyEquivalents.h"
-
-// A borderless window that can become the key window and whose buttons answer Return and Escape, as
-// the dialogs' windows can and do.
-@interface QDTestWindow : NSWindow
-@end
-
-@implementation QDTestWindow
-- (BOOL)canBecomeKeyWindow
-{
-    return YES;
-}
-- (void)sendEvent:(NSEvent*)event
-{
-    if (!QDOfferBareKeyEquivalent(self, event))
-        [super sendEvent:event];
-}
-@end
+#import "QDWindow.h"
 
 namespace
 {
@@ -151,9 +134,9 @@ void PostScroll(NSWindow* window, NSPoint point, CGFloat deltaY)
 
 NSWindow* MakeTestWindow(NSRect contentRect)
 {
-    NSWindow* window = [[QDTestWindow alloc] initWithContentRect:contentRect styleMask:NSBorderlessWindowMask
-                                                         backing:NSBackingStoreBuffered defer:NO];
-    [window setReleasedWhenClosed:NO];
+    // A window of the application's own class, as the dialogs' windows are.
+    NSWindow* window = [[QDWindow alloc] initWithContentRect:contentRect styleMask:NSBorderlessWindowMask
+                                                     backing:NSBackingStoreBuffered defer:NO];
     [window makeKeyAndOrderFront:nil];
     [window display];
     // Without a window manager the window becomes key once the display has given it the focus; a

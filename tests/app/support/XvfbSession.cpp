@@ -238,11 +238,11 @@ std::string CXvfbSession::Screenshot(const std::string& name) const
 {
     const std::string folder = std::string(QD_TEST_BINARY_DIR) + "/screenshots/" + ProgramName();
     MakeFolders(folder);
-    const std::string xwd = m_strFolder + "/screen.xwd";
     const std::string png = folder + "/" + name + ".png";
-    RunProgram({"xwd", "-display", m_strDisplay, "-root", "-silent", "-out", xwd});
-    RunProgram({"convert", "xwd:" + xwd, "png:" + png});
-    remove(xwd.c_str());
+    // ImageMagick reads the screen as it is. xwd, which reads it through the root window's
+    // colormap, leaves out a window that lies wholly inside another one when the windows have
+    // colormaps of their own (as GNUstep's do): a sheet over its window would be missing.
+    RunProgram({"import", "-display", m_strDisplay, "-window", "root", "png:" + png});
     return png;
 }
 

@@ -54,7 +54,7 @@ public:
     // Xvfb, gdnc and gpbs, in that order.
     std::vector<pid_t> GetServerPids() const { return {m_nXvfb, m_nGdnc, m_nGpbs}; }
 
-    // A screenshot of the whole screen (xwd, converted to PNG), kept for a person to look at as
+    // A screenshot of the whole screen (ImageMagick's import, PNG), kept for a person to look at as
     // <build>/screenshots/<test program>/<name>.png; the file's path. std::runtime_error on failure.
     std::string Screenshot(const std::string& name) const;
 

@@ -20,7 +20,9 @@
 namespace
 {
 std::string Flag(bool b) { return b ? "true" : "false"; }
-constexpr auto kWait = std::chrono::seconds(10);
+// The limits end only a wait for what never came: every wait of the fixture ends on its event.
+constexpr auto kWait = std::chrono::seconds(60);
+constexpr int kWaitMs = 60000;
 } // namespace
 
 void AnswerDialogValue(const std::map<std::string, CQDVariant>& values, const char* szName, CQDVariant& value,
@@ -157,7 +159,9 @@ void CancelOnceOpened(CTestPlatform& platform, CQDCfgDUIDialogLogicsBase& logics
     CDUIPaneGroup* pGroup = logics.GetRootPaneGroup();
     CDUIEventThread* pThread = pGroup != nullptr ? pGroup->GetEventThread() : nullptr;
     if (pThread != nullptr)
-        EXPECT_TRUE(pThread->WaitEventLeave(10000));
+    {
+        EXPECT_TRUE(pThread->WaitEventLeave(kWaitMs));
+    }
     platform.QueueConfirmAnswer(true);
     EXPECT_TRUE(logics.OnCancel());
 }
@@ -255,7 +259,9 @@ void CDialogLogicsFixture::Show(CQDCfgDUIDialogLogics& logics, CQDCfgNIFInfo* pR
     else if (logics.GetRootPaneGroup() != nullptr)
         pThread = logics.GetRootPaneGroup()->GetEventThread();
     if (pThread != nullptr)
-        ASSERT_TRUE(pThread->WaitEventLeave(10000));
+    {
+        ASSERT_TRUE(pThread->WaitEventLeave(kWaitMs));
+    }
 }
 
 int CDialogLogicsFixture::WaitEnded(CQDCfgDUIDialogLogics& logics)

@@ -258,7 +258,9 @@ void CEndToEndHarness::SendSettings()
     CDUIPaneGroup* pGroup = Settings().GetRootPaneGroup();
     CDUIEventThread* pThread = pGroup != nullptr ? pGroup->GetEventThread() : nullptr;
     if (pThread != nullptr)
+    {
         EXPECT_TRUE(pThread->WaitEventLeave(10000));
+    }
     m_Platform.QueueConfirmAnswer(true);
     // The window side's OK handler; what it starts runs on until the send-progress dialog shows.
     RunAsUser([this] { Settings().OnOK(); });

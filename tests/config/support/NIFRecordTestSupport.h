@@ -18,7 +18,7 @@ inline CQDXmlDocument* AddSetDocument(CDUIInfoSet& set, const char* type, const 
     const std::string file = std::string(type) + std::to_string(set.GetLength()) + ".xml";
     CQDXmlDocument* pDocument = set.Add(type, file.c_str());
     CQDStringStream stream;
-    stream.GetString() = CQDString(xml.data(), static_cast<int>(xml.size()));
+    stream.GetString() = CQDString(xml.data(), static_cast<int>(xml.size()), QD_CHARSET_UTF8);
     pDocument->Parse(&stream);
     return pDocument;
 }

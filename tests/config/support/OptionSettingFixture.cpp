@@ -120,7 +120,9 @@ void COptionSettingFixture::WaitEvents(CQDCfgDUIDialogLogics& logics)
     else if (logics.GetRootPaneGroup() != nullptr)
         pThread = logics.GetRootPaneGroup()->GetEventThread();
     if (pThread != nullptr)
+    {
         ASSERT_TRUE(pThread->WaitEventLeave(10000));
+    }
 }
 
 void COptionSettingFixture::OpenOptions()
@@ -139,7 +141,9 @@ void COptionSettingFixture::SelectPaneOf(CQDCfgDUIDialogLogics& logics, const ch
     ASSERT_TRUE(logics.SelectPane(pPane)) << szPane;
     WaitEvents(logics);
     if (pPane->GetEventThread() != nullptr)
+    {
         ASSERT_TRUE(pPane->GetEventThread()->WaitEventLeave(10000));
+    }
 }
 
 void COptionSettingFixture::Click(const char* szPane, const char* szNode)
@@ -149,7 +153,9 @@ void COptionSettingFixture::Click(const char* szPane, const char* szNode)
     ASSERT_TRUE(m_Platform.RaiseUserEvent(pButton->GetPlatformControl(), "Click")) << szNode;
     CDUIPane* pPane = m_pManager->GetDUIManager()->GetPane(szPane);
     if (pPane != nullptr && pPane->GetEventThread() != nullptr)
+    {
         ASSERT_TRUE(pPane->GetEventThread()->WaitEventLeave(10000));
+    }
 }
 
 std::vector<std::string> COptionSettingFixture::Rows(IDUIControlIF* pControl)

@@ -16,7 +16,7 @@
 inline CQDXmlElement* DUIParseDocument(CQDXmlDocument& document, const std::string& strText)
 {
     CQDStringStream stream;
-    stream.GetString() = CQDString(strText.data(), static_cast<int>(strText.size()));
+    stream.GetString() = CQDString(strText.data(), static_cast<int>(strText.size()), QD_CHARSET_UTF8);
     document.Parse(&stream);
     return document.GetDocumentElement();
 }

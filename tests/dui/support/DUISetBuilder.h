@@ -13,15 +13,16 @@ void DUIAddSetDocument(CDUIInfoSet& set, const char* szType, const std::string& 
 void DUIAddUIActions(CDUIInfoSet& set, const std::string& strSource);
 void DUIAddSettingItemActions(CDUIInfoSet& set, const std::string& strSource);
 
-// The documents and scripts of a set; empty texts add nothing.
+// The documents and scripts of a set; empty texts add nothing (those left out of an initializer
+// are empty).
 struct SScriptSetTexts
 {
-    std::string strDataTypes;
-    std::string strSettingItems;
-    std::string strLayout;
-    std::string strStrings;
-    std::string strUIActions;
-    std::string strSettingItemActions;
+    std::string strDataTypes{};
+    std::string strSettingItems{};
+    std::string strLayout{};
+    std::string strStrings{};
+    std::string strUIActions{};
+    std::string strSettingItemActions{};
 };
 
 // Adds the texts' documents and scripts to the set and rebuilds its string table.

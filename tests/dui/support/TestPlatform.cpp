@@ -363,7 +363,7 @@ const char* CTestPlatform::Name(EOperation eOperation)
 }
 
 // Inline where it is called: a short text is copied without a call.
-[[gnu::always_inline]] inline void CTestPlatform::CText::Assign(const char* szText)
+QD_ALWAYS_INLINE inline void CTestPlatform::CText::Assign(const char* szText)
 {
     const size_t nLength = szText == nullptr ? 0 : std::strlen(szText);
     if (nLength > INLINE_CAPACITY || IsHeap())
@@ -596,12 +596,7 @@ void CTestPlatform::Block::Empty()
 
 namespace
 {
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QD_TEST_PLATFORM_PLAIN_LOCK 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
+#if defined(QD_THREAD_SANITIZER)
 #define QD_TEST_PLATFORM_PLAIN_LOCK 1
 #endif
 

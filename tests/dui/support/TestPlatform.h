@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "DUIPlatformIF.h"
+#include "QDCompiler.h"
 #include "QDDateTime.h"
 
 // Every operation of the platform, in the order of the interface; each has one call counter.
@@ -43,11 +44,7 @@
 
 // What a call does only now and then (recording it, waiting for the lock) is called aside and
 // keeps the caller's registers, so a call that is only counted saves and restores none of them.
-#if defined(__clang__) && defined(__x86_64__)
-#define QD_TEST_PLATFORM_ASIDE [[gnu::noinline, gnu::cold]] __attribute__((preserve_most))
-#else
-#define QD_TEST_PLATFORM_ASIDE [[gnu::noinline, gnu::cold]]
-#endif
+#define QD_TEST_PLATFORM_ASIDE QD_NOINLINE QD_COLD QD_PRESERVE_MOST
 
 class CTestPlatform : public IDUIPlatformIF
 {
@@ -329,7 +326,7 @@ private:
     {
     public:
         CText() { MakeEmpty(); }
-        [[gnu::always_inline]] explicit CText(const char* szText) : CText() { Assign(szText); }
+        QD_ALWAYS_INLINE explicit CText(const char* szText) : CText() { Assign(szText); }
         CText(CText&& other) noexcept { Take(other); }
         CText& operator=(CText&& other) noexcept
         {
@@ -448,7 +445,7 @@ private:
         const CText* end() const { return begin() + size(); }
         CText& operator[](size_t i) { return begin()[i]; }
         // A new last entry.
-        [[gnu::always_inline]] void PushBack(CEntryPool& pool, const char* szText)
+        QD_ALWAYS_INLINE void PushBack(CEntryPool& pool, const char* szText)
         {
             if (m_pBlock == nullptr || m_pBlock->nCount == m_pBlock->nRoom)
                 Grow(pool);
@@ -550,7 +547,7 @@ private:
         // their room. A destroyed control's record ends in EndApart, and only where it holds more
         // than itself: one without an SMore and with its caption in place has nothing to free, and
         // its room is simply taken again.
-        [[gnu::always_inline]] ~Record()
+        QD_ALWAYS_INLINE ~Record()
         {
             if (pMore != nullptr)
                 pMore->~SMore();

@@ -9,11 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <random>
 #include <set>
-#include <sstream>
 
 #include "DevSimTestSupport.h"
 #include "QDCallbackInfo.h"
@@ -54,7 +52,7 @@ double MsSince(TClock::time_point tStart)
 
 int64_t HeapInUse() { return static_cast<int64_t>(mallinfo2().uordblks); }
 
-// Receive queue (bytes) and drops of this host's UDP sockets by local port, from /proc/net/udp.
+// Receive queue (bytes) and drops of this host's UDP sockets by local port.
 struct SQueue
 {
     uint64_t nQueued = 0;
@@ -63,24 +61,11 @@ struct SQueue
 std::map<int, SQueue> UdpQueues()
 {
     std::map<int, SQueue> mapQueues;
-    std::ifstream file("/proc/net/udp");
-    std::string strLine;
-    std::getline(file, strLine);
-    while (std::getline(file, strLine))
+    for (const SDevSimUdpSocket& socket : DevSimUdpSockets())
     {
-        std::istringstream fields(strLine);
-        std::vector<std::string> vec;
-        for (std::string strField; fields >> strField;)
-            vec.push_back(strField);
-        if (vec.size() < 13)
-            continue;
-        const size_t nColon = vec[1].find(':');
-        const size_t nQueueColon = vec[4].find(':');
-        if (nColon == std::string::npos || nQueueColon == std::string::npos)
-            continue;
-        SQueue& queue = mapQueues[std::stoi(vec[1].substr(nColon + 1), nullptr, 16)];
-        queue.nQueued += std::stoull(vec[4].substr(nQueueColon + 1), nullptr, 16);
-        queue.nDrops += std::stoull(vec.back());
+        SQueue& queue = mapQueues[socket.m_nPort];
+        queue.nQueued += socket.m_nQueued;
+        queue.nDrops += socket.m_nDrops;
     }
     return mapQueues;
 }

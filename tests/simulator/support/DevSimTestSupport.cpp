@@ -1,9 +1,12 @@
 // simulator tests - support
 #include "DevSimTestSupport.h"
 
+#include <arpa/inet.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "DevSimDefinitions.h"
@@ -45,12 +48,37 @@ std::string DevSimConfigText(const std::string& strDevices)
            strDevices + "</DeviceSimulator>";
 }
 
-std::string DevSimStandardConfigText(const std::string& strDevices)
-{
-    return "<DeviceSimulator block=\"127.77.0.0/24\">" + strDevices + "</DeviceSimulator>";
-}
-
 std::string DevSimModelPath() { return std::string(QD_TEST_SOURCE_DIR) + "/resources/model/GenericNIF.xml"; }
+
+std::vector<SDevSimUdpSocket> DevSimUdpSockets()
+{
+    std::vector<SDevSimUdpSocket> vecSockets;
+    std::ifstream file("/proc/net/udp");
+    std::string strLine;
+    std::getline(file, strLine);
+    while (std::getline(file, strLine))
+    {
+        // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode ref pointer drops
+        std::istringstream fields(strLine);
+        std::vector<std::string> vec;
+        for (std::string strField; fields >> strField;)
+            vec.push_back(strField);
+        if (vec.size() < 13)
+            continue;
+        const size_t nColon = vec[1].find(':');
+        const size_t nQueueColon = vec[4].find(':');
+        if (nColon == std::string::npos || nQueueColon == std::string::npos)
+            continue;
+        SDevSimUdpSocket socket;
+        // The address as the kernel holds it, in network byte order, printed as one hex number.
+        socket.m_nAddress = ntohl(static_cast<uint32_t>(std::stoul(vec[1].substr(0, nColon), nullptr, 16)));
+        socket.m_nPort = std::stoi(vec[1].substr(nColon + 1), nullptr, 16);
+        socket.m_nQueued = std::stoull(vec[4].substr(nQueueColon + 1), nullptr, 16);
+        socket.m_nDrops = std::stoull(vec.back());
+        vecSockets.push_back(socket);
+    }
+    return vecSockets;
+}
 
 void CDevSimListener::OnProbe(CQDCMApi*, CQDModuleInstance*, CQDTarget* pTarget, CQDCallbackInfo*)
 {
@@ -66,23 +94,57 @@ void CDevSimListener::OnFunctionException(CQDCMApi*, CQDModuleInstance*, CQDTarg
     m_strException = pRecord->GetException() != nullptr ? ExceptionText(pRecord->GetException()) : "exception";
 }
 
-CDevSimEngine::CDevSimEngine(const std::string& strDevices, const std::vector<std::string>& vecRoutes, bool bStandard)
+namespace
 {
+SDevSimEngineOptions StandardOptions(bool bStandard)
+{
+    SDevSimEngineOptions options;
+    options.m_bStandard = bStandard;
+    return options;
+}
+} // namespace
+
+uint64_t DevSimSearcherDrops()
+{
+    uint64_t nDrops = 0;
+    for (const SDevSimUdpSocket& socket : DevSimUdpSockets())
+        if (socket.m_nAddress == 0)
+            nDrops += socket.m_nDrops;
+    return nDrops;
+}
+
+CDevSimEngine::CDevSimEngine(const std::string& strDevices, const std::vector<std::string>& vecRoutes, bool bStandard)
+    : CDevSimEngine(strDevices, vecRoutes, StandardOptions(bStandard))
+{
+}
+
+CDevSimEngine::CDevSimEngine(const std::string& strDevices, const std::vector<std::string>& vecRoutes,
+                             const SDevSimEngineOptions& options)
+{
+    const bool bStandard = options.m_bStandard;
+    std::string strBlock = options.m_strBlock;
+    if (strBlock.empty())
+        strBlock = bStandard ? "127.77.0.0/24" : DevSimBlockPrefix() + "0/24";
+    const std::string strPorts = bStandard ? "" : " qdpcPort=\"0\" snmpPort=\"0\" slpPort=\"0\"";
     m_Model.LoadFile(DevSimModelPath());
     m_spSimulator.reset(new CDevSimulator(
-        m_Model, CDevSimConfig::Parse(bStandard ? DevSimStandardConfigText(strDevices) : DevSimConfigText(strDevices))));
+        m_Model, CDevSimConfig::Parse("<DeviceSimulator block=\"" + strBlock + "\"" + strPorts + options.m_strRootAttributes +
+                                      ">" + strDevices + "</DeviceSimulator>")));
     m_spSimulator->Bind(bStandard);
     QDRegisterBuiltInModules();
     if (!bStandard)
     {
-    m_Api.SetUserConst("QDPCPort", std::to_string(m_spSimulator->Port(CDevSimulator::kQDPC)).c_str(), nullptr, nullptr);
-    m_Api.SetUserConst("SNMPPort", std::to_string(m_spSimulator->Port(CDevSimulator::kSNMP)).c_str(), nullptr, nullptr);
-    m_Api.SetUserConst("SLPPort", std::to_string(m_spSimulator->Port(CDevSimulator::kSLP)).c_str(), nullptr, nullptr);
+        m_Api.SetUserConst("QDPCPort", std::to_string(m_spSimulator->Port(CDevSimulator::kQDPC)).c_str(), nullptr, nullptr);
+        m_Api.SetUserConst("SNMPPort", std::to_string(m_spSimulator->Port(CDevSimulator::kSNMP)).c_str(), nullptr, nullptr);
+        m_Api.SetUserConst("SLPPort", std::to_string(m_spSimulator->Port(CDevSimulator::kSLP)).c_str(), nullptr, nullptr);
     }
-    m_Api.SetUserConst("Probe_RetryCount", "1", nullptr, "Probe");
-    m_Api.SetUserConst("Probe_RetryInterval", "300", nullptr, "Probe");
-    m_Api.SetUserConst("timeout", "1500", "QDMDQDPC", nullptr);
-    m_Api.SetUserConst("timeout", "1500", "QDMDSNMP", nullptr);
+    if (!options.m_bShippedTimings)
+    {
+        m_Api.SetUserConst("Probe_RetryCount", "1", nullptr, "Probe");
+        m_Api.SetUserConst("Probe_RetryInterval", "300", nullptr, "Probe");
+        m_Api.SetUserConst("timeout", "1500", "QDMDQDPC", nullptr);
+        m_Api.SetUserConst("timeout", "1500", "QDMDSNMP", nullptr);
+    }
     CQDCMApiConfig config;
     const std::string strArchive = std::string(QD_RESOURCE_DEFAULT_DIR) + "/qdres200.dat";
     config.SetDefineFilePath(strArchive.c_str());
@@ -105,9 +167,10 @@ CDevSimEngine::CDevSimEngine(const std::string& strDevices, const std::vector<st
         }
     }
     m_Api.GetMargeConditionList()->Add(new CQDMargeCondition())->SetPath("MACAddress");
+    const SDevSimConfig& simulated = m_spSimulator->Config();
     CQDSubnetInfo* pSubnet = m_Api.GetSubnetInfoList()->Add(new CQDSubnetInfo());
-    pSubnet->SetAddress(bStandard ? "127.77.0.0" : (DevSimBlockPrefix() + "0").c_str());
-    pSubnet->SetMask("255.255.255.0");
+    pSubnet->SetAddress(CDevSimConfig::FormatIPv4(simulated.m_nBlock).c_str());
+    pSubnet->SetMask(CDevSimConfig::FormatIPv4(simulated.m_nMask).c_str());
     CDevSimApiDefinitions definitions(m_Api);
     m_spSimulator->Start(definitions);
 }

@@ -5,6 +5,7 @@
 // test does not name are not created, so nothing leaves loopback.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,9 +25,20 @@ class CQDTargetList;
 std::string DevSimBlockPrefix();
 // A device file text with the block and ephemeral ports around the given Device elements.
 std::string DevSimConfigText(const std::string& strDevices);
-// The same on 127.77.0.0/24 at the archive's ports.
-std::string DevSimStandardConfigText(const std::string& strDevices);
 std::string DevSimModelPath();
+
+// One UDP socket of the machine (of the network namespace) as /proc/net/udp lists it.
+struct SDevSimUdpSocket
+{
+    uint32_t m_nAddress = 0;  // local address, host byte order
+    int m_nPort = 0;          // local port
+    uint64_t m_nQueued = 0;   // bytes waiting in its receive queue
+    uint64_t m_nDrops = 0;    // datagrams the kernel dropped for it
+};
+std::vector<SDevSimUdpSocket> DevSimUdpSockets();
+// The datagrams the kernel dropped at the searcher's sockets: in a loopback namespace, where the
+// simulator binds its own addresses, they alone are bound to 0.0.0.0.
+uint64_t DevSimSearcherDrops();
 
 // Records the callbacks of a request.
 class CDevSimListener : public IQDFunctionListener
@@ -41,6 +53,22 @@ public:
     std::vector<CQDTarget*> m_vecProbed;
 };
 
+// How a CDevSimEngine is set up beyond its devices and routes.
+struct SDevSimEngineOptions
+{
+    // The archive's own ports (no port constants) and the simulator with broadcast and multicast,
+    // for a private loopback namespace.
+    bool m_bStandard = false;
+    // The archive's probe repetitions and time-outs as shipped; otherwise shortened for tests
+    // (one repetition after 300 ms, 1.5 s protocol time-outs).
+    bool m_bShippedTimings = false;
+    // The simulator's block and the search's subnet, e.g. "127.77.0.0/22"; empty: the test's own
+    // /24 block, or 127.77.0.0/24 with m_bStandard.
+    std::string m_strBlock;
+    // Further attributes of the device file's root, e.g. " shuffleReplies=\"true\"".
+    std::string m_strRootAttributes;
+};
+
 class CDevSimEngine
 {
 public:
@@ -49,6 +77,8 @@ public:
     // bStandard: the archive unchanged (its ports, no user constants), the simulator on
     // 127.77.0.0/24 with broadcast and multicast, for a private loopback namespace.
     CDevSimEngine(const std::string& strDevices, const std::vector<std::string>& vecRoutes, bool bStandard = false);
+    CDevSimEngine(const std::string& strDevices, const std::vector<std::string>& vecRoutes,
+                  const SDevSimEngineOptions& options);
     ~CDevSimEngine();
 
     CQDCMApi& Api() { return m_Api; }

@@ -11,7 +11,7 @@
 void ParseText(CQDXmlDocument& document, const std::string& text)
 {
     CQDStringStream stream;
-    stream.GetString() = CQDString(text.data(), static_cast<int>(text.size()));
+    stream.GetString() = CQDString(text.data(), static_cast<int>(text.size()), QD_CHARSET_UTF8);
     document.Parse(&stream);
 }
 

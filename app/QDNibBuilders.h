@@ -1,0 +1,32 @@
+// QDApp - window side
+// QDNibBuilders: the windows and views that the application's nibs name, built in code.
+#pragma once
+
+#import <AppKit/AppKit.h>
+
+// A nib builder makes the window or view of one nib for its owner, as loading the nib would: it
+// creates the objects, sets each of the owner's outlets through key-value coding (the outlets are
+// retained, as a nib's are: the owner releases them), gives a window to a window controller owner
+// (setWindow:), and then sends awakeFromNib to the owner once. NO when the owner is not of the kind
+// the nib is made for; nothing is set then. Main thread only.
+typedef BOOL (*QDNibBuilder)(id owner);
+
+// QDNibBuilders: one builder per nib name. A window controller made with initWithWindowNibName:
+// loads its window through LoadNibNamed:owner: in its loadWindow, and a view controller (the owner
+// of "DUIPaneView" or "NIFListView") calls it when it is made.
+@interface QDNibBuilders : NSObject
+// The builder of the nib; NULL for a name without one.
++ (QDNibBuilder)BuilderForNibName:(NSString*)nibName;
+// Builds the nib for the owner; NO for a name without a builder or an owner it is not made for.
++ (BOOL)LoadNibNamed:(NSString*)nibName owner:(id)owner;
+@end
+
+// The builders, by nib name.
+// "DUIDialog": for a QDDUIDialogController; a titled dialog window with the background, the content
+// area and the OK, Cancel and third buttons at its bottom right.
+BOOL QDBuildDUIDialogNib(id owner);
+// "DUIPaneView": for a QDDUIPaneViewController; its content view.
+BOOL QDBuildDUIPaneViewNib(id owner);
+// "MainWindow": for a QDMainWindowController; the main window with its content area between the
+// toolbar and status bar backgrounds.
+BOOL QDBuildMainWindowNib(id owner);

@@ -1,0 +1,51 @@
+// QDApp - window side
+// QDNibBuilders: the windows and views that the application's nibs name, built in code.
+#import "QDNibBuilders.h"
+
+#include <cstring>
+
+namespace
+{
+
+struct SNibBuilder
+{
+    const char* szNibName;
+    QDNibBuilder pBuilder;
+};
+
+// Every nib of the application and its builder.
+const SNibBuilder kNibBuilders[] = {
+    {"DUIDialog", QDBuildDUIDialogNib},
+    {"DUIPaneView", QDBuildDUIPaneViewNib},
+    {"MainWindow", QDBuildMainWindowNib},
+};
+
+} // namespace
+
+@implementation QDNibBuilders
+
++ (QDNibBuilder)BuilderForNibName:(NSString*)nibName
+{
+    const char* name = [nibName UTF8String];
+    if (name == nullptr)
+        return nullptr;
+    for (const SNibBuilder& entry : kNibBuilders)
+    {
+        if (std::strcmp(entry.szNibName, name) == 0)
+            return entry.pBuilder;
+    }
+    return nullptr;
+}
+
++ (BOOL)LoadNibNamed:(NSString*)nibName owner:(id)owner
+{
+    const QDNibBuilder builder = [self BuilderForNibName:nibName];
+    if (builder == nullptr || owner == nil)
+        return NO;
+    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    const BOOL bBuilt = builder(owner);
+    [pool release];
+    return bBuilt;
+}
+
+@end
