@@ -51,9 +51,10 @@ public:
     // The receive-progress panel: requested once until it is completed.
     virtual void ShowRecvProgressDialog();
     virtual void HideRecvProgressDialog();
-    // An error alert with the exception's message (on the main window, application-modal without
-    // one) and a trace line; while one such alert shows, later ones are only traced. The exception
-    // stays the caller's: its message is copied before this returns.
+    // A trace line and an error alert with the exception's message (on the main window,
+    // application-modal without one), shown on the main thread without the caller waiting; while
+    // one such alert shows, later ones are only traced. The exception stays the caller's: its
+    // message is copied before this returns.
     void OnException(EQDException* pException) override;
     void SetTitleText(const char* szText) override;
     // Into the core owner's menu-state table, then QDNIFListControlUpdatedNotification.
@@ -89,6 +90,4 @@ private:
     // a caller still running after Terminate finds it or null.
     std::atomic<void*> m_pNIFList;
     std::atomic<bool> m_bRecvProgressShowing;
-    // An exception's alert is showing.
-    std::atomic<bool> m_bExceptionShowing;
 };

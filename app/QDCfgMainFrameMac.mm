@@ -29,6 +29,9 @@ constexpr NSUInteger kMaxGroupMenuItems = 19;
 // The placeholder entry of the group menus.
 constexpr const char* kGroupPlaceholderID = "OPT_PROBE_COM.val_NONE.Text";
 
+// An exception's alert is showing (one at a time in the process; it may outlive the frame).
+std::atomic<bool> g_bExceptionShowing{false};
+
 // Runs the body inside an autorelease pool of its own; what it throws is discarded (an EQDException
 // released through Delete) and the fallback is the result.
 template <class TResult, class TBody>
@@ -96,10 +99,47 @@ bool SendMessageToWindows(SEL selector, NSString* message, NSString* title)
 }
 } // namespace
 
+// The alert of an exception, shown on the main thread: on the main window through its controller,
+// application-modal without one. Clears the frame's showing flag once the user has answered.
+@interface QDExceptionAlert : NSObject
+{
+    NSString* m_objMessage;
+}
+- (id)initWithMessage:(NSString*)message;
+- (void)Show;
+@end
+
+@implementation QDExceptionAlert
+- (id)initWithMessage:(NSString*)message
+{
+    self = [super init];
+    m_objMessage = [message retain];
+    return self;
+}
+- (void)dealloc
+{
+    [m_objMessage release];
+    [super dealloc];
+}
+- (void)Show
+{
+    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    try
+    {
+        if (!SendMessageToWindows(@selector(ShowErrorMessage:titile:), m_objMessage, @""))
+            CQDConfigManagerMac::ShowNativeErrorMessageDialog([m_objMessage UTF8String]);
+    }
+    catch (...)
+    {
+    }
+    g_bExceptionShowing = false;
+    [pool release];
+}
+@end
+
 CQDCfgMainFrame::CQDCfgMainFrame()
     : m_pNIFList(nullptr)
     , m_bRecvProgressShowing(false)
-    , m_bExceptionShowing(false)
 {
 }
 
@@ -234,16 +274,13 @@ void CQDCfgMainFrame::OnException(EQDException* pException)
     Guarded([&] {
         TraceObject(kModule, kFile, __LINE__, pException);
         const CQDString strMessage = pException->GetMessage();
-        if (m_bExceptionShowing.exchange(true))
+        if (g_bExceptionShowing.exchange(true))
             return;
-        struct SShowingEnd
-        {
-            std::atomic<bool>& bShowing;
-            ~SShowingEnd() { bShowing = false; }
-        } showingEnd{m_bExceptionShowing};
-        NSString* message = ToNSString(strMessage);
-        if (!SendMessageToWindows(@selector(ShowErrorMessage:titile:), message, @""))
-            CQDConfigManagerMac::ShowNativeErrorMessageDialog(strMessage.GetBuffer());
+        // The caller does not wait for the user: it may be a callback that the main thread, ending
+        // the core, waits for.
+        QDExceptionAlert* alert = [[QDExceptionAlert alloc] initWithMessage:ToNSString(strMessage)];
+        [alert performSelectorOnMainThread:@selector(Show) withObject:nil waitUntilDone:NO];
+        [alert release];
     });
 }
 

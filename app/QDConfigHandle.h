@@ -8,7 +8,7 @@ class CQDCMWrapper;
 class CQDCfgMainFrame;
 class CQDConfigManagerMac;
 class CQDConfigOptions;
-class IDUIPlatformIF;
+class CDUIBasicPlatformMac;
 @class QDConfigNIFList;
 
 // QDConfigHandle: creates the options store, the CM wrapper, the dialog framework's platform, the
@@ -21,7 +21,7 @@ class IDUIPlatformIF;
 {
     CQDConfigOptions* m_poCfgOptions;
     CQDCMWrapper* m_poCMWrapper;
-    IDUIPlatformIF* m_poPlatform;
+    CDUIBasicPlatformMac* m_poPlatform;
     CQDCfgMainFrame* m_poCfgMainFrame;
     CQDConfigManagerMac* m_poConfigManager;
     QDConfigNIFList* m_objNIFList;
@@ -34,9 +34,6 @@ class IDUIPlatformIF;
 
 // The handle with its core running (Setup), or nil when Setup fails.
 - (id)init;
-// The same over the given dialog platform in place of a new platform bridge; the handle owns it
-// (and deletes it when Setup fails).
-- (id)InitWithDialogPlatform:(IDUIPlatformIF*)platform;
 // Stops the core: no more callbacks, the manager's CloseAll, the frame's and the manager's
 // Terminate, the model released, the single-instance lock released. Works once; always YES.
 - (BOOL)Terminate;

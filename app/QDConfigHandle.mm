@@ -3,6 +3,7 @@
 #import "QDConfigHandle.h"
 
 
+#include "DUIBasicPlatformMac.h"
 #include "QDAppPaths.h"
 #include "QDCfgMainFrameMac.h"
 #include "QDConfigManagerMac.h"
@@ -36,10 +37,6 @@ T* NewOrNull()
     }
 }
 
-// The dialog framework's platform bridge on this window system. Until it is built the core cannot
-// start without a platform given to InitWithDialogPlatform:.
-IDUIPlatformIF* NewPlatformBridge() { return nullptr; }
-
 void DeleteException(EQDException* pException)
 {
     if (pException != nullptr)
@@ -51,18 +48,9 @@ void DeleteException(EQDException* pException)
 
 - (id)init
 {
-    return [self InitWithDialogPlatform:nullptr];
-}
-
-- (id)InitWithDialogPlatform:(IDUIPlatformIF*)platform
-{
     self = [super init];
     if (self == nil)
-    {
-        delete platform;
         return nil;
-    }
-    m_poPlatform = platform;
     if (![self Setup])
     {
         [self release];
@@ -191,7 +179,7 @@ void DeleteException(EQDException* pException)
 
 @implementation QDConfigHandle (QDConfigHandleInitialization)
 
-// The five core objects, those that could be made; the platform only when none was given.
+// The five core objects, those that could be made.
 - (void)CreateCore
 {
     m_poCfgOptions = NewOrNull<CQDConfigOptions>();
@@ -203,8 +191,7 @@ void DeleteException(EQDException* pException)
     {
         m_poCMWrapper = nullptr;
     }
-    if (m_poPlatform == nullptr)
-        m_poPlatform = NewPlatformBridge();
+    m_poPlatform = NewOrNull<CDUIBasicPlatformMac>();
     m_poCfgMainFrame = NewOrNull<CQDCfgMainFrame>();
     m_poConfigManager = NewOrNull<CQDConfigManagerMac>();
 }
@@ -277,6 +264,7 @@ void DeleteException(EQDException* pException)
     }
     m_poCfgOptions = nullptr;
     m_poCMWrapper = nullptr;
+    m_poPlatform = nullptr;
     m_poCfgMainFrame = nullptr;
     m_poConfigManager = nullptr;
     m_objNIFList = nil;

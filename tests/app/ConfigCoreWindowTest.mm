@@ -94,7 +94,7 @@ protected:
         ASSERT_NE(m_pFrame, nullptr);
         [m_List ClearNIFList];
         [m_List DeleteAllFilter];
-        m_Recorder = [[QDNotificationRecorder alloc]
+        m_Recorder = [[QDNotificationCounter alloc]
             initWithNames:[NSArray arrayWithObjects:QDNIFListUpdatedNotification, QDNIFListProbeStatusUpdatedNotification,
                                                     QDNIFListFilterUpdatedNotification, QDMyDeviceMenuUpdatedNotification,
                                                     QDNIFListControlUpdatedNotification, QDReceiveProgressRequestNotification,
@@ -121,7 +121,7 @@ protected:
     static QDConfigHandle* s_Handle;
     QDConfigNIFList* m_List = nil;
     IQDCfgWindowIF* m_pFrame = nullptr;
-    QDNotificationRecorder* m_Recorder = nil;
+    QDNotificationCounter* m_Recorder = nil;
     NSAutoreleasePool* m_Pool = nil;
 };
 QDConfigHandle* ConfigCore::s_Handle = nil;
@@ -350,8 +350,8 @@ TEST_F(ConfigCore, StringsAndResources)
 }
 
 // An exception that a manager operation reports appears as an alert with its message; the caller
-// keeps the exception. The alert runs modal on the main thread; a timer of the modal loop plays the
-// user who looks at it and presses OK.
+// keeps the exception and does not wait. The alert runs modal on the main thread; a timer of the
+// modal loop plays the user who looks at it and presses OK.
 TEST_F(ConfigCore, AnExceptionIsShownAsAnAlert)
 {
     auto* pException = new EQDInvalidParamException("QDConfig", "ConfigCoreWindowTest", __LINE__);
@@ -401,8 +401,10 @@ TEST_F(ConfigCore, AnExceptionIsShownAsAnAlert)
         bReported = true;
         [pool release];
     });
-    EXPECT_TRUE(RunMainLoopUntil([&] { return bReported.load(); }));
     reporter.join();
+    EXPECT_TRUE(bReported) << "the caller does not wait for the user";
+    EXPECT_TRUE(RunMainLoopUntil([&] { return bPressed || bSecondReturned.load(); }));
+    HandlePostedEvents();
     [player Stop];
     [player release];
     EXPECT_TRUE(bSecondReturned);

@@ -32,12 +32,11 @@ private:
     int m_nState;
 };
 
-// The core owner over the built resources and the dialog tests' window-less platform; nil when
-// its set-up fails.
+// The core owner over the built resources; nil when its set-up fails.
 QDConfigHandle* NewTestConfigHandle();
 
 // Counts the posts of the notifications it was given, in order, with the thread of each.
-@interface QDNotificationRecorder : NSObject
+@interface QDNotificationCounter : NSObject
 {
     NSCondition* m_objCondition;
     NSMutableArray* m_objNames;

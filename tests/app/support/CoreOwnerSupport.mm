@@ -6,7 +6,6 @@
 #include <atomic>
 
 #include "QDVariant.h"
-#include "TestPlatform.h"
 
 CFakeNIFInfo::CFakeNIFInfo(const std::string& strMAC, const std::string& strName, int nState) : m_nState(nState)
 {
@@ -38,9 +37,9 @@ void CFakeNIFInfo::Set(const std::string& strName, const std::string& strValue)
     m_Values[strName] = strValue;
 }
 
-QDConfigHandle* NewTestConfigHandle() { return [[QDConfigHandle alloc] InitWithDialogPlatform:new CTestPlatform()]; }
+QDConfigHandle* NewTestConfigHandle() { return [[QDConfigHandle alloc] init]; }
 
-@implementation QDNotificationRecorder
+@implementation QDNotificationCounter
 
 - (id)initWithNames:(NSArray*)names
 {
