@@ -159,6 +159,11 @@ function(qd_tests)
     if(base MATCHES "InterfacesNetnsTest$")
       add_test(NAME ${exe} COMMAND ${CMAKE_SOURCE_DIR}/tools/loopback-netns.sh --interfaces ${run}
                WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    elseif(base MATCHES "NetnsTest$" AND window)
+      # A window test makes its network namespace inside its private /tmp, so that the namespace
+      # belongs to the user namespace the program runs in (it may then bind the standard ports).
+      add_test(NAME ${exe} COMMAND ${QD_WINDOW_TEST_RUNNER} ${CMAKE_SOURCE_DIR}/tools/loopback-netns.sh
+               $<TARGET_FILE:${exe}> WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     elseif(base MATCHES "NetnsTest$")
       add_test(NAME ${exe} COMMAND ${CMAKE_SOURCE_DIR}/tools/loopback-netns.sh ${run}
                WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -1,0 +1,27 @@
+// QDApp - window side
+// QDConfigManagerMac: CQDConfigManagerMac, the configuration manager of this platform.
+#pragma once
+
+#include "QDConfigManager.h"
+
+// CQDConfigManagerMac: the configuration operations with the few steps that need the window
+// system: the My Devices menus cleared while no device is selected, the defined device-list
+// columns for the device table model, and two alerts that need no window, no resources and no core
+// (the start-up checks use them). The core owner makes exactly one.
+class CQDConfigManagerMac : public CQDConfigManager
+{
+public:
+    CQDConfigManagerMac();
+    ~CQDConfigManagerMac() override;
+
+    // The base's menu states; then, with a window whose device list has no selection, an empty
+    // group list, so that the My Devices menus show only their placeholders. Any thread.
+    void UpdateMenus() override;
+    // Every column the layout defines, before the user's column options apply.
+    virtual CQDNIFListColumnList* GetAllNIFListColumns();
+
+    // Application-modal alerts titled with the message, with one "OK" button, run on the main
+    // thread while the caller waits until it is pressed; a null message shows nothing. Any thread.
+    static void ShowNativeWarningMessageDialog(const char* szMessage);
+    static void ShowNativeErrorMessageDialog(const char* szMessage);
+};

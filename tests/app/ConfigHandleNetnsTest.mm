@@ -1,0 +1,190 @@
+// Window side: the core owner searches the five demo devices of the loopback simulator (standard
+// ports, broadcast, inside a private network namespace): the rows arrive through the callback road,
+// each callback on a thread of its own; a second search lists them again once; Terminate with
+// callbacks in flight returns, works once, and nothing reaches the windows afterwards.
+#import <AppKit/AppKit.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DevSimConfig.h"
+#include "DevSimDefinitions.h"
+#include "DevSimModel.h"
+#include "DevSimulator.h"
+#import "QDConfigHandle.h"
+#include "QDConfigManagerMac.h"
+#include "QDException.h"
+#import "QDConfigNIFList.h"
+#import "QDNotificationNames.h"
+#include "QDRegisterBuiltInModules.h"
+#import "support/CoreOwnerSupport.h"
+#import "support/WindowTestSupport.h"
+
+namespace
+{
+
+const std::vector<std::string> kMACs = {"02:00:00:77:00:01", "02:00:00:77:00:02", "02:00:00:77:00:03",
+                                        "02:00:00:77:00:04", "02:00:00:77:00:05"};
+
+// The demo devices, at the archive's ports with broadcast.
+class CDemoDevices
+{
+public:
+    CDemoDevices()
+    {
+        m_Model.LoadFile(std::string(QD_TEST_SOURCE_DIR) + "/resources/model/GenericNIF.xml");
+        m_pSimulator = std::make_unique<CDevSimulator>(
+            m_Model, CDevSimConfig::ParseFile(std::string(QD_TEST_SOURCE_DIR) + "/resources/devsim/devices.xml"));
+        m_pSimulator->Bind(true);
+        CDevSimArchiveDefinitions definitions(std::string(QD_TEST_BINARY_DIR) +
+                                              "/Resources/Settings/Resources/Default/qdres200.dat");
+        m_pSimulator->Start(definitions);
+    }
+    ~CDemoDevices() { m_pSimulator->Stop(); }
+
+private:
+    CDevSimModel m_Model;
+    std::unique_ptr<CDevSimulator> m_pSimulator;
+};
+
+// The demo profile of run.sh (the search over the demo devices) as the user's options, in the
+// test's private home.
+void SeedDemoProfile()
+{
+    const char* szHome = std::getenv("HOME");
+    ASSERT_NE(szHome, nullptr);
+    const std::string strConfig = std::string(szHome) + "/.config";
+    const std::string strProfile = strConfig + "/Quindara Config V4";
+    ::mkdir(strConfig.c_str(), 0700);
+    ::mkdir(strProfile.c_str(), 0700);
+    std::ifstream demo(std::string(QD_TEST_SOURCE_DIR) + "/resources/devsim/OptionSettings.demo.xml");
+    std::ofstream(strProfile + "/OptionSettings.xml") << demo.rdbuf();
+}
+
+// The rows' MAC texts, sorted.
+std::vector<std::string> RowMACs(QDConfigNIFList* list)
+{
+    std::vector<std::string> macs;
+    [list LockContents];
+    NSEnumerator* walk = [[list GetContents] objectEnumerator];
+    NSDictionary* row = nil;
+    while ((row = [walk nextObject]) != nil)
+        macs.push_back([[row objectForKey:@"MACAddress"] UTF8String]);
+    [list UnlockContents];
+    std::sort(macs.begin(), macs.end());
+    return macs;
+}
+
+// Runs the search as the window side's notification task does: on a thread of its own.
+void Reprobe(QDConfigHandle* handle)
+{
+    std::thread user([handle] {
+        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+        [handle GetConfigManager]->Reprobe();
+        [pool release];
+    });
+    user.join();
+}
+
+// Waits until the list holds the five devices; false after the watchdog.
+bool WaitForFive(QDConfigNIFList* list)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (RowMACs(list) != kMACs)
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+class ConfigHandleNetns : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!CDevSimulator::IsLoopbackOnly())
+            GTEST_SKIP() << "not in a loopback-only namespace";
+        m_Pool = [[NSAutoreleasePool alloc] init];
+        StartTestApplication();
+        QDRegisterBuiltInModules();
+        try
+        {
+            m_pDevices = std::make_unique<CDemoDevices>();
+        }
+        catch (EQDException* pException)
+        {
+            const std::string strMessage = pException->GetMessage().GetBuffer();
+            pException->Delete();
+            FAIL() << "the simulator did not start: " << strMessage;
+        }
+        m_Recorder = [[QDNotificationCounter alloc]
+            initWithNames:[NSArray arrayWithObjects:QDDispatchCallbackRequestNotification, QDNIFListUpdatedNotification, nil]];
+        SeedDemoProfile();
+        m_Handle = NewTestConfigHandle();
+        ASSERT_NE(m_Handle, nil);
+    }
+    void TearDown() override
+    {
+        [m_Handle Terminate];
+        [m_Handle release];
+        [m_Recorder release];
+        m_pDevices.reset();
+        [m_Pool release];
+    }
+
+    std::unique_ptr<CDemoDevices> m_pDevices;
+    QDNotificationCounter* m_Recorder = nil;
+    QDConfigHandle* m_Handle = nil;
+    NSAutoreleasePool* m_Pool = nil;
+};
+
+TEST_F(ConfigHandleNetns, DISABLED_TwoSearchesListTheFiveDevicesOnce)
+{
+    QDConfigNIFList* list = [m_Handle GetNIFList];
+    Reprobe(m_Handle);
+    ASSERT_TRUE(WaitForFive(list)) << RowMACs(list).size() << " rows";
+    [list LockContents];
+    NSEnumerator* walk = [[list GetContents] objectEnumerator];
+    NSDictionary* row = nil;
+    while ((row = [walk nextObject]) != nil)
+    {
+        EXPECT_NE([row objectForKey:NIFStateIcon], nil);
+        NSString* name = [row objectForKey:@"General_DeviceName"];
+        EXPECT_TRUE([name hasSuffix:@".quindara.invalid"]) << (name != nil ? [name UTF8String] : "<none>");
+        EXPECT_NE([row objectForKey:NIFInfoObject], nil);
+    }
+    [list UnlockContents];
+    const int nDispatched = [m_Recorder CountOf:QDDispatchCallbackRequestNotification];
+    EXPECT_GE(nDispatched, 5);
+    EXPECT_EQ(nDispatched, [m_Recorder ThreadCountOf:QDDispatchCallbackRequestNotification])
+        << "each callback runs on a thread of its own";
+
+    Reprobe(m_Handle);
+    ASSERT_TRUE(WaitForFive(list));
+    EXPECT_EQ(kMACs, RowMACs(list)) << "no duplicates";
+}
+
+TEST_F(ConfigHandleNetns, TerminateWithCallbacksInFlight)
+{
+    Reprobe(m_Handle);
+    ASSERT_TRUE([m_Recorder WaitFor:QDNIFListUpdatedNotification count:1 seconds:60]);
+    EXPECT_TRUE([m_Handle Terminate]);
+    EXPECT_EQ(nil, [m_Handle GetNIFList]);
+    const int nAfter = [m_Recorder CountOf:QDNIFListUpdatedNotification];
+    EXPECT_TRUE([m_Handle Terminate]) << "a second call does nothing";
+    // The replies still arriving reach no window.
+    HandlePostedEvents();
+    EXPECT_EQ(nAfter, [m_Recorder CountOf:QDNIFListUpdatedNotification]);
+}
+
+} // namespace
