@@ -20,7 +20,23 @@ if [[ $# -eq 0 ]]; then
   exit 2
 fi
 
+# A checkout under /tmp stays reachable: its top folder is held on /mnt (hidden in this namespace
+# only) while the new /tmp is mounted, then moved back into it.
+kept=
+for path in "$PWD" "$1"; do
+  if [[ $path == /tmp/?* && -z $kept ]]; then
+    kept=${path#/tmp/}
+    kept=/tmp/${kept%%/*}
+  fi
+done
+if [[ -n $kept && -d $kept ]]; then
+  mount --bind "$kept" /mnt
+fi
 mount -t tmpfs -o mode=1777 tmpfs /tmp
+if [[ -n $kept && -d /mnt ]] && mountpoint -q /mnt; then
+  mkdir -p "$kept"
+  mount --move /mnt "$kept"
+fi
 export HOME=/tmp/home TMPDIR=/tmp
 mkdir -m 700 "$HOME"
 exec "$@"
