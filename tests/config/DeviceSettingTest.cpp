@@ -47,8 +47,8 @@ protected:
     {
         const int nOpenings = Openings(Settings());
         Start(pRecord);
-        ASSERT_TRUE(WaitShowing(Settings(), nOpenings + 1));
-        ASSERT_TRUE(WaitStartReturned());
+        ASSERT_TRUE(WaitShowing(Settings(), nOpenings + 1)) << Trace();
+        ASSERT_TRUE(WaitStartReturned()) << Trace();
     }
 };
 
@@ -75,7 +75,7 @@ TEST_P(DeviceSettingOpening, ReachesTheSettingsDialogWithTheTextsAndProgressOfTh
     for (const std::string& password : opening.passwords)
         QueuePassword(password);
     CQDCfgNIFInfo* pRecord = Record(opening.nDevice);
-    OpenSettings(pRecord);
+    ASSERT_NO_FATAL_FAILURE(OpenSettings(pRecord));
 
     Strings expected{"open:DLG_SHOW_STATE"};
     for (const char* szID : opening.checkTexts)
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DeviceSetting, ReopeningFetchesTheDetailsAnew)
 {
     CQDCfgNIFInfo* pRecord = Record(kOpen);
-    OpenSettings(pRecord);
+    ASSERT_NO_FATAL_FAILURE(OpenSettings(pRecord));
     EXPECT_EQ("Lab", Property(pRecord, "QDPC.01_0020.SysLocation"));
     EXPECT_LT(0, pRecord->GetDetailInfoSet().GetLength());
     CancelSettings();
@@ -146,7 +146,7 @@ TEST_F(DeviceSetting, ReopeningFetchesTheDetailsAnew)
     EXPECT_EQ(0, pRecord->GetDUIManager()->GetIODatas()->GetCount());
 
     Device(kOpen).SetValue("QDPC.01_0020.SysLocation", "Attic");
-    OpenSettings(pRecord);
+    ASSERT_NO_FATAL_FAILURE(OpenSettings(pRecord));
     EXPECT_EQ("Attic", Property(pRecord, "QDPC.01_0020.SysLocation"));
     EXPECT_LT(0, pRecord->GetDetailInfoSet().GetLength());
     CDUIIOData* pLocation = pRecord->GetDUIManager()->GetIODatas()->Find("General_SysLocation");
@@ -163,7 +163,7 @@ TEST_F(DeviceSetting, ASecondStartWhileBusyDoesNothing)
 {
     CQDCfgNIFInfo* pFirst = Record(kOpen);
     CQDCfgNIFInfo* pSecond = Record(kSNMPOff);
-    OpenSettings(pFirst);
+    ASSERT_NO_FATAL_FAILURE(OpenSettings(pFirst));
     m_pManager->SetLoginPassword("kept");
     const int nDialogs = m_Window.CountOf("ShowDialog");
     const int nCursor = m_Window.CountOf("SetCursorWait");
@@ -178,7 +178,7 @@ TEST_F(DeviceSetting, ASecondStartWhileBusyDoesNothing)
     ASSERT_TRUE(WaitIdle());
 
     // Once the first has ended, the second starts.
-    OpenSettings(pSecond);
+    ASSERT_NO_FATAL_FAILURE(OpenSettings(pSecond));
     EXPECT_EQ(pSecond, m_pManager->GetSettingNIFInfo());
 }
 
@@ -242,7 +242,7 @@ TEST_F(DeviceSetting, TheStateDialogsButtonStopsTheDetailsWithoutAMessage)
     // The next opening starts with the flag cleared.
     m_Platform.SetStateHook(nullptr);
     Device(kOpen).SetSilent(false);
-    OpenSettings(pRecord);
+    ASSERT_NO_FATAL_FAILURE(OpenSettings(pRecord));
     EXPECT_FALSE(pRecord->IsStop());
 }
 
@@ -264,6 +264,7 @@ TEST_F(DeviceSetting, ADeviceThatNeverWakesFailsAfterTheLimit)
 TEST_F(DeviceSetting, ASilentDeviceTimesOutWithNoResponse)
 {
     CQDCfgNIFInfo* pRecord = Record(kOpen);
+    SetExchangeTimeout(DeviceSettingFixtureDetail::kSilentExchangeTimeoutMs);
     Device(kOpen).SetSilent(true);
     Start(pRecord);
     ASSERT_TRUE(WaitIdle());
@@ -511,7 +512,7 @@ TEST_F(DeviceSettingSteps, ProgressGoesToTheStateDialogUntilTheUserStops)
 TEST_F(DeviceSetting, AnEndThatKeepsTheDetailsStillEndsTheRun)
 {
     CQDCfgNIFInfo* pRecord = Record(kOpen);
-    OpenSettings(pRecord);
+    ASSERT_NO_FATAL_FAILURE(OpenSettings(pRecord));
     Settings().EndDialog(1);
     m_pManager->OnEndDeviceSetting(false);
     EXPECT_LT(0, pRecord->GetDetailInfoSet().GetLength());

@@ -63,6 +63,8 @@ protected:
     CDevSimDevice& Device(int nIndex) { return m_pSimulator->Device(nIndex); }
     // The manager's record of a device, with its list information read.
     CQDCfgNIFInfo* Record(int nIndex);
+    // The wait of every device exchange, without retries (the wake-up's interval and limit stay).
+    void SetExchangeTimeout(int nMilliseconds);
     // Selects the record's device-list entry in the main window.
     void Select(CQDCfgNIFInfo* pRecord);
     // Selects the record and starts the device settings on a thread of its own, as the shell does.
@@ -88,6 +90,8 @@ protected:
     std::vector<std::string> WindowCalls(const std::string& strOperation);
     // What every ended device operation leaves.
     void ExpectIdle(CQDCfgNIFInfo* pRecord);
+    // The journal, the message boxes and the window's calls so far, for a failure's message.
+    std::string Trace();
 
     CQDCfgDUIDialogLogics& State() { return *m_pManager->GetShowStateLogics(); }
     CQDCfgDUIDialogLogics& Password() { return *m_pManager->GetInputPasswordLogics(); }
@@ -124,8 +128,10 @@ namespace DeviceSettingFixtureDetail
 {
 inline constexpr auto kWatchdog = std::chrono::seconds(60);
 inline constexpr auto kPoll = std::chrono::milliseconds(10);
-// Short waits for the device exchanges, so that a silent device fails soon.
-inline constexpr int kExchangeTimeoutMs = 2000;
+// The wait for each device exchange: long enough for a loaded machine running the sanitizers,
+// since an exchange that times out ends the operation. The tests of a silent device shorten it.
+inline constexpr int kExchangeTimeoutMs = 30000;
+inline constexpr int kSilentExchangeTimeoutMs = 2000;
 inline constexpr int kWakeQueryIntervalMs = 200;
 inline constexpr int kWakeLimitMs = 1500;
 
@@ -206,13 +212,7 @@ inline void CDeviceSettingFixture::SetUp()
     CQDSubnetInfo* pSubnet = pApi->GetSubnetInfoList()->Add(new CQDSubnetInfo());
     pSubnet->SetAddress((block + "0").c_str());
     pSubnet->SetMask("255.255.255.0");
-    for (int index = 0; index < QD_CMW_ROW_COUNT; ++index)
-    {
-        m_pWrapper->SetTimeout(index, DeviceSettingFixtureDetail::kExchangeTimeoutMs);
-        m_pWrapper->SetRetry(index, 0);
-    }
-    m_pWrapper->SetTimeout(QD_CMW_RECOVERY_POWER_SAVING_INTERVAL, DeviceSettingFixtureDetail::kWakeQueryIntervalMs);
-    m_pWrapper->SetTimeout(QD_CMW_RECOVERY_POWER_SAVING_MAX, DeviceSettingFixtureDetail::kWakeLimitMs);
+    SetExchangeTimeout(DeviceSettingFixtureDetail::kExchangeTimeoutMs);
     CDevSimApiDefinitions definitions(*pApi);
     m_pSimulator->Start(definitions);
     Device(kOpen).SetValue("QDPC.00_0100.SupportPowerMgmtFunction", "0");
@@ -242,6 +242,17 @@ inline void CDeviceSettingFixture::TearDown()
         pRecord->Destroy(false);
     m_pManager->Terminate();
     m_Window.JoinCallbackThreads();
+}
+
+inline void CDeviceSettingFixture::SetExchangeTimeout(int nMilliseconds)
+{
+    for (int index = 0; index < QD_CMW_ROW_COUNT; ++index)
+    {
+        m_pWrapper->SetTimeout(index, nMilliseconds);
+        m_pWrapper->SetRetry(index, 0);
+    }
+    m_pWrapper->SetTimeout(QD_CMW_RECOVERY_POWER_SAVING_INTERVAL, DeviceSettingFixtureDetail::kWakeQueryIntervalMs);
+    m_pWrapper->SetTimeout(QD_CMW_RECOVERY_POWER_SAVING_MAX, DeviceSettingFixtureDetail::kWakeLimitMs);
 }
 
 inline CQDCfgNIFInfo* CDeviceSettingFixture::Record(int nIndex)
@@ -387,6 +398,20 @@ inline std::vector<std::string> CDeviceSettingFixture::WindowCalls(const std::st
     for (const std::string& text : m_Window.GetCallTexts())
         if (text.rfind(strOperation + "(", 0) == 0)
             out.push_back(text);
+    return out;
+}
+
+inline std::string CDeviceSettingFixture::Trace()
+{
+    std::string out = "journal:";
+    for (const std::string& entry : m_Platform.Journal())
+        out += "\n  " + entry;
+    out += "\nmessage boxes:";
+    for (const CTestPlatform::MessageBox& box : m_Platform.GetMessageBoxes())
+        out += "\n  " + box.strKind + ": " + box.strMessage + " | " + box.strTitle;
+    out += "\nwindow calls:";
+    for (const std::string& text : m_Window.GetCallTexts())
+        out += "\n  " + text;
     return out;
 }
 
