@@ -178,6 +178,7 @@ void CQDString::ResetToLocal()
     m_nLength = 0;
     m_nCapacity = 0;
     SetWhole(true);
+    SetAscii(true);
 }
 
 void CQDString::Reserve(long long need, bool keepText)
@@ -236,6 +237,7 @@ void CQDString::Clear()
         return;
     m_nLength = 0;
     SetWhole(true);
+    SetAscii(true);
     WriteTerminator(0);
 }
 
@@ -253,6 +255,8 @@ void CQDString::SetCharset(int charset)
     // Bytes without a zero hold no zero 16-bit unit either; the other way round nothing is known.
     if (oldSize == 2 && CharSize() != 2)
         SetWhole(false);
+    if (CharSize() != 1)
+        SetAscii(false);
     // A wider terminator must still fit behind the text.
     if (m_nCapacity != 0 && CharSize() > oldSize)
     {
@@ -290,6 +294,8 @@ void CQDString::StoreText(const char* src, int bytes, bool bScan)
     else if (need > GetStorageBytes() || need > m_nCapacity)
         Allocate(bytes);
     int length = bytes;
+    // ASCII bytes hold no zero: such a text needs no other scan.
+    const bool ascii = CharSize() == 1 && AsciiRun(reinterpret_cast<const unsigned char*>(src), bytes) == bytes;
     if (m_pText == m_szLocal)
     {
         // Bytes without a zero hold no zero unit of any size: most short texts are not scanned.
@@ -299,12 +305,13 @@ void CQDString::StoreText(const char* src, int bytes, bool bScan)
     else
     {
         std::memcpy(m_pText, src, static_cast<size_t>(bytes));
-        if (bScan)
+        if (bScan && !ascii)
             length = ScanLength(src, bytes, CharSize());
     }
     WriteTerminator(bytes);
     m_nLength = length;
     SetWhole(true);
+    SetAscii(ascii);
 }
 
 int CQDString::ScanLength(const char* text, int bytes, int charSize)
@@ -355,6 +362,8 @@ void CQDString::AppendText(const char* src, int bytes, bool bNoZero)
     // Nonzero bytes make no zero unit, however they pair with the bytes before them.
     if (!bNoZero)
         SetWhole(false);
+    SetAscii(IsAscii() && CharSize() == 1 &&
+             AsciiRun(reinterpret_cast<const unsigned char*>(m_pText + length), bytes) == bytes);
     WriteTerminator(length + bytes);
 }
 
@@ -417,6 +426,7 @@ void CQDString::TakeStorage(CQDString& other)
     m_nLength = other.m_nLength;
     m_nCapacity = other.m_nCapacity;
     SetWhole(other.IsWhole());
+    SetAscii(other.IsAscii());
     other.m_pText = other.m_szLocal;
     other.ResetToLocal();
 }
@@ -629,6 +639,8 @@ int CQDString::GetCharLength() const
         return GetLength();
     const unsigned char* text = reinterpret_cast<const unsigned char*>(Text());
     const bool bUtf8 = m_eCharset == QD_CHARSET_UTF8;
+    if ((bUtf8 || m_eCharset == QD_CHARSET_ASCII) && IsAscii())
+        return m_nLength;
     if (bUtf8 || m_eCharset == QD_CHARSET_ASCII)
     {
         long long units = 0;
@@ -659,6 +671,13 @@ bool CQDString::MidCharInPlace(int first, int count, CQDString& part) const
         return false;
     if (first < 0 || count < 1)
         return true;
+    if (IsAscii())
+    {
+        // One byte per character.
+        if (first < m_nLength)
+            part.StoreText(Text() + first, std::min(count, m_nLength - first), false);
+        return true;
+    }
     const unsigned char* text = reinterpret_cast<const unsigned char*>(Text());
     long long units = 0;
     int pos = 0;

@@ -21,7 +21,7 @@ class CQDString
 public:
     explicit CQDString(int charset = QD_CHARSET_UTF8)
         : m_pText(m_szLocal), m_szLocal{},
-          m_nCharInfo(static_cast<uint8_t>((CharSizeOf(charset) & kCharSizeBits) | kWholeText)), m_nLength(0),
+          m_nCharInfo(static_cast<uint8_t>((CharSizeOf(charset) & kCharSizeBits) | kWholeText | kAsciiText)), m_nLength(0),
           m_nCapacity(0), m_eCharset(charset)
     {
     }
@@ -39,6 +39,8 @@ public:
     ~CQDString();
 
     int GetLength() const;
+    // Whether every byte of the text is known to be ASCII other than zero (false: not known).
+    bool IsAscii() const { return (m_nCharInfo & kAsciiText) != 0; }
     // Characters, counted as UTF-16 units.
     int GetCharLength() const;
     int GetCharset() const;
@@ -165,6 +167,7 @@ private:
     static constexpr int kLocalBytes = 19;
     static constexpr int kCharSizeBits = 0x0F;
     static constexpr int kWholeText = 0x10;
+    static constexpr int kAsciiText = 0x20;
 
     char* Text() const { return m_pText; }
     // Bytes the text storage holds now: the local buffer or the heap block.
@@ -188,12 +191,16 @@ private:
     int CharSize() const { return m_nCharInfo & kCharSizeBits; }
     void SetCharSize(int size)
     {
-        m_nCharInfo = static_cast<uint8_t>((m_nCharInfo & kWholeText) | (size & kCharSizeBits));
+        m_nCharInfo = static_cast<uint8_t>((m_nCharInfo & ~kCharSizeBits) | (size & kCharSizeBits));
     }
     bool IsWhole() const { return (m_nCharInfo & kWholeText) != 0; }
     void SetWhole(bool bWhole)
     {
         m_nCharInfo = static_cast<uint8_t>(bWhole ? m_nCharInfo | kWholeText : m_nCharInfo & ~kWholeText);
+    }
+    void SetAscii(bool bAscii)
+    {
+        m_nCharInfo = static_cast<uint8_t>(bAscii ? m_nCharInfo | kAsciiText : m_nCharInfo & ~kAsciiText);
     }
     // Makes room for need bytes. With a block too small, a new one of need rounded up to the next
     // step replaces it, keeping the text when keepText is set and emptying the string otherwise.
@@ -237,7 +244,9 @@ private:
     alignas(8) char m_szLocal[kLocalBytes];
     // The unit size in the low bits; kWholeText while no zero unit lies within the length, in the
     // units a copy scans by (16-bit ones at a unit size of 2, bytes otherwise): a copy then takes
-    // the length as it is. Every writer of the text keeps the flag; clear means not known.
+    // the length as it is. kAsciiText while every byte within the length is 1 to 0x7F: character
+    // positions are then byte positions. Every writer of the text keeps both flags; clear means
+    // not known.
     uint8_t m_nCharInfo;
     int32_t m_nLength;
     // The capacity the block has as far as callers see it: 0 without one, else a whole number of

@@ -28,14 +28,19 @@ namespace
 struct CBuiltinCall
 {
     const CQDScript& script;
-    CQDScriptParams& args;
-    const unsigned char* instruction;
+    // The arguments in order (nCount of them).
+    const CQDVariant* const* ppArgs;
+    // The first argument as a variant the call may change, or null where the arguments are the
+    // caller's variables, read in place.
+    CQDVariant* pFirst;
     int nCount;
+    CQDVariant& result;
+    const unsigned char* instruction;
 
-    const CQDVariant& Arg(int i) const { return *args.GetAt(i); }
+    const CQDVariant& Arg(int i) const { return *ppArgs[i]; }
     CQDString Text(int i) const { return Arg(i).ToString(nullptr); }
     CQDByteArray Binary(int i) const { return Arg(i).ToBinary(nullptr, 0); }
-    CQDVariant& Result() const { return args.GetReturnValue(); }
+    CQDVariant& Result() const { return result; }
     // The argument's value, seen through references.
     const CQDVariant& Value(int i) const
     {
@@ -54,7 +59,7 @@ struct CBuiltinCall
             const CQDString& text = value.GetString();
             const int charset = text.GetCharset();
             if ((charset == QD_CHARSET_UTF8 || charset == QD_CHARSET_ASCII) &&
-                std::memchr(text.GetBuffer(), 0, static_cast<size_t>(text.GetLength())) == nullptr)
+                (text.IsAscii() || std::memchr(text.GetBuffer(), 0, static_cast<size_t>(text.GetLength())) == nullptr))
                 return text;
         }
         spare = Text(i);
@@ -83,7 +88,12 @@ struct BUILTIN_ROW
     int nMinArgs;
     int nMaxArgs;
     TBuiltin pFunc;
+    // Whether the built-in changes its first argument (it then needs a variant of its own).
+    bool bChangesFirst;
 };
+
+// The most arguments a built-in takes.
+const int kMostArgs = 3;
 
 void SetBytes(CQDVariant& result, const unsigned char* bytes, int length)
 {
@@ -217,7 +227,7 @@ void HexStringToBinary(const CBuiltinCall& c)
 void StringToBinary(const CBuiltinCall& c)
 {
     // The argument itself becomes the binary (a reference argument is replaced, its variable kept).
-    CQDVariant& argument = *c.args.GetAt(0);
+    CQDVariant& argument = *c.pFirst;
     CQDVariant binary;
     binary.ChangeType(QD_VT_BINARY, argument);
     argument = binary;
@@ -328,69 +338,104 @@ void ReplaceString(const CBuiltinCall& c)
 }
 
 const BUILTIN_ROW kBuiltins[] = {
-    {"Mid", 2, 3, Mid},
-    {"MidB", 2, 3, MidB},
-    {"Len", 1, 1, Len},
-    {"LenB", 1, 1, LenB},
-    {"SubBinary", 2, 3, SubBinary},
-    {"DataLength", 1, 1, DataLength},
-    {"Convert", 2, 3, Convert},
-    {"Compare", 2, 2, Compare},
-    {"CompareNoCase", 2, 2, CompareNoCase},
-    {"StringToHexString", 1, 1, StringToHexString},
-    {"HexStringToString", 1, 1, HexStringToString},
-    {"ConvertNetworkAddress", 2, 2, ConvertNetworkAddress},
-    {"BinaryToHexString", 1, 1, BinaryToHexString},
-    {"HexStringToBinary", 1, 1, HexStringToBinary},
-    {"StringToBinary", 1, 2, StringToBinary},
-    {"BinaryToString", 1, 2, BinaryToString},
-    {"ByteToBinary", 1, 1, ByteToBinary},
-    {"BinaryToByte", 1, 1, BinaryToByte},
-    {"UShortToBinary", 1, 2, NumberToBinary<uint16_t>},
-    {"BinaryToUShort", 1, 2, BinaryToNumber<uint16_t>},
-    {"ULongToBinary", 1, 2, NumberToBinary<uint32_t>},
-    {"BinaryToULong", 1, 2, BinaryToNumber<uint32_t>},
-    {"StringToUInt", 1, 1, StringToUInt},
-    {"MergeBinary", 2, 2, MergeBinary},
-    {"IsIPv4String", 1, 1, IsIPv4String},
-    {"IPv4StringToULong", 1, 1, IPv4StringToULong},
-    {"ReplaceString", 3, 3, ReplaceString},
+    {"Mid", 2, 3, Mid, false},
+    {"MidB", 2, 3, MidB, false},
+    {"Len", 1, 1, Len, false},
+    {"LenB", 1, 1, LenB, false},
+    {"SubBinary", 2, 3, SubBinary, false},
+    {"DataLength", 1, 1, DataLength, false},
+    {"Convert", 2, 3, Convert, false},
+    {"Compare", 2, 2, Compare, false},
+    {"CompareNoCase", 2, 2, CompareNoCase, false},
+    {"StringToHexString", 1, 1, StringToHexString, false},
+    {"HexStringToString", 1, 1, HexStringToString, false},
+    {"ConvertNetworkAddress", 2, 2, ConvertNetworkAddress, false},
+    {"BinaryToHexString", 1, 1, BinaryToHexString, false},
+    {"HexStringToBinary", 1, 1, HexStringToBinary, false},
+    {"StringToBinary", 1, 2, StringToBinary, true},
+    {"BinaryToString", 1, 2, BinaryToString, false},
+    {"ByteToBinary", 1, 1, ByteToBinary, false},
+    {"BinaryToByte", 1, 1, BinaryToByte, false},
+    {"UShortToBinary", 1, 2, NumberToBinary<uint16_t>, false},
+    {"BinaryToUShort", 1, 2, BinaryToNumber<uint16_t>, false},
+    {"ULongToBinary", 1, 2, NumberToBinary<uint32_t>, false},
+    {"BinaryToULong", 1, 2, BinaryToNumber<uint32_t>, false},
+    {"StringToUInt", 1, 1, StringToUInt, false},
+    {"MergeBinary", 2, 2, MergeBinary, false},
+    {"IsIPv4String", 1, 1, IsIPv4String, false},
+    {"IPv4StringToULong", 1, 1, IPv4StringToULong, false},
+    {"ReplaceString", 3, 3, ReplaceString, false},
 };
 
-// Every call asks here first: the names sorted once, then a binary search on the exact bytes.
-const BUILTIN_ROW* FindBuiltin(const CQDString& name)
+// The row of a name: the names sorted once, then a binary search on the exact bytes.
+int FindRow(const CQDString& name)
 {
-    static const std::vector<std::pair<std::string_view, const BUILTIN_ROW*>> s_sorted = [] {
-        std::vector<std::pair<std::string_view, const BUILTIN_ROW*>> rows;
+    static const std::vector<std::pair<std::string_view, int>> s_sorted = [] {
+        std::vector<std::pair<std::string_view, int>> rows;
         for (const BUILTIN_ROW& row : kBuiltins)
-            rows.emplace_back(row.pszName, &row);
+            rows.emplace_back(row.pszName, static_cast<int>(&row - kBuiltins));
         std::sort(rows.begin(), rows.end());
         return rows;
     }();
     if (name.GetCharset() != QD_CHARSET_UTF8)
-        return nullptr;
+        return -1;
     const std::string_view key(name.GetBuffer(), static_cast<size_t>(name.GetLength()));
     const auto found = std::lower_bound(s_sorted.begin(), s_sorted.end(), key,
                                         [](const auto& row, std::string_view k) { return row.first < k; });
-    return found != s_sorted.end() && found->first == key ? found->second : nullptr;
+    return found != s_sorted.end() && found->first == key ? found->second : -1;
+}
+
+// The count is checked before any argument is read; the result starts empty.
+void RunRow(const BUILTIN_ROW& row, const CBuiltinCall& call)
+{
+    if (call.nCount < row.nMinArgs || call.nCount > row.nMaxArgs)
+        call.Fail();
+    call.result.Clear();
+    row.pFunc(call);
 }
 }  // namespace
 
 bool CQDScriptBuiltins::Call(const CQDScript& script, const CQDString& name, CQDScriptParams& args,
                              const unsigned char* instruction)
 {
-    const BUILTIN_ROW* row = FindBuiltin(name);
-    if (row == nullptr)
+    const int builtin = FindRow(name);
+    if (builtin < 0)
         return false;
-    const CBuiltinCall call{script, args, instruction, args.GetCount()};
-    if (call.nCount < row->nMinArgs || call.nCount > row->nMaxArgs)
-        call.Fail();
-    args.ClearReturnValue();
-    row->pFunc(call);
+    const CQDVariant* values[kMostArgs] = {};
+    const int count = args.GetCount();
+    if (count <= kMostArgs)
+    {
+        int i = 0;
+        for (auto it = args.Begin(); !it.IsEnd() && i < count; it.Next())
+            values[i++] = it.Get();
+    }
+    CQDVariant* first = count > 0 ? args.GetAt(0) : nullptr;
+    RunRow(kBuiltins[builtin], CBuiltinCall{script, values, first, count, args.GetReturnValue(), instruction});
     return true;
 }
 
-bool CQDScriptBuiltins::IsBuiltin(const CQDString& name) { return FindBuiltin(name) != nullptr; }
+int CQDScriptBuiltins::Find(const CQDString& name) { return FindRow(name); }
+
+bool CQDScriptBuiltins::IsBuiltin(const CQDString& name) { return FindRow(name) >= 0; }
+
+void CQDScriptBuiltins::Run(int builtin, const CQDScript& script, CQDVariant* args, int count, CQDVariant& result,
+                            const unsigned char* instruction)
+{
+    const CQDVariant* values[kMostArgs] = {};
+    for (int i = 0; i < count && i < kMostArgs; ++i)
+        values[i] = &args[i];
+    RunRow(kBuiltins[builtin], CBuiltinCall{script, values, count > 0 ? args : nullptr, count, result, instruction});
+}
+
+bool CQDScriptBuiltins::RunInPlace(int builtin, const CQDScript& script, const CQDVariant* const* args, int count,
+                                   CQDVariant& result, const unsigned char* instruction)
+{
+    const BUILTIN_ROW& row = kBuiltins[builtin];
+    if (row.bChangesFirst)
+        return false;
+    RunRow(row, CBuiltinCall{script, args, nullptr, count, result, instruction});
+    return true;
+}
 
 bool CQDScript::CallBuiltin(const CQDString& name, CQDScriptParams& args, const unsigned char* instruction) const
 {

@@ -69,7 +69,7 @@ void CQDScriptCodeTable::Clear()
     m_vecSteps.clear();
     m_vecNames.clear();
     m_vecIsParam.clear();
-    m_vecIsBuiltin.clear();
+    m_vecBuiltin.clear();
     m_vecParamNames.clear();
     m_vecDeclaredNames.clear();
     m_vecParamKinds.clear();
@@ -106,7 +106,7 @@ uint32_t CQDScriptCodeTable::AddName(const CQDString& name)
     const uint32_t index = static_cast<uint32_t>(m_vecNames.size());
     m_vecNames.push_back(name);
     m_vecIsParam.push_back(0);
-    m_vecIsBuiltin.push_back(CQDScriptBuiltins::IsBuiltin(name) ? 1 : 0);
+    m_vecBuiltin.push_back(static_cast<int8_t>(CQDScriptBuiltins::Find(name)));
     m_mapIndex.emplace(name, index);
     return index;
 }

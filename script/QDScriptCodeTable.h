@@ -89,8 +89,9 @@ public:
     const CQDString& GetName(uint32_t index) const { return m_vecNames[index]; }
     // Whether a parameter has this name.
     bool IsParameter(uint32_t index) const { return m_vecIsParam[index] != 0; }
-    // Whether the name is a built-in function's.
-    bool IsBuiltin(uint32_t index) const { return m_vecIsBuiltin[index] != 0; }
+    // Whether the name is a built-in function's, and that built-in's number (-1 for none).
+    bool IsBuiltin(uint32_t index) const { return m_vecBuiltin[index] >= 0; }
+    int GetBuiltin(uint32_t index) const { return m_vecBuiltin[index]; }
     // The name indexes that a declaration at some offset of the code names, each once.
     const std::vector<uint32_t>& GetDeclaredNames() const { return m_vecDeclaredNames; }
     // The name index of the parameter entry.
@@ -132,7 +133,7 @@ private:
     std::vector<SQDScriptStep> m_vecSteps;
     std::vector<CQDString> m_vecNames;
     std::vector<uint8_t> m_vecIsParam;
-    std::vector<uint8_t> m_vecIsBuiltin;
+    std::vector<int8_t> m_vecBuiltin;
     std::vector<uint32_t> m_vecParamNames;
     std::vector<uint32_t> m_vecDeclaredNames;
     std::vector<uint8_t> m_vecParamKinds;

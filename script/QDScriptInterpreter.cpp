@@ -3,11 +3,13 @@
 #include "QDScriptInterpreter.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "QDByteOrder.h"
 #include "QDException.h"
 #include "QDScript.h"
+#include "QDScriptBuiltins.h"
 #include "QDScriptCollection.h"
 #include "QDScriptDebug.h"
 #include "QDScriptException.h"
@@ -149,6 +151,7 @@ CQDScriptInterpreter::CQDScriptInterpreter(const CQDScript& script, const CQDVar
                                            CQDScriptCollection* scripts, IQDScriptExtendIF* provider, void* user)
     : m_Script(script),
       m_Code(script.GetCodeTable()),
+      m_bOwnBuiltins(typeid(script) == typeid(CQDScript)),
       m_pArgs(nullptr),
       m_pArgValues(args),
       m_nArgCount(count),
@@ -864,10 +867,40 @@ bool CQDScriptInterpreter::RunOnArguments(const CQDScript& callee, const SQDScri
     return true;
 }
 
+bool CQDScriptInterpreter::BuiltinInPlace(const SQDScriptStep& begin, int builtin)
+{
+    const SQDScriptStep* const steps = m_pSteps;
+    const CQDVariant* values[CQDScriptCodeTable::kMaxFusedArguments];
+    int count = 0;
+    for (uint32_t at = begin.nNext; at != begin.nConst; at = steps[steps[at].nNext].nNext)
+    {
+        const CQDVariant* value = Operand(steps[at]);
+        if (value == nullptr)
+            return false;
+        values[count++] = value;
+    }
+    // ARGS_BEGIN, a push and an ARG per argument, the CALL.
+    const uint64_t instructions = 2 + 2 * static_cast<uint64_t>(count);
+    const uint64_t stepLimit = t_nStepLimit;
+    if (stepLimit != 0 && stepLimit - t_nSteps < instructions)
+        return false;
+    m_pCurrent = m_pCode + begin.nConst;
+    CQDVariant& result = m_pState->varReturn;
+    if (!CQDScriptBuiltins::RunInPlace(builtin, m_Script, values, count, result, m_pCurrent))
+        return false;
+    if (stepLimit != 0)
+        t_nSteps += instructions;
+    if (t_nValueSizeLimit > 0)
+        CheckSize(result);
+    return true;
+}
+
 bool CQDScriptInterpreter::CallInPlace(const SQDScriptStep& begin)
 {
     // Built-ins come first, and only a script of the collection runs on its arguments in place.
-    if (m_pScripts == nullptr || m_Code.IsBuiltin(begin.nArg) || t_nDepth >= kMaxCallDepth)
+    if (m_Code.IsBuiltin(begin.nArg))
+        return m_bOwnBuiltins && BuiltinInPlace(begin, m_Code.GetBuiltin(begin.nArg));
+    if (m_pScripts == nullptr || t_nDepth >= kMaxCallDepth)
         return false;
     const SQDScriptStep* const steps = m_pSteps;
     const uint32_t callAt = begin.nConst;
@@ -1210,7 +1243,14 @@ void CQDScriptInterpreter::Execute(uint32_t pc, bool fuse)
             if (m_pState->vecFrames.empty())
                 Fail(QD_SCRIPT_PARAMS_STACK_ERROR, __LINE__);
             Need(1);
-            CopyArgument(*NewArgument(), Top());
+            CQDVariant& argument = *NewArgument();
+            CQDVariant& value = Top();
+            // A value of its own (a call's result, say) moves into the argument: exactly what a
+            // copy would make of it in a new variant.
+            if (value.GetType() == QD_VT_STRING || value.GetType() == QD_VT_BINARY)
+                CQDVariantFastPath::Exchange(argument, value);
+            else
+                CopyArgument(argument, value);
             --m_nTop;
             break;
         }
@@ -1407,11 +1447,13 @@ void CQDScriptInterpreter::BeginCall(const SQDScriptStep& step)
     // The function the call will name (found when the image was loaded) is looked up now; the
     // call itself checks again that it is still the one.
     CQDScript* callee = nullptr;
+    const int builtin = step.byKind != 0 && m_bOwnBuiltins ? m_Code.GetBuiltin(step.nArg) : -1;
     if (step.byKind != 0 && m_pScripts != nullptr && !m_Code.IsBuiltin(step.nArg))
         callee = FindCallee(step.nArg);
-    if (callee == nullptr)
+    const SQDScriptRunState::SFrame frame{callee, step.nArg, static_cast<uint32_t>(state.nArgs), builtin};
+    if (!frame.InArgs())
         state.frames.Push();
-    state.vecFrames.push_back(SQDScriptRunState::SFrame{callee, step.nArg, static_cast<uint32_t>(state.nArgs)});
+    state.vecFrames.push_back(frame);
 }
 
 CQDVariant* CQDScriptInterpreter::NewArgument()
@@ -1419,7 +1461,7 @@ CQDVariant* CQDScriptInterpreter::NewArgument()
     SQDScriptRunState& state = *m_pState;
     if (state.vecFrames.empty())
         return nullptr;
-    if (state.vecFrames.back().pCallee == nullptr)
+    if (!state.vecFrames.back().InArgs())
         return state.frames.GetTop()->AddReused();
     if (state.nArgs == state.vecArgs.size())
         state.vecArgs.resize(std::max<size_t>(8, state.vecArgs.size() * 2));
@@ -1430,7 +1472,7 @@ void CQDScriptInterpreter::EndCall()
 {
     SQDScriptRunState& state = *m_pState;
     const SQDScriptRunState::SFrame& frame = state.vecFrames.back();
-    if (frame.pCallee == nullptr)
+    if (!frame.InArgs())
     {
         state.frames.Pop();
     }
@@ -1456,6 +1498,7 @@ CQDScriptParams* CQDScriptInterpreter::ToList(SQDScriptRunState::SFrame& frame)
     }
     state.nArgs = frame.nFirst;
     frame.pCallee = nullptr;
+    frame.nBuiltin = -1;
     return list;
 }
 
@@ -1465,31 +1508,31 @@ void CQDScriptInterpreter::Call(const SQDScriptStep& step)
     if (state.vecFrames.empty())
         Fail(QD_SCRIPT_PARAMS_STACK_ERROR, __LINE__);
     SQDScriptRunState::SFrame& top = state.vecFrames.back();
-    CQDScriptParams* frame = nullptr;
-    if (top.pCallee != nullptr)
+    if (top.nName == step.nArg &&
+        (top.nBuiltin >= 0 || (top.pCallee != nullptr && FindCallee(step.nArg) == top.pCallee)))
     {
-        if (top.nName == step.nArg && FindCallee(step.nArg) == top.pCallee)
+        // The built-in or the script runs on the arguments where they are.
+        CQDVariant* const args = state.vecArgs.data() + top.nFirst;
+        const int count = static_cast<int>(state.nArgs - top.nFirst);
+        CQDVariant& result = state.varReturn;
+        if (top.nBuiltin >= 0)
         {
-            // The script runs on the arguments where they are.
+            CQDScriptBuiltins::Run(top.nBuiltin, m_Script, args, count, result, m_pCurrent);
+        }
+        else
+        {
             if (t_nDepth >= kMaxCallDepth)
                 Fail(QD_SCRIPT_STACK_ERROR, __LINE__);
-            CQDVariant& result = state.varReturn;
-            CQDScriptInterpreter(*top.pCallee, state.vecArgs.data() + top.nFirst,
-                                 static_cast<int>(state.nArgs - top.nFirst), result, m_pScripts, m_pProvider, m_pUser)
-                .Run();
-            if (t_nValueSizeLimit > 0)
-                CheckSize(result);
-            PushTaken(result);
-            CQDVariantFastPath::SetEmpty(result);
-            EndCall();
-            return;
+            CQDScriptInterpreter(*top.pCallee, args, count, result, m_pScripts, m_pProvider, m_pUser).Run();
         }
-        frame = ToList(top);
+        if (t_nValueSizeLimit > 0)
+            CheckSize(result);
+        PushTaken(result);
+        CQDVariantFastPath::SetEmpty(result);
+        EndCall();
+        return;
     }
-    else
-    {
-        frame = state.frames.GetTop();
-    }
+    CQDScriptParams* frame = top.InArgs() ? ToList(top) : state.frames.GetTop();
     const CQDString& name = m_Code.GetName(step.nArg);
     // Whether a name is a built-in's was decided when the image was loaded.
     if (!m_Code.IsBuiltin(step.nArg) || !m_Script.CallBuiltin(name, *frame, m_pCurrent))

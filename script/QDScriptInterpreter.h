@@ -34,14 +34,17 @@ struct SQDScriptRunState
     std::vector<CQDScript*> vecCallees;
     uint64_t nGeneration = 0;
     bool bCallees = false;
-    // The calls being prepared, innermost last. A call of a script of the collection keeps its
-    // arguments in vecArgs (from nFirst on) and runs the script on them directly; any other call
-    // builds an argument list on frames.
+    // The calls being prepared, innermost last. A call of a script of the collection or of a
+    // built-in keeps its arguments in vecArgs (from nFirst on) and runs on them directly; any
+    // other call builds an argument list on frames.
     struct SFrame
     {
         CQDScript* pCallee;
         uint32_t nName;
         uint32_t nFirst;
+        // The built-in's number, or -1.
+        int nBuiltin;
+        bool InArgs() const { return pCallee != nullptr || nBuiltin >= 0; }
     };
     std::vector<SFrame> vecFrames;
     std::vector<CQDVariant> vecArgs;
@@ -139,6 +142,10 @@ private:
     void Declare(const SQDScriptStep& step);
     void PushName(const SQDScriptStep& step);
     void Call(const SQDScriptStep& step);
+    // The built-in call at begin (kFuseCall) on its operands read in place, the result left in the
+    // run state's return variant; false (nothing done) where an operand or the built-in needs the
+    // call's own path.
+    bool BuiltinInPlace(const SQDScriptStep& begin, int builtin);
     // The script of m_pScripts that a call of the name index runs, or null.
     CQDScript* FindCallee(uint32_t index);
     // The fast forms of single instructions: each either does exactly what the instruction does
@@ -204,6 +211,9 @@ private:
 
     const CQDScript& m_Script;
     const CQDScriptCodeTable& m_Code;
+    // Whether the script's built-ins are the engine's own (its class does not override
+    // CallBuiltin): the interpreter then calls them by number, without an argument list.
+    bool m_bOwnBuiltins;
     // The argument list, or the arguments in place (m_pArgValues, m_nArgCount); the return value.
     CQDScriptParams* m_pArgs;
     const CQDVariant* m_pArgValues;

@@ -70,10 +70,15 @@ void ReadBERArc(const std::string& strData, size_t& nPos, uint64_t& nArc, bool& 
     bCut = true;
 }
 
-void AppendBERElement(std::string& strOut, unsigned char cTag, const std::string& strContent)
+void AppendBERHeader(std::string& strOut, unsigned char cTag, size_t nContentSize)
 {
     strOut.push_back(static_cast<char>(cTag));
-    AppendLength(strOut, strContent.size());
+    AppendLength(strOut, nContentSize);
+}
+
+void AppendBERElement(std::string& strOut, unsigned char cTag, const std::string& strContent)
+{
+    AppendBERHeader(strOut, cTag, strContent.size());
     strOut += strContent;
 }
 
@@ -149,43 +154,69 @@ std::string CBERReader::Take(uint64_t nCount)
     return strBytes;
 }
 
+namespace
+{
+
+// Calls arc(n) for each arc of dotted decimal OID text in order: empty pieces are skipped; each
+// piece a decimal number 0..4294967295. False (arc calls may have been made) for a piece that is
+// not, for fewer than two arcs, a first arc above 2 or a second above 39.
+template <class TArc>
+bool ForEachOIDArc(const std::string& strText, TArc arc)
+{
+    size_t nArcs = 0;
+    uint64_t nArc = 0;
+    bool bDigits = false;
+    for (size_t i = 0; i <= strText.size(); ++i)
+    {
+        const char c = i < strText.size() ? strText[i] : '.';
+        if (c == '.')
+        {
+            if (!bDigits)
+                continue;
+            if ((nArcs == 0 && nArc > kOIDMaxFirstArc) || (nArcs == 1 && nArc > kOIDMaxSecondArc))
+                return false;
+            arc(static_cast<uint32_t>(nArc));
+            ++nArcs;
+            nArc = 0;
+            bDigits = false;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return false;
+        nArc = nArc * 10 + static_cast<uint64_t>(c - '0');
+        if (nArc > 0xFFFFFFFFull)
+            return false;
+        bDigits = true;
+    }
+    return nArcs >= 2;
+}
+
+} // namespace
+
 bool ParseOIDText(const std::string& strText, std::vector<uint32_t>& vecArcs)
 {
     vecArcs.clear();
-    size_t nStart = 0;
-    while (nStart <= strText.size())
-    {
-        size_t nDot = strText.find('.', nStart);
-        if (nDot == std::string::npos)
-            nDot = strText.size();
-        if (nDot > nStart)
-        {
-            uint64_t nArc = 0;
-            for (size_t i = nStart; i < nDot; ++i)
-            {
-                const char c = strText[i];
-                if (c < '0' || c > '9')
-                    return false;
-                nArc = nArc * 10 + static_cast<uint64_t>(c - '0');
-                if (nArc > 0xFFFFFFFFull)
-                    return false;
-            }
-            vecArcs.push_back(static_cast<uint32_t>(nArc));
-        }
-        nStart = nDot + 1;
-    }
-    return vecArcs.size() >= 2 && vecArcs[0] <= kOIDMaxFirstArc && vecArcs[1] <= kOIDMaxSecondArc;
+    return ForEachOIDArc(strText, [&vecArcs](uint32_t nArc) { vecArcs.push_back(nArc); });
 }
 
 uint32_t EncodeOID(const std::string& strText, std::string& strContent)
 {
-    std::vector<uint32_t> vecArcs;
-    if (!ParseOIDText(strText, vecArcs))
+    // The arcs are written as they are read; the first two make one byte.
+    std::string strOut;
+    uint32_t nFirst = 0;
+    size_t nArcs = 0;
+    const bool bValid = ForEachOIDArc(strText, [&](uint32_t nArc) {
+        if (nArcs == 0)
+            nFirst = nArc;
+        else if (nArcs == 1)
+            strOut.push_back(static_cast<char>(nFirst * kOIDFirstArcFactor + nArc));
+        else
+            AppendBERArc(strOut, nArc);
+        ++nArcs;
+    });
+    if (!bValid)
         return VL_E_DEFINITION;
-    strContent.clear();
-    strContent.push_back(static_cast<char>(vecArcs[0] * kOIDFirstArcFactor + vecArcs[1]));
-    for (size_t i = 2; i < vecArcs.size(); ++i)
-        AppendBERArc(strContent, vecArcs[i]);
+    strContent.swap(strOut);
     return VL_OK;
 }
 

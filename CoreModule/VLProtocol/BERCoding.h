@@ -18,6 +18,8 @@ constexpr unsigned char kBERTagSequence = 0x30;
 
 // Appends tag, length and content.
 void AppendBERElement(std::string& strOut, unsigned char cTag, const std::string& strContent);
+// Appends the tag and length of an element whose content of that size the caller appends next.
+void AppendBERHeader(std::string& strOut, unsigned char cTag, size_t nContentSize);
 // The size of the element AppendBERElement would write for a content of that size.
 size_t BERElementSize(size_t nContentSize);
 

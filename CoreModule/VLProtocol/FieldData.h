@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <string_view>
 
 namespace vlq
@@ -13,8 +14,8 @@ class CFieldData
 {
 public:
     CFieldData() = default;
-    CFieldData(int32_t eTypeIn, std::string_view binValueIn, const std::string& strFieldTypeNameIn)
-        : eType(eTypeIn), binValue(binValueIn), strFieldTypeName(strFieldTypeNameIn)
+    CFieldData(int32_t eTypeIn, std::string binValueIn, const std::string& strFieldTypeNameIn)
+        : eType(eTypeIn), binValue(std::move(binValueIn)), strFieldTypeName(strFieldTypeNameIn)
     {
     }
 

@@ -127,14 +127,17 @@ uint32_t CPacket::AddField(const std::string& strName, int32_t eType, const std:
     return AddFieldValue(strName, eType, strTypeName, strInitial);
 }
 
-uint32_t CPacket::AddFieldValue(const std::string& strName, int32_t eType, const std::string& strTypeName,
-                                std::string_view strValue, CFieldData** ppRecord)
+namespace
+{
+// The traced add of one field by add() (false: the name exists, strName is as it was).
+template <typename TAdd>
+uint32_t TracedAdd(const std::string& strName, TAdd add)
 {
     uint32_t nResult = VL_E_FAIL;
     CVLScopedLogFunc log("AddFieldValue", &nResult);
     try
     {
-        if (!m_fields.Add(strName, eType, strValue, strTypeName))
+        if (!add())
         {
             CVLLog::Error("%s:%x %s ALREADY EXISTS!", "AddFieldValue", VL_E_INVALID_ARG, strName);
             return nResult = VL_E_INVALID_ARG;
@@ -146,9 +149,24 @@ uint32_t CPacket::AddFieldValue(const std::string& strName, int32_t eType, const
                       VL_OK, e.what());
         return nResult = VL_E_OUT_OF_MEMORY;
     }
-    if (ppRecord != nullptr)
-        *ppRecord = &m_fields.Last();
     return nResult = VL_OK;
+}
+} // namespace
+
+uint32_t CPacket::AddFieldValue(const std::string& strName, int32_t eType, const std::string& strTypeName,
+                                std::string_view strValue, CFieldData** ppRecord)
+{
+    const uint32_t nResult =
+        TracedAdd(strName, [&] { return m_fields.Add(strName, eType, strValue, strTypeName); });
+    if (nResult == VL_OK && ppRecord != nullptr)
+        *ppRecord = &m_fields.Last();
+    return nResult;
+}
+
+uint32_t CPacket::AddFieldValue(std::string&& strName, int32_t eType, const std::string& strTypeName,
+                                std::string&& strValue)
+{
+    return TracedAdd(strName, [&] { return m_fields.Add(std::move(strName), eType, std::move(strValue), strTypeName); });
 }
 
 uint32_t CPacket::GetField(const std::string& strName, std::string& strValue) const

@@ -77,6 +77,8 @@ public:
     // given, receives the new record (valid until the next field is added or removed).
     uint32_t AddFieldValue(const std::string& strName, int32_t eType, const std::string& strTypeName,
                            std::string_view strValue, CFieldData** ppRecord = nullptr);
+    // The same, taking the name and the value over (a decoder's own strings).
+    uint32_t AddFieldValue(std::string&& strName, int32_t eType, const std::string& strTypeName, std::string&& strValue);
 
     const Poco::SharedPtr<IProtocolBehavior>& GetBehavior() const { return m_spBehavior; }
     // The names of the fields that start with strPrefix, in order.

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace vlq
 {
 
-bool CPacketFieldTable::Add(const std::string& strName, int32_t eType, std::string_view strValue,
-                            const std::string& strTypeName)
+template <class TName, class TValue>
+bool CPacketFieldTable::AddEntry(TName&& strName, int32_t eType, TValue&& strValue, const std::string& strTypeName)
 {
     const uint32_t nHash = Hash(strName);
     // At most half the slots in use keeps the probe runs short; the larger index is made before the
@@ -35,9 +36,21 @@ bool CPacketFieldTable::Add(const std::string& strName, int32_t eType, std::stri
     }
     if (m_vecEntries.size() == m_vecEntries.capacity())
         m_vecEntries.reserve(std::max<size_t>(32, m_vecEntries.size() * 2));
-    m_vecEntries.emplace_back(strName, nHash, eType, strValue, strTypeName);
+    m_vecEntries.emplace_back(std::forward<TName>(strName), nHash, eType, std::string(std::forward<TValue>(strValue)),
+                              strTypeName);
     m_vecSlots[nSlot] = static_cast<uint32_t>(m_vecEntries.size());
     return true;
+}
+
+bool CPacketFieldTable::Add(const std::string& strName, int32_t eType, std::string_view strValue,
+                            const std::string& strTypeName)
+{
+    return AddEntry(strName, eType, strValue, strTypeName);
+}
+
+bool CPacketFieldTable::Add(std::string&& strName, int32_t eType, std::string&& strValue, const std::string& strTypeName)
+{
+    return AddEntry(std::move(strName), eType, std::move(strValue), strTypeName);
 }
 
 bool CPacketFieldTable::Erase(const std::string& strName)

@@ -18,9 +18,8 @@ class CPacketFieldTable
 public:
     struct SEntry
     {
-        SEntry(const std::string& strName, uint32_t nHash, int32_t eType, std::string_view strValue,
-               const std::string& strTypeName)
-            : m_strName(strName), m_nHash(nHash), m_data(eType, strValue, strTypeName)
+        SEntry(std::string strName, uint32_t nHash, int32_t eType, std::string strValue, const std::string& strTypeName)
+            : m_strName(std::move(strName)), m_nHash(nHash), m_data(eType, std::move(strValue), strTypeName)
         {
         }
 
@@ -86,6 +85,8 @@ public:
     }
     // Adds a field at the end: false when the name is there already (nothing changes then).
     bool Add(const std::string& strName, int32_t eType, std::string_view strValue, const std::string& strTypeName);
+    // The same, taking the name and the value over (left as they were when the answer is false).
+    bool Add(std::string&& strName, int32_t eType, std::string&& strValue, const std::string& strTypeName);
     // The record added last; the table must not be empty. Valid until the next Add, Erase or Reserve.
     CFieldData& Last() { return m_vecEntries.back().m_data; }
     // Removes the field of the name: false when it is not there.
@@ -94,6 +95,8 @@ public:
     void Clear();
 
 private:
+    template <class TName, class TValue>
+    bool AddEntry(TName&& name, int32_t eType, TValue&& value, const std::string& strTypeName);
     // The position of the name in m_vecEntries, or kNone.
     size_t Position(const std::string& strName, uint32_t nHash) const
     {

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 
 #include "PXP_Parser.h"
 #include "VLLog/VLLog.h"
@@ -74,6 +76,70 @@ bool IsIntegerCompatible(int32_t eType)
 unsigned char TagOfType(int32_t eType)
 {
     return eType == kSNMPTypeIntegerAlias ? kBERTagInteger : static_cast<unsigned char>(eType & 0xFF);
+}
+
+// One BER element to write: its tag and content (a field's value where it is, or its own bytes).
+struct SElement
+{
+    SElement() = default;
+    SElement(const SElement&) = delete;
+    SElement& operator=(const SElement&) = delete;
+
+    unsigned char cTag = 0;
+    std::string_view svContent;
+    std::string strOwn;
+
+    size_t Size() const { return BERElementSize(svContent.size()); }
+    void AppendTo(std::string& strOut) const
+    {
+        AppendBERHeader(strOut, cTag, svContent.size());
+        strOut.append(svContent);
+    }
+};
+
+// The element of a field of that type and value as it goes on the wire (an OID as BER content).
+// strValue must stay while the element is used.
+uint32_t FieldElement(int32_t eType, const std::string& strValue, SElement& element)
+{
+    element.cTag = TagOfType(eType);
+    if (eType != kSNMPTypeObjectIdentifier)
+    {
+        element.svContent = strValue;
+        return VL_OK;
+    }
+    std::string strContent;
+    const uint32_t nResult = EncodeOID(strValue, strContent);
+    element.strOwn.swap(strContent);
+    element.svContent = element.strOwn;
+    return nResult;
+}
+
+// The variable binding of a field of that name, type and value; bNull puts a NULL in place of the
+// value.
+uint32_t BindingElements(const std::string& strName, int32_t eType, const std::string& strValue, bool bNull,
+                         SElement& oid, SElement& value)
+{
+    oid.cTag = kBERTagObjectIdentifier;
+    uint32_t nResult = EncodeOID(strName, oid.strOwn);
+    oid.svContent = oid.strOwn;
+    if (nResult != VL_OK || !bNull)
+        return nResult != VL_OK ? nResult : FieldElement(eType, strValue, value);
+    value.cTag = kBERTagNull;
+    return VL_OK;
+}
+
+size_t BindingSize(const SElement& oid, const SElement& value) { return BERElementSize(oid.Size() + value.Size()); }
+
+// The length rule of a value of that type: exactly nMaxLength bytes when bExact, else at most.
+void SizeRule(int32_t eType, uint32_t& nMaxLength, bool& bExact)
+{
+    bExact = eType == kSNMPTypeIpAddress;
+    if (bExact)
+        nMaxLength = kSNMPIpAddressSize;
+    else if (IsUnsigned32Type(eType))
+        nMaxLength = kSNMPUnsigned32MaxSize;
+    else
+        nMaxLength = kSNMPNoSizeLimit;
 }
 
 // The names of the variable bindings: every field after "error-index".
@@ -230,6 +296,35 @@ uint32_t CSNMPv1Behavior::SetMessageFields(CPacket& packet, int64_t nPduType, co
     return packet.SetField(kFieldCommunity, strCommunity);
 }
 
+uint32_t CSNMPv1Behavior::AddDecodedMessageFields(CPacket& packet, int64_t nPduType, const std::string& strCommunity,
+                                                  const int64_t (&aHeader)[3])
+{
+    // The values as SetMessageFields stores them: the numbers as the integer setter codes them.
+    const struct
+    {
+        const char* szName;
+        int32_t eType;
+        int64_t nNumber;
+    } aFields[] = {{kFieldVersion, kSNMPTypeInteger, 0},           {kFieldCommunity, kSNMPTypeOctetString, 0},
+                   {kFieldPduType, kSNMPTypeInteger, nPduType},    {kFieldRequestId, kSNMPTypeInteger, aHeader[0]},
+                   {kFieldErrorStatus, kSNMPTypeInteger, aHeader[1]}, {kFieldErrorIndex, kSNMPTypeInteger, aHeader[2]}};
+    for (const auto& field : aFields)
+        if (packet.FieldTable().Find(field.szName) != nullptr)
+            return SetMessageFields(packet, nPduType, strCommunity, aHeader[0], aHeader[1], aHeader[2]);
+    std::string strBytes;
+    for (const auto& field : aFields)
+    {
+        const bool bText = field.eType == kSNMPTypeOctetString;
+        if (!bText)
+            IntegerToBytes(field.nNumber, strBytes, true);
+        const uint32_t nResult =
+            packet.AddFieldValue(field.szName, field.eType, kSNMPTypeName, bText ? strCommunity : strBytes);
+        if (nResult != VL_OK)
+            return nResult;
+    }
+    return VL_OK;
+}
+
 uint32_t CSNMPv1Behavior::InitPacket(const std::string& strCommandName, CPacket& packet)
 {
     const auto it = m_mapRequestPDUs.find(strCommandName);
@@ -253,43 +348,6 @@ uint32_t CSNMPv1Behavior::InitPacket(const std::string& strCommandName, CPacket&
     return VL_OK;
 }
 
-uint32_t CSNMPv1Behavior::AppendFieldElement(const CPacket& packet, const std::string& strName, std::string& strOut)
-{
-    int32_t eType = 0;
-    std::string strValue;
-    uint32_t nResult = packet.GetFieldType(strName, eType);
-    if (nResult == VL_OK)
-        nResult = packet.GetField(strName, strValue);
-    if (nResult != VL_OK)
-        return nResult;
-    if (eType == kSNMPTypeObjectIdentifier)
-    {
-        std::string strContent;
-        nResult = EncodeOID(strValue, strContent);
-        if (nResult != VL_OK)
-            return nResult;
-        strValue.swap(strContent);
-    }
-    AppendBERElement(strOut, TagOfType(eType), strValue);
-    return VL_OK;
-}
-
-uint32_t CSNMPv1Behavior::AppendBinding(const CPacket& packet, const std::string& strName, bool bNull, std::string& strOut)
-{
-    std::string strOIDContent;
-    uint32_t nResult = EncodeOID(strName, strOIDContent);
-    if (nResult != VL_OK)
-        return nResult;
-    std::string strBinding;
-    AppendBERElement(strBinding, kBERTagObjectIdentifier, strOIDContent);
-    if (bNull)
-        AppendBERElement(strBinding, kBERTagNull, std::string());
-    else if ((nResult = AppendFieldElement(packet, strName, strBinding)) != VL_OK)
-        return nResult;
-    AppendBERElement(strOut, kBERTagSequence, strBinding);
-    return VL_OK;
-}
-
 uint32_t CSNMPv1Behavior::EncodePacket(CPacket& packet, std::string& strBinary, uint32_t nSecurityMode,
                                        SecureSNMPContext* /*pContext*/)
 {
@@ -298,31 +356,70 @@ uint32_t CSNMPv1Behavior::EncodePacket(CPacket& packet, std::string& strBinary, 
     uint32_t nResult = GetNumericField(packet, kFieldPduType, nPduType);
     if (nResult != VL_OK)
         return nResult;
-    std::vector<std::string> vecBindings;
-    if ((nResult = BindingNames(packet, vecBindings)) != VL_OK)
-        return nResult;
+    // The packet is read under its read lock (ToBinary's): its records are read where they are,
+    // in their order, with no look-up or copy per field. The variable bindings are the fields
+    // after "error-index".
+    const std::vector<CPacketFieldTable::SEntry>& entries = packet.FieldTable().Entries();
+    auto itBinding = std::find_if(entries.begin(), entries.end(), [](const CPacketFieldTable::SEntry& entry) {
+        return entry.m_strName == kFieldErrorIndex;
+    });
+    itBinding = itBinding == entries.end() ? entries.end() : itBinding + 1;
+    const size_t nBindings = static_cast<size_t>(entries.end() - itBinding);
 
+    // Every element is read first, in the order the message nests them (so the first error is the
+    // same); with all lengths known the message is then written once, into a buffer of its size.
     const bool bNull = nPduType == kSNMPPduGetNextRequest ||
                        (nPduType == kSNMPPduGetRequest && nSecurityMode != kSNMPValueModeWithValues);
-    std::string strList;
-    for (const std::string& strName : vecBindings)
-        if ((nResult = AppendBinding(packet, strName, bNull, strList)) != VL_OK)
+    std::vector<SElement> vecElements(nBindings * 2);
+    size_t nList = 0;
+    for (size_t i = 0; i < nBindings; ++i)
+    {
+        const CPacketFieldTable::SEntry& entry = itBinding[static_cast<std::ptrdiff_t>(i)];
+        SElement& oid = vecElements[2 * i];
+        SElement& value = vecElements[2 * i + 1];
+        if ((nResult = BindingElements(entry.m_strName, entry.m_data.eType, entry.m_data.binValue, bNull, oid,
+                                       value)) != VL_OK)
             return nResult;
-    if (vecBindings.empty())
+        nList += BindingSize(oid, value);
+    }
+    if (nBindings == 0)
         CVLLog::Error("%s:%x NO VARIABLE-BINDINGS!", "EncodePacket", VL_OK);
 
-    std::string strPdu;
-    for (const char* szField : {kFieldRequestId, kFieldErrorStatus, kFieldErrorIndex})
-        if ((nResult = AppendFieldElement(packet, szField, strPdu)) != VL_OK)
+    // The PDU's three fields, then the message's two.
+    const char* const aszFields[] = {kFieldRequestId, kFieldErrorStatus, kFieldErrorIndex, kFieldVersion,
+                                     kFieldCommunity};
+    SElement aFields[5];
+    for (size_t i = 0; i < 5; ++i)
+    {
+        const CFieldData* pField = packet.FieldTable().Find(aszFields[i]);
+        if (pField == nullptr)
+        {
+            // The error (and the log line) of reading a missing field.
+            int32_t eType = 0;
+            return packet.GetFieldType(aszFields[i], eType);
+        }
+        if ((nResult = FieldElement(pField->eType, pField->binValue, aFields[i])) != VL_OK)
             return nResult;
-    AppendBERElement(strPdu, kBERTagSequence, strList);
+    }
+    const size_t nPdu = aFields[0].Size() + aFields[1].Size() + aFields[2].Size() + BERElementSize(nList);
+    const size_t nMessage = aFields[3].Size() + aFields[4].Size() + BERElementSize(nPdu);
 
-    std::string strMessage;
-    for (const char* szField : {kFieldVersion, kFieldCommunity})
-        if ((nResult = AppendFieldElement(packet, szField, strMessage)) != VL_OK)
-            return nResult;
-    AppendBERElement(strMessage, static_cast<unsigned char>(kSNMPPduTagBase | (nPduType & kSNMPPduTypeMask)), strPdu);
-    AppendBERElement(strBinary, kBERTagSequence, strMessage);
+    strBinary.reserve(BERElementSize(nMessage));
+    AppendBERHeader(strBinary, kBERTagSequence, nMessage);
+    aFields[3].AppendTo(strBinary);
+    aFields[4].AppendTo(strBinary);
+    AppendBERHeader(strBinary, static_cast<unsigned char>(kSNMPPduTagBase | (nPduType & kSNMPPduTypeMask)), nPdu);
+    for (size_t i = 0; i < 3; ++i)
+        aFields[i].AppendTo(strBinary);
+    AppendBERHeader(strBinary, kBERTagSequence, nList);
+    for (size_t i = 0; i < nBindings; ++i)
+    {
+        const SElement& oid = vecElements[2 * i];
+        const SElement& value = vecElements[2 * i + 1];
+        AppendBERHeader(strBinary, kBERTagSequence, oid.Size() + value.Size());
+        oid.AppendTo(strBinary);
+        value.AppendTo(strBinary);
+    }
     return VL_OK;
 }
 
@@ -383,7 +480,7 @@ uint32_t CSNMPv1Behavior::DecodeContent(const std::string& strBinary, size_t nBe
             (nResult = BytesToInteger(strContent, nValue, true)) != VL_OK)
             return nResult;
     }
-    nResult = SetMessageFields(packet, cPduTag - kSNMPPduTagBase, strCommunity, aHeader[0], aHeader[1], aHeader[2]);
+    nResult = AddDecodedMessageFields(packet, cPduTag - kSNMPPduTagBase, strCommunity, aHeader);
     if (nResult != VL_OK)
         return nResult;
 
@@ -435,9 +532,19 @@ uint32_t CSNMPv1Behavior::DecodeContent(const std::string& strBinary, size_t nBe
             if (BytesToInteger(strValue, nValue, false) != VL_OK || nValue > kSNMPUnsigned32Max)
                 return VL_E_OUT_OF_RANGE;
         }
-        if ((nResult = packet.AddField(strOID, eType, kSNMPTypeName)) != VL_OK ||
-            (nResult = packet.SetField(strOID, strValue)) != VL_OK)
+        // The field as AddField and then SetField make it, in one step: a value of a size its type
+        // refuses leaves the field added with its initial (empty) value.
+        uint32_t nMaxLength = 0;
+        bool bExact = false;
+        SizeRule(eType, nMaxLength, bExact);
+        const uint32_t nSize = strValue.size() > nMaxLength                   ? VL_E_OUT_OF_RANGE
+                               : bExact && strValue.size() != nMaxLength ? VL_E_INVALID_ARG
+                                                                              : VL_OK;
+        if ((nResult = packet.AddFieldValue(std::move(strOID), eType, kSNMPTypeName,
+                                            nSize == VL_OK ? std::move(strValue) : std::string())) != VL_OK)
             return nResult;
+        if (nSize != VL_OK)
+            return nSize;
     }
     return VL_OK;
 }
@@ -552,13 +659,7 @@ uint32_t CSNMPv1Behavior::GetFieldSize(const CPacket& packet, const std::string&
     const uint32_t nResult = packet.GetFieldType(strName, eType);
     if (nResult != VL_OK)
         return nResult;
-    bExact = eType == kSNMPTypeIpAddress;
-    if (bExact)
-        nMaxLength = kSNMPIpAddressSize;
-    else if (IsUnsigned32Type(eType))
-        nMaxLength = kSNMPUnsigned32MaxSize;
-    else
-        nMaxLength = kSNMPNoSizeLimit;
+    SizeRule(eType, nMaxLength, bExact);
     return VL_OK;
 }
 
@@ -578,14 +679,22 @@ uint32_t CSNMPv1Behavior::SplitVariableBindings(const CPacket& packet, std::vect
     uint32_t nCount = 0;
     for (const std::string& strName : vecBindings)
     {
-        std::string strBinding;
-        if ((nResult = AppendBinding(packet, strName, bNull, strBinding)) != VL_OK)
+        // Read through the packet's own (locked) operations: no lock is held here.
+        int32_t eType = 0;
+        std::string strValue;
+        if (!bNull && ((nResult = packet.GetFieldType(strName, eType)) != VL_OK ||
+                       (nResult = packet.GetField(strName, strValue)) != VL_OK))
             return nResult;
-        nRunning += strBinding.size();
+        SElement oid;
+        SElement value;
+        if ((nResult = BindingElements(strName, eType, strValue, bNull, oid, value)) != VL_OK)
+            return nResult;
+        const size_t nBinding = BindingSize(oid, value);
+        nRunning += nBinding;
         if (nRunning >= nBudget)
         {
             vecCounts.push_back(nCount);
-            nRunning = strBinding.size();
+            nRunning = nBinding;
             nCount = 1;
         }
         else

@@ -63,10 +63,10 @@ private:
     // Adds the six message fields and sets them; the request-id counter is not touched.
     uint32_t SetMessageFields(CPacket& packet, int64_t nPduType, const std::string& strCommunity, int64_t nRequestId,
                               int64_t nErrorStatus, int64_t nErrorIndex);
-    // The BER element of one field, its value as it goes on the wire.
-    uint32_t AppendFieldElement(const CPacket& packet, const std::string& strName, std::string& strOut);
-    // The variable binding of a field; bNull puts a NULL in place of the value.
-    uint32_t AppendBinding(const CPacket& packet, const std::string& strName, bool bNull, std::string& strOut);
+    // SetMessageFields for a packet being decoded, which only this thread holds: where none of
+    // the six fields exists yet, each is added with its value at once.
+    uint32_t AddDecodedMessageFields(CPacket& packet, int64_t nPduType, const std::string& strCommunity,
+                                     const int64_t (&aHeader)[3]);
     uint32_t DecodeContent(const std::string& strBinary, size_t nBegin, size_t nEnd, CPacket& packet);
 
     std::map<std::string, std::string> m_mapOIDAliases;

@@ -4,9 +4,11 @@
 
 #include <csignal>
 #include <fstream>
+#include <initializer_list>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <Poco/Net/DatagramSocket.h>
 #include <Poco/Net/SocketAddress.h>
@@ -74,10 +76,13 @@ protected:
     }
 
     // A GetResponse with request-id 1 and the one binding name = (tag, content).
-    static std::string Response(const std::string& strBinding)
+    static std::string Response(const std::string& strBinding) { return Response({strBinding}); }
+    // The same with these bindings, in order.
+    static std::string Response(std::initializer_list<std::string> bindings)
     {
         std::string strList;
-        AppendBERElement(strList, kBERTagSequence, strBinding);
+        for (const std::string& strBinding : bindings)
+            AppendBERElement(strList, kBERTagSequence, strBinding);
         std::string strPdu = Bytes("02 01 01 02 01 00 02 01 00");
         AppendBERElement(strPdu, kBERTagSequence, strList);
         std::string strMessage = Bytes("02 01 00");
@@ -214,6 +219,33 @@ INSTANTIATE_TEST_SUITE_P(Texts, OIDCodingTest,
                                            SOIDCase{"1.3.-6", nullptr}, SOIDCase{"1.3.6x", nullptr},
                                            SOIDCase{"1.3.4294967296", nullptr}));
 
+TEST(OIDCodingTest, EmptyPiecesAreSkippedAndParsingAgreesWithEncoding)
+{
+    const struct
+    {
+        const char* m_szText;
+        const char* m_szHex;  // null: refused
+    } aCases[] = {{".1.3.6.", "2B 06"}, {"1..3", "2B"}, {"1.3.0", "2B 00"}, {"", nullptr}, {"..", nullptr},
+                  {"1.", nullptr}, {"2.40", nullptr}, {"1.3. 6", nullptr}};
+    for (const auto& row : aCases)
+    {
+        SCOPED_TRACE(row.m_szText);
+        std::string strContent = "kept";
+        std::vector<uint32_t> vecArcs;
+        const bool bParsed = ParseOIDText(row.m_szText, vecArcs);
+        if (row.m_szHex == nullptr)
+        {
+            EXPECT_EQ(VL_E_DEFINITION, EncodeOID(row.m_szText, strContent));
+            EXPECT_EQ("kept", strContent);
+            EXPECT_FALSE(bParsed);
+            continue;
+        }
+        ASSERT_EQ(VL_OK, EncodeOID(row.m_szText, strContent));
+        EXPECT_EQ(row.m_szHex, Hex(strContent));
+        EXPECT_TRUE(bParsed);
+    }
+}
+
 TEST(OIDDecodingTest, RefusesContentThatEndsInsideAnArcOrOverflows)
 {
     std::string strText;
@@ -341,6 +373,53 @@ TEST_F(SNMPv1BehaviorTest, UnsignedTypesHoldFull32Bits)
     EXPECT_EQ(VL_E_INVALID_ARG, spPacket->SetField("ip", "abc"));
     std::string strInitial;
     EXPECT_EQ(VL_E_NOT_SUPPORTED, m_spBehavior->GetInitialValue(4, strInitial));
+}
+
+// A value of a size its type refuses fails the decode with the setter's code; the field stays
+// added with its initial (empty) value, and the bindings before it keep theirs.
+TEST_F(SNMPv1BehaviorTest, RefusedValueSizeLeavesTheFieldEmpty)
+{
+    const struct
+    {
+        const char* m_szName;
+        unsigned char m_cTag;
+        const char* m_szContent;
+        uint32_t m_nResult;
+    } aCases[] = {{"IpAddressOfThree", 0x40, "7F 00 01", VL_E_INVALID_ARG},
+                  {"IpAddressOfFive", 0x40, "7F 00 00 01 02", VL_E_OUT_OF_RANGE},
+                  {"CounterOfSixBytes", 0x41, "00 00 00 00 00 01", VL_E_OUT_OF_RANGE}};
+    for (const auto& row : aCases)
+    {
+        SCOPED_TRACE(row.m_szName);
+        const std::string strBytes = Response({Binding("1.3.6.1.2.1.1.5.0", kBERTagOctetString, "hi"),
+                                               Binding("1.3.6.1.2.1.4.20.1.1", row.m_cTag, Bytes(row.m_szContent))});
+        std::unique_ptr<CPacket> spPacket;
+        EXPECT_EQ(row.m_nResult, Decode(strBytes, spPacket));
+        std::string strValue = "unread";
+        ASSERT_EQ(VL_OK, spPacket->GetField("1.3.6.1.2.1.4.20.1.1", strValue));
+        EXPECT_EQ("", strValue);
+        ASSERT_EQ(VL_OK, spPacket->GetField("1.3.6.1.2.1.1.5.0", strValue));
+        EXPECT_EQ("hi", strValue);
+        int64_t nRequestId = 0;
+        ASSERT_EQ(VL_OK, spPacket->getField("request-id", nRequestId));
+        EXPECT_EQ(1, nRequestId);
+    }
+}
+
+// Decoding into a packet that holds a message field already fails on that field as adding it
+// would, with the fields before it added (empty) and nothing after it.
+TEST_F(SNMPv1BehaviorTest, DecodingIntoAPacketWithAMessageFieldRefusesTheDuplicate)
+{
+    auto spPacket = vlqtest::NewPacket(m_spBehavior);
+    ASSERT_EQ(VL_OK, spPacket->AddField("PDU Type", kSNMPTypeInteger, "UNKNOWN"));
+    EXPECT_EQ(VL_E_INVALID_ARG, m_spBehavior->DecodePacket(Response(Binding("1.3", kBERTagNull, "")), *spPacket, 0,
+                                                           nullptr));
+    std::vector<std::string> vecNames;
+    ASSERT_EQ(VL_OK, spPacket->EnumFields(vecNames));
+    EXPECT_EQ((std::vector<std::string>{"PDU Type", "version", "community"}), vecNames);
+    std::string strValue = "unread";
+    ASSERT_EQ(VL_OK, spPacket->GetField("community", strValue));
+    EXPECT_EQ("", strValue);
 }
 
 struct SBadMessageCase

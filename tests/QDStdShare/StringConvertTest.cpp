@@ -134,6 +134,59 @@ TEST(StringConvertTest, CountingOnTheBytesGivesWhatTheConversionGives)
     }
 }
 
+// Characters of a text that was ASCII are counted on its bytes; every change that brings other
+// bytes in must count them again.
+TEST(StringConvertTest, TextThatStopsBeingAsciiIsCountedAgain)
+{
+    const std::string kUmlaut = "\xC3\xA4";
+    const CQDString umlauts(kUmlaut.c_str());
+    struct Row
+    {
+        const char* label;
+        void (*change)(CQDString& text, const CQDString& other);
+    };
+    const Row rows[] = {
+        {"append", [](CQDString& t, const CQDString& o) { t += o; }},
+        {"append bytes", [](CQDString& t, const CQDString& o) { t.Append(o.GetBuffer(), o.GetLength()); }},
+        {"copy", [](CQDString& t, const CQDString& o) { t = o; }},
+        {"move", [](CQDString& t, const CQDString& o) { t = CQDString(o); }},
+        {"set data", [](CQDString& t, const CQDString& o) { t.SetData(o.GetBuffer(), o.GetLength()); }},
+        {"zero-terminated text", [](CQDString& t, const CQDString& o) { t = o.GetBuffer(); }},
+        {"replace", [](CQDString& t, const CQDString& o) { t.Replace("b", o.GetBuffer()); }},
+        {"cleared, then appended", [](CQDString& t, const CQDString& o) { t.Clear(); t += o; }},
+        {"a long text appended", [](CQDString& t, const CQDString& o) {
+             for (int i = 0; i < 20; ++i)
+                 t += "x";
+             t += o;
+         }},
+        {"latin-1 bytes", [](CQDString& t, const CQDString&) { t.Assign("caf\xE9", 4, "ISO-8859-1"); }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.label);
+        CQDString text("abc");
+        ASSERT_TRUE(text.IsAscii());
+        ASSERT_EQ(3, text.GetCharLength());
+        row.change(text, umlauts);
+        EXPECT_FALSE(text.IsAscii());
+        const CQDString wide = text.Convert(QD_CHARSET_UTF16, true);
+        ASSERT_EQ(QD_CHARSET_UTF16, wide.GetCharset());
+        EXPECT_EQ(wide.GetCharLength(), text.GetCharLength());
+        for (int first = 0; first <= text.GetLength(); ++first)
+        {
+            SCOPED_TRACE(first);
+            EXPECT_EQ(BytesOf(wide.MidChar(first, 2).Convert(text.GetCharset(), true)), BytesOf(text.MidChar(first, 2)));
+        }
+    }
+    // And the other way round: a text made ASCII again counts on its bytes with the same result.
+    CQDString text(umlauts);
+    text = "plain";
+    EXPECT_TRUE(text.IsAscii());
+    EXPECT_EQ(5, text.GetCharLength());
+    EXPECT_EQ("ain", BytesOf(text.MidChar(2, 10)));
+    EXPECT_EQ("", BytesOf(text.MidChar(5, 1)));
+}
+
 TEST(StringConvertTest, ZeroByteInsideEndsTheCountedText)
 {
     // The UTF-16 form ends at its first zero unit, so characters behind an appended zero byte

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "QDBoostWrapper.h"
 #include "QDByteOrder.h"
+#include "QDScript.h"
 #include "QDScriptException.h"
+#include "QDScriptParams.h"
 #include "support/ScriptRunSupport.h"
 
 namespace
@@ -153,6 +156,62 @@ TEST(BuiltinsTest, StringToBinaryLeavesTheCallersVariable)
 {
     CScriptRunner runner("string f() { string s; string b; s = \"AB\"; b = StringToBinary(s); return s + b; }");
     EXPECT_EQ(Describe(runner.Call("f")), "str:ABAB");
+}
+
+// A call gives the same whether its arguments are literals, variables or expressions, and
+// wherever it stands (alone, nested, in a condition, in a loop).
+TEST(BuiltinsTest, EveryFormOfACallGivesTheSameResult)
+{
+    struct Row
+    {
+        const char* label;
+        const char* body;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"literals", "return Mid(\"abcdef\", 2, 3);", "str:cde"},
+        {"variables", "return Mid(s, i, n);", "str:cde"},
+        {"expressions", "return Mid(s + \"\", i + 0, n * 1);", "str:cde"},
+        {"nested", "return Mid(Mid(s, 1), i - 1, n);", "str:cde"},
+        {"in a condition", "if (Mid(s, i, n) == \"cde\") { return \"yes\"; } return \"no\";", "str:yes"},
+        {"in a loop", "string r; int j; for (j = 0; j < Len(s); j++) { r = r + Mid(s, j, 1); } return r;",
+         "str:abcdef"},
+        {"binary variables", "return BinaryToByte(SubBinary(b, i, 1));", "3:3"},
+        {"binary literal", "return BinaryToByte(SubBinary(HexStringToBinary(\"010203\"), 2, 1));", "3:3"},
+        {"result kept", "binary r; r = SubBinary(b, 1, n - 1); return BinaryToHexString(r);", "str:0203"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.label);
+        CScriptRunner runner(std::string("string f(string s, int i, int n, binary b) { ") + row.body + " }");
+        EXPECT_EQ(Describe(runner.Call("f", {TextValue("abcdef"), LongValue(2), LongValue(3),
+                                             BinaryValue({1, 2, 3})})),
+                  row.expected);
+    }
+}
+
+// A script class of its own that answers CallBuiltin: it is asked for every built-in call.
+class CAskedScript : public CQDScript
+{
+public:
+    bool CallBuiltin(const CQDString& name, CQDScriptParams& args, const unsigned char* instruction) const override
+    {
+        m_vecNames.emplace_back(name.GetBuffer());
+        return CQDScript::CallBuiltin(name, args, instruction);
+    }
+    mutable std::vector<std::string> m_vecNames;
+};
+
+TEST(BuiltinsTest, AScriptClassOfItsOwnIsAskedForEveryBuiltin)
+{
+    CScriptRunner runner("int f(string s) { return Len(\"abc\") + LenB(s) + Len(Mid(s, 1)); }");
+    CAskedScript script;
+    script.Copy(*runner.Scripts().Find("f"));
+    CQDScriptParams args;
+    args.AddNew()->SetString("xyz", QD_CHARSET_UTF8);
+    script.Run(&args, &runner.Scripts(), nullptr, nullptr);
+    EXPECT_EQ(args.GetReturnValue().ToInt(0), 8);
+    EXPECT_EQ(script.m_vecNames, (std::vector<std::string>{"Len", "LenB", "Mid", "Len"}));
 }
 
 struct CountCase
