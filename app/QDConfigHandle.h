@@ -58,6 +58,12 @@ class CDUIBasicPlatformMac;
 - (BOOL)Setup;
 @end
 
+@interface QDConfigHandle (QDConfigHandleInstanceLock)
+// Gives up the single-instance lock that the start-up check took for this run; the last step of
+// Terminate.
+- (void)ReleaseInstanceLock;
+@end
+
 @interface QDConfigHandle (QDConfigHandleNotification)
 // On the manager thread: a new notification task dispatches the callback.
 - (void)DoPostCallback:(NSNotification*)notification;

@@ -93,6 +93,8 @@ void DeleteException(EQDException* pException)
         [m_objNIFList release];
         m_objNIFList = nil;
     }
+    // Also without a core (a failed start-up).
+    [self ReleaseInstanceLock];
     return YES;
 }
 
@@ -293,6 +295,15 @@ void DeleteException(EQDException* pException)
                    name:QDDispatchCallbackRequestNotification
                  object:nil];
     return YES;
+}
+
+@end
+
+@implementation QDConfigHandle (QDConfigHandleInstanceLock)
+
+- (void)ReleaseInstanceLock
+{
+    // This run holds no single-instance lock while no start-up check takes one.
 }
 
 @end

@@ -19,8 +19,8 @@ constexpr int kQDNIFListNoSelection = 2147483647;
 // the search status. The main frame changes it from the core's threads; the device list reads it on
 // the main thread.
 //
-// Rows are found by their "MACAddress" text: a record whose row exists updates it, one with an
-// empty MAC never gets a row. The selection follows its device: a row inserted or removed above it
+// Rows are found by their "MACAddress" text, through an index of the rows by that text: a record
+// whose row exists updates it, one with an empty MAC never gets a row. The selection follows its device: a row inserted or removed above it
 // moves the index with the row, and removing the selected row clears it. Row changes, the selection
 // and the sort run under the contents lock (LockContents); readers that walk the rows off the main
 // thread take it too.
@@ -36,6 +36,8 @@ constexpr int kQDNIFListNoSelection = 2147483647;
     NSString* m_objSortIdentifier;
     bool m_bProbeStatusFlag;
     CQDLockableObject* m_pLockableContentsObject;
+    // The rows by their "MACAddress" text (each row once; rows with an empty MAC are never added).
+    NSMutableDictionary* m_objRowsByMAC;
 }
 
 // Retains the handle, loads the eight state icons through it; nil when a lock, a list or an icon

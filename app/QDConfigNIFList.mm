@@ -147,6 +147,7 @@ void UnderContentsLock(QDConfigNIFList* list, TBody body)
     [m_objColumnList release];
     [m_objFilterList release];
     [m_objSortIdentifier release];
+    [m_objRowsByMAC release];
     delete m_pLockableContentsObject;
     [super dealloc];
 }
@@ -233,12 +234,9 @@ void UnderContentsLock(QDConfigNIFList* list, TBody body)
 }
 
 // The record's row (under the lock), or nil.
-- (NSMutableDictionary*)RowOf:(IQDNIFInfoIF*)nifInfo index:(int*)index
+- (NSMutableDictionary*)RowOf:(IQDNIFInfoIF*)nifInfo
 {
-    const int found = [self FindNIFIndexWithMACAddress:RecordText(nifInfo, kMACDataName)];
-    if (index != nullptr)
-        *index = found;
-    return found == kQDNIFListNoSelection ? nil : [m_objContents objectAtIndex:found];
+    return [m_objRowsByMAC objectForKey:RecordText(nifInfo, kMACDataName)];
 }
 
 - (void)InsertAtIndex:(int)index nifInfo:(IQDNIFInfoIF*)nifInfo
@@ -247,11 +245,12 @@ void UnderContentsLock(QDConfigNIFList* list, TBody body)
         return;
     // The body reaches the instance's state through locals (a lambda here must not name ivars).
     NSMutableArray* contents = m_objContents;
+    NSMutableDictionary* rowsByMAC = m_objRowsByMAC;
     int& selection = m_nSelectionIndex;
     CQDConfigManagerMac* pManager = [m_objConfigHandle GetConfigManager];
     UnderContentsLock(self, [&] {
         NSString* mac = RecordText(nifInfo, kMACDataName);
-        NSMutableDictionary* row = [self RowOf:nifInfo index:nullptr];
+        NSMutableDictionary* row = [rowsByMAC objectForKey:mac];
         const bool bNew = row == nil;
         if (bNew)
             row = [NSMutableDictionary dictionary];
@@ -279,6 +278,7 @@ void UnderContentsLock(QDConfigNIFList* list, TBody body)
             }
             else
                 [contents addObject:row];
+            [rowsByMAC setObject:row forKey:mac];
         }
     });
 }
@@ -289,7 +289,7 @@ void UnderContentsLock(QDConfigNIFList* list, TBody body)
         return;
     NSMutableArray* columns = m_objColumnList;
     UnderContentsLock(self, [&] {
-        NSMutableDictionary* row = [self RowOf:nifInfo index:nullptr];
+        NSMutableDictionary* row = [self RowOf:nifInfo];
         if (row != nil)
         {
             [row setObject:[NSValue valueWithPointer:nifInfo] forKey:NIFInfoObject];
@@ -311,12 +311,15 @@ void UnderContentsLock(QDConfigNIFList* list, TBody body)
     if (nifInfo == nullptr)
         return;
     NSMutableArray* contents = m_objContents;
+    NSMutableDictionary* rowsByMAC = m_objRowsByMAC;
     int& selection = m_nSelectionIndex;
     UnderContentsLock(self, [&] {
-        int index = kQDNIFListNoSelection;
-        if ([self RowOf:nifInfo index:&index] != nil)
+        NSString* mac = RecordText(nifInfo, kMACDataName);
+        const int index = [self FindNIFIndexWithMACAddress:mac];
+        if (index != kQDNIFListNoSelection)
         {
             [contents removeObjectAtIndex:index];
+            [rowsByMAC removeObjectForKey:mac];
             if (index == selection)
                 selection = kQDNIFListNoSelection;
             else if (selection != kQDNIFListNoSelection && index < selection)
@@ -331,7 +334,7 @@ void UnderContentsLock(QDConfigNIFList* list, TBody body)
     if (nifInfo == nullptr)
         return;
     UnderContentsLock(self, [&] {
-        NSMutableDictionary* row = [self RowOf:nifInfo index:nullptr];
+        NSMutableDictionary* row = [self RowOf:nifInfo];
         if (row != nil)
         {
             [row setObject:[NSValue valueWithPointer:nifInfo] forKey:NIFInfoObject];
@@ -345,20 +348,18 @@ void UnderContentsLock(QDConfigNIFList* list, TBody body)
     if (![self LockContents])
         return;
     [m_objContents removeAllObjects];
+    [m_objRowsByMAC removeAllObjects];
     m_nSelectionIndex = kQDNIFListNoSelection;
     [self UnlockContents];
 }
 
 - (int)FindNIFIndexWithMACAddress:(NSString*)macAddress
 {
-    const NSUInteger count = [m_objContents count];
-    for (NSUInteger i = 0; i < count; ++i)
-    {
-        NSString* mac = [[m_objContents objectAtIndex:i] objectForKey:kMACKey];
-        if (mac != nil && [mac isEqualToString:macAddress])
-            return static_cast<int>(i);
-    }
-    return kQDNIFListNoSelection;
+    NSMutableDictionary* row = macAddress != nil ? [m_objRowsByMAC objectForKey:macAddress] : nil;
+    if (row == nil)
+        return kQDNIFListNoSelection;
+    const NSUInteger index = [m_objContents indexOfObjectIdenticalTo:row];
+    return index == NSNotFound ? kQDNIFListNoSelection : static_cast<int>(index);
 }
 
 - (void)SetSelectionAtIndex:(int)index
@@ -547,6 +548,7 @@ void UnderContentsLock(QDConfigNIFList* list, TBody body)
     m_objColumnList = nil;
     m_objFilterList = nil;
     m_objIconImages = nil;
+    m_objRowsByMAC = nil;
     m_pLockableContentsObject = nullptr;
     m_nSelectionIndex = kQDNIFListNoSelection;
     m_nSelectionFilterID = kQDNIFListNoSelection;
@@ -561,7 +563,9 @@ void UnderContentsLock(QDConfigNIFList* list, TBody body)
     m_objContents = [[NSMutableArray alloc] init];
     m_objColumnList = [[NSMutableArray alloc] init];
     m_objFilterList = [[NSMutableArray alloc] init];
-    if (m_objContents == nil || m_objColumnList == nil || m_objFilterList == nil || ![self SetupIconImages])
+    m_objRowsByMAC = [[NSMutableDictionary alloc] init];
+    if (m_objContents == nil || m_objColumnList == nil || m_objFilterList == nil || m_objRowsByMAC == nil ||
+        ![self SetupIconImages])
     {
         delete m_pLockableContentsObject;
         m_pLockableContentsObject = nullptr;
