@@ -18,7 +18,9 @@
 // cell: 1 ascending, 0 descending, -1 not sorted.
 //
 // Everything runs on the main thread: the model's notifications from the core's threads are handed
-// to it, the posting thread waiting until the view is up to date.
+// to it without making the posting thread wait (it may hold a lock of the core that the main thread
+// needs, as when the core is terminated); changes posted while one is pending are shown together.
+// The table reads the rows under the model's contents lock.
 @interface QDNIFListViewController : NSObject
 {
     NSView* m_ibContentView;
@@ -43,6 +45,9 @@
     int m_nLastClickedRow;
     bool m_bTrackingContextMenuNow;
     bool m_bColumnRefreshSettingNow;
+    // The model's changes posted from the core's threads and not yet shown (bits of the kinds);
+    // changed with atomic operations only.
+    int m_nPendingUpdates;
 }
 
 // The system version as Gestalt's 'sysv' gives it (0x1060 for 10.6.0); this system answers as the

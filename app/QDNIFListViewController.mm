@@ -10,7 +10,6 @@
 #import "QDNIFListTableView.h"
 #import "QDNibBuilders.h"
 #import "QDNotificationNames.h"
-#import "QDPerformOnMainThread.h"
 
 namespace
 {
@@ -31,6 +30,17 @@ NSString* StringResource(QDConfigNIFList* list, const char* szStringID)
     return text != nil ? text : @"";
 }
 
+// The kinds of model changes that wait to be shown.
+enum EPendingUpdate : int
+{
+    kUpdateColumns = 1 << 0,
+    kUpdateList = 1 << 1,
+    kUpdateControls = 1 << 2,
+    kUpdateProbeStatus = 1 << 3,
+    kUpdateSearchStarted = 1 << 4,
+    kUpdateFilter = 1 << 5,
+};
+
 void Invalidate(NSTimer** ppTimer)
 {
     [*ppTimer invalidate];
@@ -39,17 +49,24 @@ void Invalidate(NSTimer** ppTimer)
 
 } // namespace
 
-// The model's notifications, which the core posts from its threads: each is handled on the main
-// thread, the posting thread waiting.
+// The model's notifications, which the core posts from its threads (some while they hold a lock of
+// the core): each is shown on the main thread without the poster waiting.
 @interface QDNIFListViewController (QDNIFListViewControllerModel)
 - (void)ColumnUpdated:(NSNotification*)notification;
 - (void)ListUpdated:(NSNotification*)notification;
 - (void)ControlUpdated:(NSNotification*)notification;
 - (void)ProbeStatusUpdated:(NSNotification*)notification;
 - (void)FilterUpdated:(NSNotification*)notification;
+// Any thread: the kind of change is to be shown on the main thread.
+- (void)PostUpdate:(int)kind;
+// Main thread: every change posted since the last call, once each.
+- (void)ApplyPendingUpdates;
 @end
 
 @interface QDNIFListViewController ()
+// The search state: started (Refresh held back for 3 s) or, with YES, every device's list
+// information in.
+- (void)ShowProbeStatus:(BOOL)bDone;
 // The window's sheets take the context menu away while they show.
 - (void)ObserveSheetsOfWindow:(NSWindow*)window;
 @end
@@ -255,8 +272,13 @@ void Invalidate(NSTimer** ppTimer)
 
 - (void)RefreshProbeStatus
 {
+    [self ShowProbeStatus:[m_objNIFList GetProbeStatusFlag] ? YES : NO];
+}
+
+- (void)ShowProbeStatus:(BOOL)bDone
+{
     Invalidate(&m_objWorkerProgressTimer);
-    if ([m_objNIFList GetProbeStatusFlag])
+    if (bDone)
     {
         [m_ibStatusLabel2TF setStringValue:StringResource(m_objNIFList, "APPSTATE_ALREADY")];
         [self HideWorkerProgress];
@@ -309,35 +331,57 @@ void Invalidate(NSTimer** ppTimer)
 
 @implementation QDNIFListViewController (QDNIFListViewControllerModel)
 
+- (void)PostUpdate:(int)kind
+{
+    if (__atomic_fetch_or(&m_nPendingUpdates, kind, __ATOMIC_ACQ_REL) == 0)
+        [self performSelectorOnMainThread:@selector(ApplyPendingUpdates) withObject:nil waitUntilDone:NO];
+}
+
+- (void)ApplyPendingUpdates
+{
+    const int pending = __atomic_exchange_n(&m_nPendingUpdates, 0, __ATOMIC_ACQ_REL);
+    if ((pending & kUpdateFilter) != 0)
+    {
+        [self ClearColumnSortIndicator];
+        [self RefreshFilter];
+    }
+    if ((pending & kUpdateSearchStarted) != 0)
+        [self ShowProbeStatus:NO];
+    if ((pending & kUpdateProbeStatus) != 0)
+        [self RefreshProbeStatus];
+    // Each of these ends with the ones after it.
+    if ((pending & kUpdateColumns) != 0)
+        [self RefreshColumns];
+    else if ((pending & kUpdateList) != 0)
+        [self RefreshList];
+    else if ((pending & kUpdateControls) != 0)
+        [self UpdateControls];
+}
+
 - (void)ColumnUpdated:(NSNotification*)notification
 {
-    QDNIFListViewController* pane = self;
-    QDPerformOnMainThread([pane] { [pane RefreshColumns]; });
+    [self PostUpdate:kUpdateColumns];
 }
 
 - (void)ListUpdated:(NSNotification*)notification
 {
-    QDNIFListViewController* pane = self;
-    QDPerformOnMainThread([pane] { [pane RefreshList]; });
+    [self PostUpdate:kUpdateList];
 }
 
 - (void)ControlUpdated:(NSNotification*)notification
 {
-    QDNIFListViewController* pane = self;
-    QDPerformOnMainThread([pane] { [pane UpdateControls]; });
+    [self PostUpdate:kUpdateControls];
 }
 
 - (void)ProbeStatusUpdated:(NSNotification*)notification
 {
-    QDNIFListViewController* pane = self;
-    QDPerformOnMainThread([pane] { [pane RefreshProbeStatus]; });
+    // A search that starts holds Refresh back even when its first device is in before this shows.
+    [self PostUpdate:[m_objNIFList GetProbeStatusFlag] ? kUpdateProbeStatus : kUpdateSearchStarted | kUpdateProbeStatus];
 }
 
 - (void)FilterUpdated:(NSNotification*)notification
 {
-    QDNIFListViewController* pane = self;
-    QDPerformOnMainThread([pane] { [pane ClearColumnSortIndicator]; });
-    QDPerformOnMainThread([pane] { [pane RefreshFilter]; });
+    [self PostUpdate:kUpdateFilter];
 }
 
 @end

@@ -66,12 +66,16 @@ SColumnMove ColumnMoveOf(NSDictionary* info)
 
 - (id)tableView:(NSTableView*)tableView objectValueForTableColumn:(NSTableColumn*)tableColumn row:(NSInteger)row
 {
-    if (row < 0 || row >= [m_objNIFList Total])
+    // The core's threads change the rows meanwhile: read under the contents lock, and keep the
+    // value beyond it.
+    if (row < 0 || ![m_objNIFList LockContents])
         return nil;
+    id value = nil;
     NSArray* contents = [m_objNIFList GetContents];
-    if (row >= static_cast<NSInteger>([contents count]))
-        return nil;
-    return [[contents objectAtIndex:row] objectForKey:[tableColumn identifier]];
+    if (row < static_cast<NSInteger>([contents count]))
+        value = [[[[contents objectAtIndex:row] objectForKey:[tableColumn identifier]] retain] autorelease];
+    [m_objNIFList UnlockContents];
+    return value;
 }
 
 - (BOOL)tableView:(NSTableView*)tableView shouldSelectRow:(NSInteger)row
