@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <set>
 #include <string>
 
@@ -25,15 +24,6 @@ namespace
 
 constexpr int kDevices = 250;
 
-// A MAC address as the records keep it: twelve hexadecimal digits, without separators.
-std::string RecordMAC(const std::string& strMAC)
-{
-    std::string digits;
-    for (char c : strMAC)
-        if (c != ':')
-            digits += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return digits;
-}
 
 TEST(MainWindowBlockNetns, AllRowsOfA250DeviceBlockArriveEachOnce)
 {

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -117,15 +116,6 @@ namespace
 
 std::string Text(NSString* text) { return text != nil ? [text UTF8String] : "<nil>"; }
 
-// A MAC address as the records keep it: twelve hexadecimal digits, without separators.
-std::string RecordMAC(const std::string& strMAC)
-{
-    std::string digits;
-    for (char c : strMAC)
-        if (c != ':')
-            digits += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return digits;
-}
 
 // The MAC and name texts of the model's rows, in row order.
 std::vector<std::pair<std::string, std::string>> Rows(QDConfigNIFList* list)
@@ -450,6 +440,30 @@ TEST_F(MainWindowNetns, LeavingAnEarlierAreaKeepsTheHelpOfTheLastOneEntered)
     EXPECT_EQ(2, [s_Controller GetLastTrackingID]);
     [s_Controller mouseExited:event(NSMouseExited, 2)];
     EXPECT_TRUE([[help stringValue] isEqualToString:[s_Handle GetStringResourceWithName:"HELP_DEFAULT_MAC"]]);
+}
+
+TEST_F(MainWindowNetns, TheContextMenuActsOnTheRowUnderTheMouse)
+{
+    ASSERT_TRUE(SearchOnce());
+    ASSERT_EQ(s_Menu, [Table() menu]);
+    [Table() selectRowIndexes:[NSIndexSet indexSetWithIndex:0] byExtendingSelection:NO];
+    const NSInteger nameColumn = ColumnIndex(@"General_DeviceName");
+    // A right click on another row selects it for the menu, which runs until the button is up.
+    PostClick(Window(), WindowPoint(Table(), Centre([Table() frameOfCellAtColumn:nameColumn row:3])), EMouseButton::Right);
+    HandlePostedEvents();
+    EXPECT_FALSE([Pane() IsTrackingContextMenu]);
+    EXPECT_EQ(3, [Pane() GetLastClickedRow]);
+    EXPECT_EQ(3, [Table() selectedRow]);
+    EXPECT_EQ(3, [Model() GetSelectionIndex]);
+
+    // On empty space the menu acts on no device; afterwards the table's selection holds again.
+    NSRect empty = [Table() rectOfRow:4];
+    empty.origin.y += 3 * NSHeight(empty);
+    PostClick(Window(), WindowPoint(Table(), Centre(empty)), EMouseButton::Right);
+    HandlePostedEvents();
+    EXPECT_EQ(-1, [Pane() GetLastClickedRow]);
+    EXPECT_EQ(3, [Table() selectedRow]);
+    EXPECT_EQ(3, [Model() GetSelectionIndex]);
 }
 
 TEST_F(MainWindowNetns, TheReceiveProgressSheetLocksTheListUntilItEnds)

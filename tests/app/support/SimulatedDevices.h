@@ -27,6 +27,9 @@ private:
     std::unique_ptr<CDevSimulator> m_pSimulator;
 };
 
+// A MAC address as the records keep it: twelve hexadecimal digits in lower case, no separators.
+std::string RecordMAC(const std::string& strMAC);
+
 // The demo profile of run.sh (the search over the demo devices' range and subnet) as the user's
 // options, in the test's private home.
 void SeedDemoProfile();

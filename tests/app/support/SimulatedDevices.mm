@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -33,6 +34,15 @@ std::string CSimulatedDevices::DemoDevicesText()
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+std::string RecordMAC(const std::string& strMAC)
+{
+    std::string digits;
+    for (char c : strMAC)
+        if (c != ':')
+            digits += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return digits;
 }
 
 void SeedDemoProfile()
