@@ -11,7 +11,12 @@
 
 - (void)rightMouseDown:(NSEvent*)event
 {
-    m_ptContextMenuLocation = [self convertPoint:[event locationInWindow] fromView:nil];
+    // Through a local: g++ 12 fails (an internal error at -O2) on the struct stored straight into
+    // the field.
+    const NSPoint inWindow = [event locationInWindow];
+    const NSPoint location = [self convertPoint:inWindow fromView:nil];
+    m_ptContextMenuLocation.x = location.x;
+    m_ptContextMenuLocation.y = location.y;
     id delegate = [self delegate];
     NSMenu* menu = [self menu];
     const BOOL bTells = menu != nil && [delegate respondsToSelector:@selector(DidBeginTrackingMenu:)] &&
