@@ -95,7 +95,7 @@
 - (void)ShowReceiveProgress:(NSNumber*)show;
 // userInfo {DUIName}: the device and option settings dialogs enable the disabled list pane again.
 - (void)PaneSheetWillClose:(NSNotification*)notification;
-// QDMainWindowCloseRequestNotification: closes the window.
+// QDMainWindowCloseRequestNotification (from any thread): the window closes on the main thread.
 - (void)DoCloseMainWindow:(NSNotification*)notification;
 @end
 

@@ -133,7 +133,12 @@ void RunManagerOperation(QDMainWindowController* controller, TManagerOperation o
 
 - (void)DoCloseMainWindow:(NSNotification*)notification
 {
-    [self close];
+    // The core may ask from any of its threads; the window closes on the main thread, the asker not
+    // waiting (it may be the main thread's own termination of the core).
+    if ([NSThread isMainThread])
+        [self close];
+    else
+        [self performSelectorOnMainThread:@selector(close) withObject:nil waitUntilDone:NO];
 }
 
 @end
