@@ -18,6 +18,8 @@ const SNibBuilder kNibBuilders[] = {
     {"DUIDialog", QDBuildDUIDialogNib},
     {"DUIPaneView", QDBuildDUIPaneViewNib},
     {"MainWindow", QDBuildMainWindowNib},
+    {"NIFListView", QDBuildNIFListViewNib},
+    {"ReceiveProgress", QDBuildReceiveProgressNib},
 };
 
 } // namespace
