@@ -27,9 +27,13 @@ typedef BOOL (*QDNibBuilder)(id owner);
 BOOL QDBuildDUIDialogNib(id owner);
 // "DUIPaneView": for a QDDUIPaneViewController; its content view.
 BOOL QDBuildDUIPaneViewNib(id owner);
-// "MainWindow": for a QDMainWindowController; the main window with its content area between the
-// toolbar and status bar backgrounds.
+// "MainWindow": for a QDMainWindowController; the main window (a QDMainWindow): the tool bar's
+// background pieces across its top and the content area over the whole window.
 BOOL QDBuildMainWindowNib(id owner);
+// "NIFListView": for a QDNIFListViewController; the device list pane: tool bar, table, status bar.
+BOOL QDBuildNIFListViewNib(id owner);
+// "ReceiveProgress": for a QDReceiveProgressController; a sheet with a message and a running bar.
+BOOL QDBuildReceiveProgressNib(id owner);
 // "CfgDUIDialog": for a QDCfgDUIDialogController; a settings window of one pane: the pane area above
 // a row of Help (at the left), Cancel and OK (at the right) and a progress indicator.
 BOOL QDBuildCfgDUIDialogNib(id owner);

@@ -20,6 +20,8 @@ const SNibBuilder kNibBuilders[] = {
     {"MainWindow", QDBuildMainWindowNib},
     {"CfgDUIDialog", QDBuildCfgDUIDialogNib},
     {"CfgDUITreeDialog", QDBuildCfgDUITreeDialogNib},
+    {"NIFListView", QDBuildNIFListViewNib},
+    {"ReceiveProgress", QDBuildReceiveProgressNib},
 };
 
 } // namespace
