@@ -23,9 +23,6 @@
 #include "DUIManager.h"
 #include "DUINode.h"
 #include "DUIPane.h"
-#include "DevSimConfig.h"
-#include "DevSimDefinitions.h"
-#include "DevSimModel.h"
 #include "DevSimulator.h"
 #import "QDAlertWindow.h"
 #import "QDCfgDUIDialog.h"
@@ -50,6 +47,7 @@
 #import "support/CoreOwnerSupport.h"
 #import "support/DialogWindowSupport.h"
 #import "support/ListChoice.h"
+#import "support/SimulatedDevices.h"
 #import "support/WindowTestSupport.h"
 
 namespace
@@ -62,32 +60,12 @@ const char* const kDeviceNamePath = "QDPC.01_0020.DeviceName";
 // A watchdog only: device exchanges with the shipped time-outs, a restart and the polling after it.
 constexpr double kDeviceSeconds = 120;
 
-// Two devices without a password at the archive's ports with broadcast, restarting quickly.
-class CTwoDevices
-{
-public:
-    CTwoDevices()
-    {
-        m_Model.LoadFile(std::string(QD_TEST_SOURCE_DIR) + "/resources/model/GenericNIF.xml");
-        m_pSimulator = std::make_unique<CDevSimulator>(
-            m_Model, CDevSimConfig::Parse(
-                         "<DeviceSimulator block=\"127.77.0.0/24\" qdpcPort=\"3289\" snmpPort=\"161\" slpPort=\"427\">"
-                         "<Device address=\"127.77.0.11\" mac=\"02:00:00:77:00:11\" name=\"first.quindara.invalid\""
-                         " rebootDelayMs=\"1500\"/>"
-                         "<Device address=\"127.77.0.12\" mac=\"02:00:00:77:00:12\" name=\"second.quindara.invalid\""
-                         " rebootDelayMs=\"1500\"/></DeviceSimulator>"));
-        m_pSimulator->Bind(true);
-        CDevSimArchiveDefinitions definitions(std::string(QD_TEST_BINARY_DIR) +
-                                              "/Resources/Settings/Resources/Default/qdres200.dat");
-        m_pSimulator->Start(definitions);
-    }
-    ~CTwoDevices() { m_pSimulator->Stop(); }
-    CDevSimDevice& Device(size_t nIndex) { return m_pSimulator->Device(nIndex); }
-
-private:
-    CDevSimModel m_Model;
-    std::unique_ptr<CDevSimulator> m_pSimulator;
-};
+// Two devices without a password at the archive's ports, restarting quickly.
+const char* const kTwoDevices =
+    "<DeviceSimulator block=\"127.77.0.0/24\" qdpcPort=\"3289\" snmpPort=\"161\" slpPort=\"427\">"
+    "<Device address=\"127.77.0.11\" mac=\"02:00:00:77:00:11\" name=\"first.quindara.invalid\" rebootDelayMs=\"1500\"/>"
+    "<Device address=\"127.77.0.12\" mac=\"02:00:00:77:00:12\" name=\"second.quindara.invalid\""
+    " rebootDelayMs=\"1500\"/></DeviceSimulator>";
 
 // The user's options in the test's private home: the search covers the two devices' addresses and
 // their subnet (where the polling finds a restarted device), and the polling waits 1 s per step.
@@ -291,7 +269,7 @@ protected:
         QDRegisterBuiltInModules();
         try
         {
-            m_pDevices = std::make_unique<CTwoDevices>();
+            m_pDevices = std::make_unique<CSimulatedDevices>(kTwoDevices);
         }
         catch (EQDException* pException)
         {
@@ -448,7 +426,7 @@ protected:
         return [[controller GetSelectionPaneControlKey] isEqual:[entry objectForKey:DUIPlatformControl]];
     }
 
-    std::unique_ptr<CTwoDevices> m_pDevices;
+    std::unique_ptr<CSimulatedDevices> m_pDevices;
     std::unique_ptr<CCoreThread> m_pUser;
     QDConfigHandle* m_Handle = nil;
     CDUIBasicPlatformMac* m_pPlatform = nullptr;
@@ -530,15 +508,15 @@ TEST_F(SettingsDialogNetns, TheDeviceNameIsTypedSentAndPolledUntilTheDeviceHolds
         << "the sending ends";
     ScreenshotOfWindows("send-progress-ended");
     // The user reads the message while the device restarts, then closes the dialog.
-    CDevSimDevice& device = m_pDevices->Device(0);
+    CDevSimDevice& device = m_pDevices->Simulator().Device(0);
     ASSERT_TRUE(DispatchEventsUntil([&] { return device.RebootCount() == 1 && !device.IsRebooting(); }, kDeviceSeconds));
     [[progress GetOKButton] performClick:nil];
     ASSERT_TRUE(DispatchEventsUntil([&] { return m_pUser->IsDone() && Manager()->GetSettingNIFInfo() == nullptr; },
                                     kDeviceSeconds))
         << "the operation ends";
-    EXPECT_EQ(m_pDevices->Device(0).RebootCount(), 1);
-    EXPECT_EQ(m_pDevices->Device(0).GetValue(kDeviceNamePath), "renamed-1");
-    EXPECT_EQ(m_pDevices->Device(1).GetValue(kDeviceNamePath), "second.quindara.invalid");
+    EXPECT_EQ(m_pDevices->Simulator().Device(0).RebootCount(), 1);
+    EXPECT_EQ(m_pDevices->Simulator().Device(0).GetValue(kDeviceNamePath), "renamed-1");
+    EXPECT_EQ(m_pDevices->Simulator().Device(1).GetValue(kDeviceNamePath), "second.quindara.invalid");
     // The row's device answers the new name.
     // TODO: the row's own text is refreshed before the name reaches the device's record in about one
     // run of three (the polling's refresh and the end of the operation race in the core), so only
