@@ -18,6 +18,8 @@ const SNibBuilder kNibBuilders[] = {
     {"DUIDialog", QDBuildDUIDialogNib},
     {"DUIPaneView", QDBuildDUIPaneViewNib},
     {"MainWindow", QDBuildMainWindowNib},
+    {"CfgDUIDialog", QDBuildCfgDUIDialogNib},
+    {"CfgDUITreeDialog", QDBuildCfgDUITreeDialogNib},
     {"NIFListView", QDBuildNIFListViewNib},
     {"ReceiveProgress", QDBuildReceiveProgressNib},
 };
@@ -51,3 +53,15 @@ const SNibBuilder kNibBuilders[] = {
 }
 
 @end
+
+NSButton* QDMakeNibPushButton(NSRect frame, NSString* title, unichar key, NSUInteger autoresizingMask)
+{
+    NSButton* button = [[[NSButton alloc] initWithFrame:frame] autorelease];
+    [button setButtonType:NSMomentaryPushInButton];
+    [button setBezelStyle:NSRoundedBezelStyle];
+    [button setTitle:title];
+    if (key != 0)
+        [button setKeyEquivalent:[NSString stringWithCharacters:&key length:1]];
+    [button setAutoresizingMask:autoresizingMask];
+    return button;
+}

@@ -11,9 +11,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DevSimulator.h"
+#import "QDCfgDUIDialogController.h"
+#include "QDCfgDUIDialogLogicsBase.h"
+#include "QDConfigManagerMac.h"
 #import "QDConfigHandle.h"
 #import "QDConfigNIFList.h"
 #import "QDMainWindowController.h"
@@ -176,6 +180,32 @@ protected:
         if (!CDevSimulator::IsLoopbackOnly())
             GTEST_SKIP() << "not in a loopback-only namespace";
         ASSERT_TRUE(s_bReady) << "the main window did not come up";
+    }
+
+    // The device operation a request started ends: each of its dialogs, as it shows, is ended by its
+    // logic (on a thread of its own, as the core ends its dialogs), until no device is being set.
+    static void EndDeviceOperation()
+    {
+        std::vector<std::unique_ptr<std::thread>> enders;
+        NSMutableSet* ended = [NSMutableSet set];
+        const bool bEnded = RunMainLoopUntil(
+            [&] {
+                NSEnumerator* walk = [[s_Controller GetChildDialogControllerMap] objectEnumerator];
+                for (id controller = [walk nextObject]; controller != nil; controller = [walk nextObject])
+                {
+                    if (![controller isKindOfClass:[QDCfgDUIDialogController class]] || [ended containsObject:controller])
+                        continue;
+                    [ended addObject:controller];
+                    CQDCfgDUIDialogLogicsBase* pLogics = [controller GetDialogLogics];
+                    enders.push_back(std::make_unique<std::thread>([pLogics] { pLogics->EndDialog(0); }));
+                }
+                return [s_Handle GetConfigManager]->GetSettingNIFInfo() == nullptr &&
+                       [QDSheetLayer AttachedSheetOfWindow:Window()] == nil;
+            },
+            NSDefaultRunLoopMode, 120);
+        for (auto& ender : enders)
+            ender->join();
+        EXPECT_TRUE(bEnded) << "the device operation ends";
     }
 
     static QDNIFListViewController* Pane() { return [s_Controller GetNIFListViewController]; }
@@ -430,6 +460,7 @@ TEST_F(MainWindowNetns, RequestsRunInOrderOnTheControllersTaskAndADoubleClickAsk
     EXPECT_TRUE([[[own objectAtIndex:0] objectAtIndex:0] isEqualToString:QDNIFListSelectionChangedNotification]);
     EXPECT_TRUE([[[own objectAtIndex:1] objectAtIndex:0] isEqualToString:QDNIFListSelectionChangedNotification]);
     [recorder release];
+    EndDeviceOperation();
 }
 
 TEST_F(MainWindowNetns, LeavingAnEarlierAreaKeepsTheHelpOfTheLastOneEntered)
