@@ -29,6 +29,8 @@
     // The std::function<void(NSWindow*)> (an untyped pointer: no C++ type in an instance variable).
     void* m_pFunction;
     NSTimer* m_objTimer;
+    // A press runs the run loop for its highlight, where the timer fires again.
+    BOOL m_bInside;
 }
 - (id)initWithFunction:(void*)function;
 - (void)Tick:(NSTimer*)timer;
@@ -45,15 +47,18 @@
     [[NSRunLoop currentRunLoop] addTimer:m_objTimer forMode:NSModalPanelRunLoopMode];
     return self;
 }
+// Called on every tick while a modal window is up: a press that came before the modal loop took
+// over (GNUstep forgets a stop asked for then) is simply made again.
 - (void)Tick:(NSTimer*)timer
 {
     NSWindow* window = [NSApp modalWindow];
-    if (window == nil || m_pFunction == nullptr)
+    // Not while the window is still being put on screen: the window server's wait for it runs the
+    // run loop, and a press from inside that wait never returns.
+    if (window == nil || m_pFunction == nullptr || m_bInside || ![window isVisible])
         return;
-    auto* pFunction = static_cast<std::function<void(NSWindow*)>*>(m_pFunction);
-    m_pFunction = nullptr;
-    [self Stop];
-    (*pFunction)(window);
+    m_bInside = YES;
+    (*static_cast<std::function<void(NSWindow*)>*>(m_pFunction))(window);
+    m_bInside = NO;
 }
 - (void)Stop
 {
@@ -362,18 +367,22 @@ TEST_F(ConfigCore, AnExceptionIsShownAsAnAlert)
     std::vector<std::string> texts;
     bool bPressed = false;
     std::function<void(NSWindow*)> user = [&](NSWindow* alert) {
-        // A second exception while the first shows is only traced.
-        std::thread second([&] {
-            NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-            auto* pSecond = new EQDInvalidParamException("QDConfig", "ConfigCoreWindowTest", __LINE__);
-            m_pFrame->OnException(pSecond);
-            pSecond->Delete();
-            bSecondReturned = true;
-            [pool release];
-        });
-        second.join();
-        [alert display];
-        strShot = CXvfbSession::Shared().Screenshot("exception-alert");
+        const bool bFirstLook = !bPressed;
+        if (bFirstLook)
+        {
+            // A second exception while the first shows is only traced.
+            std::thread second([&] {
+                NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+                auto* pSecond = new EQDInvalidParamException("QDConfig", "ConfigCoreWindowTest", __LINE__);
+                m_pFrame->OnException(pSecond);
+                pSecond->Delete();
+                bSecondReturned = true;
+                [pool release];
+            });
+            second.join();
+            [alert display];
+            strShot = CXvfbSession::Shared().Screenshot("exception-alert");
+        }
         NSButton* ok = nil;
         NSMutableArray* views = [NSMutableArray arrayWithObject:[alert contentView]];
         while ([views count] > 0)
@@ -381,7 +390,7 @@ TEST_F(ConfigCore, AnExceptionIsShownAsAnAlert)
             NSView* view = [views lastObject];
             [views removeLastObject];
             [views addObjectsFromArray:[view subviews]];
-            if ([view isKindOfClass:[NSTextField class]])
+            if (bFirstLook && [view isKindOfClass:[NSTextField class]])
                 texts.push_back(Text([(NSTextField*)view stringValue]));
             if ([view isKindOfClass:[NSButton class]] && [[(NSButton*)view title] isEqualToString:@"OK"])
                 ok = (NSButton*)view;
