@@ -82,10 +82,12 @@ Poco::Net::Socket* NewHandle(const Poco::Net::Socket& socket)
 
 // The library would quietly make a new, unbound socket for a send on a closed datagram socket:
 // a closed socket is refused here, as the library refuses it for the other operations.
-void CheckNotClosed(const Poco::Net::Socket& socket, int line, const CQDString& prefix)
+// The prefix (an address text, which may take a system call) is made only for the failure.
+template <class TPrefix>
+void CheckNotClosed(const Poco::Net::Socket& socket, int line, TPrefix prefix)
 {
     if (socket.impl()->sockfd() == POCO_INVALID_SOCKET)
-        ThrowCommunication(line, Poco::Net::InvalidSocketException(), prefix);
+        ThrowCommunication(line, Poco::Net::InvalidSocketException(), prefix());
 }
 
 CQDString TextOrEmpty(const char* text) { return CQDString(text != nullptr ? text : ""); }
@@ -259,7 +261,7 @@ int CQDSocket::Send(const void* data, int length)
 {
     if (!m_spSocket)
         return 0;
-    CheckNotClosed(*m_spSocket, __LINE__, OwnAddressText());
+    CheckNotClosed(*m_spSocket, __LINE__, [this] { return OwnAddressText(); });
     const auto ownAddress = [this] { return OwnAddressText(); };
     const int sent = Translated(__LINE__, ownAddress, [&] { return m_spSocket->impl()->sendBytes(data, length, 0); });
     if (static_cast<unsigned>(sent) < static_cast<unsigned>(length))
@@ -274,7 +276,7 @@ int CQDSocket::Receive(void* buffer, int length)
 {
     if (!m_spSocket)
         return 0;
-    CheckNotClosed(*m_spSocket, __LINE__, OwnAddressText());
+    CheckNotClosed(*m_spSocket, __LINE__, [this] { return OwnAddressText(); });
     const auto ownAddress = [this] { return OwnAddressText(); };
     const int received = Translated(__LINE__, ownAddress, [&] {
         try
@@ -303,7 +305,7 @@ void CQDSocket::SendTo(const void* data, int length, const CQDSocketAddress* to)
     if (!m_spSocket)
         return;
     CQDSocketAddress destination(*to);
-    CheckNotClosed(*m_spSocket, __LINE__, destination.GetHost());
+    CheckNotClosed(*m_spSocket, __LINE__, [&] { return destination.GetHost(); });
     const Poco::Net::SocketAddress address = destination.ToSocketAddress();
     Translated(__LINE__, [&] { return destination.GetHost(); },
                [&] { m_spSocket->impl()->sendTo(data, length, address, 0); });
@@ -315,7 +317,7 @@ int CQDSocket::ReceiveFrom(void* buffer, int length, CQDSocketAddress* from)
         return 0;
     if (from == nullptr)
         QD_THROW(EQDInvalidParamException, kModule, kFile);
-    CheckNotClosed(*m_spSocket, __LINE__, from->GetHost());
+    CheckNotClosed(*m_spSocket, __LINE__, [&] { return from->GetHost(); });
     Poco::Net::SocketAddress sender;
     bool reset = false;
     const int received = Translated(__LINE__, [&] { return from->GetHost(); }, [&] {
@@ -344,7 +346,7 @@ int CQDSocket::ReceiveBatch(CQDDatagramBatch& batch)
     if (!m_spSocket)
         return 0;
     const auto ownAddress = [this] { return OwnAddressText(); };
-    CheckNotClosed(*m_spSocket, __LINE__, ownAddress());
+    CheckNotClosed(*m_spSocket, __LINE__, ownAddress);
     mmsghdr* headers = batch.Prepare();
     const int count = recvmmsg(m_spSocket->impl()->sockfd(), headers, static_cast<unsigned>(batch.GetSlotCount()),
                                MSG_DONTWAIT, nullptr);
@@ -366,7 +368,7 @@ int CQDSocket::WaitForData(int timeout, const CQDSocketWakeup* wakeup)
 {
     if (!m_spSocket)
         return QD_SOCKET_WAIT_TIMEOUT;
-    CheckNotClosed(*m_spSocket, __LINE__, OwnAddressText());
+    CheckNotClosed(*m_spSocket, __LINE__, [this] { return OwnAddressText(); });
     pollfd entries[2] = {{m_spSocket->impl()->sockfd(), POLLIN, 0}, {-1, POLLIN, 0}};
     if (wakeup != nullptr)
         entries[1].fd = wakeup->GetHandle();

@@ -28,3 +28,5 @@ IQDStream* IQDModInstanceIF::GetRecvStream() { QD_MODINSTANCE_IF_THROW(EQDUnsupp
 void IQDModInstanceIF::SetLastPacketStatus(int status) { QD_MODINSTANCE_IF_THROW(EQDUnsupportedException); }
 
 bool IQDModInstanceIF::IsReady() { return true; }
+
+bool IQDModInstanceIF::Rewind() { return false; }

@@ -8,7 +8,8 @@ class IQDStream;
 
 // IQDModInstanceIF: created by a driver for one CQDModuleInstance and deleted by it when the
 // instance is released. Order of calls: ForwardToEach once, CallMethod per run, Stop once,
-// Terminate once (through the driver's ReleaseInstance). The parameters are always the module
+// Terminate once (through the driver's ReleaseInstance); between two synchronous runs the
+// controller may ask Rewind instead of a Stop and Terminate. The parameters are always the module
 // instance's own collection. Implementations guard their state with their own lock and hold the
 // target with CQDTargetLock while they touch its property tree.
 class IQDModInstanceIF
@@ -32,4 +33,9 @@ public:
     virtual void SetLastPacketStatus(int status);
     // Whether the instance can be used; true by default.
     virtual bool IsReady();
+    // Called between two synchronous runs of the same instance, on the requester's thread while
+    // nothing else uses the object: makes it ready for the next run as if it had just been
+    // created (resources such as an open socket may stay). False when it cannot, the default:
+    // the instance is then stopped and released as usual, and the next request builds anew.
+    virtual bool Rewind();
 };

@@ -2,6 +2,7 @@
 // QDModuleController: CQDModuleController, its factories, the option root and Initialize / Terminate.
 #include "QDModuleController.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,7 @@ CQDModuleController::~CQDModuleController()
 {
     // Drivers still registered (no Terminate came) would otherwise be lost.
     QD_SILENT_BEGIN
+        DestroyKeptInstances(nullptr, true);
         TerminateModules();
     QD_SILENT_END
     if (m_pOptionRoot != nullptr)
@@ -175,6 +177,7 @@ void CQDModuleController::LoadDefinitions()
 void CQDModuleController::Terminate()
 {
     QD_WRAP_BEGIN
+        DestroyKeptInstances(nullptr, true);
         CQDThreadLock lock(&m_ThreadSync);
         LockOrThrow(lock);
         m_CallbackInfoList.RemoveAll();
@@ -186,6 +189,7 @@ void CQDModuleController::Terminate()
                 QD_CONTROLLER_THROW(EQDLockException);
             m_ConstMap.clear();
             m_UserConstMap.clear();
+            ++m_nOptionsGeneration;
         }
         m_pPropertyTreeDocument = nullptr;
         m_DefineLoader.Clear();
@@ -455,6 +459,7 @@ void CQDModuleController::LoadConst(CQDModule* pModule, CQDModInstanceInfo* pPar
     if (!options.Lock())
         QD_CONTROLLER_THROW(EQDLockException);
     m_ConstMap[key] = value;
+    ++m_nOptionsGeneration;
 }
 
 CQDModInstanceInfo* CQDModuleController::FindInstanceInfo(const char* instancePath)
@@ -492,6 +497,36 @@ bool CQDModuleController::ResolveConst(const char* name, CQDString& value, const
     CQDThreadLock options(&m_SyncOptions);
     if (!options.Lock())
         QD_CONTROLLER_THROW(EQDLockException);
+    // Drivers resolve the same few names at every request: the answers are remembered until the
+    // constants change.
+    if (m_nResolvedGeneration != m_nOptionsGeneration || m_ResolvedConsts.size() >= kMostResolvedConsts)
+    {
+        m_ResolvedConsts.clear();
+        m_nResolvedGeneration = m_nOptionsGeneration;
+    }
+    std::string key(instancePath != nullptr ? instancePath : "");
+    key += '\n';
+    key += moduleName != nullptr ? moduleName : "";
+    key += '\n';
+    key += name;
+    const auto resolved = m_ResolvedConsts.find(key);
+    if (resolved != m_ResolvedConsts.end())
+    {
+        if (resolved->second.first)
+            value = resolved->second.second;
+        return resolved->second.first;
+    }
+    CQDString found;
+    const bool bFound = ResolveConstUncached(name, found, moduleName, instancePath);
+    if (bFound)
+        value = found;
+    m_ResolvedConsts.emplace(std::move(key), std::make_pair(bFound, found));
+    return bFound;
+}
+
+bool CQDModuleController::ResolveConstUncached(const char* name, CQDString& value, const char* moduleName,
+                                               const char* instancePath)
+{
     CQDString module = moduleName != nullptr ? moduleName : "";
     if (!IsEmptyText(instancePath))
     {
@@ -525,6 +560,7 @@ void CQDModuleController::SetUserConst(const char* name, const char* value, cons
             m_UserConstMap[key] = value;
         else
             m_UserConstMap.erase(key);
+        ++m_nOptionsGeneration;
     QD_CONTROLLER_WRAP_END
 }
 
@@ -539,6 +575,7 @@ void CQDModuleController::SetNotCreateModule(const char* moduleName, bool enable
         m_NotCreateModuleMap.erase(CQDString(moduleName));
     else
         m_NotCreateModuleMap[CQDString(moduleName)] = moduleName;
+    ++m_nOptionsGeneration;
 }
 
 void CQDModuleController::SetNotCreateInstance(const char* instance, bool enable)
@@ -552,6 +589,7 @@ void CQDModuleController::SetNotCreateInstance(const char* instance, bool enable
         m_NotCreateInstanceMap.erase(CQDString(instance));
     else
         m_NotCreateInstanceMap[CQDString(instance)] = instance;
+    ++m_nOptionsGeneration;
 }
 
 bool CQDModuleController::CanCreate(CQDModInstanceInfo* pDefinition)
@@ -582,10 +620,7 @@ CQDModuleInstance* CQDModuleController::CreateInstance(CQDTarget* pTarget, const
         if (definition == nullptr)
             QD_THROW_ARGS(EQDNotExistException, "QDCMApi", "QDModuleController", instancePath != nullptr ? instancePath : "");
         CQDModuleParamCollection params;
-        if (pTemplate != nullptr)
-            params = *pTemplate;
-        params.SetController(this);
-        params.SetTarget(pTarget);
+        TreeParams(pTarget, pTemplate, params);
         CQDModuleInstance* instance = definition->CreateInstance(&params, nullptr);
         if (instance == nullptr)
             return nullptr;
@@ -594,14 +629,7 @@ CQDModuleInstance* CQDModuleController::CreateInstance(CQDTarget* pTarget, const
             instance->SetTarget(pTarget);
             if (pTarget != nullptr)
                 pTarget->AddModuleInstance(instance);
-            CQDModuleParamCollection* own = instance->GetParams();
-            if (pTemplate != nullptr)
-                *own = *pTemplate;
-            own->SetController(this);
-            own->SetContext(instance);
-            own->SetTarget(pTarget);
-            own->SetInstancePath(instancePath);
-            own->SetMethod(definition->GetMethod().GetBuffer());
+            BindOwnParams(instance, definition, pTarget, instancePath, pTemplate);
         }
         catch (...)
         {
@@ -612,6 +640,133 @@ CQDModuleInstance* CQDModuleController::CreateInstance(CQDTarget* pTarget, const
     QD_CONTROLLER_WRAP_END
 }
 
+void CQDModuleController::TreeParams(CQDTarget* pTarget, CQDModuleParamCollection* pTemplate,
+                                     CQDModuleParamCollection& params)
+{
+    if (pTemplate != nullptr)
+        params = *pTemplate;
+    params.SetController(this);
+    params.SetTarget(pTarget);
+}
+
+void CQDModuleController::BindOwnParams(CQDModuleInstance* pInstance, CQDModInstanceInfo* pDefinition,
+                                        CQDTarget* pTarget, const char* instancePath,
+                                        CQDModuleParamCollection* pTemplate)
+{
+    CQDModuleParamCollection* own = pInstance->GetParams();
+    if (pTemplate != nullptr)
+        *own = *pTemplate;
+    own->SetController(this);
+    own->SetContext(pInstance);
+    own->SetTarget(pTarget);
+    own->SetInstancePath(instancePath);
+    own->SetMethod(pDefinition->GetMethod().GetBuffer());
+}
+
+CQDModuleInstance* CQDModuleController::TakeKeptInstance(CQDTarget* pTarget, const char* instancePath,
+                                                         CQDModuleParamCollection* pTemplate)
+{
+    CQDModInstanceInfo* definition = instancePath != nullptr ? m_Functions.Find(instancePath) : nullptr;
+    if (definition == nullptr)
+        return nullptr;
+    CQDModuleInstance* instance = nullptr;
+    bool bCurrent = false;
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        LockOrThrow(lock);
+        const auto kept = std::find_if(m_KeptInstances.begin(), m_KeptInstances.end(), [&](const SKeptInstance& entry) {
+            return entry.pTarget == pTarget && entry.pDefinition == definition;
+        });
+        if (kept == m_KeptInstances.end())
+            return nullptr;
+        instance = kept->pInstance;
+        // Constants or the not-create maps changed since: the tree is built anew.
+        bCurrent = kept->nGeneration == m_nOptionsGeneration && !instance->IsStop();
+        m_KeptInstances.erase(kept);
+        if (bCurrent && pTarget != nullptr)
+            pTarget->AddModuleInstance(instance);
+    }
+    if (!bCurrent)
+    {
+        DestroyModuleInstance(instance);
+        return nullptr;
+    }
+    try
+    {
+        // The parameters the tree had when it was built, then the request's own.
+        CQDModuleParamCollection params;
+        TreeParams(pTarget, pTemplate, params);
+        instance->ResetParams(params);
+        BindOwnParams(instance, definition, pTarget, instancePath, pTemplate);
+    }
+    catch (...)
+    {
+        DestroyModuleInstance(instance);
+        throw;
+    }
+    return instance;
+}
+
+bool CQDModuleController::KeepInstance(CQDModuleInstance* pInstance, CQDTarget* pTarget)
+{
+    // Nothing else reaches the instance but a Stop of its target, which takes it out of the
+    // target's list first: the list decides below, under the controller lock, whether it is kept.
+    if (!pInstance->Rewind())
+        return false;
+    CQDModuleInstance* evicted = nullptr;
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        LockOrThrow(lock);
+        if (m_LockInstanceMap.count(pInstance) != 0 || (pTarget != nullptr && m_LockTargetMap.count(pTarget) != 0))
+            return false;
+        if (pInstance->GetTarget() != pTarget || (pTarget != nullptr && !pTarget->TakeOutModuleInstance(pInstance)))
+            return false;
+        if (pInstance->IsStop())
+            return false;
+        CQDModInstanceInfo* definition = pInstance->GetModInstanceInfo();
+        auto same = std::find_if(m_KeptInstances.begin(), m_KeptInstances.end(), [&](const SKeptInstance& entry) {
+            return entry.pTarget == pTarget && entry.pDefinition == definition;
+        });
+        if (same == m_KeptInstances.end() && m_KeptInstances.size() >= kKeptInstances)
+            same = m_KeptInstances.begin();
+        if (same != m_KeptInstances.end())
+        {
+            evicted = same->pInstance;
+            m_KeptInstances.erase(same);
+        }
+        m_KeptInstances.push_back(SKeptInstance{pTarget, definition, pInstance, m_nOptionsGeneration});
+    }
+    if (evicted != nullptr)
+        DestroyModuleInstance(evicted);
+    return true;
+}
+
+void CQDModuleController::DestroyKeptInstances(CQDTarget* pTarget, bool bAll)
+{
+    std::vector<CQDModuleInstance*> instances;
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        LockOrThrow(lock);
+        TakeKeptInstances(pTarget, bAll, instances);
+    }
+    for (CQDModuleInstance* instance : instances)
+        DestroyModuleInstance(instance);
+}
+
+void CQDModuleController::TakeKeptInstances(CQDTarget* pTarget, bool bAll, std::vector<CQDModuleInstance*>& instances)
+{
+    for (auto it = m_KeptInstances.begin(); it != m_KeptInstances.end();)
+    {
+        if (!bAll && it->pTarget != pTarget)
+        {
+            ++it;
+            continue;
+        }
+        instances.push_back(it->pInstance);
+        it = m_KeptInstances.erase(it);
+    }
+}
+
 CQDModuleInstance* CQDModuleController::Request(CQDTarget* pTarget, const char* instancePath,
                                                 const char* packetListName, IQDFunctionListener* pFunctionListener,
                                                 IQDProgressListener* pProgressListener, CQDTargetList* pTargetList,
@@ -619,7 +774,11 @@ CQDModuleInstance* CQDModuleController::Request(CQDTarget* pTarget, const char* 
                                                 const char* templateName)
 {
     QD_WRAP_BEGIN
-        CQDModuleInstance* instance = CreateInstance(pTarget, instancePath, pParams);
+        // A synchronous request that nobody watches may run on the tree the last one left.
+        const bool bKeep = pFunctionListener == nullptr && pProgressListener == nullptr && pTargetList == nullptr;
+        CQDModuleInstance* instance = bKeep ? TakeKeptInstance(pTarget, instancePath, pParams) : nullptr;
+        if (instance == nullptr)
+            instance = CreateInstance(pTarget, instancePath, pParams);
         if (instance == nullptr)
             return nullptr;
         try
@@ -645,7 +804,8 @@ CQDModuleInstance* CQDModuleController::Request(CQDTarget* pTarget, const char* 
         }
         if (pFunctionListener != nullptr)
             return instance;
-        DestroyModuleInstance(instance);
+        if (!bKeep || !KeepInstance(instance, pTarget))
+            DestroyModuleInstance(instance);
         return nullptr;
     QD_CONTROLLER_WRAP_END
 }
@@ -707,10 +867,13 @@ void CQDModuleController::DestroyTarget(CQDTarget* pTarget, bool keepInList)
     QD_WRAP_BEGIN
         if (pTarget == nullptr)
             return;
+        std::vector<CQDModuleInstance*> kept;
         {
             CQDThreadLock lock(&m_ThreadSync);
             LockOrThrow(lock);
             BeginRemove(nullptr, pTarget, nullptr);
+            // No tree is kept for the target from now on; those kept go with it.
+            TakeKeptInstances(pTarget, false, kept);
             CQDTargetList* list = pTarget->GetTargetList();
             if (!keepInList && list != nullptr)
                 list->Remove(pTarget, false);
@@ -718,6 +881,8 @@ void CQDModuleController::DestroyTarget(CQDTarget* pTarget, bool keepInList)
         TQDExceptionHolder failure;
         try
         {
+            for (CQDModuleInstance* instance : kept)
+                DestroyModuleInstance(instance);
             pTarget->Stop();
             pTarget->StopCommandThread();
         }

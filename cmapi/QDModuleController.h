@@ -2,8 +2,13 @@
 // QDModuleController: CQDModuleController, the working core of the module engine.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "QDApiObject.h"
 #include "QDCallbackInfoList.h"
@@ -75,8 +80,9 @@ public:
 
     // Requests (see CQDTarget::Request, CQDCMApi::Request): creates the instance of a top-level
     // definition, fills its parameters, runs it on this thread and copies its result into the
-    // requester's parameters. Without a function listener the instance is released before the
-    // call returns (result null); with one the running instance is returned. Null when the
+    // requester's parameters. Without a function listener the instance leaves the target before
+    // the call returns (result null): released, or kept for the next request (SKeptInstance);
+    // with one the running instance is returned. Null when the
     // definition may not be created; EQDNotExistException for a path that is not top-level.
     virtual CQDModuleInstance* Request(CQDTarget* pTarget, const char* instancePath, const char* packetListName,
                                        IQDFunctionListener* pFunctionListener, IQDProgressListener* pProgressListener,
@@ -219,4 +225,50 @@ private:
     // PostCallback of a typed post under the controller lock (the exception taken over).
     void PostLocked(int type, CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams, CQDTarget* pTarget,
                     EQDException* pException, bool flag, const char* eventName, int eventValue);
+
+    // A synchronous request that nobody listens to leaves its instance tree (driver objects,
+    // open sockets) for the next request of the same definition and target, where every driver
+    // object can rewind: building and releasing the tree costs more than the exchange itself.
+    // Kept trees are out of their target's list, so no Stop reaches them; they go when their
+    // target is destroyed, when constants or the not-create maps change (the generation), when
+    // more recent ones push them out, and at Terminate.
+    struct SKeptInstance
+    {
+        CQDTarget* pTarget;
+        CQDModInstanceInfo* pDefinition;
+        CQDModuleInstance* pInstance;
+        uint64_t nGeneration;
+    };
+    static constexpr size_t kKeptInstances = 8;
+    // The parameters every instance of a new tree starts from: a copy of the template with this
+    // controller and the target.
+    void TreeParams(CQDTarget* pTarget, CQDModuleParamCollection* pTemplate, CQDModuleParamCollection& params);
+    // The instance's own parameters as CreateInstance sets them.
+    void BindOwnParams(CQDModuleInstance* pInstance, CQDModInstanceInfo* pDefinition, CQDTarget* pTarget,
+                       const char* instancePath, CQDModuleParamCollection* pTemplate);
+    // The kept tree of the definition and target, listed with the target and bound to the
+    // request as a new one would be; null when there is none (or it is out of date).
+    CQDModuleInstance* TakeKeptInstance(CQDTarget* pTarget, const char* instancePath,
+                                        CQDModuleParamCollection* pTemplate);
+    // Rewinds a finished synchronous instance and keeps it; false when it must be released.
+    bool KeepInstance(CQDModuleInstance* pInstance, CQDTarget* pTarget);
+    // Releases the kept trees of the target (bAll: every one).
+    void DestroyKeptInstances(CQDTarget* pTarget, bool bAll);
+    // Takes the kept trees of the target (bAll: every one) out of the list; the caller holds
+    // the controller lock.
+    void TakeKeptInstances(CQDTarget* pTarget, bool bAll, std::vector<CQDModuleInstance*>& instances);
+
+    // Guarded by the controller lock.
+    std::vector<SKeptInstance> m_KeptInstances;
+    // Changes with every change of the constants and the not-create maps.
+    std::atomic<uint64_t> m_nOptionsGeneration{0};
+
+    // ResolveConst without the remembered answers; the caller holds m_SyncOptions.
+    bool ResolveConstUncached(const char* name, CQDString& value, const char* moduleName, const char* instancePath);
+    // ResolveConst's answers (found, value) by instance path, module and name, for one
+    // generation; guarded by m_SyncOptions. Names that scripts make up cannot grow it past the
+    // bound.
+    static constexpr size_t kMostResolvedConsts = 4096;
+    std::unordered_map<std::string, std::pair<bool, CQDString>> m_ResolvedConsts;
+    uint64_t m_nResolvedGeneration = 0;
 };

@@ -253,6 +253,29 @@ void CQDModuleInstance::Detach()
     QD_INSTANCE_WRAP_END
 }
 
+bool CQDModuleInstance::Rewind()
+{
+    QD_WRAP_BEGIN
+        IQDModInstanceIF* object = GetModInstanceIF();
+        if (object == nullptr || m_bStop)
+            return false;
+        for (CQDModuleInstance* child : Children())
+            if (!child->Rewind())
+                return false;
+        return object->Rewind();
+    QD_INSTANCE_WRAP_END
+}
+
+void CQDModuleInstance::ResetParams(const CQDModuleParamCollection& params)
+{
+    QD_WRAP_BEGIN
+        for (CQDModuleInstance* child : Children())
+            child->ResetParams(params);
+        m_Params = params;
+        m_Params.GetResult()->Clear();
+    QD_INSTANCE_WRAP_END
+}
+
 CQDTarget* CQDModuleInstance::GetTarget()
 {
     CQDThreadLock lock(&m_ThreadSync);

@@ -85,6 +85,12 @@ public:
     // Detaches the children, raises the stop flag and hands the driver object back to its
     // driver (ReleaseInstance).
     virtual void Detach();
+    // After a synchronous run: rewinds the children's and this driver object
+    // (IQDModInstanceIF::Rewind); false when one cannot or the instance has no object or stopped.
+    bool Rewind();
+    // Before a run on a rewound tree: every instance's parameters as Attach left them, from the
+    // same collection, and no result.
+    void ResetParams(const CQDModuleParamCollection& params);
 
     CQDTarget* GetTarget();
     void SetTarget(CQDTarget* pTarget);

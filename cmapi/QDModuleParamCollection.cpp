@@ -2,6 +2,7 @@
 // QDModuleParamCollection: CQDModuleParamCollection.
 #include "QDModuleParamCollection.h"
 
+#include <cstring>
 #include <string>
 
 #include "QDException.h"
@@ -41,14 +42,28 @@ CQDModuleParam* CQDModuleParamCollection::Find(const char* name) const
     CQDModuleParam* param = FindPlain(name);
     if (param != nullptr || m_pOwner == nullptr || name == nullptr)
         return param;
+    // Drivers ask for many names that are not set: the scoped names are put together on the
+    // stack where they fit.
+    const size_t nameLength = std::strlen(name);
     for (const CQDString* scope : {&m_pOwner->GetName(), &m_pOwner->GetModuleName()})
     {
-        if (scope->GetLength() == 0)
+        const size_t scopeLength = static_cast<size_t>(scope->GetLength());
+        if (scopeLength == 0)
             continue;
-        CQDString key = *scope;
-        key += '.';
-        key += name;
-        param = FindPlain(key.GetBuffer());
+        char buffer[256];
+        std::string large;
+        const size_t length = scopeLength + 1 + nameLength;
+        char* key = buffer;
+        if (length >= sizeof buffer)
+        {
+            large.resize(length);
+            key = &large[0];
+        }
+        std::memcpy(key, scope->GetBuffer(), scopeLength);
+        key[scopeLength] = '.';
+        std::memcpy(key + scopeLength + 1, name, nameLength);
+        key[length] = '\0';
+        param = FindPlain(key);
         if (param != nullptr)
             return param;
     }

@@ -2,8 +2,8 @@
 // QDTarget: CQDTarget.
 #include "QDTarget.h"
 
+#include <algorithm>
 #include <memory>
-
 #include <vector>
 
 #include "QDCMApi.h"
@@ -288,6 +288,18 @@ void CQDTarget::AddModuleInstance(CQDModuleInstance* pInstance)
     QD_WRAP_BEGIN
         CQDTargetLock lock(this);
         m_ModInsList.push_back(pInstance);
+    QD_TARGET_WRAP_END
+}
+
+bool CQDTarget::TakeOutModuleInstance(CQDModuleInstance* pInstance)
+{
+    QD_WRAP_BEGIN
+        CQDTargetLock lock(this);
+        const auto listed = std::find(m_ModInsList.begin(), m_ModInsList.end(), pInstance);
+        if (listed == m_ModInsList.end())
+            return false;
+        m_ModInsList.erase(listed);
+        return true;
     QD_TARGET_WRAP_END
 }
 

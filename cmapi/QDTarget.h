@@ -79,6 +79,8 @@ public:
     virtual void CopyCommandSettings(CQDTarget* pOther);
     virtual void AddModuleInstance(CQDModuleInstance* pInstance);
     virtual void RemoveModuleInstance(CQDModuleInstance* pInstance);
+    // Takes the instance out of the list: false when it was not listed (a Stop took it).
+    bool TakeOutModuleInstance(CQDModuleInstance* pInstance);
 
     // Set by the target list that adds the target.
     void SetTargetList(CQDTargetList* pList);

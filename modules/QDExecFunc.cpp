@@ -48,6 +48,8 @@ void CQDExecFunc::Stop(CQDModuleInstance* pInstance, CQDModuleParamCollection* p
     QD_WRAP_END(kModule, kFile)
 }
 
+bool CQDExecFunc::Rewind() { return !IsRunning(); }
+
 void CQDExecFunc::ExecFunction(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams)
 {
     QD_WRAP_BEGIN

@@ -28,6 +28,8 @@ public:
     void Stop(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams) override;
     // The thread's own stop (without the module's arguments) stays callable beside it.
     using CQDThread::Stop;
+    // Ready for another run unless its thread runs.
+    bool Rewind() override;
     virtual void ExecFunction(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams);
     // The run; also the thread body.
     void Run(void* pData) override;

@@ -551,6 +551,17 @@ CQDString CQDPC::GetProtocolName(unsigned char letter, const CQDPCPacketFormat* 
 
 void CQDPC::Stop(CQDModuleInstance* /*pInstance*/, CQDModuleParamCollection* /*pParams*/) { m_bStop = true; }
 
+bool CQDPC::Rewind()
+{
+    if (m_bStop)
+        return false;
+    m_pPendingFormat = nullptr;
+    m_pPendingDataFormat = nullptr;
+    m_pPendingFunction = nullptr;
+    m_PendingSent = CQDPCPacket();
+    return true;
+}
+
 void CQDPC::SetDeviceState(int nVersion, unsigned char byEncryptionMode, unsigned char byEncryptionType,
                            unsigned char byDeviceNumber, const CQDMACAddress& mac)
 {

@@ -47,6 +47,8 @@ public:
     void CallMethod(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams) override;
     // Sets the stop flag, which the idle "Recv" wait looks at.
     void Stop(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams) override;
+    // Forgets the pending function; options and device state are read at every run.
+    bool Rewind() override;
 
     // Runs the list's functions in order with progress events; a time-out ends the run only for
     // a function whose onTimeout is set.

@@ -267,6 +267,26 @@ void CQDSNMP::Stop(CQDModuleInstance* pInstance, CQDModuleParamCollection* pPara
     QD_WRAP_END(QDSNMP_MODULE, kFile)
 }
 
+bool CQDSNMP::Rewind()
+{
+    QD_WRAP_BEGIN
+    ReleasePackets();
+    m_nTimeout = kDefaultTimeout;
+    m_nRetry = kDefaultRetry;
+    m_nOperationInterval = kDefaultOperationInterval;
+    m_nRequestId = 0;
+    m_nExistBitIndex = 0;
+    m_strColdResetFlagPath = CQDString();
+    m_nSentRequestId = 0;
+    m_bUseSubnet = false;
+    m_strRebootPollingMACAddress = CQDString();
+    m_strResponseMACAddress = CQDString();
+    m_strSavedIPAddress = CQDString();
+    m_nSavedPort = 0;
+    return true;
+    QD_WRAP_END(QDSNMP_MODULE, kFile)
+}
+
 void CQDSNMP::ReleasePackets()
 {
     m_RequestPacketList.clear();

@@ -50,6 +50,9 @@ public:
     void CallMethod(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams) override;
     // Checks the arguments only: a running call ends by itself.
     void Stop(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams) override;
+    // Back to the state of a new object: request ids from the start, no packets, no polled or
+    // answering device.
+    bool Rewind() override;
 
     // "Operation": the first operation of the list; the result number goes into the request's result.
     virtual void RunOperations(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams,

@@ -56,6 +56,8 @@ constexpr int kWaitSliceMs = 5;
 constexpr int kReceivingWaitMs = 200;
 // Each retry wait is this many sleeps of the retry interval.
 constexpr int kRetrySleeps = 5;
+// A reused socket drops at most this many late datagrams before it is opened anew instead.
+constexpr int kMostDropped = 64;
 
 #define QD_SOCK_WRAP_END QD_WRAP_END(kModule, kFile)
 
@@ -371,7 +373,9 @@ void CQDSock::LoadConstOptions(CQDModuleController* pController, CQDModuleInstan
     m_nError65RetryInterval = kDefaultError65RetryInterval;
     number("Error_65_RetryInterval", m_nError65RetryInterval);
 
-    text("bindAddress", m_strBindAddress);
+    m_strConstBindAddress.Empty();
+    if (resolve("bindAddress"))
+        m_strBindAddress = m_strConstBindAddress = value;
     text("bindAddressPath", m_strBindAddressPath);
     text("toAddressPath", m_strToAddressPath);
     text("toPortPath", m_strToPortPath);
@@ -479,8 +483,12 @@ void CQDSock::Open(int /*mode*/)
         if (IsOpen())
         {
             LoadParams(m_pParams);
-            return;
+            const bool bRewound = std::exchange(m_bRewound, false);
+            if (!bRewound || ReuseOpenSocket())
+                return;
+            Close();
         }
+        m_bRewound = false;
         if (m_pController == nullptr && m_pParams != nullptr)
             m_pController = m_pParams->GetModuleController();
         // The options and the property reads come before the instance lock: they take the
@@ -527,7 +535,60 @@ void CQDSock::Open(int /*mode*/)
         }
         if (m_nCastType != QDSOCK_CAST_UNICAST || count > 1)
             StartDatagramThreads();
+        if (!bindAddresses.empty())
+        {
+            CQDSocketAddress opened(bindAddresses.front());
+            m_strOpenedBind = opened.GetHost();
+            m_nOpenedBindPort = opened.GetPort();
+            m_nOpenedTTL = m_nCurTTL;
+        }
     QD_SOCK_WRAP_END
+}
+
+bool CQDSock::Rewind()
+{
+    QD_WRAP_BEGIN
+        if (m_bStop || m_nProtocol != QDSOCK_PROTOCOL_UDP || m_nSocketMode != QDSOCK_MODE_SINGLE || m_bRecvThreadStarted)
+            return false;
+        ClearQueue();
+        m_strBindAddress = m_strConstBindAddress;
+        m_bRewound = true;
+        return true;
+    QD_SOCK_WRAP_END
+}
+
+bool CQDSock::ReuseOpenSocket()
+{
+    CQDSocketAddressList bindAddresses = BindAddresses();
+    if (bindAddresses.size() != 1 || bindAddresses.front().GetHost().Compare(m_strOpenedBind) != 0 ||
+        bindAddresses.front().GetPort() != m_nOpenedBindPort || m_nCurTTL != m_nOpenedTTL)
+        return false;
+    CQDSocket socket;
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        lock.Lock();
+        if (m_SocketList.size() != 1 || !m_SocketList.front()->IsOpen())
+            return false;
+        socket = *m_SocketList.front();
+    }
+    // Whatever waits now came before this run's request: a fresh socket would never see it.
+    try
+    {
+        char discard[512];
+        for (int i = 0; socket.WaitForData(0, nullptr) == QD_SOCKET_WAIT_READABLE; ++i)
+        {
+            if (i == kMostDropped)
+                return false;
+            CQDSocketAddress sender;
+            socket.ReceiveFrom(discard, sizeof discard, &sender);
+        }
+    }
+    catch (EQDException* pEx)
+    {
+        pEx->Delete();
+        return false;
+    }
+    return true;
 }
 
 void CQDSock::StartDatagramThreads()

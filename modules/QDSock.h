@@ -93,6 +93,11 @@ public:
     // Status 0 in mode multiSelect keeps only the socket that delivered the last reply and stores
     // its local address at "bindAddressPath"; anything else changes nothing.
     void SetLastPacketStatus(int status) override;
+    // A single UDP socket without receive threads stays open for the next run: the destinations
+    // written are forgotten, and the next opening reuses the socket where it would bind it alike
+    // (same local address, port and TTL), after dropping what arrived since the last read.
+    // Anything else cannot rewind.
+    bool Rewind() override;
 
     // Stream interface.
     CQDString GetClassName() const override;
@@ -208,6 +213,9 @@ private:
     // Empties the datagram queue and takes every token of the semaphore.
     void ClearQueue();
     void ThrowIfStopped() const;
+    // After a rewind: whether the open socket is bound as this opening would bind it; if so it
+    // drops the datagrams waiting on it.
+    bool ReuseOpenSocket();
 
 protected:
     CQDModuleController* m_pController;
@@ -264,6 +272,13 @@ protected:
     std::mutex m_BarrierSync;
     std::condition_variable m_BarrierCondition;
     CQDSocketWakeup m_SocketWakeup;
+    // The bind address the constants give (LoadParams may replace m_strBindAddress for a run),
+    // and what a single socket was opened with, for the reuse after a rewind.
+    CQDString m_strConstBindAddress;
+    CQDString m_strOpenedBind;
+    int m_nOpenedBindPort = 0;
+    int m_nOpenedTTL = 0;
+    bool m_bRewound = false;
     // Wakes the retry sleeps when a stop is asked.
     std::mutex m_StopMutex;
     std::condition_variable m_StopCondition;

@@ -3,10 +3,12 @@
 // recording test driver and scripts compiled by the real compiler.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "QDCMScriptExtend.h"
+#include "QDException.h"
 #include "QDModInstanceInfo.h"
 #include "QDModuleController.h"
 #include "QDModuleInstance.h"
@@ -119,6 +121,105 @@ TEST_F(Requests, SynchronousRequestLeavesNoInstanceAndCopiesTheResult)
     EXPECT_EQ(CTestDriverLog::Lines(),
               (std::vector<std::string>{"QDMDSNMP:ForwardToEach:Plain", "QDMDSNMP:CallMethod:Plain:List",
                                         "QDMDSNMP:Stop:Plain", "QDMDSNMP:Terminate:Plain"}));
+}
+
+// Drivers whose objects can rewind: a synchronous request runs on the tree the last one left,
+// bound to its own parameters, and the tree is out of the target's reach between runs.
+TEST_F(Requests, SynchronousRequestsOfRewindingDriversShareOneTree)
+{
+    CTestModule::SetRewind("QDMDSNMP", true);
+    std::vector<std::string> seen;
+    STestAnswer answer;
+    answer.m_Action = [&](CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams) {
+        const CQDModuleParam* timeout = pParams->Find("timeout");
+        seen.push_back(Text(pParams->GetPacketListName()) + ":" + (timeout != nullptr ? Text(timeout->ToString("")) : "-") +
+                       ":" + (pInstance->GetTarget() == m_pTarget ? "target" : "other") + ":" +
+                       std::to_string(pParams->GetResult()->ToInt(-1)));
+        pParams->GetResult()->SetInt(5);
+    };
+    CTestModule::SetAnswer("QDMDSNMP", "Plain", "*", answer);
+    CQDModuleParamCollection first;
+    first.AddNew("timeout")->SetInt(100);
+    EXPECT_EQ(m_pTarget->Request("Plain", "One", nullptr, nullptr, nullptr, &first, 0, nullptr), nullptr);
+    EXPECT_EQ(first.GetResult()->ToInt(0), 5);
+    // Kept trees are not the target's: its Stop does not reach them.
+    m_pTarget->Stop();
+    CQDModuleParamCollection second;
+    EXPECT_EQ(m_pTarget->Request("Plain", "Two", nullptr, nullptr, nullptr, &second, 0, nullptr), nullptr);
+    EXPECT_EQ(CTestModInstance::LiveCount(), 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"One:100:target:-1", "Two:-:target:-1"}));
+    EXPECT_EQ(CTestDriverLog::Lines(),
+              (std::vector<std::string>{"QDMDSNMP:ForwardToEach:Plain", "QDMDSNMP:CallMethod:Plain:One",
+                                        "QDMDSNMP:Rewind", "QDMDSNMP:CallMethod:Plain:Two", "QDMDSNMP:Rewind"}));
+    // Destroying the target releases its tree.
+    CTestDriverLog::Clear();
+    m_pTarget->Destroy(false);
+    EXPECT_EQ(CTestDriverLog::Lines(), (std::vector<std::string>{"QDMDSNMP:Stop:Plain", "QDMDSNMP:Terminate:Plain"}));
+    EXPECT_EQ(CTestModInstance::LiveCount(), 0);
+    m_pTarget = m_Engine.Api().NewTarget();
+}
+
+// What makes a request build its tree anew (the old one released) or release it after the run.
+TEST_F(Requests, KeptTreesGoWhenTheyCannotServeTheNextRequest)
+{
+    CTestModule::SetRewind("QDMDSNMP", true);
+    CTestModule::SetRewind("QDMDProbe", true);
+    CTestModule::SetRewind("QDMDSock", true);
+    struct SCase
+    {
+        const char* szName;
+        const char* szPath;
+        std::function<void(CQDTarget*)> Between;
+        STestAnswer Answer;
+        // Trees built over two requests, and trees alive after the second.
+        size_t nBuilt;
+        int nAlive;
+    };
+    STestAnswer failing;
+    failing.m_Action = [](CQDModuleInstance*, CQDModuleParamCollection*) {
+        QD_THROW(EQDTimeoutException, "RequestTest", "RequestTest");
+    };
+    STestAnswer stopping;
+    stopping.m_Action = [](CQDModuleInstance* pInstance, CQDModuleParamCollection*) { pInstance->GetTarget()->Stop(); };
+    const std::vector<SCase> cases = {
+        {"kept", "Plain", [](CQDTarget*) {}, {}, 1, 1},
+        {"a constant changed", "Plain", [this](CQDTarget*) { m_Engine.Api().SetUserConst("K", "v", nullptr, nullptr); },
+         {}, 2, 1},
+        {"an instance switched", "Plain", [this](CQDTarget*) { m_Engine.Api().SetNotCreateInstance("Other", true); }, {},
+         2, 1},
+        {"another target", "Plain",
+         [this](CQDTarget*) { m_Engine.Api().NewTarget()->Destroy(false); }, {}, 1, 1},
+        {"the run failed", "Plain", [](CQDTarget*) {}, failing, 2, 0},
+        {"the target stopped it", "Plain", [](CQDTarget*) {}, stopping, 2, 0},
+        // "Probe.Off" is an SLP instance, whose objects do not rewind.
+        {"a child cannot rewind", "Probe", [](CQDTarget*) {}, {}, 2, 0},
+    };
+    for (const SCase& test : cases)
+    {
+        SCOPED_TRACE(test.szName);
+        CTestModule::SetAnswer("QDMDSNMP", "Plain", "*", test.Answer);
+        CQDTarget* target = m_Engine.Api().NewTarget();
+        CTestDriverLog::Clear();
+        for (int i = 0; i < 2; ++i)
+        {
+            try
+            {
+                target->Request(test.szPath, "L", nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+            }
+            catch (EQDException* pEx)
+            {
+                pEx->Delete();
+            }
+            if (i == 0)
+                test.Between(target);
+        }
+        const std::string built = std::string(test.szPath == std::string("Plain") ? "QDMDSNMP" : "QDMDProbe") +
+                                  ":ForwardToEach:" + test.szPath;
+        EXPECT_EQ(CTestDriverLog::Lines(built).size(), test.nBuilt);
+        EXPECT_EQ(CTestModInstance::LiveCount(), test.nAlive * (test.szPath == std::string("Plain") ? 1 : 4));
+        target->Destroy(false);
+        EXPECT_EQ(CTestModInstance::LiveCount(), 0);
+    }
 }
 
 TEST_F(Requests, AsynchronousRequestKeepsItsInstanceUntilReleased)

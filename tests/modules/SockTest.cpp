@@ -257,6 +257,52 @@ TEST_F(Sock, UnicastReadDropsOtherSendersAndEmptyDatagrams)
     }
 }
 
+// Between two runs a single UDP socket stays open where the next opening would bind it alike;
+// what the device sent after the last read is dropped before the next request goes out.
+TEST_F(Sock, RewoundSocketIsReusedWhereItWouldBindAlike)
+{
+    // Its late second reply to "one" is sent before the responder takes its next datagram.
+    CUdpResponder responder("127.0.0.1", 0, [](const CUdpResponder::SDatagram& request) {
+        if (request.strData == "sync")
+            return std::vector<std::string>{};
+        if (request.strData == "one")
+            return std::vector<std::string>{"re:one", "late"};
+        return std::vector<std::string>{"re:" + request.strData};
+    });
+    CQDModuleInstance* instance = Instance("Udp");
+    Param(instance, "toPort", std::to_string(responder.Port()));
+    IQDStream* stream = instance->GetSendStream();
+    const auto ask = [&](const std::string& text) {
+        stream->Open(0);
+        stream->Write(text.data(), static_cast<int>(text.size()));
+        return ReadStreamText(stream);
+    };
+    EXPECT_EQ(ask("one"), "re:one");
+    SendDatagram("127.0.0.1", "127.0.0.1", responder.Port(), "sync");
+    ASSERT_TRUE(responder.WaitFor(2, 10000));
+
+    ASSERT_TRUE(instance->Rewind());
+    EXPECT_EQ(ask("two"), "re:two");
+    ASSERT_TRUE(instance->Rewind());
+    // Bound elsewhere now: a new socket.
+    Param(instance, "bindAddress", "127.0.0.2");
+    EXPECT_EQ(ask("three"), "re:three");
+    ASSERT_TRUE(responder.WaitFor(4, 10000));
+    const std::vector<CUdpResponder::SDatagram> received = responder.Received();
+    EXPECT_EQ(received[2].nPort, received[0].nPort);
+    EXPECT_EQ(received[0].strHost, "127.0.0.1");
+    EXPECT_EQ(received[3].strHost, "127.0.0.2");
+    m_pEngine->ReleaseInstance(instance);
+
+    // Sockets read by receive threads are not kept.
+    Const("castType", "broadcast");
+    CQDModuleInstance* broadcast = Instance("Udp");
+    Param(broadcast, "toPort", std::to_string(responder.Port()));
+    broadcast->GetSendStream()->Open(0);
+    EXPECT_FALSE(broadcast->Rewind());
+    m_pEngine->ReleaseInstance(broadcast);
+}
+
 TEST_F(Sock, DirectReadTimeOuts)
 {
     CUdpResponder silent("127.0.0.1", 0, nullptr);

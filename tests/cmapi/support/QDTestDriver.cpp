@@ -25,6 +25,7 @@ struct SDriverState
     std::map<std::string, STestAnswer> m_Answers;
     std::map<std::string, int> m_PacketCounts;
     std::map<std::string, bool> m_FailInitialize;
+    std::map<std::string, bool> m_Rewind;
 };
 
 SDriverState& State()
@@ -84,6 +85,13 @@ void CTestModule::Reset()
     State().m_Answers.clear();
     State().m_PacketCounts.clear();
     State().m_FailInitialize.clear();
+    State().m_Rewind.clear();
+}
+
+void CTestModule::SetRewind(const std::string& module, bool bRewind)
+{
+    std::lock_guard<std::mutex> lock(State().m_Sync);
+    State().m_Rewind[module] = bRewind;
 }
 
 void CTestModule::SetAnswer(const std::string& module, const std::string& method, const std::string& packetList,
@@ -199,6 +207,19 @@ void CTestModInstance::CallMethod(CQDModuleInstance* pInstance, CQDModuleParamCo
             }
         });
     }
+}
+
+bool CTestModInstance::Rewind()
+{
+    bool bRewind = false;
+    {
+        std::lock_guard<std::mutex> lock(State().m_Sync);
+        const auto entry = State().m_Rewind.find(m_strModule);
+        bRewind = entry != State().m_Rewind.end() && entry->second;
+    }
+    if (bRewind)
+        CTestDriverLog::Add(m_strModule + ":Rewind");
+    return bRewind;
 }
 
 void CTestModInstance::Stop(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams)

@@ -53,6 +53,8 @@ public:
     static void SetPacketCount(const std::string& module, const std::string& packetList, int count);
     // The next OnInitialize of that module raises EQDUnexpectedException.
     static void FailNextInitialize(const std::string& module);
+    // Whether the objects of that module can rewind between synchronous runs (false by default).
+    static void SetRewind(const std::string& module, bool bRewind);
 
     void OnInitialize(CQDModuleParamCollection* pParams) override;
     void OnTerminate(CQDModuleParamCollection* pParams) override;
@@ -73,6 +75,8 @@ public:
     void Terminate(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams) override;
     void CallMethod(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams) override;
     void Stop(CQDModuleInstance* pInstance, CQDModuleParamCollection* pParams) override;
+    // Answers as SetRewind says, logging "<module>:Rewind" when it can.
+    bool Rewind() override;
 
     // Objects alive at this moment (made and not yet deleted), over all test drivers.
     static int LiveCount();
