@@ -1,4 +1,4 @@
-include(${CMAKE_CURRENT_LIST_DIR}/QDTestPrecompiled.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/QDPrecompiled.cmake)
 
 # qd_precompile_standard_headers(<target> <sources>): the standard headers precompiled once for a
 # library of more than a few C++ sources (about a third less compile time per source).
@@ -91,7 +91,7 @@ function(qd_tests)
   # The folder's support sources are compiled once, into an object library that every test program
   # of the folder links (each program still gets every support object, as if it listed them).
   # The test framework, the standard headers and the headers the folder's tests share are
-  # precompiled once for the folder, for its C++ programs (cmake/QDTestPrecompiled.cmake).
+  # precompiled once for the folder, for its C++ programs (cmake/QDPrecompiled.cmake).
   set(cxx_tests ${tests})
   list(FILTER cxx_tests INCLUDE REGEX "\\.cpp$")
   # The programs of a folder whose library builds on GNUstep are window tests (qd_window_test).

@@ -1,9 +1,10 @@
 # The precompiled header of a test folder (qd_tests): the test framework, the standard headers and
 # the libraries' headers that two or more of the folder's test sources include. With clang the
 # header's inline functions and template instances are compiled once, into an object library of
-# their own that each of the folder's programs links, instead of once in every program.
+# their own (<target>_code) that each of the folder's programs links, instead of once in every
+# program.
 #
-# The header is settled at the end of the tests' folder, once every program has all its libraries:
+# A test folder's header is settled at the end of the tests' folder, once every program has all its libraries:
 # it is compiled with the libraries that all the folder's programs link, and takes only the headers
 # of the programs that link nothing more (a header that needs a further library stays out).
 
@@ -12,6 +13,32 @@
 function(qd_compile_as_program target)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_compile_options(${target} PRIVATE ${CMAKE_CXX_COMPILE_OPTIONS_PIE})
+endfunction()
+
+# qd_precompiled_code(<target>): <target>'s precompiled header compiled with its code, and the
+# object library <target>_code of that code.
+function(qd_precompiled_code target)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-codegen>)
+  set(pch_file ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx${CMAKE_PCH_EXTENSION})
+  # (OBJECT_DEPENDS: for Ninja the source alone would not be the header target's output.)
+  set_source_files_properties(${pch_file} PROPERTIES GENERATED ON LANGUAGE CXX SKIP_PRECOMPILE_HEADERS ON
+                              OBJECT_DEPENDS ${pch_file})
+  add_library(${target}_code OBJECT ${pch_file})
+  # CMake names the source's language before the options: the compiled header is known by its
+  # extension. Its dependencies are the header's (clang writes no list of them for this input).
+  target_compile_options(${target}_code PRIVATE -x none -Wno-unused-command-line-argument)
+  add_dependencies(${target}_code ${target})
+endfunction()
+
+# qd_header_list(<file> <comment> <headers...>): <file>, a header that includes the headers, rewritten
+# only when the list changes: CMake gives its own precompiled header the time of the first one
+# named, so a longer list under an unchanged first header would leave the compiled one as it was.
+function(qd_header_list file comment)
+  set(content "// ${comment}\n#pragma once\n")
+  foreach(header ${ARGN})
+    string(APPEND content "#include \"${header}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
 endfunction()
 
 # qd_test_precompiled_header(<target> FOLDER <folder>): <target>, the folder's precompiled header,
@@ -26,17 +53,8 @@ function(qd_test_precompiled_header target)
   target_compile_definitions(${target} PRIVATE QD_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QD_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set_target_properties(${target} PROPERTIES QD_TEST_FOLDER ${QP_FOLDER})
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-codegen>)
-    set(pch_file ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.dir/cmake_pch.hxx${CMAKE_PCH_EXTENSION})
-    # (OBJECT_DEPENDS: for Ninja the source alone would not be the header target's output.)
-    set_source_files_properties(${pch_file} PROPERTIES GENERATED ON LANGUAGE CXX SKIP_PRECOMPILE_HEADERS ON
-                                OBJECT_DEPENDS ${pch_file})
-    add_library(${target}_code OBJECT ${pch_file})
-    # CMake names the source's language before the options: the compiled header is known by its
-    # extension. Its dependencies are the header's (clang writes no list of them for this input).
-    target_compile_options(${target}_code PRIVATE -x none -Wno-unused-command-line-argument)
+    qd_precompiled_code(${target})
     qd_compile_as_program(${target}_code)
-    add_dependencies(${target}_code ${target})
   endif()
   # (A deferred call reads its arguments when it runs: the name is put in now.)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL qd_settle_test_precompiled_header [[${target}]])")
@@ -77,16 +95,38 @@ function(qd_include_dirs out)
   set(${out} ${dirs} PARENT_SCOPE)
 endfunction()
 
-# qd_included_headers(<out> <source> <dirs...>): the headers that <source> includes by name
-# ("...") from the folders <dirs>, as full paths.
-function(qd_included_headers out source)
+# qd_shared_headers(<out> SOURCES <sources...> DIRS <dirs...> [BESIDE]): the headers that two or
+# more of the sources include by name ("...") from the folders <dirs>, or with BESIDE also from the
+# source's own folder, as full paths in the order of their first include. A header beside a source
+# is found first, wherever <dirs> has one too.
+function(qd_shared_headers out)
+  cmake_parse_arguments(QH "BESIDE" "" "SOURCES;DIRS" ${ARGN})
+  set(seen)
+  set(shared)
+  foreach(source ${QH_SOURCES})
+    get_filename_component(source_dir ${source} DIRECTORY)
+    set(dirs ${QH_DIRS})
+    if(QH_BESIDE)
+      list(PREPEND dirs ${source_dir})
+    endif()
+    qd_included_headers(headers ${source} ${source_dir} ${dirs})
+    qd_list_intersection(again headers seen)
+    list(APPEND shared ${again})
+    list(APPEND seen ${headers})
+  endforeach()
+  list(REMOVE_DUPLICATES seen)
+  qd_list_intersection(ordered seen shared)
+  set(${out} ${ordered} PARENT_SCOPE)
+endfunction()
+
+# qd_included_headers(<out> <source> <beside> <dirs...>): the headers that <source> includes by name
+# ("...") from the folders <dirs>, as full paths; none found in the folder <beside> first.
+function(qd_included_headers out source beside)
   file(STRINGS ${source} lines REGEX "^#include \"[^\"]+\"")
-  get_filename_component(source_dir ${source} DIRECTORY)
   set(headers)
   foreach(line ${lines})
     string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" name "${line}")
-    # One beside the source is found first, wherever <dirs> has one too.
-    if(EXISTS ${source_dir}/${name} OR EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/support/${name})
+    if(NOT beside IN_LIST ARGN AND EXISTS ${beside}/${name})
       continue()
     endif()
     foreach(dir ${ARGN})
@@ -138,32 +178,20 @@ function(qd_settle_test_precompiled_header target)
   # of the folder, not including them, use for something else.
   qd_include_dirs(dirs ${common})
   list(FILTER dirs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}(/|$)")
-  # The headers that two or more of the programs linking nothing more include, in the order of
-  # their first include.
-  set(seen)
-  set(shared)
+  # The headers that two or more of the programs linking nothing more include.
+  set(sources)
   foreach(program ${programs})
     get_target_property(libs ${program} LINK_LIBRARIES)
     list(REMOVE_ITEM libs ${target}_code ${common})
-    if(libs)
-      continue()
+    if(NOT libs)
+      get_target_property(source ${program} QD_TEST_SOURCE)
+      list(APPEND sources ${source})
     endif()
-    get_target_property(source ${program} QD_TEST_SOURCE)
-    qd_included_headers(headers ${source} ${dirs})
-    qd_list_intersection(again headers seen)
-    list(APPEND shared ${again})
-    list(APPEND seen ${headers})
   endforeach()
-  list(REMOVE_DUPLICATES seen)
-  qd_list_intersection(ordered seen shared)
-  # One header that names them all, rewritten only when the list changes: CMake gives its own
-  # header the time of the first one named, so a longer list under an unchanged first header would
-  # leave the compiled header as it was.
-  set(content "// The headers precompiled for the tests in ${folder}/.\n#pragma once\n")
-  foreach(header ${CMAKE_CURRENT_SOURCE_DIR}/support/QDTestPrecompiled.h ${ordered})
-    string(APPEND content "#include \"${header}\"\n")
-  endforeach()
+  qd_shared_headers(headers SOURCES ${sources} DIRS ${dirs})
   set(list_header ${CMAKE_CURRENT_BINARY_DIR}/${target}.h)
-  file(CONFIGURE OUTPUT ${list_header} CONTENT "${content}")
+  qd_header_list(${list_header} "The headers precompiled for the tests in ${folder}/."
+                 ${CMAKE_CURRENT_SOURCE_DIR}/support/QDTestPrecompiled.h ${headers})
   target_precompile_headers(${target} PRIVATE ${list_header})
 endfunction()
+
