@@ -195,3 +195,23 @@ function(qd_settle_test_precompiled_header target)
   target_precompile_headers(${target} PRIVATE ${list_header})
 endfunction()
 
+
+# qd_objc_test_precompiled_header(<target> FOLDER <folder> LIBS <targets...>): <target>, the
+# precompiled header of the folder's Objective-C++ programs, compiled as they are: the window
+# system's headers, the test framework and the standard headers. (GCC compiles these programs; it
+# has no object of a header's code to share.)
+function(qd_objc_test_precompiled_header target)
+  cmake_parse_arguments(QP "" "FOLDER" "LIBS" ${ARGN})
+  # A C++ unit as well, for the C++ sources that some of these programs compile too.
+  set(units ${CMAKE_CURRENT_BINARY_DIR}/${target}.mm ${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp)
+  foreach(unit ${units})
+    file(CONFIGURE OUTPUT ${unit} CONTENT "// The precompiled header's own unit.\n")
+  endforeach()
+  add_library(${target} OBJECT ${units})
+  qd_compile_as_program(${target})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${QP_FOLDER} ${CMAKE_CURRENT_SOURCE_DIR}/support)
+  target_compile_definitions(${target} PRIVATE QD_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QD_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_link_libraries(${target} PRIVATE ${QP_LIBS} GTest::gtest GTest::gmock)
+  target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:OBJCXX>:<AppKit/AppKit.h$<ANGLE-R>>"
+                            ${CMAKE_CURRENT_SOURCE_DIR}/support/QDTestPrecompiled.h)
+endfunction()
