@@ -7,23 +7,22 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 
 jobs=$(nproc)
 build=build
+# A background build runs in a session of its own, at the lowest priority: its processes at nice 19,
+# and so the scheduling group that the session forms, which the kernel otherwise weighs as much as
+# the shell's whatever its processes' nice values are. "low" sets that group's value from inside.
+low='echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 "$@"'
+# priority <session> <nice>: the priority of such a build, raised once the tests have ended (a user
+# may be refused that; the build then keeps its low one).
+priority() {
+  renice -n "$2" -g "$1" >/dev/null 2>&1 || true
+  if [[ -w /proc/$1/autogroup ]]; then echo "$2" >"/proc/$1/autogroup" 2>/dev/null || true; fi
+}
 # Each stage says how long it took, so a slow machine's log shows where the time went.
 stage_start=$SECONDS
 stage_done() {
   echo "== $1: $((SECONDS - stage_start)) s (total $SECONDS s on $jobs cores)"
   stage_start=$SECONDS
 }
-# clang builds the tests and the fuzz targets from one set of instrumented libraries; a build folder
-# configured earlier with another compiler is made anew.
-if [[ -f $build/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$build/CMakeCache.txt"; then
-  rm -rf "$build"
-fi
-# The benchmarks are measured in a release build of their own (see the README), not here.
-CC=clang CXX=clang++ OBJC=gcc OBJCXX=g++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=ON \
-  -DQD_BUILD_BENCH=OFF -DQD_SHARED_LIBS=ON >/dev/null
-cmake --build "$build" -j "$jobs"
-stage_done "sanitizer build"
-
 # The threads, locks, timers, trace, lookups of a shared index, the operation log's writers, dialogs
 # driven by scripts and the device commands once more under ThreadSanitizer, in a build of their own.
 tsan_tests=(QDStdShare_ThreadSyncTest QDStdShare_StringIndexTest config_DeviceManagerThreadTest QDStdShare_SemaphoreTest QDStdShare_StopWatchTest QDStdShare_ThreadTest
@@ -42,32 +41,43 @@ tsan_flags=-fsanitize=thread
 CC=clang CXX=clang++ OBJC=gcc OBJCXX=g++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=OFF \
   -DQD_BUILD_BENCH=OFF -DQD_SHARED_LIBS=ON -DCMAKE_C_FLAGS=$tsan_flags -DCMAKE_CXX_FLAGS=$tsan_flags \
   -DCMAKE_EXE_LINKER_FLAGS=$tsan_flags -DCMAKE_SHARED_LINKER_FLAGS=$tsan_flags >/dev/null
-# The ThreadSanitizer build runs beside the tests at the lowest priority, in a process group of its
-# own: it takes only the processor time that the tests leave idle (most of them wait on simulated
-# devices, time-outs and reboots), and its full share once they have ended.
+# The ThreadSanitizer build runs beside the sanitizer build and the tests at the lowest priority,
+# in a process group of its own: it takes only the processor time that they leave idle (most tests
+# wait on simulated devices, time-outs and reboots), and its full share once they have ended.
 tsan_log="$PWD/build-tsan/build.log"
-setsid nice -n 19 cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}" >"$tsan_log" 2>&1 &
+setsid bash -c "$low" tsan-build cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}" >"$tsan_log" 2>&1 &
 tsan_build=$!
 # g++ compiles every source of the libraries and programs once more, without optimisation and to
-# objects only (no links, no tests), beside the tests in the same way: the window side is g++'s,
+# objects only (no links, no tests), beside the rest in the same way: the window side is g++'s,
 # and it includes these headers, so a construct or a warning that clang lets pass fails the run.
 CC=gcc CXX=g++ OBJC=gcc OBJCXX=g++ cmake -S . -B build-gcc -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=OFF \
   -DQD_BUILD_TESTS=OFF -DQD_BUILD_BENCH=OFF -DCMAKE_C_FLAGS=-O0 -DCMAKE_CXX_FLAGS=-O0 >/dev/null
 mapfile -t gcc_objects < <(ninja -C build-gcc -t targets all |
   sed -n 's/^\([^:]*\.o\): \(C\|CXX\|OBJC\|OBJCXX\)_COMPILER__.*/\1/p')
 gcc_log="$PWD/build-gcc/build.log"
-setsid nice -n 19 bash -c 'ninja -C build-gcc -k 0 -j "$1" "${@:2}"; status=$?; echo "g++ compile: $SECONDS s"; exit $status' \
+setsid bash -c "$low" gcc-check bash -c 'ninja -C build-gcc -k 0 -j "$1" "${@:2}"; status=$?; echo "g++ compile: $SECONDS s"; exit $status' \
   gcc-check "$jobs" "${gcc_objects[@]}" >"$gcc_log" 2>&1 &
 gcc_build=$!
 stop_builds() { kill -- -"$tsan_build" -"$gcc_build" 2>/dev/null || true; }
 trap stop_builds EXIT
+
+# clang builds the tests and the fuzz targets from one set of instrumented libraries; a build folder
+# configured earlier with another compiler is made anew.
+if [[ -f $build/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$build/CMakeCache.txt"; then
+  rm -rf "$build"
+fi
+# The benchmarks are measured in a release build of their own (see the README), not here.
+CC=clang CXX=clang++ OBJC=gcc OBJCXX=g++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=ON \
+  -DQD_BUILD_BENCH=OFF -DQD_SHARED_LIBS=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+stage_done "sanitizer build"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 stage_done "tests"
 
-renice -n 0 -g "$tsan_build" >/dev/null 2>&1 || true
+priority "$tsan_build" 0
 tsan_status=0
 wait "$tsan_build" || tsan_status=$?
 if (( tsan_status )); then
@@ -81,7 +91,7 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j 
   -R "^($(IFS='|'; echo "${tsan_tests[*]}"))$"
 stage_done "ThreadSanitizer tests"
 
-renice -n 0 -g "$gcc_build" >/dev/null 2>&1 || true
+priority "$gcc_build" 0
 gcc_status=0
 wait "$gcc_build" || gcc_status=$?
 trap - EXIT

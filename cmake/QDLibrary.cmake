@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/QDPrecompiled.cmake)
+
 # qd_precompile_standard_headers(<target> <sources>): the standard headers precompiled once for a
 # library of more than a few C++ sources (about a third less compile time per source).
 function(qd_precompile_standard_headers target srcs)
@@ -88,8 +90,8 @@ function(qd_tests)
        ${CMAKE_CURRENT_SOURCE_DIR}/${QT_FOLDER}/support/*.mm)
   # The folder's support sources are compiled once, into an object library that every test program
   # of the folder links (each program still gets every support object, as if it listed them).
-  # The test framework and the standard headers are precompiled once for the folder, for its C++
-  # programs.
+  # The test framework, the standard headers and the headers the folder's tests share are
+  # precompiled once for the folder, for its C++ programs (cmake/QDPrecompiled.cmake).
   set(cxx_tests ${tests})
   list(FILTER cxx_tests INCLUDE REGEX "\\.cpp$")
   # The programs of a folder whose library builds on GNUstep are window tests (qd_window_test).
@@ -102,17 +104,6 @@ function(qd_tests)
       endif()
     endif()
   endforeach()
-  set(pch)
-  if(cxx_tests)
-    set(pch ${QT_FOLDER}_test_pch)
-    set(pch_unit ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
-    file(CONFIGURE OUTPUT ${pch_unit} CONTENT "// The precompiled header's own unit.\n")
-    # A program like the tests (same code model), with no test of its own.
-    add_executable(${pch} ${pch_unit})
-    target_link_libraries(${pch} PRIVATE ${QT_DEPS} GTest::gtest GTest::gtest_main)
-    target_compile_definitions(${pch} PRIVATE QD_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QD_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    target_precompile_headers(${pch} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/QDTestPrecompiled.h)
-  endif()
   set(support)
   if(tests AND helpers)
     set(support ${QT_FOLDER}_test_support)
@@ -120,6 +111,18 @@ function(qd_tests)
     target_include_directories(${support} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${QT_FOLDER} ${CMAKE_CURRENT_SOURCE_DIR}/support)
     target_link_libraries(${support} PUBLIC ${QT_DEPS} GTest::gtest GTest::gmock)
     target_compile_definitions(${support} PUBLIC QD_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QD_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  endif()
+  set(pch)
+  if(cxx_tests)
+    set(pch ${QT_FOLDER}_test_pch)
+    qd_test_precompiled_header(${pch} FOLDER ${QT_FOLDER})
+  endif()
+  set(objc_tests ${tests})
+  list(FILTER objc_tests INCLUDE REGEX "\\.mm$")
+  set(objc_pch)
+  if(objc_tests AND window)
+    set(objc_pch ${QT_FOLDER}_test_pch_objcxx)
+    qd_objc_test_precompiled_header(${objc_pch} FOLDER ${QT_FOLDER} LIBS ${support} ${QT_DEPS})
   endif()
   foreach(t ${tests})
     get_filename_component(base ${t} NAME_WE)
@@ -139,8 +142,15 @@ function(qd_tests)
     qd_has_objc_sources(objc ${t})
     if(objc)
       qd_link_objc_as_cxx(${exe})
+      if(objc_pch)
+        target_precompile_headers(${exe} REUSE_FROM ${objc_pch})
+      endif()
+    elseif(base MATCHES "RegistrationTest$")
+      # It links neither the folder's support nor the shared libraries that the header's compiled
+      # functions call.
+      set_target_properties(${exe} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
     else()
-      target_precompile_headers(${exe} REUSE_FROM ${pch})
+      qd_use_test_precompiled_header(${exe} ${pch} ${t})
     endif()
     if(support AND NOT base MATCHES "RegistrationTest$")
       target_link_libraries(${exe} PRIVATE ${support})
