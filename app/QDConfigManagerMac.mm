@@ -4,6 +4,7 @@
 
 #include "QDConfigManagerMac.h"
 
+#import "QDAlertWindow.h"
 #include "QDCfgProcessCheck.h"
 #include "QDCfgWindowIF.h"
 #import "QDPerformOnMainThread.h"
@@ -25,10 +26,11 @@ void ShowNativeAlert(const char* szMessage, bool bCritical)
         [message retain];
         QDPerformOnMainThread([=] {
             NSAutoreleasePool* mainPool = [[NSAutoreleasePool alloc] init];
-            if (bCritical)
-                NSRunCriticalAlertPanel(message, @"", @"OK", nil, nil);
-            else
-                NSRunInformationalAlertPanel(message, @"", @"OK", nil, nil);
+            // The application's own alert: GNUstep's alert panel cuts a long title off.
+            QDAlertWindow* alert = [[QDAlertWindow alloc] InitWithMessage:message critical:(bCritical ? YES : NO)
+                                                                okCaption:@"OK" cancelCaption:nil];
+            [alert RunModal];
+            [alert release];
             [mainPool release];
         });
         [message release];

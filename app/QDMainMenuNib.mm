@@ -38,6 +38,7 @@ BOOL QDBuildMainMenuNib(id owner)
     NSMenu* help = Submenu(mainMenu, @"Help");
     [owner setValue:help forKey:@"m_ibHelpMenu"];
     [NSApp setMainMenu:mainMenu];
-    [owner awakeFromNib];
+    if ([owner respondsToSelector:@selector(awakeFromNib)])
+        [owner awakeFromNib];
     return YES;
 }
