@@ -9,7 +9,7 @@
 
 - (BOOL)validateMenuItem:(NSMenuItem*)item
 {
-    if ([item action] == @selector(terminate:))
+    if ([item action] != NULL && sel_isEqual([item action], @selector(terminate:)))
     {
         id delegate = [self delegate];
         QDMainWindowController* controller =

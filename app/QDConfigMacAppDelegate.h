@@ -61,6 +61,9 @@
 // The start-up steps.
 - (void)InitTrace;
 - (void)TerminateTrace;
+// The observers of the requests the delegate carries out (any sender) and of the input-name sheet's
+// two notifications (from the shared input-name panel only).
+- (void)RegisterRequestObservers;
 // The start-up panel's label and image ("qdres001.dat" of the default resources); not shown here.
 - (void)SetupStartupPanel;
 // The initialise task's thread: the core owner made, then Startup on the main thread.

@@ -140,6 +140,11 @@ struct SObserved
     m_bInitializing = YES;
     [NSThread detachNewThreadSelector:@selector(InitializeTask) toTarget:self withObject:nil];
 
+    [self RegisterRequestObservers];
+}
+
+- (void)RegisterRequestObservers
+{
     const SObserved kObserved[] = {
         {&QDShowHelpRequestNotification, @selector(DoShowHelp:)},
         {&QDShowHomepageRequestNotification, @selector(DoShowHomepage:)},

@@ -28,6 +28,9 @@ constexpr int kVersionMenuID = 5040;
 // The help text shown when no item (or no item of its own) is highlighted.
 const char* const kDefaultHelpID = "HELP_DEFAULT_MAC";
 
+// The item's action is the selector (the GNU runtime's selectors are compared by name and types).
+bool IsAction(SEL action, SEL selector) { return action != NULL && sel_isEqual(action, selector); }
+
 // The action of an item, its help text id.
 struct SActionHelp
 {
@@ -51,12 +54,12 @@ struct SActionHelp
         return NO;
     const SEL action = [item action];
     const BOOL bSheet = [self HasMainWindowSheet];
-    if (action == @selector(ActFilteringNIFList:))
+    if (IsAction(action, @selector(ActFilteringNIFList:)))
         return !bSheet;
     int nMenuID = kNoMenuID;
     if ([[m_objConfigHandle GetNIFList] HasSelection])
     {
-        if (action == @selector(ActAddGroup:) || action == @selector(ActDeleteGroup:))
+        if (IsAction(action, @selector(ActAddGroup:)) || IsAction(action, @selector(ActDeleteGroup:)))
             return !bSheet;
         const struct
         {
@@ -71,7 +74,7 @@ struct SActionHelp
         };
         for (const auto& entry : kDeviceItems)
         {
-            if (action == entry.action)
+            if (IsAction(action, entry.action))
             {
                 if (bSheet)
                     return NO;
@@ -79,27 +82,27 @@ struct SActionHelp
             }
         }
     }
-    if (action == @selector(ActRefresh:))
+    if (IsAction(action, @selector(ActRefresh:)))
     {
         if (bSheet || ![[self MainWindowController] IsRefreshActionEnabled])
             return NO;
         nMenuID = kRefreshMenuID;
     }
-    else if (action == @selector(ActShowPreference:))
+    else if (IsAction(action, @selector(ActShowPreference:)))
     {
         if (bSheet)
             return NO;
         nMenuID = kPreferenceMenuID;
     }
-    else if (action == @selector(ActShowHelpApp:))
+    else if (IsAction(action, @selector(ActShowHelpApp:)))
     {
         nMenuID = kHelpMenuID;
     }
-    else if (action == @selector(ActShowHelpHomepage:))
+    else if (IsAction(action, @selector(ActShowHelpHomepage:)))
     {
         nMenuID = kHomepageMenuID;
     }
-    else if (action == @selector(ActShowHelpVersion:))
+    else if (IsAction(action, @selector(ActShowHelpVersion:)))
     {
         nMenuID = kVersionMenuID;
     }
@@ -133,7 +136,7 @@ struct SActionHelp
         NSMenu* submenu = [item submenu];
         for (const SActionHelp& entry : kActionHelp)
         {
-            if (action != NULL && sel_isEqual(action, entry.action))
+            if (IsAction(action, entry.action))
                 szHelpID = entry.szHelpID;
         }
         if (submenu != nil)
