@@ -15,13 +15,18 @@ struct SNibBuilder
 
 // Every nib of the application and its builder.
 const SNibBuilder kNibBuilders[] = {
-    {"DUIDialog", QDBuildDUIDialogNib},
-    {"DUIPaneView", QDBuildDUIPaneViewNib},
-    {"MainWindow", QDBuildMainWindowNib},
+    {"ApplicationVersionPanel", QDBuildApplicationVersionPanelNib},
     {"CfgDUIDialog", QDBuildCfgDUIDialogNib},
     {"CfgDUITreeDialog", QDBuildCfgDUITreeDialogNib},
+    {"DUIDialog", QDBuildDUIDialogNib},
+    {"DUIPaneView", QDBuildDUIPaneViewNib},
+    {"InputNamePanel", QDBuildInputNamePanelNib},
+    {"LicenseTextPanel", QDBuildLicenseTextPanelNib},
+    {"MainMenu", QDBuildMainMenuNib},
+    {"MainWindow", QDBuildMainWindowNib},
     {"NIFListView", QDBuildNIFListViewNib},
     {"ReceiveProgress", QDBuildReceiveProgressNib},
+    {"StartUpPanel", QDBuildStartUpPanelNib},
 };
 
 } // namespace

@@ -21,57 +21,11 @@
 #include "QDNIFListColumnList.h"
 #import "QDNotificationNames.h"
 #import "support/CoreOwnerSupport.h"
+#import "support/DialogWindowSupport.h"
 #import "support/WindowTestSupport.h"
-
-// Calls the function once with the modal window, from a timer of the main thread's modal loop.
-@interface QDModalWindowUser : NSObject
-{
-    // The std::function<void(NSWindow*)> (an untyped pointer: no C++ type in an instance variable).
-    void* m_pFunction;
-    NSTimer* m_objTimer;
-    // A press runs the run loop for its highlight, where the timer fires again.
-    BOOL m_bInside;
-}
-- (id)initWithFunction:(void*)function;
-- (void)Tick:(NSTimer*)timer;
-- (void)Stop;
-@end
-
-@implementation QDModalWindowUser
-- (id)initWithFunction:(void*)function
-{
-    self = [super init];
-    m_pFunction = function;
-    m_objTimer = [[NSTimer timerWithTimeInterval:0.05 target:self selector:@selector(Tick:) userInfo:nil
-                                         repeats:YES] retain];
-    [[NSRunLoop currentRunLoop] addTimer:m_objTimer forMode:NSModalPanelRunLoopMode];
-    return self;
-}
-// Called on every tick while a modal window is up: a press that came before the modal loop took
-// over (GNUstep forgets a stop asked for then) is simply made again.
-- (void)Tick:(NSTimer*)timer
-{
-    NSWindow* window = [NSApp modalWindow];
-    // Not while the window is still being put on screen: the window server's wait for it runs the
-    // run loop, and a press from inside that wait never returns.
-    if (window == nil || m_pFunction == nullptr || m_bInside || ![window isVisible])
-        return;
-    m_bInside = YES;
-    (*static_cast<std::function<void(NSWindow*)>*>(m_pFunction))(window);
-    m_bInside = NO;
-}
-- (void)Stop
-{
-    [m_objTimer invalidate];
-    [m_objTimer release];
-    m_objTimer = nil;
-}
-@end
 
 namespace
 {
-
-std::string Text(NSString* text) { return text != nil ? [text UTF8String] : "<nil>"; }
 
 class ConfigCore : public ::testing::Test
 {
@@ -366,35 +320,21 @@ TEST_F(ConfigCore, AnExceptionIsShownAsAnAlert)
     std::string strShot;
     std::vector<std::string> texts;
     bool bPressed = false;
-    std::function<void(NSWindow*)> user = [&](NSWindow* alert) {
-        const bool bFirstLook = !bPressed;
-        if (bFirstLook)
-        {
-            // A second exception while the first shows is only traced.
-            std::thread second([&] {
-                NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-                auto* pSecond = new EQDInvalidParamException("QDConfig", "ConfigCoreWindowTest", __LINE__);
-                m_pFrame->OnException(pSecond);
-                pSecond->Delete();
-                bSecondReturned = true;
-                [pool release];
-            });
-            second.join();
-            [alert display];
-            strShot = CXvfbSession::Shared().Screenshot("exception-alert");
-        }
-        NSButton* ok = nil;
-        NSMutableArray* views = [NSMutableArray arrayWithObject:[alert contentView]];
-        while ([views count] > 0)
-        {
-            NSView* view = [views lastObject];
-            [views removeLastObject];
-            [views addObjectsFromArray:[view subviews]];
-            if (bFirstLook && [view isKindOfClass:[NSTextField class]])
-                texts.push_back(Text([(NSTextField*)view stringValue]));
-            if ([view isKindOfClass:[NSButton class]] && [[(NSButton*)view title] isEqualToString:@"OK"])
-                ok = (NSButton*)view;
-        }
+    // A person answers the alert once it is the key window (and wakes the modal loop after it).
+    QDModalPerson* person = StartModalPerson([&](NSWindow* alert) {
+        // A second exception while the first shows is only traced.
+        std::thread second([&] {
+            NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+            auto* pSecond = new EQDInvalidParamException("QDConfig", "ConfigCoreWindowTest", __LINE__);
+            m_pFrame->OnException(pSecond);
+            pSecond->Delete();
+            bSecondReturned = true;
+            [pool release];
+        });
+        second.join();
+        [alert display];
+        strShot = CXvfbSession::Shared().Screenshot("exception-alert");
+        NSButton* ok = TextsAndOKButtonOf(alert, texts);
         if (ok != nil)
         {
             [ok performClick:nil];
@@ -402,8 +342,8 @@ TEST_F(ConfigCore, AnExceptionIsShownAsAnAlert)
         }
         else
             [NSApp abortModal];
-    };
-    QDModalWindowUser* player = [[QDModalWindowUser alloc] initWithFunction:&user];
+        return true;
+    });
     std::thread reporter([&] {
         NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
         m_pFrame->OnException(pException);
@@ -414,8 +354,7 @@ TEST_F(ConfigCore, AnExceptionIsShownAsAnAlert)
     EXPECT_TRUE(bReported) << "the caller does not wait for the user";
     EXPECT_TRUE(RunMainLoopUntil([&] { return bPressed || bSecondReturned.load(); }));
     HandlePostedEvents();
-    [player Stop];
-    [player release];
+    [person Stop];
     EXPECT_TRUE(bSecondReturned);
     EXPECT_TRUE(bPressed) << "the alert has its OK button";
     EXPECT_NE(std::find(texts.begin(), texts.end(), strMessage), texts.end()) << "the alert shows " << strMessage;

@@ -292,7 +292,7 @@ TEST_F(MainWindowNetns, TheFirstSearchListsTheFiveSimulatedDevicesAndHoldsRefres
             EXPECT_EQ(device.second, listed[device.first]) << device.first;
         }
     }
-    EXPECT_EQ("APPSTATE_ALREADY", Text([[Pane() GetStatusLabel2] stringValue])) << "no string table names it otherwise";
+    EXPECT_EQ("Search finished.", Text([[Pane() GetStatusLabel2] stringValue])) << "the window strings' APPSTATE_ALREADY";
 
     // As a person sees it: five rows of text in the table, nothing below them.
     [Window() display];
