@@ -153,10 +153,13 @@ if [[ "${1:-}" == "--watch" ]]; then
   [[ $# -eq 3 ]] || usage
   png=$2 ready=$3
   shot="$png.part.png"
-  until [[ -f $ready ]]; do sleep 0.1; done
+  # Stopped at any time: the pause in progress goes with it, and no partial screenshot stays.
+  trap 'pid=${!:-}; [[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -f "$shot"; exit 0' TERM
+  pause() { sleep "$1" & wait "$!" || true; }
+  until [[ -f $ready ]]; do pause 0.1; done
   devices=$(grep -c '^device ' "$ready" || true)
   while :; do
-    sleep 0.25
+    pause 0.25
     geometry=$(main_window_geometry) || continue
     import -display "$DISPLAY" -window root "png:$shot" 2>/dev/null || continue
     rows=$(listed_rows "$shot" "$geometry") || continue

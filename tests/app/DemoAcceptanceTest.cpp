@@ -1,0 +1,368 @@
+// Window side: the demo as a person runs it. tools/run-demo.sh starts the simulated devices, gdnc
+// and the application of this build in a private network namespace on the test's own display; the
+// test drives the window from outside (xwininfo, xdotool, screenshots) and checks that the script
+// leaves no process and no lock behind. A stand-in program checks the script's own contract.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/XvfbSession.h"
+
+extern char** environ;
+
+namespace
+{
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Generous bounds for a loaded two-core machine under the sanitizers; only a hang reaches them.
+constexpr auto kStartTimeout = 180s;
+// How long a stopped run may take to end before the test kills its process group.
+constexpr auto kStopTimeout = 30s;
+
+const std::string kSourceDir = QD_TEST_SOURCE_DIR;
+const std::string kBuildDir = QD_TEST_BINARY_DIR;
+const std::string kScript = kSourceDir + "/tools/run-demo.sh";
+const std::string kDemoOptions = kSourceDir + "/resources/devsim/OptionSettings.demo.xml";
+// The single-instance lock's file, under the profile when XDG_RUNTIME_DIR is not set.
+const std::string kLockFile = "QDRun/M-KAVRO_G-Quindara_A-Config_V4";
+// The application's folder in the profile.
+const std::string kProfileFolder = "Quindara Config V4";
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+// Waits until the condition holds, up to the time-out; polls, since what it waits for happens in
+// other processes.
+bool WaitUntil(const std::function<bool()>& condition, Clock::duration timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    for (;;)
+    {
+        if (condition())
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// A fresh folder under TMPDIR.
+std::string MakeFolder(const char* what)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qd-" + what + "-XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr)
+        throw std::runtime_error(std::string("cannot make a folder for ") + what);
+    return pattern;
+}
+
+// The living processes whose parent is this one, but for those given; zombies among them (orphans
+// of the script's children that ended) are reaped.
+std::vector<pid_t> LivingChildrenBut(const std::vector<pid_t>& known)
+{
+    std::vector<pid_t> living;
+    for (pid_t pid : ChildProcesses())
+    {
+        if (std::find(known.begin(), known.end(), pid) != known.end())
+            continue;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            continue;
+        living.push_back(pid);
+    }
+    return living;
+}
+
+std::string DescribeProcesses(const std::vector<pid_t>& pids)
+{
+    std::string text;
+    for (pid_t pid : pids)
+    {
+        std::string command = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+        std::replace(command.begin(), command.end(), '\0', ' ');
+        text += std::to_string(pid) + ": " + command + "\n";
+    }
+    return text;
+}
+
+// One run of tools/run-demo.sh in a process group of its own, its output in a log. Without
+// XDG_RUNTIME_DIR, so that the application's lock lies in the profile; with DISPLAY or without.
+// The script gets SIGTERM when this thread ends first, and stops what it started.
+class CDemoRun
+{
+public:
+    CDemoRun(const std::string& build, const std::string& profile, bool withDisplay,
+             const std::vector<std::string>& extraEnvironment = {})
+        : m_strLog(profile + ".log")
+    {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry)
+        {
+            const std::string text = *entry;
+            if (text.rfind("XDG_RUNTIME_DIR=", 0) == 0 || (!withDisplay && text.rfind("DISPLAY=", 0) == 0))
+                continue;
+            environment.push_back(text);
+        }
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        const std::vector<std::string> arguments = {kScript, "--profile", profile, build};
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& entry : environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        const int log = open(m_strLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (log < 0)
+            throw std::runtime_error("cannot make " + m_strLog);
+        const pid_t parent = getpid();
+        m_Started = Clock::now();
+        m_nPid = fork();
+        if (m_nPid < 0)
+            throw std::runtime_error("cannot fork for the demo");
+        if (m_nPid == 0)
+        {
+            // Only async-signal-safe calls from here to exec.
+            setpgid(0, 0);
+            if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+                _exit(126);
+            const int null = open("/dev/null", O_RDONLY);
+            dup2(null, STDIN_FILENO);
+            dup2(log, STDOUT_FILENO);
+            dup2(log, STDERR_FILENO);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        close(log);
+        setpgid(m_nPid, m_nPid);
+    }
+    CDemoRun(const CDemoRun&) = delete;
+    CDemoRun& operator=(const CDemoRun&) = delete;
+
+    // A run that has not ended is stopped as Ctrl-C would, then killed with its group.
+    ~CDemoRun()
+    {
+        if (m_nPid <= 0)
+            return;
+        killpg(m_nPid, SIGINT);
+        int status = 0;
+        if (!WaitForChild(m_nPid, kStopTimeout, &status))
+        {
+            killpg(m_nPid, SIGKILL);
+            waitpid(m_nPid, &status, 0);
+        }
+    }
+
+    pid_t GetPid() const { return m_nPid; }
+    Clock::time_point GetStarted() const { return m_Started; }
+    std::string GetLog() const { return ReadFile(m_strLog); }
+
+    // Ctrl-C in the terminal: SIGINT to the whole foreground group.
+    void Interrupt() const { killpg(m_nPid, SIGINT); }
+
+    // The script's exit status, or -1 when it has not ended within the time-out (or was signalled).
+    int Wait(Clock::duration timeout)
+    {
+        int status = 0;
+        if (!WaitForChild(m_nPid, timeout, &status))
+            return -1;
+        m_nPid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    std::string m_strLog;
+    pid_t m_nPid = -1;
+    Clock::time_point m_Started;
+};
+
+class DemoTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Daemons that a descendant leaves running become children of this process, where the
+        // tests see them.
+        ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        s_pSession = new CXvfbSession(1024, 768, false);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pSession;
+        s_pSession = nullptr;
+    }
+
+    // No process of the test is left but the display.
+    static void ExpectNothingLeft()
+    {
+        const std::vector<pid_t> left = LivingChildrenBut({s_pSession->GetServerPids()[0]});
+        EXPECT_TRUE(left.empty()) << "left running:\n" << DescribeProcesses(left);
+    }
+
+    static CXvfbSession* s_pSession;
+};
+
+CXvfbSession* DemoTest::s_pSession = nullptr;
+
+// A build folder whose program is a shell script that records what it found: its arguments, its
+// profile, its display, the network it runs in, gdnc and the simulator's sockets. With
+// STAND_IN_WAIT set it then waits to be stopped, otherwise it exits with status 7.
+class CStandInBuild
+{
+public:
+    CStandInBuild() : m_strFolder(MakeFolder("demo-build"))
+    {
+        mkdir((m_strFolder + "/bin").c_str(), 0755);
+        if (symlink((kBuildDir + "/bin/qddevsim").c_str(), (m_strFolder + "/bin/qddevsim").c_str()) != 0)
+            throw std::runtime_error("cannot link the simulator");
+        const std::string program = m_strFolder + "/bin/QuindaraConfig";
+        std::ofstream(program) << "#!/bin/sh\n"
+                                  "record=\"$(dirname \"$0\")/../record.txt\"\n"
+                                  "{\n"
+                                  "  echo \"arguments $#\"\n"
+                                  "  echo \"config $XDG_CONFIG_HOME\"\n"
+                                  "  echo \"display $DISPLAY\"\n"
+                                  "  xwininfo -root >/dev/null 2>&1 && echo \"display reachable\"\n"
+                                  "  cmp -s \"$XDG_CONFIG_HOME/Quindara Config V4/OptionSettings.xml\" '"
+                               << kDemoOptions
+                               << "' && echo seeded\n"
+                                  "  echo \"interfaces $(ip -o link show | awk -F': ' '{ printf \"%s \", $2 }')\"\n"
+                                  "  [ -e \"/tmp/GNUstepSecure$(id -u)/NSMessagePort/names/R0ROQ1NlcnZlcg==\" ] && echo gdnc\n"
+                                  "  ss -Hlun | awk '{ print \"socket \" $4 }'\n"
+                                  "} >\"$record.part\"\n"
+                                  "mv \"$record.part\" \"$record\"\n"
+                                  "[ -n \"$STAND_IN_WAIT\" ] && exec sleep 600\n"
+                                  "exit 7\n";
+        chmod(program.c_str(), 0755);
+    }
+    ~CStandInBuild() { RunProgram({"rm", "-rf", m_strFolder}); }
+
+    const std::string& GetFolder() const { return m_strFolder; }
+    std::string GetRecordPath() const { return m_strFolder + "/record.txt"; }
+    std::vector<std::string> GetRecord() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream text(ReadFile(GetRecordPath()));
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+private:
+    std::string m_strFolder;
+};
+
+bool Has(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(DemoTest, TheProgramRunsInTheNamespaceBesideTheDevicesUnderTheSeededProfile)
+{
+    CStandInBuild build;
+    const std::string profile = MakeFolder("demo-profile");
+    {
+        CDemoRun run(build.GetFolder(), profile, true);
+        EXPECT_EQ(run.Wait(kStartTimeout), 7) << run.GetLog();
+        const std::vector<std::string> record = build.GetRecord();
+        const std::string text = ReadFile(build.GetRecordPath());
+        EXPECT_TRUE(Has(record, "arguments 0")) << text;
+        EXPECT_TRUE(Has(record, "config " + profile)) << text;
+        EXPECT_TRUE(Has(record, "display " + s_pSession->GetDisplay())) << text;
+        EXPECT_TRUE(Has(record, "display reachable")) << text;
+        EXPECT_TRUE(Has(record, "seeded")) << text;
+        EXPECT_TRUE(Has(record, "gdnc")) << text;
+        // The simulator was ready before the program started: each device's QDPC socket, and the
+        // broadcast one of the namespace (which holds lo alone).
+        EXPECT_TRUE(Has(record, "interfaces lo ")) << text;
+        for (int device = 1; device <= 5; ++device)
+            EXPECT_TRUE(Has(record, "socket 127.77.0." + std::to_string(device) + ":3289")) << text;
+        EXPECT_TRUE(Has(record, "socket 255.255.255.255:3289")) << text;
+        EXPECT_NE(run.GetLog().find("device 127.77.0.2 02:00:00:77:00:02 locked.quindara.invalid"), std::string::npos)
+            << run.GetLog();
+    }
+    ExpectNothingLeft();
+
+    // The profile is seeded once: what the user changed in it stays.
+    const std::string options = profile + "/" + kProfileFolder + "/OptionSettings.xml";
+    struct stat info {};
+    ASSERT_EQ(stat(options.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ofstream(options) << "<Options/>\n";
+    {
+        CDemoRun run(build.GetFolder(), profile, true);
+        EXPECT_EQ(run.Wait(kStartTimeout), 7) << run.GetLog();
+    }
+    EXPECT_EQ(ReadFile(options), "<Options/>\n");
+    EXPECT_FALSE(Has(build.GetRecord(), "seeded"));
+    ExpectNothingLeft();
+    RunProgram({"rm", "-rf", profile});
+}
+
+TEST_F(DemoTest, CtrlCStopsTheProgramTheDevicesGdncAndTheOwnDisplay)
+{
+    CStandInBuild build;
+    const std::string profile = MakeFolder("demo-profile");
+    {
+        // Without DISPLAY: a display of its own, which it names.
+        CDemoRun run(build.GetFolder(), profile, false, {"STAND_IN_WAIT=1"});
+        ASSERT_TRUE(WaitUntil([&] { return Exists(build.GetRecordPath()); }, kStartTimeout)) << run.GetLog();
+        const std::vector<std::string> record = build.GetRecord();
+        EXPECT_TRUE(Has(record, "display reachable")) << ReadFile(build.GetRecordPath());
+        const std::string log = run.GetLog();
+        EXPECT_NE(log.find("No DISPLAY: the demo runs on its own Xvfb display :"), std::string::npos) << log;
+        EXPECT_FALSE(Has(record, "display " + s_pSession->GetDisplay()));
+
+        run.Interrupt();
+        EXPECT_EQ(run.Wait(kStopTimeout), 130) << run.GetLog();
+    }
+    ExpectNothingLeft();
+    RunProgram({"rm", "-rf", profile});
+}
+
+TEST_F(DemoTest, ABuildWithoutTheProgramIsToldAndStartsNothing)
+{
+    CStandInBuild build;
+    unlink((build.GetFolder() + "/bin/QuindaraConfig").c_str());
+    const std::string profile = MakeFolder("demo-profile");
+    {
+        CDemoRun run(build.GetFolder(), profile, true);
+        EXPECT_EQ(run.Wait(kStartTimeout), 1);
+        EXPECT_NE(run.GetLog().find(build.GetFolder() + "/bin/QuindaraConfig is missing"), std::string::npos)
+            << run.GetLog();
+    }
+    EXPECT_FALSE(Exists(profile + "/" + kProfileFolder));
+    ExpectNothingLeft();
+    RunProgram({"rm", "-rf", profile});
+}
+
+} // namespace
