@@ -53,6 +53,24 @@ class CDUIBasicPlatformMac;
 
 @end
 
+// QDConfigHandleBootCheck: the start-up checks, made before anything of the core exists; each
+// failure shows its alert once.
+@interface QDConfigHandle (QDConfigHandleBootCheck)
+// The resource root handed to the core: "Settings" in the application's resources.
++ (NSString*)DefaultResourceRoot;
+// The check of the installed resources, the system, the single-instance lock (CQDCfgProcessCheck),
+// then CheckNeedFiles ("ERROR_DEFAULT_FILE_LOAD"; the lock is given up again), then the warning
+// "WARNING_DEFAULT_FILE_LOAD" when the language lacks its own strings; YES when the application may
+// start. Main thread.
++ (BOOL)BootCheck;
+// The controls bundle "QDDUICA.bundle" is in the plug-ins folder and "libQDBoost.so" in the
+// library folder.
++ (BOOL)CheckNeedFiles;
+// The same over the given folders.
++ (BOOL)BootCheckWithResourceRoot:(NSString*)root pluginsFolder:(NSString*)plugins libraryFolder:(NSString*)library;
++ (BOOL)CheckNeedFilesInPluginsFolder:(NSString*)plugins libraryFolder:(NSString*)library;
+@end
+
 @interface QDConfigHandle (QDConfigHandleInitialization)
 // Builds the core; YES when the manager thread runs. On NO nothing is observed.
 - (BOOL)Setup;

@@ -4,8 +4,8 @@
 
 
 #include "DUIBasicPlatformMac.h"
-#include "QDAppPaths.h"
 #include "QDCfgMainFrameMac.h"
+#include "QDCfgProcessCheck.h"
 #include "QDConfigManagerMac.h"
 #import "QDConfigNIFList.h"
 #include "QDConfigOptions.h"
@@ -20,8 +20,6 @@ namespace
 {
 // The marker of a text's shortcut, removed from the texts the windows show.
 NSString* const kShortcutMarker = @"$((shortcut))";
-// The resource root handed to the core, inside the application's resources.
-const char* const kSettingsFolder = "/Settings";
 
 // Makes the object with new; null when that throws.
 template <class T>
@@ -93,6 +91,7 @@ void DeleteException(EQDException* pException)
         [m_objNIFList release];
         m_objNIFList = nil;
     }
+    CQDCfgProcessCheck().ReleaseInstanceLock();
     return YES;
 }
 
@@ -237,8 +236,7 @@ void DeleteException(EQDException* pException)
         return false;
     QDInstallAddressBook();
     const std::shared_ptr<CQDWebCfgTrust> pTrust = CQDWebCfgTrust::InstallOn(*m_poCMWrapper);
-    CQDString strRoot = GetAppResourcesFolder();
-    strRoot += kSettingsFolder;
+    const CQDString strRoot = FromNSString([QDConfigHandle DefaultResourceRoot]);
     m_poConfigManager->Initialize(strRoot.GetBuffer(), m_poCMWrapper, m_poCfgOptions, m_poPlatform,
                                   static_cast<IQDCfgWindowIF*>(m_poCfgMainFrame),
                                   static_cast<IQDCfgSplashIF*>(m_poCfgMainFrame));

@@ -19,9 +19,17 @@ public:
     void UpdateMenus() override;
     // Every column the layout defines, before the user's column options apply.
     virtual CQDNIFListColumnList* GetAllNIFListColumns();
+    // The window's filter menu rebuilt from the fixed filters and one entry per My Devices group,
+    // unless it shows them already.
+    virtual void RefreshFilterMenus();
 
     // Application-modal alerts titled with the message, with one "OK" button, run on the main
     // thread while the caller waits until it is pressed; a null message shows nothing. Any thread.
     static void ShowNativeWarningMessageDialog(const char* szMessage);
     static void ShowNativeErrorMessageDialog(const char* szMessage);
+
+protected:
+    // The start-up check's error alert of the message id, over the manager's resource root (the
+    // window side has no window yet when the core's initialisation needs it).
+    void ShowStartupAlert(const char* szMessageID) override;
 };

@@ -4,6 +4,7 @@
 
 #include "QDConfigManagerMac.h"
 
+#include "QDCfgProcessCheck.h"
 #include "QDCfgWindowIF.h"
 #import "QDPerformOnMainThread.h"
 #import "QDStringBridge.h"
@@ -55,6 +56,15 @@ void CQDConfigManagerMac::UpdateMenus()
 
 CQDNIFListColumnList* CQDConfigManagerMac::GetAllNIFListColumns() { return &m_AllColumnList; }
 
+void CQDConfigManagerMac::RefreshFilterMenus() { m_DeviceManager.RebuildFilterMenus(false); }
+
 void CQDConfigManagerMac::ShowNativeWarningMessageDialog(const char* szMessage) { ShowNativeAlert(szMessage, false); }
 
 void CQDConfigManagerMac::ShowNativeErrorMessageDialog(const char* szMessage) { ShowNativeAlert(szMessage, true); }
+
+void CQDConfigManagerMac::ShowStartupAlert(const char* szMessageID)
+{
+    CQDCfgProcessCheck check;
+    check.SetResourcePath(GetRootPath().GetBuffer());
+    check.ShowErrorMessageBox(szMessageID);
+}

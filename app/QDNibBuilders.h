@@ -22,11 +22,24 @@ typedef BOOL (*QDNibBuilder)(id owner);
 @end
 
 // The builders, by nib name.
+// "ApplicationVersionPanel": for a QDApplicationVersionPanelController; the product image above the
+// legal-notice and licence buttons.
+BOOL QDBuildApplicationVersionPanelNib(id owner);
 // "DUIDialog": for a QDDUIDialogController; a titled dialog window with the background, the content
 // area and the OK, Cancel and third buttons at its bottom right.
 BOOL QDBuildDUIDialogNib(id owner);
 // "DUIPaneView": for a QDDUIPaneViewController; its content view.
 BOOL QDBuildDUIPaneViewNib(id owner);
+// "InputNamePanel": for a QDInputNamePanelController; a message, the name field, Cancel and OK.
+BOOL QDBuildInputNamePanelNib(id owner);
+// "LicenseTextPanel": for a QDLicenseTextPanelController; a scrolling text view above OK.
+BOOL QDBuildLicenseTextPanelNib(id owner);
+// "MainMenu": for a QDConfigMacAppDelegate; the application's main menu (the application menu,
+// Edit and Help, the Help menu as the delegate's outlet), set as the application's main menu.
+BOOL QDBuildMainMenuNib(id owner);
 // "MainWindow": for a QDMainWindowController; the main window with its content area between the
 // toolbar and status bar backgrounds.
 BOOL QDBuildMainWindowNib(id owner);
+// "StartUpPanel": for a QDStartUpPanelController; a borderless panel with the product image, a label
+// and a progress bar.
+BOOL QDBuildStartUpPanelNib(id owner);

@@ -15,9 +15,14 @@ struct SNibBuilder
 
 // Every nib of the application and its builder.
 const SNibBuilder kNibBuilders[] = {
+    {"ApplicationVersionPanel", QDBuildApplicationVersionPanelNib},
     {"DUIDialog", QDBuildDUIDialogNib},
     {"DUIPaneView", QDBuildDUIPaneViewNib},
+    {"InputNamePanel", QDBuildInputNamePanelNib},
+    {"LicenseTextPanel", QDBuildLicenseTextPanelNib},
+    {"MainMenu", QDBuildMainMenuNib},
     {"MainWindow", QDBuildMainWindowNib},
+    {"StartUpPanel", QDBuildStartUpPanelNib},
 };
 
 } // namespace
