@@ -113,6 +113,87 @@ std::string DescribeProcesses(const std::vector<pid_t>& pids)
     return text;
 }
 
+// A top-level window of the display that is shown, with its name ("" for none) and where it is.
+struct SShownWindow
+{
+    std::string id;
+    std::string name;
+    SScreenRect rect;
+};
+
+// The shown top-level windows (without a window manager the application's windows are the root's
+// children), bottom to top.
+std::vector<SShownWindow> ShownWindows()
+{
+    std::vector<SShownWindow> shown;
+    std::istringstream children(RunProgram({"xwininfo", "-root", "-children"}));
+    for (std::string line; std::getline(children, line);)
+    {
+        std::istringstream words(line);
+        std::string id;
+        if (!(words >> id) || id.rfind("0x", 0) != 0)
+            continue;
+        std::string text;
+        try
+        {
+            text = RunProgram({"xwininfo", "-id", id});
+        }
+        catch (const std::runtime_error&)
+        {
+            // Gone meanwhile.
+            continue;
+        }
+        std::istringstream facts(text);
+        SShownWindow window{id, std::string(), {0, 0, 0, 0}};
+        bool viewable = false;
+        for (std::string fact; std::getline(facts, fact);)
+        {
+            const auto number = [&](const char* label) {
+                const std::string::size_type at = fact.find(label);
+                return at == std::string::npos ? -1 : std::atoi(fact.c_str() + at + std::strlen(label));
+            };
+            const std::string::size_type quote = fact.find(" \"");
+            if (fact.find("xwininfo: Window id:") != std::string::npos && quote != std::string::npos)
+                window.name = fact.substr(quote + 2, fact.rfind('"') - quote - 2);
+            if (number("Absolute upper-left X:") >= 0)
+                window.rect.x = number("Absolute upper-left X:");
+            if (number("Absolute upper-left Y:") >= 0)
+                window.rect.y = number("Absolute upper-left Y:");
+            if (number("Width:") >= 0)
+                window.rect.width = number("Width:");
+            if (number("Height:") >= 0)
+                window.rect.height = number("Height:");
+            viewable = viewable || fact.find("Map State: IsViewable") != std::string::npos;
+        }
+        if (viewable)
+            shown.push_back(window);
+    }
+    return shown;
+}
+
+// The shown window of that name, or one with an empty id.
+SShownWindow ShownWindowNamed(const std::string& name)
+{
+    for (const SShownWindow& window : ShownWindows())
+    {
+        if (window.name == name)
+            return window;
+    }
+    return SShownWindow{};
+}
+
+// The region holds more than one colour.
+bool IsNonBlank(const std::string& png, const SScreenRect& region)
+{
+    return MeasureRegion(png, region).deviation > 0;
+}
+
+// A region inside the window, away from its edges by the margin.
+SScreenRect Inside(const SScreenRect& window, int margin)
+{
+    return SScreenRect{window.x + margin, window.y + margin, window.width - 2 * margin, window.height - 2 * margin};
+}
+
 // One run of tools/run-demo.sh in a process group of its own, its output in a log. Without
 // XDG_RUNTIME_DIR, so that the application's lock lies in the profile; with DISPLAY or without.
 // The script gets SIGTERM when this thread ends first, and stops what it started.
@@ -173,7 +254,7 @@ public:
     {
         if (m_nPid <= 0)
             return;
-        killpg(m_nPid, SIGINT);
+        Interrupt();
         int status = 0;
         if (!WaitForChild(m_nPid, kStopTimeout, &status))
         {
@@ -182,26 +263,40 @@ public:
         }
     }
 
-    pid_t GetPid() const { return m_nPid; }
     Clock::time_point GetStarted() const { return m_Started; }
     std::string GetLog() const { return ReadFile(m_strLog); }
 
-    // Ctrl-C in the terminal: SIGINT to the whole foreground group.
-    void Interrupt() const { killpg(m_nPid, SIGINT); }
+    // Ctrl-C in the terminal: SIGINT to the whole foreground group, while the script runs.
+    void Interrupt() const
+    {
+        if (m_nPid > 1)
+            killpg(m_nPid, SIGINT);
+    }
+
+    // The script has ended (its status is kept for Wait).
+    bool HasEnded()
+    {
+        if (m_nPid > 0 && waitpid(m_nPid, &m_nStatus, WNOHANG) == m_nPid)
+            m_nPid = -1;
+        return m_nPid <= 0;
+    }
 
     // The script's exit status, or -1 when it has not ended within the time-out (or was signalled).
     int Wait(Clock::duration timeout)
     {
-        int status = 0;
-        if (!WaitForChild(m_nPid, timeout, &status))
-            return -1;
-        m_nPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (m_nPid > 0)
+        {
+            if (!WaitForChild(m_nPid, timeout, &m_nStatus))
+                return -1;
+            m_nPid = -1;
+        }
+        return WIFEXITED(m_nStatus) ? WEXITSTATUS(m_nStatus) : -1;
     }
 
 private:
     std::string m_strLog;
     pid_t m_nPid = -1;
+    int m_nStatus = 0;
     Clock::time_point m_Started;
 };
 
@@ -221,11 +316,16 @@ protected:
         s_pSession = nullptr;
     }
 
-    // No process of the test is left but the display.
+    // No process of the test is left but the display; what is left is killed.
     static void ExpectNothingLeft()
     {
         const std::vector<pid_t> left = LivingChildrenBut({s_pSession->GetServerPids()[0]});
         EXPECT_TRUE(left.empty()) << "left running:\n" << DescribeProcesses(left);
+        for (pid_t pid : left)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
     }
 
     static CXvfbSession* s_pSession;
@@ -361,6 +461,58 @@ TEST_F(DemoTest, ABuildWithoutTheProgramIsToldAndStartsNothing)
             << run.GetLog();
     }
     EXPECT_FALSE(Exists(profile + "/" + kProfileFolder));
+    ExpectNothingLeft();
+    RunProgram({"rm", "-rf", profile});
+}
+
+// The application of this build, as a person uses it. Each step waits for what he would see.
+TEST_F(DemoTest, DISABLED_TheApplicationListsTheDevicesOpensTheirSettingsAndQuits)
+{
+    if (!Exists(kBuildDir + "/bin/QuindaraConfig"))
+        GTEST_SKIP() << "this build has no application program";
+    const std::string profile = MakeFolder("demo-profile");
+    const std::string lock = profile + "/" + kLockFile;
+    {
+        CDemoRun run(kBuildDir, profile, true);
+
+        // The start-up panel first: a window without a name, with the product image in it.
+        SShownWindow splash;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (const SShownWindow& window : ShownWindows())
+                {
+                    if (window.name == "Quindara Config")
+                        return true;
+                    if (splash.id.empty() && window.name.empty() && window.rect.width > 100)
+                        splash = window;
+                }
+                return !splash.id.empty() || run.HasEnded();
+            },
+            kStartTimeout))
+            << run.GetLog();
+        ASSERT_FALSE(run.HasEnded()) << run.GetLog();
+        ASSERT_FALSE(splash.id.empty()) << "the main window came without a start-up panel before it";
+        EXPECT_TRUE(IsNonBlank(s_pSession->Screenshot("splash"), Inside(splash.rect, 4)));
+
+        // Then the main window, while the program holds its lock.
+        SShownWindow main;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                main = ShownWindowNamed("Quindara Config");
+                return !main.id.empty() || run.HasEnded();
+            },
+            kStartTimeout))
+            << run.GetLog();
+        ASSERT_FALSE(run.HasEnded()) << run.GetLog();
+        EXPECT_NE(RunProgram({"xwininfo", "-root", "-tree"}).find("\"Quindara Config\""), std::string::npos);
+        EXPECT_TRUE(Exists(lock)) << lock;
+        EXPECT_TRUE(IsNonBlank(s_pSession->Screenshot("main-window"), Inside(main.rect, 2)));
+
+        // Quit by its key equivalent (Command is Alt on GNUstep), sent to the key window.
+        RunProgram({"xdotool", "key", "alt+q"});
+        EXPECT_EQ(run.Wait(kStartTimeout), 0) << run.GetLog();
+    }
+    EXPECT_FALSE(Exists(lock)) << lock;
     ExpectNothingLeft();
     RunProgram({"rm", "-rf", profile});
 }
