@@ -163,7 +163,7 @@ if [[ "${1:-}" == "--watch" ]]; then
     geometry=$(main_window_geometry) || continue
     import -display "$DISPLAY" -window root "png:$shot" 2>/dev/null || continue
     rows=$(listed_rows "$shot" "$geometry") || continue
-    if (( rows >= devices )); then
+    if (( rows == devices )); then
       mv -f "$shot" "$png"
       echo "The list shows the $devices devices; screenshot $png"
       exit 0

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -45,6 +46,25 @@ const std::string kDemoOptions = kSourceDir + "/resources/devsim/OptionSettings.
 const std::string kLockFile = "QDRun/M-KAVRO_G-Quindara_A-Config_V4";
 // The application's folder in the profile.
 const std::string kProfileFolder = "Quindara Config V4";
+
+// The application's windows, in pixels (a point is a pixel here), from their builders. The start-up
+// panel's size. The main window's device list: its first row below the tool bar (64), the table's
+// border and its column header; each row kRowHeight high; the first text column right of the state
+// icon column (22); the column header's row and the "IP Address" column in it.
+constexpr int kSplashWidth = 420;
+constexpr int kSplashHeight = 236;
+constexpr int kListTop = 86;
+constexpr int kRowHeight = 18;
+constexpr int kTextLeft = 28;
+constexpr int kTextWidth = 150;
+constexpr int kHeaderTop = 66;
+constexpr int kAddressColumnLeft = 324;
+// A settings window with a tree: the outline at the left (a margin of 12, 180 wide), the pane right of
+// it (600 wide, after a gap of 8), both 420 high below the top margin, the button row (40) below them.
+constexpr SScreenRect kSettingsOutline = {12, 12, 180, 420};
+constexpr SScreenRect kSettingsPane = {200, 12, 600, 420};
+// The demo device that asks for a password, by its address.
+constexpr int kLockedDevice = 2;
 
 std::string ReadFile(const std::string& path)
 {
@@ -186,6 +206,75 @@ SShownWindow ShownWindowNamed(const std::string& name)
 bool IsNonBlank(const std::string& png, const SScreenRect& region)
 {
     return MeasureRegion(png, region).deviation > 0;
+}
+
+// A region of the window, given from its top left corner, less a margin on each side.
+SScreenRect Within(const SScreenRect& window, const SScreenRect& part, int margin)
+{
+    return SScreenRect{window.x + part.x + margin, window.y + part.y + margin, part.width - 2 * margin,
+                       part.height - 2 * margin};
+}
+
+// A click (or a double click) of the first button at the centre of the region.
+void Click(const SScreenRect& at, int count)
+{
+    RunProgram({"xdotool", "mousemove", std::to_string(at.x + at.width / 2), std::to_string(at.y + at.height / 2),
+                "click", "--repeat", std::to_string(count), "--delay", "80", "1"});
+}
+
+// The ids of the shown windows.
+std::vector<std::string> ShownIds()
+{
+    std::vector<std::string> ids;
+    for (const SShownWindow& window : ShownWindows())
+        ids.push_back(window.id);
+    return ids;
+}
+
+// The largest shown window that is not among the ids given, or one with an empty id.
+SShownWindow NewWindow(const std::vector<std::string>& before)
+{
+    SShownWindow found;
+    for (const SShownWindow& window : ShownWindows())
+    {
+        if (std::find(before.begin(), before.end(), window.id) == before.end() &&
+            window.rect.width * window.rect.height > found.rect.width * found.rect.height)
+            found = window;
+    }
+    return found;
+}
+
+// Waits for a shown window that is not among the ids given and is at least as large as asked; the
+// window, or one with an empty id at the time-out.
+SShownWindow WaitForNewWindow(const std::vector<std::string>& before, int minWidth, int minHeight,
+                              Clock::duration timeout)
+{
+    SShownWindow window;
+    WaitUntil(
+        [&] {
+            window = NewWindow(before);
+            return !window.id.empty() && window.rect.width >= minWidth && window.rect.height >= minHeight;
+        },
+        timeout);
+    return window.rect.width >= minWidth && window.rect.height >= minHeight ? window : SShownWindow{};
+}
+
+// Waits until the region's colour differs from what was measured; true when it does.
+bool WaitForColourChange(const CXvfbSession& session, const char* shot, const SScreenRect& region,
+                         const SRegionStats& was, Clock::duration timeout)
+{
+    return WaitUntil(
+        [&] {
+            const SRegionStats now = MeasureRegion(session.Screenshot(shot), region);
+            return now.red != was.red || now.green != was.green || now.blue != was.blue;
+        },
+        timeout);
+}
+
+bool IsShown(const std::string& id)
+{
+    const std::vector<std::string> ids = ShownIds();
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 // A region inside the window, away from its edges by the margin.
@@ -466,6 +555,10 @@ TEST_F(DemoTest, ABuildWithoutTheProgramIsToldAndStartsNothing)
 }
 
 // The application of this build, as a person uses it. Each step waits for what he would see.
+// Disabled for now: the program ends with an uncaught exception after its start-up panel, since
+// its main window controller does not answer SetupWithConfigHandle:contextMenu:options: yet; the
+// steps from the device list on (row layout, settings window, password dialog) have not run against
+// the program.
 TEST_F(DemoTest, DISABLED_TheApplicationListsTheDevicesOpensTheirSettingsAndQuits)
 {
     if (!Exists(kBuildDir + "/bin/QuindaraConfig"))
@@ -475,7 +568,7 @@ TEST_F(DemoTest, DISABLED_TheApplicationListsTheDevicesOpensTheirSettingsAndQuit
     {
         CDemoRun run(kBuildDir, profile, true);
 
-        // The start-up panel first: a window without a name, with the product image in it.
+        // The start-up panel first, with the product image in it.
         SShownWindow splash;
         ASSERT_TRUE(WaitUntil(
             [&] {
@@ -483,7 +576,7 @@ TEST_F(DemoTest, DISABLED_TheApplicationListsTheDevicesOpensTheirSettingsAndQuit
                 {
                     if (window.name == "Quindara Config")
                         return true;
-                    if (splash.id.empty() && window.name.empty() && window.rect.width > 100)
+                    if (window.rect.width == kSplashWidth && window.rect.height == kSplashHeight)
                         splash = window;
                 }
                 return !splash.id.empty() || run.HasEnded();
@@ -506,7 +599,75 @@ TEST_F(DemoTest, DISABLED_TheApplicationListsTheDevicesOpensTheirSettingsAndQuit
         ASSERT_FALSE(run.HasEnded()) << run.GetLog();
         EXPECT_NE(RunProgram({"xwininfo", "-root", "-tree"}).find("\"Quindara Config\""), std::string::npos);
         EXPECT_TRUE(Exists(lock)) << lock;
-        EXPECT_TRUE(IsNonBlank(s_pSession->Screenshot("main-window"), Inside(main.rect, 2)));
+
+        // The five devices: five rows with text in them and a blank sixth.
+        const auto Row = [&](int index) {
+            return SScreenRect{main.rect.x + kTextLeft, main.rect.y + kListTop + index * kRowHeight + 1, kTextWidth,
+                               kRowHeight - 2};
+        };
+        const auto ListsFive = [&](const std::string& png) {
+            for (int row = 0; row < 5; ++row)
+            {
+                if (!IsNonBlank(png, Row(row)))
+                    return false;
+            }
+            return !IsNonBlank(png, Row(5));
+        };
+        std::string png;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                png = s_pSession->Screenshot("list");
+                return ListsFive(png) || run.HasEnded();
+            },
+            kStartTimeout))
+            << run.GetLog();
+        ASSERT_FALSE(run.HasEnded()) << run.GetLog();
+        const double listed = std::chrono::duration<double>(Clock::now() - run.GetStarted()).count();
+        std::printf("[ figure ] from the script's start to five listed devices: %.2f s\n", listed);
+        RecordProperty("SecondsToFiveDevices", std::to_string(listed));
+
+        // The first click may only make the window key; then a row takes it as a person expects.
+        const SRegionStats unselected = MeasureRegion(png, Row(0));
+        Click(Row(0), 1);
+        ASSERT_TRUE(WaitForColourChange(*s_pSession, "row-1-selected", Row(0), unselected, kStartTimeout));
+
+        // A double click on row 1 opens the device's settings: a window of its own, with the outline
+        // and the pane drawn.
+        std::vector<std::string> before = ShownIds();
+        Click(Row(0), 2);
+        const SShownWindow settings = WaitForNewWindow(before, kSettingsPane.x + kSettingsPane.width,
+                                                       kSettingsPane.height, kStartTimeout);
+        ASSERT_FALSE(settings.id.empty()) << run.GetLog();
+        png = s_pSession->Screenshot("settings");
+        EXPECT_TRUE(IsNonBlank(png, Within(settings.rect, kSettingsOutline, 4)));
+        EXPECT_TRUE(IsNonBlank(png, Within(settings.rect, kSettingsPane, 4)));
+
+        // Escape asks whether to cancel; Return answers yes, and the settings window goes.
+        before = ShownIds();
+        RunProgram({"xdotool", "key", "Escape"});
+        const SShownWindow question = WaitForNewWindow(before, 1, 1, kStartTimeout);
+        ASSERT_FALSE(question.id.empty()) << run.GetLog();
+        s_pSession->Screenshot("cancel-question");
+        RunProgram({"xdotool", "key", "Return"});
+        ASSERT_TRUE(WaitUntil([&] { return !IsShown(settings.id) && !IsShown(question.id); }, kStartTimeout))
+            << run.GetLog();
+
+        // The list works again: sorted by address, the password-protected device's row is selected
+        // by a click.
+        const SScreenRect locked = Row(kLockedDevice - 1);
+        Click(SScreenRect{main.rect.x + kAddressColumnLeft, main.rect.y + kHeaderTop, 60, kRowHeight}, 1);
+        const SRegionStats other = MeasureRegion(s_pSession->Screenshot("sorted"), locked);
+        Click(locked, 1);
+        ASSERT_TRUE(WaitForColourChange(*s_pSession, "locked-selected", locked, other, kStartTimeout));
+
+        // A double click on it asks for the password; Escape cancels that.
+        before = ShownIds();
+        Click(locked, 2);
+        const SShownWindow password = WaitForNewWindow(before, 1, 1, kStartTimeout);
+        ASSERT_FALSE(password.id.empty()) << run.GetLog();
+        EXPECT_TRUE(IsNonBlank(s_pSession->Screenshot("password"), Inside(password.rect, 4)));
+        RunProgram({"xdotool", "key", "Escape"});
+        ASSERT_TRUE(WaitUntil([&] { return !IsShown(password.id); }, kStartTimeout)) << run.GetLog();
 
         // Quit by its key equivalent (Command is Alt on GNUstep), sent to the key window.
         RunProgram({"xdotool", "key", "alt+q"});
