@@ -43,6 +43,8 @@ class CDUIBasicPlatformMac;
 - (NSMutableDictionary*)GetMenuProperties;
 // Whether the menu id is enabled; a menu id never set is not.
 - (BOOL)IsMenuEnabled:(int)menuID;
+// The menu id's entry (NSNumber BOOL, autoreleased), nil when it was never set.
+- (NSNumber*)GetMenuState:(int)menuID;
 - (void)SetMenuEnabled:(BOOL)enabled menuID:(int)menuID;
 // The resource file's path, as the manager finds it.
 - (NSString*)GetResourcePathWithName:(const char*)fileName;

@@ -112,10 +112,15 @@ void DeleteException(EQDException* pException)
 
 - (BOOL)IsMenuEnabled:(int)menuID
 {
+    return [[self GetMenuState:menuID] boolValue];
+}
+
+- (NSNumber*)GetMenuState:(int)menuID
+{
     [m_objLockableContents lock];
-    const BOOL bEnabled = [[m_objMenuProperties objectForKey:[NSNumber numberWithInt:menuID]] boolValue];
+    NSNumber* state = [[[m_objMenuProperties objectForKey:[NSNumber numberWithInt:menuID]] retain] autorelease];
     [m_objLockableContents unlock];
-    return bEnabled;
+    return state;
 }
 
 - (void)SetMenuEnabled:(BOOL)enabled menuID:(int)menuID

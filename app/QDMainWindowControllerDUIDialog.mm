@@ -3,6 +3,7 @@
 // and the application's messages on the window that owns them.
 #import "QDMainWindowController.h"
 
+#import "QDConfigHandle.h"
 #import "QDDUIControlMap.h"
 #import "QDDUIDialogController.h"
 #import "QDDUIPlatformAlert.h"
@@ -87,8 +88,9 @@
     NSWindow* sheet = [dialogController window];
     if (sheet == nil)
         return;
-    // TODO: the alert captions "BUTTON_OK" and "BUTTON_CANCEL" from the core owner's strings, once
-    // the controller has the core owner; until then the alerts say "OK" and "Cancel".
+    if (m_objConfigHandle != nil)
+        [dialogController SetAlertOKCaption:[m_objConfigHandle GetStringResourceWithName:"BUTTON_OK"]
+                              cancelCaption:[m_objConfigHandle GetStringResourceWithName:"BUTTON_CANCEL"]];
     [m_objChildDialogControllerMap setObject:dialogController forKey:[QDDUIControlMap KeyForHandle:dialog]];
     [QDSheetLayer BeginSheet:sheet modalForWindow:parentWindow modalDelegate:self didEndSelector:NULL contextInfo:NULL];
     [dialog OnActive];

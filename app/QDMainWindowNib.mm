@@ -6,17 +6,18 @@
 
 #import "QDBackgroundView.h"
 #import "QDMainWindowController.h"
-#import "QDWindow.h"
+#import "QDMainWindow.h"
 
 namespace
 {
 
-// The window's layout, in points: the toolbar's three background pieces across the top, the
-// content area (the device list pane) below them.
+// The window's layout, in points: the three background pieces of the tool bar across the top (its
+// ends and the stretched middle), and over the whole window the transparent content area that holds
+// the device list pane, whose tool bar lies on the background pieces.
 constexpr CGFloat kWindowWidth = 800;
 constexpr CGFloat kWindowHeight = 560;
 constexpr CGFloat kToolbarHeight = 64;
-constexpr CGFloat kToolbarSideWidth = 200;
+constexpr CGFloat kToolbarSideWidth = 16;
 // Titled, closable, miniaturizable and resizable.
 constexpr NSUInteger kStyleMask = NSTitledWindowMask | NSClosableWindowMask | NSMiniaturizableWindowMask | NSResizableWindowMask;
 
@@ -33,7 +34,7 @@ BOOL QDBuildMainWindowNib(id owner)
 {
     if (![owner isKindOfClass:[QDMainWindowController class]])
         return NO;
-    QDWindow* window = [[QDWindow alloc] initWithContentRect:NSMakeRect(60, 80, kWindowWidth, kWindowHeight)
+    QDMainWindow* window = [[QDMainWindow alloc] initWithContentRect:NSMakeRect(60, 80, kWindowWidth, kWindowHeight)
                                                    styleMask:kStyleMask backing:NSBackingStoreBuffered defer:YES];
     NSView* root = [window contentView];
     const CGFloat toolbarY = kWindowHeight - kToolbarHeight;
@@ -43,9 +44,7 @@ BOOL QDBuildMainWindowNib(id owner)
               NSViewWidthSizable | NSViewMinYMargin);
     QDBackgroundView* right = Piece(NSMakeRect(kWindowWidth - kToolbarSideWidth, toolbarY, kToolbarSideWidth, kToolbarHeight),
                                     NSViewMinXMargin | NSViewMinYMargin);
-    QDBackgroundView* content = Piece(NSMakeRect(0, 0, kWindowWidth, toolbarY), NSViewWidthSizable | NSViewHeightSizable);
-    // The device list's white, under the list pane.
-    [content SetColor:[NSColor whiteColor]];
+    QDBackgroundView* content = Piece(NSMakeRect(0, 0, kWindowWidth, kWindowHeight), NSViewWidthSizable | NSViewHeightSizable);
     for (QDBackgroundView* view : {left, center, right, content})
         [root addSubview:view];
 

@@ -37,9 +37,13 @@ BOOL QDBuildLicenseTextPanelNib(id owner);
 // "MainMenu": for a QDConfigMacAppDelegate; the application's main menu (the application menu,
 // Edit and Help, the Help menu as the delegate's outlet), set as the application's main menu.
 BOOL QDBuildMainMenuNib(id owner);
-// "MainWindow": for a QDMainWindowController; the main window with its content area between the
-// toolbar and status bar backgrounds.
+// "MainWindow": for a QDMainWindowController; the main window (a QDMainWindow): the tool bar's
+// background pieces across its top and the content area over the whole window.
 BOOL QDBuildMainWindowNib(id owner);
+// "NIFListView": for a QDNIFListViewController; the device list pane: tool bar, table, status bar.
+BOOL QDBuildNIFListViewNib(id owner);
+// "ReceiveProgress": for a QDReceiveProgressController; a sheet with a message and a running bar.
+BOOL QDBuildReceiveProgressNib(id owner);
 // "StartUpPanel": for a QDStartUpPanelController; a borderless panel with the product image, a label
 // and a progress bar.
 BOOL QDBuildStartUpPanelNib(id owner);

@@ -22,6 +22,8 @@ const SNibBuilder kNibBuilders[] = {
     {"LicenseTextPanel", QDBuildLicenseTextPanelNib},
     {"MainMenu", QDBuildMainMenuNib},
     {"MainWindow", QDBuildMainWindowNib},
+    {"NIFListView", QDBuildNIFListViewNib},
+    {"ReceiveProgress", QDBuildReceiveProgressNib},
     {"StartUpPanel", QDBuildStartUpPanelNib},
 };
 

@@ -6,18 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "DevSimConfig.h"
-#include "DevSimDefinitions.h"
-#include "DevSimModel.h"
 #include "DevSimulator.h"
 #import "QDConfigHandle.h"
 #include "QDConfigManagerMac.h"
@@ -26,6 +19,7 @@
 #import "QDNotificationNames.h"
 #include "QDRegisterBuiltInModules.h"
 #import "support/CoreOwnerSupport.h"
+#import "support/SimulatedDevices.h"
 #import "support/WindowTestSupport.h"
 
 namespace
@@ -33,41 +27,6 @@ namespace
 
 const std::vector<std::string> kMACs = {"02:00:00:77:00:01", "02:00:00:77:00:02", "02:00:00:77:00:03",
                                         "02:00:00:77:00:04", "02:00:00:77:00:05"};
-
-// The demo devices, at the archive's ports with broadcast.
-class CDemoDevices
-{
-public:
-    CDemoDevices()
-    {
-        m_Model.LoadFile(std::string(QD_TEST_SOURCE_DIR) + "/resources/model/GenericNIF.xml");
-        m_pSimulator = std::make_unique<CDevSimulator>(
-            m_Model, CDevSimConfig::ParseFile(std::string(QD_TEST_SOURCE_DIR) + "/resources/devsim/devices.xml"));
-        m_pSimulator->Bind(true);
-        CDevSimArchiveDefinitions definitions(std::string(QD_TEST_BINARY_DIR) +
-                                              "/Resources/Settings/Resources/Default/qdres200.dat");
-        m_pSimulator->Start(definitions);
-    }
-    ~CDemoDevices() { m_pSimulator->Stop(); }
-
-private:
-    CDevSimModel m_Model;
-    std::unique_ptr<CDevSimulator> m_pSimulator;
-};
-
-// The demo profile of run.sh (the search over the demo devices) as the user's options, in the
-// test's private home.
-void SeedDemoProfile()
-{
-    const char* szHome = std::getenv("HOME");
-    ASSERT_NE(szHome, nullptr);
-    const std::string strConfig = std::string(szHome) + "/.config";
-    const std::string strProfile = strConfig + "/Quindara Config V4";
-    ::mkdir(strConfig.c_str(), 0700);
-    ::mkdir(strProfile.c_str(), 0700);
-    std::ifstream demo(std::string(QD_TEST_SOURCE_DIR) + "/resources/devsim/OptionSettings.demo.xml");
-    std::ofstream(strProfile + "/OptionSettings.xml") << demo.rdbuf();
-}
 
 // The rows' MAC texts, sorted.
 std::vector<std::string> RowMACs(QDConfigNIFList* list)
@@ -119,7 +78,7 @@ protected:
         QDRegisterBuiltInModules();
         try
         {
-            m_pDevices = std::make_unique<CDemoDevices>();
+            m_pDevices = std::make_unique<CSimulatedDevices>(CSimulatedDevices::DemoDevicesText());
         }
         catch (EQDException* pException)
         {
@@ -142,7 +101,7 @@ protected:
         [m_Pool release];
     }
 
-    std::unique_ptr<CDemoDevices> m_pDevices;
+    std::unique_ptr<CSimulatedDevices> m_pDevices;
     QDNotificationCounter* m_Recorder = nil;
     QDConfigHandle* m_Handle = nil;
     NSAutoreleasePool* m_Pool = nil;
