@@ -45,7 +45,8 @@ public:
     int ShowOpenFileDialog(const char* szTitle, CQDString& strPath) override;
     int ShowSaveFileDialog(const char* szTitle, CQDString& strPath) override;
     int ShowOpenFolderDialog(const char* szTitle, CQDString& strPath) override;
-    // No settings dialog window is built yet: -1.
+    // The settings window of the logic, shown while the calling worker waits for its end: the
+    // result the logic ends it with; -1 when it cannot be shown (no platform, or on the main thread).
     int ShowDialog(CQDCfgDUIDialogLogicsBase* pDialogLogics) override;
     int ShowPacDialog() override;
     // The receive-progress panel: requested once until it is completed.

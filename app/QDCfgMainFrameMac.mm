@@ -4,6 +4,9 @@
 
 #include "QDCfgMainFrameMac.h"
 
+#import "DUIBasicPlatformMac.h"
+#import "QDCfgDUIDialog.h"
+#include "QDCfgDUIDialogLogicsBase.h"
 #import "QDConfigHandle.h"
 #include "QDConfigManagerMac.h"
 #import "QDConfigNIFList.h"
@@ -74,6 +77,39 @@ NSString* Text(const char* szText)
 {
     NSString* text = szText != nullptr ? [NSString stringWithUTF8String:szText] : nil;
     return text != nil ? text : @"";
+}
+
+// How the window of a configuration dialog is made, by the dialog's name.
+struct SDialogOptions
+{
+    const char* szDialogName;
+    // The string of the OK button's title; null: the "BUTTON_OK" string.
+    const char* szDefaultButtonID;
+    BOOL bIsGroup;
+    BOOL bHasDefaultButton;
+    BOOL bHasCancelButton;
+    BOOL bHasHelpButton;
+    BOOL bHasProgressIndicator;
+    BOOL bIsMainWindow;
+};
+
+const SDialogOptions kDialogOptions[] = {
+    {"DLG_DEVICE_SETTING", "BUTTON_SEND", YES, YES, YES, YES, NO, YES},
+    {"DLG_OPTION_SETTING", nullptr, YES, YES, YES, YES, NO, YES},
+    {"DLG_INPUT_PASSWORD", nullptr, NO, YES, YES, NO, NO, YES},
+    {"DLG_MODIFY_PASSWORD", nullptr, NO, YES, YES, NO, NO, YES},
+};
+// Every other dialog (the device state, the send progress ...): one OK button.
+const SDialogOptions kOtherDialogOptions = {nullptr, nullptr, NO, YES, NO, NO, NO, NO};
+
+const SDialogOptions& DialogOptionsFor(NSString* name)
+{
+    for (const SDialogOptions& options : kDialogOptions)
+    {
+        if ([name isEqualToString:[NSString stringWithUTF8String:options.szDialogName]])
+            return options;
+    }
+    return kOtherDialogOptions;
 }
 
 // The main window controller of the application delegate, or nil.
@@ -245,8 +281,37 @@ int CQDCfgMainFrame::ShowOpenFolderDialog(const char* szTitle, CQDString& strPat
 
 int CQDCfgMainFrame::ShowDialog(CQDCfgDUIDialogLogicsBase* pDialogLogics)
 {
-    (void)pDialogLogics;
-    return -1;
+    return Guarded(-1, [&] {
+        if (pDialogLogics == nullptr)
+            return -1;
+        // The dialog's window comes up on the main thread while the caller waits for its end: asked
+        // on the main thread itself it could never come up.
+        if ([NSThread isMainThread])
+        {
+            TraceWarning(kModule, kFile, __LINE__, "ShowDialog on the main thread: not shown");
+            return -1;
+        }
+        QDConfigHandle* handle = [static_cast<QDConfigNIFList*>(m_pNIFList.load()) GetConfigHandle];
+        CQDConfigManagerMac* pManager = [handle GetConfigManager];
+        CDUIBasicPlatformMac* pPlatform =
+            pManager != nullptr ? dynamic_cast<CDUIBasicPlatformMac*>(pManager->GetPlatformIF()) : nullptr;
+        NSString* name = ToNSString(pDialogLogics->GetPaneName());
+        const SDialogOptions options = DialogOptionsFor(name);
+        NSString* defaultButtonName =
+            options.szDefaultButtonID != nullptr ? [handle GetStringResourceWithName:options.szDefaultButtonID] : nil;
+        QDCfgDUIDialog* dialog = [[[QDCfgDUIDialog alloc] InitWithDialogLogics:pDialogLogics configHandle:handle
+                                                                       paneName:name
+                                                                        isGroup:options.bIsGroup
+                                                              defaultButtonName:defaultButtonName
+                                                               hasDefaultButton:options.bHasDefaultButton
+                                                                hasCancelButton:options.bHasCancelButton
+                                                                  hasHelpButton:options.bHasHelpButton
+                                                           hasProgressIndicator:options.bHasProgressIndicator
+                                                                   isMainWindow:options.bIsMainWindow] autorelease];
+        if (dialog == nil || pPlatform == nullptr)
+            return -1;
+        return pPlatform->ShowPlatformDialog(dialog);
+    });
 }
 
 int CQDCfgMainFrame::ShowPacDialog() { return 0; }

@@ -32,14 +32,8 @@ constexpr unichar kEscapeKey = 27;
 NSButton* RowButton(int nFromRight, NSString* title, unichar key)
 {
     const CGFloat x = kWindowWidth - kButtonMargin - (nFromRight + 1) * kButtonWidth - nFromRight * kButtonSpacing;
-    NSButton* button = [[[NSButton alloc] initWithFrame:NSMakeRect(x, kButtonMargin, kButtonWidth, kButtonHeight)] autorelease];
-    [button setButtonType:NSMomentaryPushInButton];
-    [button setBezelStyle:NSRoundedBezelStyle];
-    [button setTitle:title];
-    if (key != 0)
-        [button setKeyEquivalent:[NSString stringWithCharacters:&key length:1]];
-    [button setAutoresizingMask:NSViewMinXMargin | NSViewMaxYMargin];
-    return button;
+    return QDMakeNibPushButton(NSMakeRect(x, kButtonMargin, kButtonWidth, kButtonHeight), title, key,
+                               NSViewMinXMargin | NSViewMaxYMargin);
 }
 
 } // namespace

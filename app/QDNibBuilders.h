@@ -47,3 +47,13 @@ BOOL QDBuildReceiveProgressNib(id owner);
 // "StartUpPanel": for a QDStartUpPanelController; a borderless panel with the product image, a label
 // and a progress bar.
 BOOL QDBuildStartUpPanelNib(id owner);
+// "CfgDUIDialog": for a QDCfgDUIDialogController; a settings window of one pane: the pane area above
+// a row of Help (at the left), Cancel and OK (at the right) and a progress indicator.
+BOOL QDBuildCfgDUIDialogNib(id owner);
+// "CfgDUITreeDialog": for a QDCfgDUITreeDialogController; a settings window with the outline of the
+// panes at the left of the pane area, over the same row of buttons.
+BOOL QDBuildCfgDUITreeDialogNib(id owner);
+
+// A push button of a window's button row: the title, the key it answers as a key equivalent (0 for
+// none), keeping to the window's corner of the autoresizing mask. Autoreleased.
+NSButton* QDMakeNibPushButton(NSRect frame, NSString* title, unichar key, NSUInteger autoresizingMask);

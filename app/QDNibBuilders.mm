@@ -16,6 +16,8 @@ struct SNibBuilder
 // Every nib of the application and its builder.
 const SNibBuilder kNibBuilders[] = {
     {"ApplicationVersionPanel", QDBuildApplicationVersionPanelNib},
+    {"CfgDUIDialog", QDBuildCfgDUIDialogNib},
+    {"CfgDUITreeDialog", QDBuildCfgDUITreeDialogNib},
     {"DUIDialog", QDBuildDUIDialogNib},
     {"DUIPaneView", QDBuildDUIPaneViewNib},
     {"InputNamePanel", QDBuildInputNamePanelNib},
@@ -56,3 +58,15 @@ const SNibBuilder kNibBuilders[] = {
 }
 
 @end
+
+NSButton* QDMakeNibPushButton(NSRect frame, NSString* title, unichar key, NSUInteger autoresizingMask)
+{
+    NSButton* button = [[[NSButton alloc] initWithFrame:frame] autorelease];
+    [button setButtonType:NSMomentaryPushInButton];
+    [button setBezelStyle:NSRoundedBezelStyle];
+    [button setTitle:title];
+    if (key != 0)
+        [button setKeyEquivalent:[NSString stringWithCharacters:&key length:1]];
+    [button setAutoresizingMask:autoresizingMask];
+    return button;
+}
