@@ -554,12 +554,53 @@ TEST_F(DemoTest, ABuildWithoutTheProgramIsToldAndStartsNothing)
     RunProgram({"rm", "-rf", profile});
 }
 
-// The application of this build, as a person uses it. Each step waits for what he would see.
-// Disabled for now: the program ends with an uncaught exception after its start-up panel, since
-// its main window controller does not answer SetupWithConfigHandle:contextMenu:options: yet; the
-// steps from the device list on (row layout, settings window, password dialog) have not run against
-// the program.
-TEST_F(DemoTest, DISABLED_TheApplicationListsTheDevicesOpensTheirSettingsAndQuits)
+// Starts the demo on this build's program and waits as a person would: the start-up panel with the
+// product image, then the main window by its name, while the program holds its lock. The main
+// window in *main.
+void WaitForMainWindow(CDemoRun& run, const CXvfbSession& session, const std::string& lock, SShownWindow* main)
+{
+    SShownWindow splash;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const SShownWindow& window : ShownWindows())
+            {
+                if (window.name == "Quindara Config")
+                    return true;
+                if (window.rect.width == kSplashWidth && window.rect.height == kSplashHeight)
+                    splash = window;
+            }
+            return !splash.id.empty() || run.HasEnded();
+        },
+        kStartTimeout))
+        << run.GetLog();
+    ASSERT_FALSE(run.HasEnded()) << run.GetLog();
+    ASSERT_FALSE(splash.id.empty()) << "the main window came without a start-up panel before it";
+    EXPECT_TRUE(IsNonBlank(session.Screenshot("splash"), Inside(splash.rect, 4)));
+
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            *main = ShownWindowNamed("Quindara Config");
+            return !main->id.empty() || run.HasEnded();
+        },
+        kStartTimeout))
+        << run.GetLog();
+    ASSERT_FALSE(run.HasEnded()) << run.GetLog();
+    EXPECT_NE(RunProgram({"xwininfo", "-root", "-tree"}).find("\"Quindara Config\""), std::string::npos);
+    EXPECT_TRUE(Exists(lock)) << lock;
+    EXPECT_TRUE(IsNonBlank(session.Screenshot("main-window"), Inside(main->rect, 2)));
+}
+
+// Quit by its key equivalent (Command is Alt on GNUstep), sent to the key window: the program ends
+// with 0 and so does the script.
+void QuitByKey(CDemoRun& run)
+{
+    RunProgram({"xdotool", "key", "alt+q"});
+    EXPECT_EQ(run.Wait(kStartTimeout), 0) << run.GetLog();
+}
+
+// The application of this build starts on the demo devices and quits by its key; a second instance
+// meanwhile is told and ends. Nothing of either run is left, nor the lock.
+TEST_F(DemoTest, TheApplicationStartsOnceAndQuitsByItsKey)
 {
     if (!Exists(kBuildDir + "/bin/QuindaraConfig"))
         GTEST_SKIP() << "this build has no application program";
@@ -567,38 +608,37 @@ TEST_F(DemoTest, DISABLED_TheApplicationListsTheDevicesOpensTheirSettingsAndQuit
     const std::string lock = profile + "/" + kLockFile;
     {
         CDemoRun run(kBuildDir, profile, true);
-
-        // The start-up panel first, with the product image in it.
-        SShownWindow splash;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                for (const SShownWindow& window : ShownWindows())
-                {
-                    if (window.name == "Quindara Config")
-                        return true;
-                    if (window.rect.width == kSplashWidth && window.rect.height == kSplashHeight)
-                        splash = window;
-                }
-                return !splash.id.empty() || run.HasEnded();
-            },
-            kStartTimeout))
-            << run.GetLog();
-        ASSERT_FALSE(run.HasEnded()) << run.GetLog();
-        ASSERT_FALSE(splash.id.empty()) << "the main window came without a start-up panel before it";
-        EXPECT_TRUE(IsNonBlank(s_pSession->Screenshot("splash"), Inside(splash.rect, 4)));
-
-        // Then the main window, while the program holds its lock.
         SShownWindow main;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                main = ShownWindowNamed("Quindara Config");
-                return !main.id.empty() || run.HasEnded();
-            },
-            kStartTimeout))
-            << run.GetLog();
-        ASSERT_FALSE(run.HasEnded()) << run.GetLog();
-        EXPECT_NE(RunProgram({"xwininfo", "-root", "-tree"}).find("\"Quindara Config\""), std::string::npos);
-        EXPECT_TRUE(Exists(lock)) << lock;
+        WaitForMainWindow(run, *s_pSession, lock, &main);
+        if (HasFatalFailure())
+            return;
+        QuitByKey(run);
+    }
+    EXPECT_FALSE(Exists(lock)) << lock;
+    ExpectNothingLeft();
+    RunProgram({"rm", "-rf", profile});
+}
+
+// The application of this build, as a person uses it: the listed devices, a device's settings and
+// the password dialog. Each step waits for what he would see.
+// Disabled for now: the device list shows no row. The search's replies reach the core (each
+// device's list information arrives), but no row is listed, and replies that merge into a device
+// whose list information is still on its way raise EQDInvalidParamException in the device manager
+// (its "DoneGetListInfo" is not yet set), shown as an alert over the list. The row layout
+// (kListTop, kRowHeight), the settings window and the password dialog steps have therefore not run
+// against the program.
+TEST_F(DemoTest, DISABLED_TheListedDevicesOpenTheirSettingsAndThePasswordDialog)
+{
+    if (!Exists(kBuildDir + "/bin/QuindaraConfig"))
+        GTEST_SKIP() << "this build has no application program";
+    const std::string profile = MakeFolder("demo-profile");
+    const std::string lock = profile + "/" + kLockFile;
+    {
+        CDemoRun run(kBuildDir, profile, true);
+        SShownWindow main;
+        WaitForMainWindow(run, *s_pSession, lock, &main);
+        if (HasFatalFailure())
+            return;
 
         // The five devices: five rows with text in them and a blank sixth.
         const auto Row = [&](int index) {
@@ -669,9 +709,7 @@ TEST_F(DemoTest, DISABLED_TheApplicationListsTheDevicesOpensTheirSettingsAndQuit
         RunProgram({"xdotool", "key", "Escape"});
         ASSERT_TRUE(WaitUntil([&] { return !IsShown(password.id); }, kStartTimeout)) << run.GetLog();
 
-        // Quit by its key equivalent (Command is Alt on GNUstep), sent to the key window.
-        RunProgram({"xdotool", "key", "alt+q"});
-        EXPECT_EQ(run.Wait(kStartTimeout), 0) << run.GetLog();
+        QuitByKey(run);
     }
     EXPECT_FALSE(Exists(lock)) << lock;
     ExpectNothingLeft();
