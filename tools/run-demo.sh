@@ -26,16 +26,17 @@ usage() {
   exit 2
 }
 
-# Stops the processes whose pids are given, SIGTERM first and SIGKILL after a few seconds, and reaps
-# those that are children of this shell.
+# Stops the processes whose pids are given, SIGTERM first and SIGKILL to one that has not ended
+# within the patience (seconds), and reaps those that are children of this shell.
 stop_pids() {
-  local pid tries
+  local patience=$1 pid tries
+  shift
   for pid in "$@"; do
     [[ -n $pid ]] && kill -TERM "$pid" 2>/dev/null || true
   done
   for pid in "$@"; do
     [[ -n $pid ]] || continue
-    for tries in $(seq 1 50); do
+    for tries in $(seq 1 $(( patience * 10 ))); do
       kill -0 "$pid" 2>/dev/null || break
       # A child that has ended but is not reaped yet still answers kill -0.
       [[ $(ps -o stat= -p "$pid" 2>/dev/null) == Z* ]] && break
@@ -100,7 +101,7 @@ if [[ "${1:-}" == "--inside" ]]; then
   devsim_pid='' gdnc_pid='' app_pid=''
   finish() {
     trap - EXIT INT TERM
-    stop_pids "$app_pid" "$gdnc_pid" "$devsim_pid"
+    stop_pids 5 "$app_pid" "$gdnc_pid" "$devsim_pid"
   }
   trap finish EXIT
   trap 'exit 130' INT
@@ -205,7 +206,9 @@ run=$(mktemp -d "${TMPDIR:-/tmp}/qd-demo-XXXXXX")
 xvfb_pid='' watch_pid='' inner_pid=''
 cleanup() {
   trap - EXIT INT TERM
-  stop_pids "$inner_pid" "$watch_pid" "$xvfb_pid"
+  # The namespace's script stops its own children first, each within its 5 s.
+  stop_pids 30 "$inner_pid" "$watch_pid"
+  stop_pids 5 "$xvfb_pid"
   rm -rf "$run"
 }
 trap cleanup EXIT

@@ -36,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 // Generous bounds for a loaded two-core machine under the sanitizers; only a hang reaches them.
 constexpr auto kStartTimeout = 180s;
 // How long a stopped run may take to end before the test kills its process group.
-constexpr auto kStopTimeout = 30s;
+constexpr auto kStopTimeout = 60s;
 
 const std::string kSourceDir = QD_TEST_SOURCE_DIR;
 const std::string kBuildDir = QD_TEST_BINARY_DIR;
@@ -59,6 +59,9 @@ constexpr int kTextLeft = 28;
 constexpr int kTextWidth = 150;
 constexpr int kHeaderTop = 66;
 constexpr int kAddressColumnLeft = 324;
+// How far from a window's top left corner a click lands that only makes the window key (on the
+// main window: its tool bar's background).
+constexpr int kCornerClick = 6;
 // A settings window with a tree: the outline at the left (a margin of 12, 180 wide), the pane right of
 // it (600 wide, after a gap of 8), both 420 high below the top margin, the button row (40) below them.
 constexpr SScreenRect kSettingsOutline = {12, 12, 180, 420};
@@ -142,7 +145,7 @@ struct SShownWindow
 };
 
 // The shown top-level windows (without a window manager the application's windows are the root's
-// children), bottom to top.
+// children), top to bottom.
 std::vector<SShownWindow> ShownWindows()
 {
     std::vector<SShownWindow> shown;
@@ -189,6 +192,18 @@ std::vector<SShownWindow> ShownWindows()
             shown.push_back(window);
     }
     return shown;
+}
+
+// The keyboard focus is on a shown window (not on the root or on none).
+bool IsFocusOnAShownWindow()
+{
+    const unsigned long focus = std::stoul(RunProgram({"xdotool", "getwindowfocus"}));
+    for (const SShownWindow& window : ShownWindows())
+    {
+        if (focus == std::stoul(window.id, nullptr, 16))
+            return true;
+    }
+    return false;
 }
 
 // The shown window of that name, or one with an empty id.
@@ -612,6 +627,37 @@ TEST_F(DemoTest, TheApplicationStartsOnceAndQuitsByItsKey)
         WaitForMainWindow(run, *s_pSession, lock, &main);
         if (HasFatalFailure())
             return;
+
+        // A second start under the same profile is told that one runs, and ends when that is seen.
+        {
+            const std::vector<std::string> before = ShownIds();
+            CDemoRun second(kBuildDir, profile, true);
+            const SShownWindow told = WaitForNewWindow(before, 100, 50, kStartTimeout);
+            ASSERT_FALSE(told.id.empty()) << second.GetLog();
+            EXPECT_TRUE(IsNonBlank(s_pSession->Screenshot("second-instance"), Inside(told.rect, 4)));
+            RunProgram({"xdotool", "key", "Return"});
+            const int status = second.Wait(kStartTimeout);
+            EXPECT_NE(status, -1) << second.GetLog();
+            std::printf("[ note ] the second instance ended with %d\n", status);
+        }
+        EXPECT_TRUE(Exists(lock)) << lock;
+        EXPECT_FALSE(run.HasEnded());
+
+        // The keys go to the application again once its topmost window over the main window (the
+        // main window, or a sheet or alert on it) is clicked near its top left corner.
+        SScreenRect top = main.rect;
+        for (const SShownWindow& window : ShownWindows())
+        {
+            const SScreenRect& at = window.rect;
+            if (at.x >= main.rect.x && at.y >= main.rect.y && at.x + at.width <= main.rect.x + main.rect.width &&
+                at.y + at.height <= main.rect.y + main.rect.height)
+            {
+                top = at;
+                break;
+            }
+        }
+        Click(SScreenRect{top.x + kCornerClick, top.y + kCornerClick, 1, 1}, 1);
+        ASSERT_TRUE(WaitUntil(IsFocusOnAShownWindow, kStartTimeout));
         QuitByKey(run);
     }
     EXPECT_FALSE(Exists(lock)) << lock;
