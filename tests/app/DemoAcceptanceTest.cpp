@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -662,6 +663,42 @@ TEST_F(DemoTest, TheApplicationStartsOnceAndQuitsByItsKey)
     }
     EXPECT_FALSE(Exists(lock)) << lock;
     ExpectNothingLeft();
+    RunProgram({"rm", "-rf", profile});
+}
+
+// Ctrl-C while the start-up panel shows: the script stops the application, the devices, gdnc and
+// itself; no process is left, and no lock that would keep the next start out.
+TEST_F(DemoTest, CtrlCDuringStartUpLeavesNoProcessAndNoLock)
+{
+    if (!Exists(kBuildDir + "/bin/QuindaraConfig"))
+        GTEST_SKIP() << "this build has no application program";
+    const std::string profile = MakeFolder("demo-profile");
+    const std::string lock = profile + "/" + kLockFile;
+    {
+        CDemoRun run(kBuildDir, profile, true);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (const SShownWindow& window : ShownWindows())
+                {
+                    if (window.rect.width == kSplashWidth && window.rect.height == kSplashHeight)
+                        return true;
+                }
+                return run.HasEnded();
+            },
+            kStartTimeout))
+            << run.GetLog();
+        ASSERT_FALSE(run.HasEnded()) << run.GetLog();
+        run.Interrupt();
+        EXPECT_EQ(run.Wait(kStopTimeout), 130) << run.GetLog();
+    }
+    ExpectNothingLeft();
+    // A lock file that stays behind is held by no one.
+    const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << lock << " is still held";
+        close(fd);
+    }
     RunProgram({"rm", "-rf", profile});
 }
 
