@@ -4,11 +4,14 @@
 
 #import "QDMainWindowController.h"
 
+#include <objc/runtime.h>
+
 @implementation QDMainWindow
 
 - (BOOL)validateMenuItem:(NSMenuItem*)menuItem
 {
-    if ([menuItem action] == @selector(performClose:))
+    // Selectors are compared by name: the GNU runtime may give one selector two values.
+    if (sel_isEqual([menuItem action], @selector(performClose:)))
     {
         id controller = [self windowController];
         return [controller isKindOfClass:[QDMainWindowController class]] && [controller ShouldClose];

@@ -160,7 +160,8 @@ SColumnMove ColumnMoveOf(NSDictionary* info)
 
 - (void)ClearColumnSortIndicator
 {
-    [m_ibTableView setHighlightedTableColumn:nil];
+    if ([m_ibTableView highlightedTableColumn] != nil)
+        [m_ibTableView setHighlightedTableColumn:nil];
     NSEnumerator* walk = [[m_ibTableView tableColumns] objectEnumerator];
     for (NSTableColumn* column = [walk nextObject]; column != nil; column = [walk nextObject])
     {

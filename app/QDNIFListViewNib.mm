@@ -59,6 +59,9 @@ QDNIFListTableView* Table(NSRect frame)
     QDNIFListTableView* table = [[[QDNIFListTableView alloc] initWithFrame:frame] autorelease];
     [table setColumnAutoresizingStyle:NSTableViewNoColumnAutoresizing];
     [table setAllowsMultipleSelection:NO];
+    // A header click sorts; it selects no column.
+    [table setAllowsColumnSelection:NO];
+    [table setBackgroundColor:[NSColor whiteColor]];
     [table setAllowsEmptySelection:YES];
     NSTableColumn* icon = [[[NSTableColumn alloc] initWithIdentifier:NIFStateIcon] autorelease];
     [icon setEditable:NO];
@@ -127,6 +130,8 @@ BOOL QDBuildNIFListViewNib(id owner)
     [scroll setHasVerticalScroller:YES];
     [scroll setHasHorizontalScroller:YES];
     [scroll setBorderType:NSBezelBorder];
+    // Right of the last column the list's white goes on.
+    [scroll setBackgroundColor:[NSColor whiteColor]];
     [scroll setAutoresizingMask:NSViewWidthSizable | NSViewHeightSizable];
     QDNIFListTableView* table = Table(NSMakeRect(0, 0, [scroll contentSize].width, [scroll contentSize].height));
     [scroll setDocumentView:table];

@@ -15,6 +15,8 @@
 
 // The shared controller, made and its window loaded on first use.
 + (QDReceiveProgressController*)SharedReceiveProgressController;
+// The builder has made the outlets: the bar is indeterminate and animates on its own thread.
+- (void)awakeFromNib;
 // The message field's text.
 - (void)SetMessage:(NSString*)message;
 - (NSString*)GetMessage;

@@ -23,6 +23,13 @@
     [QDNibBuilders LoadNibNamed:[self windowNibName] owner:self];
 }
 
+- (void)awakeFromNib
+{
+    // A bar that runs as long as the data comes in, on its own thread while the main thread works.
+    [m_ibProgressIndicator setIndeterminate:YES];
+    [m_ibProgressIndicator setUsesThreadedAnimation:YES];
+}
+
 - (void)dealloc
 {
     // The outlets, retained as a nib's are.

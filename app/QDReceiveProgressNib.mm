@@ -33,8 +33,6 @@ BOOL QDBuildReceiveProgressNib(id owner)
     [message setDrawsBackground:NO];
     NSProgressIndicator* bar =
         [[[NSProgressIndicator alloc] initWithFrame:NSMakeRect(kMargin, kMargin, kPanelWidth - 2 * kMargin, kBarHeight)] autorelease];
-    [bar setIndeterminate:YES];
-    [bar setUsesThreadedAnimation:YES];
     [root addSubview:message];
     [root addSubview:bar];
 

@@ -21,6 +21,10 @@ void CQDConfigManager::OnProbe(CQDCMNIFInfo* pNIFInfo, bool)
 {
     RunOperation(__LINE__, [&] {
         auto* pRecord = dynamic_cast<CQDCfgNIFInfo*>(pNIFInfo);
+        // A reply merged into a record whose list information is still being read is no listed
+        // device yet and no error: the record is reported again when its list information is in.
+        if (pRecord != nullptr && !pRecord->GetPropertyValue("DoneGetListInfo").ToBool(false))
+            return;
         // A record answers again in later searches: it is given the manager once.
         if (pRecord != nullptr && pRecord->GetConfigManager() != this)
             pRecord->SetConfigManager(this);

@@ -25,8 +25,9 @@
 namespace
 {
 
-const std::vector<std::string> kMACs = {"02:00:00:77:00:01", "02:00:00:77:00:02", "02:00:00:77:00:03",
-                                        "02:00:00:77:00:04", "02:00:00:77:00:05"};
+// The demo devices' MAC texts as the records keep them (twelve hexadecimal digits).
+const std::vector<std::string> kMACs = {"020000770001", "020000770002", "020000770003", "020000770004",
+                                        "020000770005"};
 
 // The rows' MAC texts, sorted.
 std::vector<std::string> RowMACs(QDConfigNIFList* list)
@@ -107,7 +108,7 @@ protected:
     NSAutoreleasePool* m_Pool = nil;
 };
 
-TEST_F(ConfigHandleNetns, DISABLED_TwoSearchesListTheFiveDevicesOnce)
+TEST_F(ConfigHandleNetns, TwoSearchesListTheFiveDevicesOnce)
 {
     QDConfigNIFList* list = [m_Handle GetNIFList];
     Reprobe(m_Handle);

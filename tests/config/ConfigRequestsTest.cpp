@@ -663,3 +663,19 @@ TEST_F(ConfigRequests, AReportWithoutARecordIsShownAsAnError)
     EXPECT_EQ(m_Window.CountOf("OnException"), 1);
     EXPECT_EQ(m_Window.CountOf("InsertNIFInfo"), 0);
 }
+
+// A device that answers on a second route while its list information is still being read is
+// merged into its record and reported; it is listed once that information is in, without an error.
+TEST_F(ConfigRequests, AMergedReplyBeforeTheListInformationWaitsForIt)
+{
+    StartRequests();
+    CStateRecord* pRecord = UnicastRecord();
+    m_Window.ClearCalls();
+    m_pRequests->OnProbe(pRecord, true);
+    EXPECT_EQ(m_Window.CountOf("OnException"), 0);
+    EXPECT_EQ(m_Window.CountOf("InsertNIFInfo"), 0);
+    pRecord->SetFlag("DoneGetListInfo", true);
+    m_pRequests->OnProbe(pRecord, false);
+    EXPECT_EQ(m_Window.CountOf("OnException"), 0);
+    EXPECT_EQ(m_Window.CountOf("InsertNIFInfo"), 1);
+}

@@ -306,6 +306,32 @@ TEST_F(ResourceTemplateTest, AddressTextsFallBackOnTheAddressTheDeviceReports)
     }
 }
 
+// The texts the core reads a record's identity by (its device list row, its My Devices cache, its
+// operation log records) come from the list information too: the MAC text as the record keeps it,
+// the model name and the location.
+TEST_F(ResourceTemplateTest, IdentityTextsComeFromTheListInformation)
+{
+    Load("");
+    SModelRecord device;
+    CDUIInfoSet list;
+    m_Wrapper.GetXmlGenerator()->Generate(&device.record, "GetListInfo", &list, "", "", "", "", 0, false);
+    list.RebuildTables();
+    CListRow row(list);
+    const struct
+    {
+        const char* szColumn;
+        const char* szProperty;
+    } texts[] = {{"MACAddress", "MACAddress"},
+                 {"ModelName", "QDPC.02_0000_01.ModelName"},
+                 {"SysLocation", "QDPC.01_0020.SysLocation"}};
+    for (const auto& text : texts)
+    {
+        const std::string strExpected = device.record.GetPropertyValue(text.szProperty).ToString("").GetBuffer();
+        EXPECT_FALSE(strExpected.empty()) << text.szProperty;
+        EXPECT_EQ(strExpected, QDCfgColumnText(row, text.szColumn, false).GetBuffer()) << text.szColumn;
+    }
+}
+
 struct SGeneratedSet
 {
     const char* szName;
