@@ -9,7 +9,7 @@
 @end
 
 // QDApplicationVersionPanelController: the version panel ("ApplicationVersionPanel"): the product
-// image and two buttons that open the legal notice and the licence as a sheet on the panel (both
+// image, the version and two buttons that open the legal notice and the licence as a sheet on the panel (both
 // buttons disabled while the sheet is up). One per process, set up once after the main window is
 // shown; shown and closed any number of times. Main thread.
 @interface QDApplicationVersionPanelController : NSWindowController
@@ -17,6 +17,8 @@
     QDSplashImageView* m_ibImageView;
     NSButton* m_ibTrademarkBtn;
     NSButton* m_ibLicenseBtn;
+    // The version text under the image.
+    NSTextField* m_ibVersionTF;
     NSString* m_objOKName;
     NSString* m_objTrademarkPath;
     NSString* m_objLicensePath;
@@ -33,6 +35,8 @@
              trademarkPath:(NSString*)trademarkPath
                licensePath:(NSString*)licensePath
                      image:(NSImage*)image;
+// The version text under the image.
+- (void)SetVersionText:(NSString*)text;
 - (void)ShowApplicationVersionPanel;
 // Both buttons disabled, then the legal notice or the licence as a sheet on the panel.
 - (void)ActTrademarkBtn:(id)sender;
@@ -42,6 +46,7 @@
 
 - (NSButton*)GetTrademarkButton;
 - (NSButton*)GetLicenseButton;
+- (NSTextField*)GetVersionField;
 - (QDSplashImageView*)GetImageView;
 
 @end

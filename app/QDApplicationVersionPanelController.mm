@@ -57,6 +57,7 @@ void Keep(NSString*& kept, NSString* text)
     [m_ibImageView release];
     [m_ibTrademarkBtn release];
     [m_ibLicenseBtn release];
+    [m_ibVersionTF release];
     [super dealloc];
 }
 
@@ -86,6 +87,12 @@ void Keep(NSString*& kept, NSString* text)
     Keep(m_objTrademarkPath, trademarkPath);
     Keep(m_objLicensePath, licensePath);
     [m_ibImageView setImage:image];
+}
+
+- (void)SetVersionText:(NSString*)text
+{
+    [self window];
+    [m_ibVersionTF setStringValue:(text != nil ? text : @"")];
 }
 
 - (void)ShowApplicationVersionPanel
@@ -128,6 +135,11 @@ void Keep(NSString*& kept, NSString* text)
 - (NSButton*)GetLicenseButton
 {
     return m_ibLicenseBtn;
+}
+
+- (NSTextField*)GetVersionField
+{
+    return m_ibVersionTF;
 }
 
 - (QDSplashImageView*)GetImageView

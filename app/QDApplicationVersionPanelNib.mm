@@ -8,9 +8,11 @@
 
 namespace
 {
-// The panel's layout, in points: the product image above a row of the two legal-text buttons.
+// The panel's layout, in points: the product image, the version text, a row of the two legal-text
+// buttons.
 constexpr CGFloat kPanelWidth = 400;
-constexpr CGFloat kPanelHeight = 240;
+constexpr CGFloat kPanelHeight = 268;
+constexpr CGFloat kVersionHeight = 20;
 constexpr CGFloat kImageWidth = 256;
 constexpr CGFloat kImageHeight = 160;
 constexpr CGFloat kMargin = 16;
@@ -39,7 +41,13 @@ BOOL QDBuildApplicationVersionPanelNib(id owner)
     NSButton* license =
         QDNibPushButton(NSMakeRect(rowX + kButtonWidth + kButtonSpacing, kMargin, kButtonWidth, kButtonHeight), nil, 0,
                         owner, @selector(ActLicenseBtn:));
+    NSTextField* version = QDNibLabel(
+        NSMakeRect(kMargin, 2 * kMargin + kButtonHeight, kPanelWidth - 2 * kMargin, kVersionHeight), nil);
+    [version setAlignment:NSCenterTextAlignment];
     QDNibPlaceOutlets(owner, root,
-                      {{image, @"m_ibImageView"}, {trademark, @"m_ibTrademarkBtn"}, {license, @"m_ibLicenseBtn"}});
+                      {{image, @"m_ibImageView"},
+                       {version, @"m_ibVersionTF"},
+                       {trademark, @"m_ibTrademarkBtn"},
+                       {license, @"m_ibLicenseBtn"}});
     return QDNibFinishWindow(owner, panel);
 }

@@ -4,7 +4,6 @@
 
 #import "QDConfigMacAppDelegate.h"
 #import "QDMainWindowController.h"
-#import "QDMainWindowControllerPending.h"
 
 @implementation QDConfigApplication
 

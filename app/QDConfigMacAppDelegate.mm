@@ -9,7 +9,6 @@
 #import "QDDUIPlatformAlert.h"
 #import "QDInputNamePanelController.h"
 #import "QDMainWindowController.h"
-#import "QDMainWindowControllerPending.h"
 #import "QDNotificationNames.h"
 #import "QDNotificationTask.h"
 #include "QDPathUtility.h"

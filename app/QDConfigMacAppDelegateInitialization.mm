@@ -202,7 +202,9 @@ void ClearGroups(NSMenu* menu)
 
 - (void)SetupVersionPanel
 {
-    [[QDApplicationVersionPanelController SharedApplicationVersionPanelController]
+    QDApplicationVersionPanelController* panel = [QDApplicationVersionPanelController SharedApplicationVersionPanelController];
+    [panel SetVersionText:[self Text:"DLG_SHOW_VERSION.lbl_Version"]];
+    [panel
         SetupTrademarkName:[self Text:"BUTTON_LEGALNOTICE_DIALOG"]
                licenseName:[self Text:"BUTTON_LICENSE_DIALOG"]
                     okName:[self Text:"BUTTON_OK"]

@@ -7,7 +7,6 @@
 #import "QDConfigHandle.h"
 #import "QDConfigNIFList.h"
 #import "QDMainWindowController.h"
-#import "QDMainWindowControllerPending.h"
 #import "QDNotificationNames.h"
 #import "QDSheetLayer.h"
 

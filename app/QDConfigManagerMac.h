@@ -2,7 +2,11 @@
 // QDConfigManagerMac: CQDConfigManagerMac, the configuration manager of this platform.
 #pragma once
 
+#include <memory>
+
 #include "QDConfigManager.h"
+
+struct SQDWindowStrings;
 
 // CQDConfigManagerMac: the configuration operations with the few steps that need the window
 // system: the My Devices menus cleared while no device is selected, the defined device-list
@@ -17,6 +21,9 @@ public:
     // The base's menu states; then, with a window whose device list has no selection, an empty
     // group list, so that the My Devices menus show only their placeholders. Any thread.
     void UpdateMenus() override;
+    // The text of the id from the window strings ("qdres501.dat" of the language: menus, toolbar,
+    // status bar, filters, list texts), else from the dialog definition set's string table.
+    CQDString GetString(const char* szID, CQDString* pShortcut = nullptr) override;
     // Every column the layout defines, before the user's column options apply.
     virtual CQDNIFListColumnList* GetAllNIFListColumns();
     // The window's filter menu rebuilt from the fixed filters and one entry per My Devices group,
@@ -32,4 +39,8 @@ protected:
     // The start-up check's error alert of the message id, over the manager's resource root (the
     // window side has no window yet when the core's initialisation needs it).
     void ShowStartupAlert(const char* szMessageID) override;
+
+private:
+    // The window strings, read on the first look-up and again when the language's file changes.
+    std::unique_ptr<SQDWindowStrings> m_pWindowStrings;
 };

@@ -4,7 +4,6 @@
 
 #import "QDInputNamePanelController.h"
 #import "QDNibControls.h"
-#import "QDWindow.h"
 
 namespace
 {
@@ -23,10 +22,7 @@ BOOL QDBuildInputNamePanelNib(id owner)
 {
     if (![owner isKindOfClass:[QDInputNamePanelController class]])
         return NO;
-    QDWindow* panel = [[QDWindow alloc] initWithContentRect:NSMakeRect(0, 0, kPanelWidth, kPanelHeight)
-                                                  styleMask:NSTitledWindowMask
-                                                    backing:NSBackingStoreBuffered
-                                                      defer:YES];
+    NSWindow* panel = QDNibSheetWindow(NSMakeSize(kPanelWidth, kPanelHeight));
     NSView* root = [panel contentView];
     const CGFloat width = kPanelWidth - 2 * kMargin;
     const CGFloat nameY = kPanelHeight - kMargin - 2 * kRowHeight - kButtonSpacing;

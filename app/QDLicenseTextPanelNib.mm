@@ -4,13 +4,12 @@
 
 #import "QDLicenseTextPanelController.h"
 #import "QDNibControls.h"
-#import "QDWindow.h"
 
 namespace
 {
 // The sheet's layout, in points: the scrolling text above the OK button at the bottom right.
-constexpr CGFloat kPanelWidth = 480;
-constexpr CGFloat kPanelHeight = 320;
+constexpr CGFloat kPanelWidth = 680;
+constexpr CGFloat kPanelHeight = 360;
 constexpr CGFloat kMargin = 12;
 constexpr CGFloat kButtonWidth = 96;
 constexpr CGFloat kButtonHeight = 24;
@@ -20,10 +19,7 @@ BOOL QDBuildLicenseTextPanelNib(id owner)
 {
     if (![owner isKindOfClass:[QDLicenseTextPanelController class]])
         return NO;
-    QDWindow* panel = [[QDWindow alloc] initWithContentRect:NSMakeRect(0, 0, kPanelWidth, kPanelHeight)
-                                                  styleMask:NSTitledWindowMask
-                                                    backing:NSBackingStoreBuffered
-                                                      defer:YES];
+    NSWindow* panel = QDNibSheetWindow(NSMakeSize(kPanelWidth, kPanelHeight));
     NSView* root = [panel contentView];
     const CGFloat textY = 2 * kMargin + kButtonHeight;
     NSScrollView* scroll = [[[NSScrollView alloc]

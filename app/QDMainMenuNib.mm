@@ -25,19 +25,26 @@ BOOL QDBuildMainMenuNib(id owner)
     if (![owner isKindOfClass:[QDConfigMacAppDelegate class]] || NSApp == nil)
         return NO;
     NSMenu* mainMenu = [[[NSMenu alloc] initWithTitle:kApplicationTitle] autorelease];
-
-    NSMenu* application = Submenu(mainMenu, kApplicationTitle);
-    [[application addItemWithTitle:kQuitTitle action:@selector(terminate:) keyEquivalent:@"q"] setTarget:NSApp];
-
     NSMenu* edit = Submenu(mainMenu, @"Edit");
     [edit addItemWithTitle:@"Cut" action:@selector(cut:) keyEquivalent:@"x"];
     [edit addItemWithTitle:@"Copy" action:@selector(copy:) keyEquivalent:@"c"];
     [edit addItemWithTitle:@"Paste" action:@selector(paste:) keyEquivalent:@"v"];
     [edit addItemWithTitle:@"Select All" action:@selector(selectAll:) keyEquivalent:@"a"];
-
     NSMenu* help = Submenu(mainMenu, @"Help");
     [owner setValue:help forKey:@"m_ibHelpMenu"];
     [NSApp setMainMenu:mainMenu];
-    [owner awakeFromNib];
+    // In the Macintosh style GNUstep puts an application menu of its own first; elsewhere it is
+    // made here.
+    NSMenu* application = [mainMenu numberOfItems] > 2 ? [[mainMenu itemAtIndex:0] submenu] : nil;
+    if (application == nil)
+    {
+        NSMenuItem* item = [[[NSMenuItem alloc] initWithTitle:kApplicationTitle action:NULL keyEquivalent:@""] autorelease];
+        application = [[[NSMenu alloc] initWithTitle:kApplicationTitle] autorelease];
+        [item setSubmenu:application];
+        [mainMenu insertItem:item atIndex:0];
+    }
+    [[application addItemWithTitle:kQuitTitle action:@selector(terminate:) keyEquivalent:@"q"] setTarget:NSApp];
+    if ([owner respondsToSelector:@selector(awakeFromNib)])
+        [owner awakeFromNib];
     return YES;
 }

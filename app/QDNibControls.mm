@@ -2,6 +2,9 @@
 // QDNibControls: the plain controls that the application's panel builders place.
 #import "QDNibControls.h"
 
+#import "QDBackgroundView.h"
+#import "QDWindow.h"
+
 NSButton* QDNibPushButton(NSRect frame, NSString* title, unichar key, id target, SEL action)
 {
     NSButton* button = [[[NSButton alloc] initWithFrame:frame] autorelease];
@@ -40,7 +43,9 @@ BOOL QDNibFinishWindow(id owner, NSWindow* window)
 {
     [owner setWindow:window];
     [window release];
-    [owner awakeFromNib];
+    // As a nib: only an owner that has the message receives it.
+    if ([owner respondsToSelector:@selector(awakeFromNib)])
+        [owner awakeFromNib];
     return YES;
 }
 
@@ -52,4 +57,17 @@ void QDNibPlaceOutlets(id owner, NSView* parent, std::initializer_list<SQDNibOut
         if (entry.outlet != nil)
             [owner setValue:entry.view forKey:entry.outlet];
     }
+}
+
+NSWindow* QDNibSheetWindow(NSSize contentSize)
+{
+    const NSRect frame = NSMakeRect(0, 0, contentSize.width, contentSize.height);
+    QDWindow* window = [[QDWindow alloc] initWithContentRect:frame styleMask:NSTitledWindowMask
+                                                     backing:NSBackingStoreBuffered defer:YES];
+    QDBackgroundView* content = [[[QDBackgroundView alloc] initWithFrame:frame] autorelease];
+    [content SetColor:[window backgroundColor]];
+    [content SetLineColor:[NSColor darkGrayColor]];
+    [content SetLineBorder:YES];
+    [window setContentView:content];
+    return window;
 }

@@ -21,52 +21,11 @@
 #include "QDNIFListColumnList.h"
 #import "QDNotificationNames.h"
 #import "support/CoreOwnerSupport.h"
+#import "support/DialogWindowSupport.h"
 #import "support/WindowTestSupport.h"
-
-// Calls the function once with the modal window, from a timer of the main thread's modal loop.
-@interface QDModalWindowUser : NSObject
-{
-    // The std::function<void(NSWindow*)> (an untyped pointer: no C++ type in an instance variable).
-    void* m_pFunction;
-    NSTimer* m_objTimer;
-}
-- (id)initWithFunction:(void*)function;
-- (void)Tick:(NSTimer*)timer;
-- (void)Stop;
-@end
-
-@implementation QDModalWindowUser
-- (id)initWithFunction:(void*)function
-{
-    self = [super init];
-    m_pFunction = function;
-    m_objTimer = [[NSTimer timerWithTimeInterval:0.05 target:self selector:@selector(Tick:) userInfo:nil
-                                         repeats:YES] retain];
-    [[NSRunLoop currentRunLoop] addTimer:m_objTimer forMode:NSModalPanelRunLoopMode];
-    return self;
-}
-- (void)Tick:(NSTimer*)timer
-{
-    NSWindow* window = [NSApp modalWindow];
-    if (window == nil || m_pFunction == nullptr)
-        return;
-    auto* pFunction = static_cast<std::function<void(NSWindow*)>*>(m_pFunction);
-    m_pFunction = nullptr;
-    [self Stop];
-    (*pFunction)(window);
-}
-- (void)Stop
-{
-    [m_objTimer invalidate];
-    [m_objTimer release];
-    m_objTimer = nil;
-}
-@end
 
 namespace
 {
-
-std::string Text(NSString* text) { return text != nil ? [text UTF8String] : "<nil>"; }
 
 class ConfigCore : public ::testing::Test
 {
@@ -361,7 +320,8 @@ TEST_F(ConfigCore, AnExceptionIsShownAsAnAlert)
     std::string strShot;
     std::vector<std::string> texts;
     bool bPressed = false;
-    std::function<void(NSWindow*)> user = [&](NSWindow* alert) {
+    // A person answers the alert once it is the key window (and wakes the modal loop after it).
+    QDModalPerson* person = StartModalPerson([&](NSWindow* alert) {
         // A second exception while the first shows is only traced.
         std::thread second([&] {
             NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
@@ -374,18 +334,7 @@ TEST_F(ConfigCore, AnExceptionIsShownAsAnAlert)
         second.join();
         [alert display];
         strShot = CXvfbSession::Shared().Screenshot("exception-alert");
-        NSButton* ok = nil;
-        NSMutableArray* views = [NSMutableArray arrayWithObject:[alert contentView]];
-        while ([views count] > 0)
-        {
-            NSView* view = [views lastObject];
-            [views removeLastObject];
-            [views addObjectsFromArray:[view subviews]];
-            if ([view isKindOfClass:[NSTextField class]])
-                texts.push_back(Text([(NSTextField*)view stringValue]));
-            if ([view isKindOfClass:[NSButton class]] && [[(NSButton*)view title] isEqualToString:@"OK"])
-                ok = (NSButton*)view;
-        }
+        NSButton* ok = TextsAndOKButtonOf(alert, texts);
         if (ok != nil)
         {
             [ok performClick:nil];
@@ -393,8 +342,8 @@ TEST_F(ConfigCore, AnExceptionIsShownAsAnAlert)
         }
         else
             [NSApp abortModal];
-    };
-    QDModalWindowUser* player = [[QDModalWindowUser alloc] initWithFunction:&user];
+        return true;
+    });
     std::thread reporter([&] {
         NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
         m_pFrame->OnException(pException);
@@ -405,8 +354,7 @@ TEST_F(ConfigCore, AnExceptionIsShownAsAnAlert)
     EXPECT_TRUE(bReported) << "the caller does not wait for the user";
     EXPECT_TRUE(RunMainLoopUntil([&] { return bPressed || bSecondReturned.load(); }));
     HandlePostedEvents();
-    [player Stop];
-    [player release];
+    [person Stop];
     EXPECT_TRUE(bSecondReturned);
     EXPECT_TRUE(bPressed) << "the alert has its OK button";
     EXPECT_NE(std::find(texts.begin(), texts.end(), strMessage), texts.end()) << "the alert shows " << strMessage;

@@ -81,5 +81,9 @@ NSWindow* VisibleWindowOfClass(Class windowClass);
 // answers true (it has answered the window).
 QDModalPerson* StartModalPerson(const std::function<bool(NSWindow*)>& step);
 
+// The non-empty texts of the window's text fields, in the order of a walk of its views, added to
+// texts; the button titled "OK", or nil.
+NSButton* TextsAndOKButtonOf(NSWindow* window, std::vector<std::string>& texts);
+
 // The X pointer moved by one point and back, which wakes a modal loop of GNUstep.
 void WakeModalLoop();

@@ -120,6 +120,23 @@ NSWindow* VisibleWindowOfClass(Class windowClass)
     return nil;
 }
 
+NSButton* TextsAndOKButtonOf(NSWindow* window, std::vector<std::string>& texts)
+{
+    NSButton* ok = nil;
+    NSMutableArray* views = [NSMutableArray arrayWithObject:[window contentView]];
+    while ([views count] > 0)
+    {
+        NSView* view = [views lastObject];
+        [views removeLastObject];
+        [views addObjectsFromArray:[view subviews]];
+        if ([view isKindOfClass:[NSTextField class]] && [[(NSTextField*)view stringValue] length] > 0)
+            texts.push_back(Text([(NSTextField*)view stringValue]));
+        if ([view isKindOfClass:[NSButton class]] && [[(NSButton*)view title] isEqualToString:@"OK"])
+            ok = (NSButton*)view;
+    }
+    return ok;
+}
+
 void WakeModalLoop()
 {
     RunProgram({"xdotool", "mousemove_relative", "--", "1", "0"});
