@@ -73,9 +73,12 @@ main_window_geometry() {
 }
 
 # The main window's device list, in pixels from the window's top left corner: where its first row
-# begins (below the tool bars and the column header) and how high a row is.
-list_top=124
-row_height=18
+# begins (below the tool bar and the column header), how high a row is, and the part of the first
+# text column (right of the state icons) that holds a row's text.
+list_top=87
+row_height=16
+text_left=28
+text_width=150
 
 # How many rows of the list hold something, counted from the top down to the first blank one, in a
 # screenshot of the display with the main window at "<x> <y> <width> <height>".
@@ -84,7 +87,7 @@ listed_rows() {
   read -r x y width height <<<"$2"
   top=$(( y + list_top ))
   while (( top + row_height <= y + height )); do
-    deviation=$(convert "$png" -crop "$(( width - 20 ))x$(( row_height - 2 ))+$(( x + 2 ))+$(( top + 1 ))" +repage \
+    deviation=$(convert "$png" -crop "${text_width}x$(( row_height - 2 ))+$(( x + text_left ))+$(( top + 1 ))" +repage \
       -format '%[fx:standard_deviation]' info:) || return 1
     [[ $deviation == 0 ]] && break
     rows=$(( rows + 1 ))

@@ -54,8 +54,8 @@ const std::string kProfileFolder = "Quindara Config V4";
 // icon column (22); the column header's row and the "IP Address" column in it.
 constexpr int kSplashWidth = 420;
 constexpr int kSplashHeight = 236;
-constexpr int kListTop = 86;
-constexpr int kRowHeight = 18;
+constexpr int kListTop = 87;
+constexpr int kRowHeight = 16;
 constexpr int kTextLeft = 28;
 constexpr int kTextWidth = 150;
 constexpr int kHeaderTop = 66;
@@ -413,12 +413,10 @@ protected:
         // Daemons that a descendant leaves running become children of this process, where the
         // tests see them.
         ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-        s_pSession = new CXvfbSession(1024, 768, false);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_pSession;
-        s_pSession = nullptr;
+        // One display for the whole program, without GNUstep's servers: the script starts its own
+        // gdnc beside the application.
+        static CXvfbSession s_session(1024, 768, false);
+        s_pSession = &s_session;
     }
 
     // No process of the test is left but the display; what is left is killed.
@@ -570,24 +568,30 @@ TEST_F(DemoTest, ABuildWithoutTheProgramIsToldAndStartsNothing)
     RunProgram({"rm", "-rf", profile});
 }
 
+// The start-up panel is shown, in *splash when given.
+bool IsSplashShown(SShownWindow* splash = nullptr)
+{
+    for (const SShownWindow& window : ShownWindows())
+    {
+        if (window.rect.width == kSplashWidth && window.rect.height == kSplashHeight)
+        {
+            if (splash != nullptr)
+                *splash = window;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Starts the demo on this build's program and waits as a person would: the start-up panel with the
 // product image, then the main window by its name, while the program holds its lock. The main
 // window in *main.
 void WaitForMainWindow(CDemoRun& run, const CXvfbSession& session, const std::string& lock, SShownWindow* main)
 {
     SShownWindow splash;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (const SShownWindow& window : ShownWindows())
-            {
-                if (window.name == "Quindara Config")
-                    return true;
-                if (window.rect.width == kSplashWidth && window.rect.height == kSplashHeight)
-                    splash = window;
-            }
-            return !splash.id.empty() || run.HasEnded();
-        },
-        kStartTimeout))
+    ASSERT_TRUE(WaitUntil([&] { return IsSplashShown(&splash) || !ShownWindowNamed("Quindara Config").id.empty() ||
+                                       run.HasEnded(); },
+                          kStartTimeout))
         << run.GetLog();
     ASSERT_FALSE(run.HasEnded()) << run.GetLog();
     ASSERT_FALSE(splash.id.empty()) << "the main window came without a start-up panel before it";
@@ -614,14 +618,32 @@ void QuitByKey(CDemoRun& run)
     EXPECT_EQ(run.Wait(kStartTimeout), 0) << run.GetLog();
 }
 
+// The cases that run the application of this build, each under a fresh profile (skipped where the
+// build has no program).
+class DemoProgramTest : public DemoTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!Exists(kBuildDir + "/bin/QuindaraConfig"))
+            GTEST_SKIP() << "this build has no application program";
+        profile = MakeFolder("demo-profile");
+        lock = profile + "/" + kLockFile;
+    }
+    void TearDown() override
+    {
+        if (!profile.empty())
+            RunProgram({"rm", "-rf", profile});
+    }
+
+    std::string profile;
+    std::string lock;
+};
+
 // The application of this build starts on the demo devices and quits by its key; a second instance
 // meanwhile is told and ends. Nothing of either run is left, nor the lock.
-TEST_F(DemoTest, TheApplicationStartsOnceAndQuitsByItsKey)
+TEST_F(DemoProgramTest, TheApplicationStartsOnceAndQuitsByItsKey)
 {
-    if (!Exists(kBuildDir + "/bin/QuindaraConfig"))
-        GTEST_SKIP() << "this build has no application program";
-    const std::string profile = MakeFolder("demo-profile");
-    const std::string lock = profile + "/" + kLockFile;
     {
         CDemoRun run(kBuildDir, profile, true);
         SShownWindow main;
@@ -663,30 +685,15 @@ TEST_F(DemoTest, TheApplicationStartsOnceAndQuitsByItsKey)
     }
     EXPECT_FALSE(Exists(lock)) << lock;
     ExpectNothingLeft();
-    RunProgram({"rm", "-rf", profile});
 }
 
 // Ctrl-C while the start-up panel shows: the script stops the application, the devices, gdnc and
 // itself; no process is left, and no lock that would keep the next start out.
-TEST_F(DemoTest, CtrlCDuringStartUpLeavesNoProcessAndNoLock)
+TEST_F(DemoProgramTest, CtrlCDuringStartUpLeavesNoProcessAndNoLock)
 {
-    if (!Exists(kBuildDir + "/bin/QuindaraConfig"))
-        GTEST_SKIP() << "this build has no application program";
-    const std::string profile = MakeFolder("demo-profile");
-    const std::string lock = profile + "/" + kLockFile;
     {
         CDemoRun run(kBuildDir, profile, true);
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                for (const SShownWindow& window : ShownWindows())
-                {
-                    if (window.rect.width == kSplashWidth && window.rect.height == kSplashHeight)
-                        return true;
-                }
-                return run.HasEnded();
-            },
-            kStartTimeout))
-            << run.GetLog();
+        ASSERT_TRUE(WaitUntil([&] { return IsSplashShown() || run.HasEnded(); }, kStartTimeout)) << run.GetLog();
         ASSERT_FALSE(run.HasEnded()) << run.GetLog();
         run.Interrupt();
         EXPECT_EQ(run.Wait(kStopTimeout), 130) << run.GetLog();
@@ -699,23 +706,18 @@ TEST_F(DemoTest, CtrlCDuringStartUpLeavesNoProcessAndNoLock)
         EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << lock << " is still held";
         close(fd);
     }
-    RunProgram({"rm", "-rf", profile});
 }
 
 // The application of this build, as a person uses it: the listed devices, a device's settings and
 // the password dialog. Each step waits for what he would see.
-// Disabled for now: the device list shows no row. The search's replies reach the core (each
-// device's list information arrives), but no row is listed, and replies that merge into a device
-// whose list information is still on its way raise EQDInvalidParamException in the device manager
-// (its "DoneGetListInfo" is not yet set), shown as an alert over the list. The row layout
-// (kListTop, kRowHeight), the settings window and the password dialog steps have therefore not run
-// against the program.
-TEST_F(DemoTest, DISABLED_TheListedDevicesOpenTheirSettingsAndThePasswordDialog)
+// Disabled for now: the program does not list the five demo devices reliably. In two of three runs
+// here the search ended ("Search finished.") with four rows, the Mode0 device (127.77.0.3) missing;
+// and the asleep device's row (127.77.0.4) shows the open device's name "open.quindara.invalid".
+// The steps after the list (row selection, the settings window with outline and pane, Escape and
+// Return on the cancel question, sorting by address, the password dialog and Escape) were seen to
+// work by hand on the same program with these positions.
+TEST_F(DemoProgramTest, DISABLED_TheListedDevicesOpenTheirSettingsAndThePasswordDialog)
 {
-    if (!Exists(kBuildDir + "/bin/QuindaraConfig"))
-        GTEST_SKIP() << "this build has no application program";
-    const std::string profile = MakeFolder("demo-profile");
-    const std::string lock = profile + "/" + kLockFile;
     {
         CDemoRun run(kBuildDir, profile, true);
         SShownWindow main;
@@ -796,7 +798,6 @@ TEST_F(DemoTest, DISABLED_TheListedDevicesOpenTheirSettingsAndThePasswordDialog)
     }
     EXPECT_FALSE(Exists(lock)) << lock;
     ExpectNothingLeft();
-    RunProgram({"rm", "-rf", profile});
 }
 
 } // namespace
