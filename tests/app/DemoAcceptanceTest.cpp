@@ -142,7 +142,7 @@ struct SShownWindow
 {
     std::string id;
     std::string name;
-    SScreenRect rect;
+    SScreenRect rect{0, 0, 0, 0};
 };
 
 // The shown top-level windows (without a window manager the application's windows are the root's
@@ -254,7 +254,8 @@ SShownWindow NewWindow(const std::vector<std::string>& before)
     for (const SShownWindow& window : ShownWindows())
     {
         if (std::find(before.begin(), before.end(), window.id) == before.end() &&
-            window.rect.width * window.rect.height > found.rect.width * found.rect.height)
+            static_cast<long>(window.rect.width) * window.rect.height >
+                static_cast<long>(found.rect.width) * found.rect.height)
             found = window;
     }
     return found;
