@@ -195,16 +195,18 @@ std::vector<SShownWindow> ShownWindows()
     return shown;
 }
 
+// The window has the keyboard focus.
+bool HasFocus(const SShownWindow& window)
+{
+    return !window.id.empty() &&
+           std::stoul(RunProgram({"xdotool", "getwindowfocus"})) == std::stoul(window.id, nullptr, 16);
+}
+
 // The keyboard focus is on a shown window (not on the root or on none).
 bool IsFocusOnAShownWindow()
 {
-    const unsigned long focus = std::stoul(RunProgram({"xdotool", "getwindowfocus"}));
-    for (const SShownWindow& window : ShownWindows())
-    {
-        if (focus == std::stoul(window.id, nullptr, 16))
-            return true;
-    }
-    return false;
+    const std::vector<SShownWindow> shown = ShownWindows();
+    return std::any_of(shown.begin(), shown.end(), HasFocus);
 }
 
 // The shown window of that name, or one with an empty id.
@@ -711,12 +713,11 @@ TEST_F(DemoProgramTest, CtrlCDuringStartUpLeavesNoProcessAndNoLock)
 
 // The application of this build, as a person uses it: the listed devices, a device's settings and
 // the password dialog. Each step waits for what he would see.
-// Disabled for now: the program does not list the five demo devices reliably. In two of three runs
-// here the search ended ("Search finished.") with four rows, the Mode0 device (127.77.0.3) missing;
-// and the asleep device's row (127.77.0.4) shows the open device's name "open.quindara.invalid".
-// The steps after the list (row selection, the settings window with outline and pane, Escape and
-// Return on the cancel question, sorting by address, the password dialog and Escape) were seen to
-// work by hand on the same program with these positions.
+// Disabled for now: the program does not list the five demo devices reliably. In about half of the
+// runs here the search ends ("Search finished.") with four rows, the Mode0 device (127.77.0.3)
+// missing, and this case then fails waiting for the fifth; the asleep device's row (127.77.0.4)
+// shows the open device's name "open.quindara.invalid". When the five are listed, every step of it
+// passes (--gtest_also_run_disabled_tests).
 TEST_F(DemoProgramTest, DISABLED_TheListedDevicesOpenTheirSettingsAndThePasswordDialog)
 {
     {
@@ -752,8 +753,16 @@ TEST_F(DemoProgramTest, DISABLED_TheListedDevicesOpenTheirSettingsAndThePassword
         std::printf("[ figure ] from the script's start to five listed devices: %.2f s\n", listed);
         RecordProperty("SecondsToFiveDevices", std::to_string(listed));
 
-        // The first click may only make the window key; then a row takes it as a person expects.
-        const SRegionStats unselected = MeasureRegion(png, Row(0));
+        // The first click into a window may only make it key: the window is clicked on its tool
+        // bar first. Then the list is sorted by address (the header shows its indicator), which puts
+        // the open device first and the password-protected one second, and row 1 is selected.
+        Click(SScreenRect{main.rect.x + kCornerClick, main.rect.y + kCornerClick, 1, 1}, 1);
+        ASSERT_TRUE(WaitUntil([&] { return HasFocus(main); }, kStartTimeout));
+        const SScreenRect header{main.rect.x + kAddressColumnLeft, main.rect.y + kHeaderTop, 120, kRowHeight};
+        const SRegionStats unsorted = MeasureRegion(png, header);
+        Click(header, 1);
+        ASSERT_TRUE(WaitForColourChange(*s_pSession, "sorted", header, unsorted, kStartTimeout));
+        const SRegionStats unselected = MeasureRegion(s_pSession->Screenshot("sorted"), Row(0));
         Click(Row(0), 1);
         ASSERT_TRUE(WaitForColourChange(*s_pSession, "row-1-selected", Row(0), unselected, kStartTimeout));
 
@@ -778,11 +787,9 @@ TEST_F(DemoProgramTest, DISABLED_TheListedDevicesOpenTheirSettingsAndThePassword
         ASSERT_TRUE(WaitUntil([&] { return !IsShown(settings.id) && !IsShown(question.id); }, kStartTimeout))
             << run.GetLog();
 
-        // The list works again: sorted by address, the password-protected device's row is selected
-        // by a click.
+        // The list works again: a click selects the password-protected device's row.
         const SScreenRect locked = Row(kLockedDevice - 1);
-        Click(SScreenRect{main.rect.x + kAddressColumnLeft, main.rect.y + kHeaderTop, 60, kRowHeight}, 1);
-        const SRegionStats other = MeasureRegion(s_pSession->Screenshot("sorted"), locked);
+        const SRegionStats other = MeasureRegion(s_pSession->Screenshot("after-settings"), locked);
         Click(locked, 1);
         ASSERT_TRUE(WaitForColourChange(*s_pSession, "locked-selected", locked, other, kStartTimeout));
 
