@@ -263,7 +263,8 @@ TEST_F(MainWindowNetns, TheFirstSearchListsTheFiveSimulatedDevicesAndHoldsRefres
             EXPECT_EQ(device.second, listed[device.first]) << device.first;
         }
     }
-    EXPECT_EQ("APPSTATE_ALREADY", Text([[Pane() GetStatusLabel2] stringValue])) << "no string table names it otherwise";
+    // The window strings' English text of "APPSTATE_ALREADY".
+    EXPECT_EQ("Search finished.", Text([[Pane() GetStatusLabel2] stringValue]));
 
     // As a person sees it: five rows of text in the table, nothing below them.
     [Window() display];
