@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -12,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,37 +21,6 @@ namespace
 {
 
 constexpr const char* kHelperFdVariable = "QD_XVFB_HELPER_FD";
-
-// The processes whose parent is this one (orphans of its descendants included, since it is their
-// subreaper).
-std::vector<pid_t> Children()
-{
-    std::vector<pid_t> children;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr)
-        return children;
-    while (dirent* entry = readdir(proc))
-    {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (pid <= 0)
-            continue;
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        // "pid (comm) state ppid ...": the name may hold spaces and parentheses.
-        const std::string::size_type close = line.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(close + 1));
-        std::string state;
-        pid_t parent = 0;
-        if (rest >> state >> parent && parent == getpid())
-            children.push_back(pid);
-    }
-    closedir(proc);
-    std::sort(children.begin(), children.end());
-    return children;
-}
 
 TEST(XvfbSessionTest, AGNUstepProgramOnItStartsNoServerOfItsOwn)
 {
@@ -74,7 +41,7 @@ TEST(XvfbSessionTest, AGNUstepProgramOnItStartsNoServerOfItsOwn)
 
     std::vector<pid_t> servers = CXvfbSession::Shared().GetServerPids();
     std::sort(servers.begin(), servers.end());
-    EXPECT_EQ(Children(), servers);
+    EXPECT_EQ(ChildProcesses(), servers);
 }
 
 TEST(XvfbSessionTest, ItsServersEndWithTheProcessThatStartedThem)

@@ -2,6 +2,7 @@
 // XvfbSession: CXvfbSession, a private X display with GNUstep's two servers, and screenshots of it.
 #include "XvfbSession.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -114,6 +116,35 @@ pid_t ForkProgram(const std::vector<std::string>& argv, int outFd, const std::st
 
 } // namespace
 
+std::vector<pid_t> ChildProcesses()
+{
+    std::vector<pid_t> children;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+        return children;
+    while (dirent* entry = readdir(proc))
+    {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0)
+            continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // "pid (comm) state ppid ...": the name may hold spaces and parentheses.
+        const std::string::size_type close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == getpid())
+            children.push_back(pid);
+    }
+    closedir(proc);
+    std::sort(children.begin(), children.end());
+    return children;
+}
+
 bool WaitForChild(pid_t pid, std::chrono::steady_clock::duration timeout, int* status)
 {
     const int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
@@ -134,7 +165,7 @@ bool WaitForChild(pid_t pid, std::chrono::steady_clock::duration timeout, int* s
     return true;
 }
 
-CXvfbSession::CXvfbSession(int width, int height) : m_nWidth(width), m_nHeight(height)
+CXvfbSession::CXvfbSession(int width, int height, bool bGNUstepServers) : m_nWidth(width), m_nHeight(height)
 {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qd-xvfb-XXXXXX";
@@ -181,6 +212,8 @@ CXvfbSession::CXvfbSession(int width, int height) : m_nWidth(width), m_nHeight(h
     }
     m_strDisplay = ":" + number.substr(0, number.find('\n'));
     setenv("DISPLAY", m_strDisplay.c_str(), 1);
+    if (!bGNUstepServers)
+        return;
 
     m_nGdnc = ForkProgram({"gdnc", "--no-fork"}, -1, m_strLog, -1);
     WaitForPort(kGdncPortFile, m_nGdnc, "gdnc");

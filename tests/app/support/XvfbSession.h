@@ -37,9 +37,10 @@ struct SRegionStats
 class CXvfbSession
 {
 public:
-    // Starts the session on a screen of width x height at 24 bits; std::runtime_error when Xvfb,
-    // gdnc or gpbs does not come up.
-    explicit CXvfbSession(int width = 1024, int height = 768);
+    // Starts the session on a screen of width x height at 24 bits, with gdnc and gpbs unless
+    // bGNUstepServers is false (for a test whose programs bring their own); std::runtime_error when
+    // one does not come up.
+    explicit CXvfbSession(int width = 1024, int height = 768, bool bGNUstepServers = true);
     CXvfbSession(const CXvfbSession&) = delete;
     CXvfbSession& operator=(const CXvfbSession&) = delete;
     ~CXvfbSession();
@@ -51,7 +52,7 @@ public:
     const std::string& GetDisplay() const { return m_strDisplay; }
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
-    // Xvfb, gdnc and gpbs, in that order.
+    // Xvfb, gdnc and gpbs, in that order (-1 for a server the session does not run).
     std::vector<pid_t> GetServerPids() const { return {m_nXvfb, m_nGdnc, m_nGpbs}; }
 
     // A screenshot of the whole screen (ImageMagick's import, PNG), kept for a person to look at as
@@ -85,6 +86,10 @@ SRegionStats MeasureRegion(const std::string& png, const SScreenRect& region);
 // Runs the program (found on PATH) with the arguments and gives what it wrote to standard output;
 // std::runtime_error when it cannot start or exits other than 0.
 std::string RunProgram(const std::vector<std::string>& argv);
+
+// The processes whose parent is this one (orphans of its descendants included, when it is their
+// subreaper), in ascending order.
+std::vector<pid_t> ChildProcesses();
 
 // Waits until the child of this process ends, up to the time-out, and reaps it; true when it has
 // ended, with its wait status in *status.
