@@ -429,7 +429,14 @@ TEST_F(MainWindowNetns, RequestsRunInOrderOnTheControllersTaskAndADoubleClickAsk
     ASSERT_TRUE(SearchOnce());
     NSArray* names = [NSArray arrayWithObjects:QDNIFListSelectionChangedNotification, QDShowStatusRequestNotification,
                                                QDDeviceSettingRequestNotification, nil];
-    QDRequestRecorder* recorder = [[QDRequestRecorder alloc] initWithController:s_Controller names:names];
+    NSString* const marker = @"QDTestTaskMarker";
+    QDRequestRecorder* recorder = [[QDRequestRecorder alloc] initWithController:s_Controller
+                                                                          names:[names arrayByAddingObject:marker]];
+    // The selection changes of the earlier steps may still wait on the controller's task (their menu
+    // update waits for the main thread): a marker sent through the task after them shows they are done.
+    [[s_Controller GetNotificationTask] PostRequestName:marker object:recorder userInfo:nil];
+    ASSERT_TRUE(RunMainLoopUntil([&] { return [recorder CountFromOthersOf:marker] == 1; }));
+    [recorder Clear];
     NSNotificationCenter* center = [NSNotificationCenter defaultCenter];
     [center postNotificationName:QDNIFListSelectionChangedNotification object:nil];
     [center postNotificationName:QDNIFListSelectionChangedNotification object:nil
