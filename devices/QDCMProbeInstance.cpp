@@ -409,20 +409,57 @@ void CQDCMProbeInstance::QueueGetListInfo(CQDCMNIFInfo* pRecord)
 {
     if (pRecord == nullptr)
         return;
-    std::vector<CQDCMNIFInfo*> starts;
     {
         CQDThreadLock lock(&m_ThreadSync);
         lock.Lock();
-        if (m_nInGetListInfo >= MAX_GET_LIST_INFO)
-        {
-            m_getListInfoQueue.push_back(pRecord);
+        if (!ClaimGetListInfo(pRecord))
             return;
-        }
-        ++m_InGetListInfo[pRecord];
-        ++m_nInGetListInfo;
-        starts.push_back(pRecord);
     }
-    StartGetListInfo(starts);
+    StartGetListInfo({pRecord});
+}
+
+bool CQDCMProbeInstance::ClaimGetListInfo(CQDCMNIFInfo* pRecord)
+{
+    if (m_nInGetListInfo >= MAX_GET_LIST_INFO)
+    {
+        m_getListInfoQueue.push_back(pRecord);
+        return false;
+    }
+    ++m_InGetListInfo[pRecord];
+    ++m_nInGetListInfo;
+    return true;
+}
+
+bool CQDCMProbeInstance::QueueGetListInfoAgain(CQDCMNIFInfo* pRecord)
+{
+    if (pRecord == nullptr)
+        return false;
+    {
+        CQDThreadLock lock(&m_ThreadSync);
+        lock.Lock();
+        if (m_NIFInfoKeys.find(pRecord) == m_NIFInfoKeys.end() ||
+            m_InGetListInfo.find(pRecord) != m_InGetListInfo.end() ||
+            std::find(m_getListInfoQueue.begin(), m_getListInfoQueue.end(), pRecord) != m_getListInfoQueue.end())
+            return false;
+        {
+            CQDTargetLock recordLock(pRecord);
+            if (BoolProperty(pRecord, "DoneGetListInfo"))
+                return false;
+        }
+        if (!ClaimGetListInfo(pRecord))
+            return true;
+    }
+    StartGetListInfo({pRecord});
+    return true;
+}
+
+void CQDCMProbeInstance::OnReserved(CQDCMNIFInfo* pNIFInfo, EQDException* pException)
+{
+    if (m_pCallbackIF == nullptr)
+        return;
+    QD_SILENT_BEGIN
+        m_pCallbackIF->OnProbeException(pNIFInfo, pException, nullptr, nullptr);
+    QD_SILENT_END
 }
 
 void CQDCMProbeInstance::NextGetListInfo()
@@ -438,19 +475,26 @@ void CQDCMProbeInstance::NextGetListInfo()
 
 void CQDCMProbeInstance::OnGetListInfo(CQDCMNIFInfo* pRecord)
 {
-    ReleaseGetListInfo(pRecord);
+    // The record is marked done before its place is freed: a reply merged meanwhile finds it
+    // either being read or done, never to be read again.
     bool bAgain = false;
+    bool bListed = false;
     {
         CQDThreadLock lock(&m_ThreadSync);
         lock.Lock();
-        if (m_NIFInfoKeys.find(pRecord) == m_NIFInfoKeys.end())
-            return;
-        CQDTargetLock recordLock(pRecord);
-        CQDProperty* pDone = pRecord->FindProperty("DoneGetListInfo", true);
-        bAgain = pDone->ToBool(false);
-        if (!bAgain)
-            pDone->SetBool(true);
+        bListed = m_NIFInfoKeys.find(pRecord) != m_NIFInfoKeys.end();
+        if (bListed)
+        {
+            CQDTargetLock recordLock(pRecord);
+            CQDProperty* pDone = pRecord->FindProperty("DoneGetListInfo", true);
+            bAgain = pDone->ToBool(false);
+            if (!bAgain)
+                pDone->SetBool(true);
+        }
     }
+    ReleaseGetListInfo(pRecord);
+    if (!bListed)
+        return;
     if (m_pCallbackIF != nullptr)
         m_pCallbackIF->OnProbe(pRecord, bAgain);
 }
@@ -627,6 +671,9 @@ void CQDCMProbeInstance::OnProbe(CQDCMApi* /*pApi*/, CQDModuleInstance* pInstanc
             // The reply's properties now live in the listed record.
             if (bMerged && pResult != pReply)
                 DestroyRecord(pReply);
+            // A record whose read failed is read again, and reported when that read is done.
+            if (m_bProbeWithGetListInfo && !bUSB && QueueGetListInfoAgain(pResult))
+                return;
             if (m_pCallbackIF == nullptr)
                 return;
             if (bUSB)

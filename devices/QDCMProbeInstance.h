@@ -76,6 +76,14 @@ public:
     virtual void SetLDBCAddress(CQDCMNIFInfo* pRecord, int probeType, const CQDString& instancePath);
     // Starts the record's list-information command, or queues it while 100 run.
     virtual void QueueGetListInfo(CQDCMNIFInfo* pRecord);
+    // A listed record whose list information is not in and is neither being read nor waiting
+    // (its read failed or was stopped) is read again, started or queued as QueueGetListInfo
+    // does; false (nothing done) for any other record.
+    virtual bool QueueGetListInfoAgain(CQDCMNIFInfo* pRecord);
+    // A list-information command ended with an exception: reported as the search's exception
+    // with its record (the exception stays the caller's). The record is read again at its next
+    // reply.
+    void OnReserved(CQDCMNIFInfo* pNIFInfo, EQDException* pException) override;
     // Starts waiting records while fewer than 100 run.
     virtual void NextGetListInfo();
 
@@ -100,6 +108,9 @@ public:
 protected:
     // Takes waiting records while places are free (the caller holds the lock).
     void TakeWaiting(std::vector<CQDCMNIFInfo*>& starts);
+    // Gives the record a place, or queues it while 100 run; true when it starts now (the caller
+    // holds the lock).
+    bool ClaimGetListInfo(CQDCMNIFInfo* pRecord);
     // Starts the commands; a refused start frees its place and is reported.
     void StartGetListInfo(const std::vector<CQDCMNIFInfo*>& starts);
     // Takes the record out of the map and its index (the caller holds the lock).

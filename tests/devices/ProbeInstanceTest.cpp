@@ -39,7 +39,8 @@ struct SGate
     int nRunning = 0;
     int nMaxRunning = 0;
     int nReleases = 0;
-    // 0: completion 1, 1: completion 22, 2: no completion, 3: the start is refused.
+    // 0: completion 1, 1: completion 22, 2: no completion, 3: the start is refused, 4: the
+    // command throws.
     int nMode = 0;
     std::vector<std::string> starts;
     std::atomic<int> nLive{0};
@@ -91,6 +92,8 @@ public:
         --g_Gate.nRunning;
         const int mode = g_Gate.nMode;
         lock.unlock();
+        if (mode == 4)
+            throw new EQDTimeoutException("test", "test", 0);
         if (mode == 0 && bPost)
             PostCompletion(QD_NIF_DONE_GET_LIST_INFO, nullptr);
         else if (mode == 1 && bPost)
@@ -449,6 +452,78 @@ TEST_F(ProbeInstance, UnsupportedAndStoppedCommandsGiveTheirPlaceBack)
     m_Probe.StopAllNIFInfo();
     m_Engine.Pump(20);
     EXPECT_EQ(m_Probe.GetRunningGetListInfo(), 0);
+}
+
+TEST_F(ProbeInstance, ARecordWhoseReadFailedIsReadAgainAtItsNextReplyAndThenReported)
+{
+    struct SCase
+    {
+        const char* szName;
+        int nMode;
+        std::vector<std::string> failureLines;
+    };
+    const std::vector<SCase> cases = {{"ended without a completion", 2, {}},
+                                      {"the command threw", 4, {"OnProbeException:EQDTimeoutException"}}};
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const SCase& c = cases[i];
+        SCOPED_TRACE(c.szName);
+        m_Callback.Clear();
+        const std::string mac = "02:00:00:0a:00:0" + std::to_string(i);
+        {
+            std::lock_guard<std::mutex> lock(g_Gate.sync);
+            g_Gate.nMode = c.nMode;
+            g_Gate.starts.clear();
+        }
+        Deliver(NewReply(mac), "Probe.QDPC_for_UDP");
+        ASSERT_TRUE(m_Engine.PumpUntil([&] {
+            std::lock_guard<std::mutex> lock(g_Gate.sync);
+            return g_Gate.starts.size() == 1u && m_Probe.GetRunningGetListInfo() == 0 &&
+                   m_Callback.Count() >= c.failureLines.size();
+        }));
+        EXPECT_EQ(m_Callback.Lines(), c.failureLines);
+        m_Callback.Clear();
+        // The device answers the search again (a route whose replies merge): its record is read
+        // again, not reported unread.
+        {
+            std::lock_guard<std::mutex> lock(g_Gate.sync);
+            g_Gate.nMode = 0;
+        }
+        Deliver(NewReply(mac), "Probe.QDPC_for_UDP_Unicast");
+        ASSERT_TRUE(m_Engine.PumpUntil([&] { return m_Callback.Count() >= 1; }));
+        EXPECT_EQ(m_Callback.Lines(), std::vector<std::string>{"OnProbe:0"});
+        {
+            std::lock_guard<std::mutex> lock(g_Gate.sync);
+            EXPECT_EQ(g_Gate.starts, std::vector<std::string>(2, mac));
+        }
+        // Once read, a further reply is reported as the record's update and reads nothing.
+        m_Callback.Clear();
+        Deliver(NewReply(mac), "Probe.QDPC_for_UDP_Unicast");
+        ASSERT_TRUE(m_Engine.PumpUntil([&] { return m_Callback.Count() >= 1; }));
+        EXPECT_EQ(m_Callback.Lines(), std::vector<std::string>{"OnProbe:1"});
+        std::lock_guard<std::mutex> lock(g_Gate.sync);
+        EXPECT_EQ(g_Gate.starts.size(), 2u);
+    }
+    EXPECT_EQ(m_Probe.GetRecordCount(), 2);
+}
+
+TEST_F(ProbeInstance, AReplyWhileTheRecordIsReadReadsNothingMoreAndTheRecordIsReportedWhenItsReadEnds)
+{
+    Close();
+    Deliver(NewReply("02:00:00:0b:00:01"), "Probe.QDPC_for_UDP");
+    ASSERT_TRUE(WaitRunning(1));
+    Deliver(NewReply("02:00:00:0b:00:01"), "Probe.QDPC_for_UDP_Unicast");
+    // The reply merged into the record being read is reported as not yet read through.
+    ASSERT_TRUE(m_Engine.PumpUntil([&] { return m_Callback.Count() >= 1; }));
+    EXPECT_EQ(m_Callback.Lines(), std::vector<std::string>{"OnProbe:1"});
+    EXPECT_EQ(m_Probe.GetRunningGetListInfo(), 1);
+    EXPECT_EQ(m_Probe.GetQueuedGetListInfo(), 0);
+    m_Callback.Clear();
+    ReleaseOne();
+    ASSERT_TRUE(m_Engine.PumpUntil([&] { return m_Callback.Count() >= 1; }));
+    EXPECT_EQ(m_Callback.Lines(), std::vector<std::string>{"OnProbe:0"});
+    std::lock_guard<std::mutex> lock(g_Gate.sync);
+    EXPECT_EQ(g_Gate.starts.size(), 1u);
 }
 
 TEST_F(ProbeInstance, ConcurrentRepliesKeepOneRecordPerInterface)
