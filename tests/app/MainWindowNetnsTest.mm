@@ -25,6 +25,7 @@
 #import "QDNotificationNames.h"
 #import "QDReceiveProgressController.h"
 #include "QDRegisterBuiltInModules.h"
+#import "QDNotificationTask.h"
 #import "QDSheetLayer.h"
 #import "support/CoreOwnerSupport.h"
 #import "support/SimulatedDevices.h"
