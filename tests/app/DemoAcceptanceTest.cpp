@@ -36,6 +36,8 @@ using Clock = std::chrono::steady_clock;
 
 // Generous bounds for a loaded two-core machine under the sanitizers; only a hang reaches them.
 constexpr auto kStartTimeout = 180s;
+// How long one press of the Quit key is given to end the program before it is pressed again.
+constexpr auto kQuitPressWait = 10s;
 // How long a stopped run may take to end before the test kills its process group.
 constexpr auto kStopTimeout = 60s;
 
@@ -615,10 +617,23 @@ void WaitForMainWindow(CDemoRun& run, const CXvfbSession& session, const std::st
 
 // Quit by its key equivalent (Command is Alt on GNUstep), sent to the key window: the program ends
 // with 0 and so does the script.
+// A press that finds Quit refused (while the start-up or a search holds it) is made again, as a
+// person would; when the program never ends, the windows it shows are named.
 void QuitByKey(CDemoRun& run)
 {
-    RunProgram({"xdotool", "key", "alt+q"});
-    EXPECT_EQ(run.Wait(kStartTimeout), 0) << run.GetLog();
+    const auto end = Clock::now() + kStartTimeout;
+    int status = -1;
+    while (status == -1 && !run.HasEnded() && Clock::now() < end)
+    {
+        RunProgram({"xdotool", "key", "alt+q"});
+        status = run.Wait(kQuitPressWait);
+    }
+    if (status == -1)
+        status = run.Wait(Clock::duration::zero());
+    std::string shown;
+    for (const SShownWindow& window : ShownWindows())
+        shown += " \"" + window.name + "\"";
+    EXPECT_EQ(status, 0) << "windows shown:" << shown << "\n" << run.GetLog();
 }
 
 // The cases that run the application of this build, each under a fresh profile (skipped where the
