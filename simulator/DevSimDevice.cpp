@@ -334,7 +334,10 @@ std::string CDevSimDevice::AnswerQDPC(const std::string& strDatagram, const std:
     if (pRole == nullptr || !coder.HasFunction(request.m_nDeviceType, request.m_nFunction))
         return m_bAsleep ? std::string() : reply(kResultUnknownFunction, false);
     const std::string& role = pRole->m_strRole;
-    if (m_bAsleep && role != "Probe" && role != "PowerState" && role != "PowerCommand")
+    // Asleep, the network interface still answers the probe, reads and the power functions, so
+    // the device is listed and can be woken; settings, commands and resets wait for the wake.
+    const bool bRead = request.m_cLetter == 'Q' && (role == "Get" || role == "GetSet");
+    if (m_bAsleep && !bRead && role != "Probe" && role != "PowerState" && role != "PowerCommand")
         return std::string();
     SDevSimQDPCFields fields;
     if (!coder.DecodeFields(request, fields))

@@ -176,8 +176,9 @@ std::string CDevSimQDPCCoder::EncodeReply(const SDevSimQDPCMessage& request, uin
     std::string strData;
     const char cReply = static_cast<char>(request.m_cLetter + kReplyLetterOffset);
     const TFieldList* pFields = bWithData ? Find(m_mapRecv, request, cReply) : nullptr;
+    // A field without a property path is read by its name (the MAC address a read's reply begins with).
     for (const SField& field : pFields != nullptr ? *pFields : TFieldList())
-        Encode(field, read(field.m_strPath), strData);
+        Encode(field, read(field.m_strPath.empty() ? field.m_strName : field.m_strPath), strData);
     if (strData.size() > kMaxMessage - kHeaderSize - 1)
         strData.resize(kMaxMessage - kHeaderSize - 1);
     std::string strOut(kMagic, kMagicSize);

@@ -728,12 +728,7 @@ TEST_F(DemoProgramTest, CtrlCDuringStartUpLeavesNoProcessAndNoLock)
 
 // The application of this build, as a person uses it: the listed devices, a device's settings and
 // the password dialog. Each step waits for what he would see.
-// Disabled for now: the program does not list the five demo devices reliably. In about half of the
-// runs here the search ends ("Search finished.") with four rows, the Mode0 device (127.77.0.3)
-// missing, and this case then fails waiting for the fifth; the asleep device's row (127.77.0.4)
-// shows the open device's name "open.quindara.invalid". When the five are listed, every step of it
-// passes (--gtest_also_run_disabled_tests).
-TEST_F(DemoProgramTest, DISABLED_TheListedDevicesOpenTheirSettingsAndThePasswordDialog)
+TEST_F(DemoProgramTest, TheListedDevicesOpenTheirSettingsAndThePasswordDialog)
 {
     {
         CDemoRun run(kBuildDir, profile, true);

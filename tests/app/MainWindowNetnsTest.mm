@@ -284,37 +284,45 @@ TEST_F(MainWindowNetns, TheFirstSearchListsTheFiveSimulatedDevicesAndHoldsRefres
     for (const auto& row : listed)
         listedMACs.push_back(row.first);
     EXPECT_EQ(expectedMACs, listedMACs);
-    // The names the devices report; the sleeping device answers only the search, so its list
-    // information is not its own (the core's reading of it is not checked here).
+    // The names the devices report, the sleeping device's own among them.
     for (const auto& device : expected)
-    {
-        if (device.second.rfind("asleep.", 0) != 0)
-        {
-            EXPECT_EQ(device.second, listed[device.first]) << device.first;
-        }
-    }
+        EXPECT_EQ(device.second, listed[device.first]) << device.first;
     EXPECT_EQ("Search finished.", Text([[Pane() GetStatusLabel2] stringValue])) << "the window strings' APPSTATE_ALREADY";
 
-    // As a person sees it: five rows of text in the table, nothing below them.
-    [Window() display];
-    HandlePostedEvents();
-    const std::string shot = CXvfbSession::Shared().Screenshot("five-devices");
-    NSTableView* table = Table();
-    const NSRect rows = NSUnionRect([table rectOfRow:0], [table rectOfRow:4]);
-    const SScreenRect rowsOnScreen = ScreenRectOfView(table, rows);
-    for (int i = 0; i < 5; ++i)
-    {
-        // Past the icon column: the texts of the row.
-        NSRect texts = [table rectOfRow:i];
-        texts.origin.x += [[[table tableColumns] objectAtIndex:0] width] + 4;
-        texts.size.width = std::min<CGFloat>(NSWidth(texts) - texts.origin.x, [[table enclosingScrollView] documentVisibleRect].size.width - texts.origin.x);
-        EXPECT_GT(MeasureRegion(shot, ScreenRectOfView(table, texts)).deviation, 0.01) << "row " << i << " is blank";
-    }
-    const SScreenRect clip = ScreenRectOfView([[table enclosingScrollView] contentView]);
-    const int below = rowsOnScreen.y + rowsOnScreen.height + 2;
-    const SScreenRect empty = {clip.x + 2, below, clip.width - 4, clip.y + clip.height - below - 2};
-    ASSERT_GT(empty.height, 20);
-    EXPECT_LT(MeasureRegion(shot, empty).deviation, 1e-6) << "the area below the fifth row is uniform";
+    // As a person sees it: five rows of text in the table, nothing below them. The rows' last
+    // changes may still be on their way to the screen: the screen is looked at until it shows them.
+    std::string shot, fault;
+    const auto ShowsFiveRows = [&] {
+        [Window() display];
+        HandlePostedEvents();
+        shot = CXvfbSession::Shared().Screenshot("five-devices");
+        NSTableView* table = Table();
+        const NSRect rows = NSUnionRect([table rectOfRow:0], [table rectOfRow:4]);
+        const SScreenRect rowsOnScreen = ScreenRectOfView(table, rows);
+        for (int i = 0; i < 5; ++i)
+        {
+            // Past the icon column: the texts of the row.
+            NSRect texts = [table rectOfRow:i];
+            texts.origin.x += [[[table tableColumns] objectAtIndex:0] width] + 4;
+            texts.size.width = std::min<CGFloat>(NSWidth(texts) - texts.origin.x, [[table enclosingScrollView] documentVisibleRect].size.width - texts.origin.x);
+            if (!(MeasureRegion(shot, ScreenRectOfView(table, texts)).deviation > 0.01))
+            {
+                fault = "row " + std::to_string(i) + " is blank";
+                return false;
+            }
+        }
+        const SScreenRect clip = ScreenRectOfView([[table enclosingScrollView] contentView]);
+        const int below = rowsOnScreen.y + rowsOnScreen.height + 2;
+        const SScreenRect empty = {clip.x + 2, below, clip.width - 4, clip.y + clip.height - below - 2};
+        if (empty.height <= 20 || !(MeasureRegion(shot, empty).deviation < 1e-6))
+        {
+            fault = "the area below the fifth row is not uniform";
+            return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(RunMainLoopUntil(ShowsFiveRows)) << fault << "; " << [Table() numberOfRows]
+                                                 << " rows: " << ::testing::PrintToString(Rows(Model()));
     std::printf("screenshot: %s\n", shot.c_str());
 }
 

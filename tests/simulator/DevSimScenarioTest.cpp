@@ -2,8 +2,8 @@
 // Device commands of the shipped definitions through the module engine against simulated
 // devices: every writable QDPC value round-trips through the lock, commit and reboot; reboot
 // polling finds the device by MAC after its silence, also under a new address; a wrong
-// password, an expired lock, both factory resets, waking a sleeping device, Mode0 data, an SNMP
-// set shown by QDPC, and faults the control API injects.
+// password, an expired lock, both factory resets, waking a sleeping device, Mode0 data, another
+// device's answer refused, an SNMP set shown by QDPC, and faults the control API injects.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -219,20 +219,24 @@ TEST(DevSimScenarioTest, FactoryResetsWithAndWithoutTCPIP)
     }
 }
 
-TEST(DevSimScenarioTest, ASleepingDeviceAnswersOnlyTheProbeAndPowerUntilItWakes)
+TEST(DevSimScenarioTest, ASleepingDeviceIsListedButTakesNoLockUntilItWakes)
 {
     CDevSimEngine engine(OneDevice("asleep=\"true\" wakeDelayMs=\"300\""), {"Probe.QDPC_for_UDP_Subnet"});
     CQDTarget* pTarget = engine.TargetOf(0);
-    EXPECT_NE("", engine.Command(pTarget, kUnicast, "GetDetail_Unicast"));
     EXPECT_EQ(std::vector<std::string>{"020000381001"}, engine.Search("Probe", 2000));
+    EXPECT_EQ("", engine.Command(pTarget, kUnicast, "GetListInfo_Unicast"));
+    EXPECT_EQ("one.quindara.invalid", engine.Value(pTarget, "QDPC.01_0020.DeviceName"));
+    EXPECT_NE("", Exclusive(engine, pTarget, 240));
     ASSERT_EQ("", engine.Command(pTarget, kUnicast, "GetPowerMgmtState_Unicast"));
     EXPECT_EQ("1", engine.Value(pTarget, "QDPC.00_0110.CurrentPowerState"));
     engine.SetValue(pTarget, "QDPC.00_0111.PowerMgmtCommand", "1");
     ASSERT_EQ("", engine.Command(pTarget, kUnicast, "ExecutePowerMgmtCommand_Unicast"));
     EXPECT_EQ("0", engine.Value(pTarget, "QDPC.00_0111.PowerMgmtCommandReply"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int i = 0; i < 500 && engine.Device(0).IsAsleep(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(engine.Device(0).IsAsleep());
-    EXPECT_EQ("", engine.Command(pTarget, kUnicast, "GetDetail_Unicast"));
+    EXPECT_EQ("", Exclusive(engine, pTarget, 240));
+    EXPECT_EQ("", Exclusive(engine, pTarget, 0));
 }
 
 TEST(DevSimScenarioTest, Mode0DataReadsBackPlain)
@@ -247,6 +251,24 @@ TEST(DevSimScenarioTest, Mode0DataReadsBackPlain)
     engine.SetValue(pTarget, "QDPC.01_0020.SysLocation", "Odd");
     ASSERT_EQ("", engine.Command(pTarget, kUnicast, "SetDetail_Unicast"));
     EXPECT_EQ("Odd", engine.Device(0).GetStagedValue("QDPC.01_0020.SysLocation"));
+}
+
+// A read's answer from another device (as a broadcast read gets from every device) is not taken
+// for the record's own: its MAC address differs, and for a Mode0 record it deciphers to noise.
+TEST(DevSimScenarioTest, AReadTakesOnlyTheAnswerOfItsOwnDevice)
+{
+    for (const char* szEncryption : {"", "encryption=\"mode0\""})
+    {
+        SCOPED_TRACE(szEncryption);
+        CDevSimEngine engine(OneDevice(szEncryption) + "<Device address=\"" + Address(2) +
+                                 "\" mac=\"02:00:00:38:10:02\" name=\"two.quindara.invalid\" rebootDelayMs=\"600\"/>",
+                             {});
+        CQDTarget* pTarget = engine.TargetOf(0);
+        EXPECT_NE("", engine.Command(pTarget, kUnicast, "GetListInfo_Unicast", 15000, Address(2)));
+        EXPECT_EQ("", engine.Value(pTarget, "QDPC.01_0020.DeviceName"));
+        EXPECT_EQ("", engine.Command(pTarget, kUnicast, "GetListInfo_Unicast"));
+        EXPECT_EQ("one.quindara.invalid", engine.Value(pTarget, "QDPC.01_0020.DeviceName"));
+    }
 }
 
 TEST(DevSimScenarioTest, FaultsOfTheControlAPI)
