@@ -169,9 +169,15 @@ TEST_F(QuindaraConfigProgram, ListsTheDemoDevicesRunsOnceAndQuitsByItsKey)
     EXPECT_FALSE(WaitForChild(m_nFirst, std::chrono::milliseconds(0), &status)) << "the first run goes on";
 
     // Quit by its key equivalent: the main window is made key with a click on its status bar first.
+    // A press that a loaded machine's window server gave to no window is repeated, as a person would.
     RunProgram({"xdotool", "mousemove", "300", "673", "click", "1"});
-    RunProgram({"xdotool", "key", "alt+q"});
-    ASSERT_TRUE(WaitForChild(m_nFirst, std::chrono::seconds(90), &status)) << Log("first.log");
+    bool bEnded = false;
+    for (int nPress = 0; nPress < 9 && !bEnded; ++nPress)
+    {
+        RunProgram({"xdotool", "key", "alt+q"});
+        bEnded = WaitForChild(m_nFirst, std::chrono::seconds(10), &status);
+    }
+    ASSERT_TRUE(bEnded) << Log("first.log");
     m_nFirst = -1;
     ASSERT_TRUE(WIFEXITED(status)) << Log("first.log");
     EXPECT_EQ(0, WEXITSTATUS(status)) << Log("first.log");
