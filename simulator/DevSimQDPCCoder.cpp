@@ -365,14 +365,14 @@ bool CDevSimQDPCCoder::ParseMAC(const std::string& strText, unsigned char aMAC[6
     return true;
 }
 
-std::string CDevSimQDPCCoder::FormatMAC(const unsigned char aMAC[6], bool bUpper)
+std::string CDevSimQDPCCoder::FormatMAC(const unsigned char aMAC[6], bool bUpper, char cSeparator)
 {
     const char* kDigits = bUpper ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string strOut;
     for (int i = 0; i < 6; ++i)
     {
-        if (i > 0)
-            strOut.push_back(':');
+        if (i > 0 && cSeparator != '\0')
+            strOut.push_back(cSeparator);
         strOut.push_back(kDigits[aMAC[i] >> 4]);
         strOut.push_back(kDigits[aMAC[i] & 0x0F]);
     }

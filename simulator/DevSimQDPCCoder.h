@@ -70,8 +70,8 @@ public:
     // The six bytes of a MAC address text ("02:00:00:00:00:01", "-" or no separators); false
     // when it is none.
     static bool ParseMAC(const std::string& strText, unsigned char aMAC[6]);
-    // "02:00:00:00:00:01" in the case given.
-    static std::string FormatMAC(const unsigned char aMAC[6], bool bUpper);
+    // "02:00:00:00:00:01" in the case given; without a separator ('\0') "020000000001".
+    static std::string FormatMAC(const unsigned char aMAC[6], bool bUpper, char cSeparator = ':');
 
 private:
     struct SField

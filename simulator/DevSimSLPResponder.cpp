@@ -18,6 +18,7 @@ using vlq::VL_OK;
 namespace
 {
 const char* const kMACItem = "x-7319-p-nd:mac|";
+const char* const kMACTag = "x-7319-p-nd:mac";
 const char* const kSubnetItems[] = {"x-7319-p-nd:ipmask|", "x-7319-p-nd:ip:v4:mask|"};
 constexpr size_t kLengthOffset = 2;
 constexpr size_t kLengthSize = 3;
@@ -144,7 +145,11 @@ std::string CDevSimSLPResponder::Answer(const std::string& strDatagram,
     {
         if (!Matches(attr.m_strTag, vecTags))
             continue;
-        strList += (strList.empty() ? "(" : ",(") + attr.m_strTag + "=" + Escape(read(attr.m_strPath)) + ")";
+        // The MAC address in the text a client gives it back in, as QDPC's binary field reads:
+        // twelve hexadecimal digits.
+        const std::string strValue = attr.m_strTag == kMACTag ? CDevSimQDPCCoder::FormatMAC(aOwnMAC, true, '\0')
+                                                              : read(attr.m_strPath);
+        strList += (strList.empty() ? "(" : ",(") + attr.m_strTag + "=" + Escape(strValue) + ")";
     }
     // The reply header is the request's, coded by the behaviour, with the reply's function.
     std::string strReply;

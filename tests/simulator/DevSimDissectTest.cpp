@@ -86,7 +86,7 @@ TEST_F(DevSimDissectTest, SLPReplyDissectsWithoutFault)
     if (!bOk)
         GTEST_SKIP() << strText;
     EXPECT_NE(std::string::npos, strText.find("Attribute Reply")) << strText;
-    EXPECT_NE(std::string::npos, strText.find("x-7319-p-nd:mac=02:00:00:38:50:01")) << strText;
+    EXPECT_NE(std::string::npos, strText.find("x-7319-p-nd:mac=020000385001")) << strText;
     EXPECT_EQ(std::string::npos, strText.find("Malformed")) << strText;
     // The core library decodes it as well.
     vlq::CPacket reply(spBehavior);

@@ -16,14 +16,11 @@
 namespace
 {
 
-// Twelve upper-case hex digits, as QDPC stores a MAC address; sorted.
+// The MAC texts as the search's targets hold them, sorted. Every route gives the text QDPC's
+// binary field reads as, twelve upper-case hexadecimal digits, so a device's row reads the same
+// whichever route found it first.
 std::vector<std::string> Sorted(std::vector<std::string> vec)
 {
-    for (std::string& str : vec)
-    {
-        str.erase(std::remove(str.begin(), str.end(), ':'), str.end());
-        std::transform(str.begin(), str.end(), str.begin(), ::toupper);
-    }
     std::sort(vec.begin(), vec.end());
     return vec;
 }
@@ -32,7 +29,12 @@ std::vector<std::string> MACs(CDevSimEngine& engine)
 {
     std::vector<std::string> vec;
     for (size_t i = 0; i < engine.Simulator().Count(); ++i)
-        vec.push_back(engine.Device(i).MAC());
+    {
+        std::string str = engine.Device(i).MAC();
+        str.erase(std::remove(str.begin(), str.end(), ':'), str.end());
+        std::transform(str.begin(), str.end(), str.begin(), ::toupper);
+        vec.push_back(str);
+    }
     return Sorted(vec);
 }
 
