@@ -12,7 +12,7 @@
 - (void)rightMouseDown:(NSEvent*)event
 {
     // Through a local: g++ 12 fails (an internal error at -O2) on the struct stored straight into
-    // the field.
+    // the field; app/CMakeLists.txt turns off the pass that still fails at -O3.
     const NSPoint inWindow = [event locationInWindow];
     const NSPoint location = [self convertPoint:inWindow fromView:nil];
     m_ptContextMenuLocation.x = location.x;
