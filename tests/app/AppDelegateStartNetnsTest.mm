@@ -262,6 +262,9 @@ TEST_F(AppDelegateStartNetns, TheStartShowsThePanelSearchesOnceAndQuitStopsTheCo
     const std::vector<Clock::time_point> hidden = [m_Recorder Requests:false];
     ASSERT_EQ(1U, shown.size());
     ASSERT_EQ(1U, hidden.size());
+    // The manager asks the panel away no sooner than its minimum after asking for it. The times are
+    // those at which the recorder saw the requests: when the delegate's handlers see them first,
+    // the show is seen once the panel is up and the hide once the filled bar has been held.
     const auto up = std::chrono::duration_cast<std::chrono::milliseconds>(hidden[0] - shown[0]);
     std::printf("start-up panel asked away %lld ms after it was asked for\n", static_cast<long long>(up.count()));
     EXPECT_GE(up.count(), CQDCfgManagerBase::kSplashMinimumMs - 1);
