@@ -2,8 +2,9 @@
 // ResourceDialogTest: the application's dialog definitions and window texts as the build packed
 // them (Resources/<language>/qdres301-307, 501), read by the dialog framework's own loader and
 // manager: the seven documents of both languages, equal identifier sets in English and Japanese,
-// every text reference and data type resolved, option bounds equal to the option defaults, the
-// names the configuration operations address, and the required files of the start-up check.
+// every text reference and data type resolved, option bounds equal to the option defaults, group
+// names as long as the new-group sheet takes, the names the configuration operations address, and
+// the required files of the start-up check.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -252,6 +253,42 @@ TEST(AppDataTypesTest, OptionBoundsAreThoseOfTheOptionDefaults)
         value.SetString(element->GetAttribute("default"));
         EXPECT_TRUE(type->Check(value, error, -1)) << option.szItem << ": the option default fails " << error.GetBuffer();
     }
+    manager.Terminate();
+}
+
+// A group name made from the My Devices menu (1 to 64 characters) is one the options dialog's
+// group list takes as well, and the message of a refused one says so in each language.
+TEST_P(AppDefinitionSet, GroupNamesTakeSixtyFourCharacters)
+{
+    SLoadedSet loaded;
+    loaded.Load(GetParam());
+    CTestValueProviderForResources provider;
+    CDUIManager manager;
+    manager.Analyzes(&loaded.set, &provider);
+    CDUIDataType* type = manager.GetDataTypes()->Find("DT_GroupName");
+    ASSERT_NE(nullptr, type);
+    EXPECT_EQ(64, type->GetMaxLength());
+    std::string strJapanese;
+    for (int i = 0; i < 64; ++i)
+        strJapanese += "\u3042";
+    const struct
+    {
+        std::string strName;
+        bool bValid;
+    } kCases[] = {{std::string(64, 'x'), true}, {strJapanese, true}, {std::string(65, 'x'), false}};
+    for (const auto& row : kCases)
+    {
+        CQDString error;
+        CQDVariant value;
+        value.SetString(row.strName.c_str());
+        EXPECT_EQ(row.bValid, type->Check(value, error, -1)) << row.strName;
+        if (!row.bValid)
+        {
+            EXPECT_STREQ("ERROR_GOURPNAME_LENGTH", error.GetBuffer());
+        }
+    }
+    const std::string strMessage = loaded.set.GetStringTable().GetString("ERROR_GOURPNAME_LENGTH", nullptr).GetBuffer();
+    EXPECT_NE(std::string::npos, strMessage.find("64")) << strMessage;
     manager.Terminate();
 }
 
