@@ -50,6 +50,21 @@ struct SLoadedSet
     }
 };
 
+// The set loaded and analysed by a dialog manager, as the configuration manager does; the manager
+// is terminated when the object goes.
+struct SAnalyzedSet
+{
+    SLoadedSet loaded;
+    CTestValueProviderForResources provider;
+    CDUIManager manager;
+    explicit SAnalyzedSet(const char* language)
+    {
+        loaded.Load(language);
+        manager.Analyzes(&loaded.set, &provider);
+    }
+    ~SAnalyzedSet() { manager.Terminate(); }
+};
+
 const char* const kLanguages[] = {"Default", "ja"};
 
 class AppDefinitionSet : public ::testing::TestWithParam<const char*>
@@ -74,17 +89,13 @@ TEST_P(AppDefinitionSet, LoadsSevenDocumentsWithBothScriptCollections)
 
 TEST_P(AppDefinitionSet, EveryTextReferenceAndDataTypeResolves)
 {
-    SLoadedSet loaded;
-    loaded.Load(GetParam());
-    CTestValueProviderForResources provider;
-    CDUIManager manager;
-    manager.Analyzes(&loaded.set, &provider);
+    SAnalyzedSet analyzed(GetParam());
+    CDUIManager& manager = analyzed.manager;
     std::vector<std::string> problems;
-    CheckTextReferences(manager, loaded.set, ResourcesFolder(), GetParam(), problems);
+    CheckTextReferences(manager, analyzed.loaded.set, ResourcesFolder(), GetParam(), problems);
     CheckSettingItemTypes(manager, problems);
     for (const std::string& problem : problems)
         ADD_FAILURE() << problem;
-    manager.Terminate();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AppDefinitionSet, ::testing::ValuesIn(kLanguages));
@@ -164,11 +175,8 @@ TEST(AppStringsTest, EveryIdentifierTheApplicationNamesIsThere)
 
 TEST(AppLayoutTest, NamesTheOperationsAddressAreDefined)
 {
-    SLoadedSet loaded;
-    loaded.Load("");
-    CTestValueProviderForResources provider;
-    CDUIManager manager;
-    manager.Analyzes(&loaded.set, &provider);
+    SAnalyzedSet analyzed("");
+    CDUIManager& manager = analyzed.manager;
 
     ASSERT_NE(nullptr, manager.GetRootPaneGroup()->FindPaneGroup("DLG_OPTION_SETTING"));
     const struct
@@ -204,16 +212,12 @@ TEST(AppLayoutTest, NamesTheOperationsAddressAreDefined)
         EXPECT_NE(nullptr, manager.GetIOData(item, nullptr)) << item;
     for (const char* item : {"Password", "OldPassword", "NewPassword", "ConfirmPassword"})
         EXPECT_FALSE(manager.GetIOData(item, nullptr)->IsLogging()) << item;
-    manager.Terminate();
 }
 
 TEST(AppLayoutTest, DeclaresTheDeviceListColumnsOfTheOptionDefaults)
 {
-    SLoadedSet loaded;
-    loaded.Load("");
-    CTestValueProviderForResources provider;
-    CDUIManager manager;
-    manager.Analyzes(&loaded.set, &provider);
+    SAnalyzedSet analyzed("");
+    CDUIManager& manager = analyzed.manager;
     auto* columns = dynamic_cast<CQDXmlElement*>(manager.GetUIInfoHeader("qdcfg:NIFListColumns"));
     ASSERT_NE(nullptr, columns);
     std::set<std::string> declared;
@@ -225,16 +229,12 @@ TEST(AppLayoutTest, DeclaresTheDeviceListColumnsOfTheOptionDefaults)
     ASSERT_FALSE(defaults.empty());
     for (CQDXmlElement* column : defaults)
         EXPECT_EQ(1u, declared.count(Attribute(column, "dataName"))) << Attribute(column, "dataName");
-    manager.Terminate();
 }
 
 TEST(AppDataTypesTest, OptionBoundsAreThoseOfTheOptionDefaults)
 {
-    SLoadedSet loaded;
-    loaded.Load("");
-    CTestValueProviderForResources provider;
-    CDUIManager manager;
-    manager.Analyzes(&loaded.set, &provider);
+    SAnalyzedSet analyzed("");
+    CDUIManager& manager = analyzed.manager;
     auto options = ParseSourceFile("options/qdres101.xml");
     for (const SOptionValue& option : OptionValues())
     {
@@ -253,18 +253,14 @@ TEST(AppDataTypesTest, OptionBoundsAreThoseOfTheOptionDefaults)
         value.SetString(element->GetAttribute("default"));
         EXPECT_TRUE(type->Check(value, error, -1)) << option.szItem << ": the option default fails " << error.GetBuffer();
     }
-    manager.Terminate();
 }
 
 // A group name made from the My Devices menu (1 to 64 characters) is one the options dialog's
 // group list takes as well, and the message of a refused one says so in each language.
 TEST_P(AppDefinitionSet, GroupNamesTakeSixtyFourCharacters)
 {
-    SLoadedSet loaded;
-    loaded.Load(GetParam());
-    CTestValueProviderForResources provider;
-    CDUIManager manager;
-    manager.Analyzes(&loaded.set, &provider);
+    SAnalyzedSet analyzed(GetParam());
+    CDUIManager& manager = analyzed.manager;
     CDUIDataType* type = manager.GetDataTypes()->Find("DT_GroupName");
     ASSERT_NE(nullptr, type);
     EXPECT_EQ(64, type->GetMaxLength());
@@ -287,9 +283,9 @@ TEST_P(AppDefinitionSet, GroupNamesTakeSixtyFourCharacters)
             EXPECT_STREQ("ERROR_GOURPNAME_LENGTH", error.GetBuffer());
         }
     }
-    const std::string strMessage = loaded.set.GetStringTable().GetString("ERROR_GOURPNAME_LENGTH", nullptr).GetBuffer();
+    const std::string strMessage =
+        analyzed.loaded.set.GetStringTable().GetString("ERROR_GOURPNAME_LENGTH", nullptr).GetBuffer();
     EXPECT_NE(std::string::npos, strMessage.find("64")) << strMessage;
-    manager.Terminate();
 }
 
 // The 22 files the start-up check requires, and the definition archive.
