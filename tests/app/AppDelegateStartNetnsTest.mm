@@ -1,9 +1,10 @@
 // Window side: the application's start and quit as its delegate runs them over the real core,
 // inside a private network namespace: the start-up panel shows while the core initialises, its bar
 // climbs to 80 and is filled before the panel goes, at least the manager's two seconds after it was
-// asked for; Quit is disabled meanwhile; the main window comes with exactly one first search; Quit
-// by its key equivalent then stops the core once and gives the single-instance lock up. The
-// application object stands in for GNUstep's only where that would end the process.
+// asked for; Quit is disabled meanwhile, and its key does nothing then; the main window comes with
+// exactly one first search; Quit by its key equivalent then stops the core once and gives the
+// single-instance lock up. The application object stands in for GNUstep's only where that would
+// end the process.
 #import <AppKit/AppKit.h>
 
 #include <gtest/gtest.h>
@@ -235,8 +236,11 @@ TEST_F(AppDelegateStartNetns, TheStartShowsThePanelSearchesOnceAndQuitStopsTheCo
     [m_Delegate applicationDidFinishLaunching:nil];
     EXPECT_TRUE(IsPidFileAlive(CQDCfgProcessCheck::kInstanceLockName)) << "the boot check holds the lock";
 
-    // While the core initialises: the panel shows, Quit is disabled, the bar climbs.
+    // While the core initialises: the panel shows, Quit is disabled (its key does nothing), the
+    // bar climbs.
     ASSERT_TRUE(RunMainLoopUntil([&] { return [panelWindow isVisible] != NO; }, NSDefaultRunLoopMode, kStartSeconds));
+    QDQuitCountingApplication* application = (QDQuitCountingApplication*)NSApp;
+    PressCommandKey(panelWindow, @"q");
     std::vector<double> bar;
     bool bQuitEnabled = false;
     ASSERT_TRUE(RunMainLoopUntil(
@@ -276,6 +280,7 @@ TEST_F(AppDelegateStartNetns, TheStartShowsThePanelSearchesOnceAndQuitStopsTheCo
     QDMainWindowController* controller = [m_Delegate MainWindowController];
     NSWindow* window = [controller window];
     EXPECT_TRUE([window isVisible]);
+    EXPECT_EQ(0, application->m_nTerminateReplies) << "no quit was kept for after the start";
     QDConfigNIFList* list = [[m_Delegate ConfigHandle] GetNIFList];
     ASSERT_TRUE(RunMainLoopUntil([&] { return [list Total] > 0 && [NSApp validateMenuItem:quit]; },
                                  NSDefaultRunLoopMode, kStartSeconds))
@@ -286,7 +291,6 @@ TEST_F(AppDelegateStartNetns, TheStartShowsThePanelSearchesOnceAndQuitStopsTheCo
     [window makeKeyAndOrderFront:nil];
     ASSERT_TRUE(RunMainLoopUntil([&] { return [window isKeyWindow] != NO; }));
     ASSERT_EQ("q", std::string([[quit keyEquivalent] UTF8String]));
-    QDQuitCountingApplication* application = (QDQuitCountingApplication*)NSApp;
     const std::string strTrace = TracedOutput([&] {
         PressCommandKey(window, @"q");
         RunMainLoopUntil([&] { return application->m_nTerminateReplies > 0; });
