@@ -31,6 +31,7 @@
 #import "QDNotificationNames.h"
 #include "QDProcessUtility.h"
 #import "QDStartUpPanel.h"
+#import "support/DialogWindowSupport.h"
 #import "support/SimulatedDevices.h"
 #import "support/TraceCapture.h"
 #import "support/WindowTestSupport.h"
@@ -243,6 +244,7 @@ TEST_F(AppDelegateStartNetns, TheStartShowsThePanelSearchesOnceAndQuitStopsTheCo
     PressCommandKey(panelWindow, @"q");
     std::vector<double> bar;
     bool bQuitEnabled = false;
+    std::string strShot;
     ASSERT_TRUE(RunMainLoopUntil(
         [&] {
             if (![panelWindow isVisible])
@@ -250,11 +252,16 @@ TEST_F(AppDelegateStartNetns, TheStartShowsThePanelSearchesOnceAndQuitStopsTheCo
             const double value = [[panel GetProgressIndicator] doubleValue];
             if (bar.empty() || bar.back() != value)
                 bar.push_back(value);
+            // The panel as the start shows it, with the product image, once the bar has climbed.
+            if (value == 80 && strShot.empty())
+                strShot = ScreenshotOfWindows("start-up-panel-at-start");
             bQuitEnabled = bQuitEnabled || [NSApp validateMenuItem:quit];
             return false;
         },
         NSDefaultRunLoopMode, kStartSeconds));
     EXPECT_FALSE(bQuitEnabled) << "Quit is disabled while the core initialises";
+    ASSERT_FALSE(strShot.empty()) << "the bar reached 80";
+    EXPECT_GT(MeasureRegion(strShot, ScreenRectOfView([panelWindow contentView])).deviation, 0.01);
     ASSERT_GE(bar.size(), 2U);
     EXPECT_EQ(100, bar.back()) << "the bar is filled before the panel goes";
     EXPECT_EQ(80, bar[bar.size() - 2]) << "it climbs to 80 and no further on its own";
