@@ -14,10 +14,14 @@
 #import "QDNotificationNames.h"
 #import "QDNotificationTask.h"
 #import "QDStringBridge.h"
+#include "QDTrace.h"
 #include "QDWebCfgTrust.h"
 
 namespace
 {
+const char* const kModule = "QDConfig";
+const char* const kFile = "QDConfigHandle";
+
 // The marker of a text's shortcut, removed from the texts the windows show.
 NSString* const kShortcutMarker = @"$((shortcut))";
 
@@ -93,6 +97,7 @@ void DeleteException(EQDException* pException)
     }
     // Also without a core (a failed start-up).
     [self ReleaseInstanceLock];
+    TraceLog(kModule, kFile, __LINE__, 0, "Terminate: the core is stopped");
     return YES;
 }
 

@@ -1,7 +1,7 @@
 // Window side: the application delegate's menus over a running core: where they stand and what
 // they hold, the My Devices submenus as the main frame's group lists change them, the validation of
-// each item with and without a selected device, the filter requests of the menu and the pop-up, the
-// group name check and the help texts of highlighted items.
+// each item with and without a selected device and with a sheet on the main window, the filter
+// requests of the menu and the pop-up, the group name check and the help texts of highlighted items.
 #import <AppKit/AppKit.h>
 
 #include <gtest/gtest.h>
@@ -15,10 +15,23 @@
 #include "QDConfigManagerMac.h"
 #import "QDConfigNIFList.h"
 #import "QDNibBuilders.h"
+#import "QDMainWindowController.h"
 #import "QDNotificationNames.h"
+#import "QDSheetLayer.h"
 #import "support/ControlsBundle.h"
 #import "support/CoreOwnerSupport.h"
 #import "support/WindowTestSupport.h"
+
+// A main window whose Refresh button is enabled, without the device list behind it.
+@interface QDRefreshableMainWindowController : QDMainWindowController
+@end
+
+@implementation QDRefreshableMainWindowController
+- (BOOL)IsRefreshActionEnabled
+{
+    return YES;
+}
+@end
 
 namespace
 {
@@ -229,6 +242,75 @@ TEST_F(AppDelegateMenus, ItemsFollowTheMenuStatesAndTheSelection)
     [s_Handle SetMenuEnabled:YES menuID:3010];
     [item setAction:@selector(ActRefresh:)];
     EXPECT_FALSE([s_Delegate validateMenuItem:item]);
+}
+
+TEST_F(AppDelegateMenus, ASheetOnTheMainWindowDisablesAllButHelp)
+{
+    NSWindow* window = [[[NSWindow alloc] initWithContentRect:NSMakeRect(100, 100, 480, 320)
+                                                    styleMask:NSTitledWindowMask
+                                                      backing:NSBackingStoreBuffered
+                                                        defer:NO] autorelease];
+    [window setReleasedWhenClosed:NO];
+    QDMainWindowController* controller = [[[QDRefreshableMainWindowController alloc] initWithWindow:window] autorelease];
+    [s_Delegate setValue:controller forKey:@"m_objMainWindowController"];
+    [s_Delegate setValue:[NSNumber numberWithBool:YES] forKey:@"m_bInitialized"];
+    ASSERT_EQ(controller, [s_Delegate MainWindowController]);
+    [window orderFront:nil];
+    NSWindow* sheet = [[[NSWindow alloc] initWithContentRect:NSMakeRect(0, 0, 200, 80)
+                                                   styleMask:NSTitledWindowMask
+                                                     backing:NSBackingStoreBuffered
+                                                       defer:NO] autorelease];
+    [sheet setReleasedWhenClosed:NO];
+
+    const struct
+    {
+        SEL action;
+        int nMenuID;
+        bool bNeedsSelection;
+        bool bHelp;
+    } kItems[] = {
+        {@selector(ActDetail:), 2010, true, false},
+        {@selector(ActLaunchBrowser:), 2020, true, false},
+        {@selector(ActShowStatus:), 2050, true, false},
+        {@selector(ActAddNewGroup:), 2031, true, false},
+        {@selector(ActDeleteAllGroups:), 2041, true, false},
+        {@selector(ActAddGroup:), 0, true, false},
+        {@selector(ActDeleteGroup:), 0, true, false},
+        {@selector(ActRefresh:), 3010, false, false},
+        {@selector(ActShowPreference:), 4010, false, false},
+        {@selector(ActFilteringNIFList:), 0, false, false},
+        {@selector(ActShowHelpApp:), 5010, false, true},
+        {@selector(ActShowHelpHomepage:), 5020, false, true},
+        {@selector(ActShowHelpVersion:), 5040, false, true},
+    };
+    for (const auto& row : kItems)
+    {
+        if (row.nMenuID != 0)
+            [s_Handle SetMenuEnabled:YES menuID:row.nMenuID];
+    }
+    NSMenuItem* item = [[[NSMenuItem alloc] initWithTitle:@"x" action:NULL keyEquivalent:@""] autorelease];
+    for (const bool bSheet : {false, true})
+    {
+        if (bSheet)
+            [QDSheetLayer BeginSheet:sheet modalForWindow:window modalDelegate:nil didEndSelector:NULL contextInfo:nullptr];
+        ASSERT_EQ(bSheet, [QDSheetLayer AttachedSheetOfWindow:window] != nil);
+        for (const bool bSelection : {false, true})
+        {
+            Select(bSelection);
+            for (const auto& row : kItems)
+            {
+                [item setAction:row.action];
+                const bool bExpected = (bSelection || !row.bNeedsSelection) && (row.bHelp || !bSheet);
+                EXPECT_EQ(bExpected, [s_Delegate validateMenuItem:item] == YES)
+                    << NSStringFromSelector(row.action).UTF8String << " selection " << bSelection << " sheet " << bSheet;
+            }
+        }
+    }
+    [QDSheetLayer EndSheet:sheet];
+    [sheet orderOut:nil];
+    [window orderOut:nil];
+    [s_Delegate setValue:[NSNumber numberWithBool:NO] forKey:@"m_bInitialized"];
+    [s_Delegate setValue:nil forKey:@"m_objMainWindowController"];
 }
 
 TEST_F(AppDelegateMenus, AFilterFromThePopUpAndFromTheMenuPostsTheSameRequest)

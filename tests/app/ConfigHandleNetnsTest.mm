@@ -14,7 +14,6 @@
 #include "DevSimulator.h"
 #import "QDConfigHandle.h"
 #include "QDConfigManagerMac.h"
-#include "QDException.h"
 #import "QDConfigNIFList.h"
 #import "QDNotificationNames.h"
 #include "QDRegisterBuiltInModules.h"
@@ -86,16 +85,9 @@ protected:
         m_Pool = [[NSAutoreleasePool alloc] init];
         StartTestApplication();
         QDRegisterBuiltInModules();
-        try
-        {
-            m_pDevices = std::make_unique<CSimulatedDevices>(CSimulatedDevices::DemoDevicesText());
-        }
-        catch (EQDException* pException)
-        {
-            const std::string strMessage = pException->GetMessage().GetBuffer();
-            pException->Delete();
-            FAIL() << "the simulator did not start: " << strMessage;
-        }
+        std::string strError;
+        m_pDevices = CSimulatedDevices::StartDemo(strError);
+        ASSERT_NE(m_pDevices, nullptr) << "the simulator did not start: " << strError;
         m_Recorder = [[QDNotificationCounter alloc]
             initWithNames:[NSArray arrayWithObjects:QDDispatchCallbackRequestNotification, QDNIFListUpdatedNotification, nil]];
         SeedDemoProfile();

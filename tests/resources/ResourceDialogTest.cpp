@@ -2,8 +2,9 @@
 // ResourceDialogTest: the application's dialog definitions and window texts as the build packed
 // them (Resources/<language>/qdres301-307, 501), read by the dialog framework's own loader and
 // manager: the seven documents of both languages, equal identifier sets in English and Japanese,
-// every text reference and data type resolved, option bounds equal to the option defaults, the
-// names the configuration operations address, and the required files of the start-up check.
+// every text reference and data type resolved, option bounds equal to the option defaults, group
+// names as long as the new-group sheet takes, the names the configuration operations address, and
+// the required files of the start-up check.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,6 +50,21 @@ struct SLoadedSet
     }
 };
 
+// The set loaded and analysed by a dialog manager, as the configuration manager does; the manager
+// is terminated when the object goes.
+struct SAnalyzedSet
+{
+    SLoadedSet loaded;
+    CTestValueProviderForResources provider;
+    CDUIManager manager;
+    explicit SAnalyzedSet(const char* language)
+    {
+        loaded.Load(language);
+        manager.Analyzes(&loaded.set, &provider);
+    }
+    ~SAnalyzedSet() { manager.Terminate(); }
+};
+
 const char* const kLanguages[] = {"Default", "ja"};
 
 class AppDefinitionSet : public ::testing::TestWithParam<const char*>
@@ -73,17 +89,13 @@ TEST_P(AppDefinitionSet, LoadsSevenDocumentsWithBothScriptCollections)
 
 TEST_P(AppDefinitionSet, EveryTextReferenceAndDataTypeResolves)
 {
-    SLoadedSet loaded;
-    loaded.Load(GetParam());
-    CTestValueProviderForResources provider;
-    CDUIManager manager;
-    manager.Analyzes(&loaded.set, &provider);
+    SAnalyzedSet analyzed(GetParam());
+    CDUIManager& manager = analyzed.manager;
     std::vector<std::string> problems;
-    CheckTextReferences(manager, loaded.set, ResourcesFolder(), GetParam(), problems);
+    CheckTextReferences(manager, analyzed.loaded.set, ResourcesFolder(), GetParam(), problems);
     CheckSettingItemTypes(manager, problems);
     for (const std::string& problem : problems)
         ADD_FAILURE() << problem;
-    manager.Terminate();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AppDefinitionSet, ::testing::ValuesIn(kLanguages));
@@ -163,11 +175,8 @@ TEST(AppStringsTest, EveryIdentifierTheApplicationNamesIsThere)
 
 TEST(AppLayoutTest, NamesTheOperationsAddressAreDefined)
 {
-    SLoadedSet loaded;
-    loaded.Load("");
-    CTestValueProviderForResources provider;
-    CDUIManager manager;
-    manager.Analyzes(&loaded.set, &provider);
+    SAnalyzedSet analyzed("");
+    CDUIManager& manager = analyzed.manager;
 
     ASSERT_NE(nullptr, manager.GetRootPaneGroup()->FindPaneGroup("DLG_OPTION_SETTING"));
     const struct
@@ -203,16 +212,12 @@ TEST(AppLayoutTest, NamesTheOperationsAddressAreDefined)
         EXPECT_NE(nullptr, manager.GetIOData(item, nullptr)) << item;
     for (const char* item : {"Password", "OldPassword", "NewPassword", "ConfirmPassword"})
         EXPECT_FALSE(manager.GetIOData(item, nullptr)->IsLogging()) << item;
-    manager.Terminate();
 }
 
 TEST(AppLayoutTest, DeclaresTheDeviceListColumnsOfTheOptionDefaults)
 {
-    SLoadedSet loaded;
-    loaded.Load("");
-    CTestValueProviderForResources provider;
-    CDUIManager manager;
-    manager.Analyzes(&loaded.set, &provider);
+    SAnalyzedSet analyzed("");
+    CDUIManager& manager = analyzed.manager;
     auto* columns = dynamic_cast<CQDXmlElement*>(manager.GetUIInfoHeader("qdcfg:NIFListColumns"));
     ASSERT_NE(nullptr, columns);
     std::set<std::string> declared;
@@ -224,16 +229,12 @@ TEST(AppLayoutTest, DeclaresTheDeviceListColumnsOfTheOptionDefaults)
     ASSERT_FALSE(defaults.empty());
     for (CQDXmlElement* column : defaults)
         EXPECT_EQ(1u, declared.count(Attribute(column, "dataName"))) << Attribute(column, "dataName");
-    manager.Terminate();
 }
 
 TEST(AppDataTypesTest, OptionBoundsAreThoseOfTheOptionDefaults)
 {
-    SLoadedSet loaded;
-    loaded.Load("");
-    CTestValueProviderForResources provider;
-    CDUIManager manager;
-    manager.Analyzes(&loaded.set, &provider);
+    SAnalyzedSet analyzed("");
+    CDUIManager& manager = analyzed.manager;
     auto options = ParseSourceFile("options/qdres101.xml");
     for (const SOptionValue& option : OptionValues())
     {
@@ -252,7 +253,39 @@ TEST(AppDataTypesTest, OptionBoundsAreThoseOfTheOptionDefaults)
         value.SetString(element->GetAttribute("default"));
         EXPECT_TRUE(type->Check(value, error, -1)) << option.szItem << ": the option default fails " << error.GetBuffer();
     }
-    manager.Terminate();
+}
+
+// A group name made from the My Devices menu (1 to 64 characters) is one the options dialog's
+// group list takes as well, and the message of a refused one says so in each language.
+TEST_P(AppDefinitionSet, GroupNamesTakeSixtyFourCharacters)
+{
+    SAnalyzedSet analyzed(GetParam());
+    CDUIManager& manager = analyzed.manager;
+    CDUIDataType* type = manager.GetDataTypes()->Find("DT_GroupName");
+    ASSERT_NE(nullptr, type);
+    EXPECT_EQ(64, type->GetMaxLength());
+    std::string strJapanese;
+    for (int i = 0; i < 64; ++i)
+        strJapanese += "\u3042";
+    const struct
+    {
+        std::string strName;
+        bool bValid;
+    } kCases[] = {{std::string(64, 'x'), true}, {strJapanese, true}, {std::string(65, 'x'), false}};
+    for (const auto& row : kCases)
+    {
+        CQDString error;
+        CQDVariant value;
+        value.SetString(row.strName.c_str());
+        EXPECT_EQ(row.bValid, type->Check(value, error, -1)) << row.strName;
+        if (!row.bValid)
+        {
+            EXPECT_STREQ("ERROR_GOURPNAME_LENGTH", error.GetBuffer());
+        }
+    }
+    const std::string strMessage =
+        analyzed.loaded.set.GetStringTable().GetString("ERROR_GOURPNAME_LENGTH", nullptr).GetBuffer();
+    EXPECT_NE(std::string::npos, strMessage.find("64")) << strMessage;
 }
 
 // The 22 files the start-up check requires, and the definition archive.

@@ -21,6 +21,9 @@ public:
 
     // The text of the demo devices of run.sh (five devices at the archive's ports).
     static std::string DemoDevicesText();
+    // The demo devices started; null, with the simulator's message in strError, when they cannot
+    // start.
+    static std::unique_ptr<CSimulatedDevices> StartDemo(std::string& strError);
 
 private:
     std::unique_ptr<CDevSimModel> m_pModel;

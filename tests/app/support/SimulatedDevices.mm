@@ -15,6 +15,7 @@
 #include "DevSimDefinitions.h"
 #include "DevSimModel.h"
 #include "DevSimulator.h"
+#include "QDException.h"
 
 CSimulatedDevices::CSimulatedDevices(const std::string& strConfigText)
     : m_pModel(std::make_unique<CDevSimModel>())
@@ -34,6 +35,20 @@ std::string CSimulatedDevices::DemoDevicesText()
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+std::unique_ptr<CSimulatedDevices> CSimulatedDevices::StartDemo(std::string& strError)
+{
+    try
+    {
+        return std::make_unique<CSimulatedDevices>(DemoDevicesText());
+    }
+    catch (EQDException* pException)
+    {
+        strError = pException->GetMessage().GetBuffer();
+        pException->Delete();
+        return nullptr;
+    }
 }
 
 std::string RecordMAC(const std::string& strMAC)
