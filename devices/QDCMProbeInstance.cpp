@@ -66,6 +66,22 @@ bool BoolProperty(CQDCMNIFInfo* pRecord, const char* path)
     return pProperty != nullptr && pProperty->ToBool(false);
 }
 
+// Copies the reply's top-level properties that the listed record does not have; the record's own
+// values stay as they are. Both records' locks are held.
+void TakeMissingProperties(CQDCMNIFInfo* pListed, CQDCMNIFInfo* pReply)
+{
+    CQDProperty* pFrom = pReply->GetRootProperty();
+    CQDProperty* pTo = pListed->GetRootProperty();
+    if (pFrom == nullptr || pTo == nullptr)
+        return;
+    for (CQDPropertyIterator it = pFrom->GetChildIterator(); !it.IsEnd(); it.Next())
+    {
+        const CQDString& name = it.Get()->GetName();
+        if (pTo->FindProperty(name.GetBuffer(), false) == nullptr)
+            pTo->FindProperty(name.GetBuffer(), true)->CopyFrom(*it.Get());
+    }
+}
+
 void Trace(const char* message, CQDCMNIFInfo* pRecord)
 {
     if (!IsTraceEnabled())
@@ -579,7 +595,14 @@ CQDCMNIFInfo* CQDCMProbeInstance::probeFiltering(const char* instancePath, CQDCM
                     return nullptr;
                 }
                 if (marker != nullptr && BoolProperty(pListed, marker))
+                {
+                    // The route kind already answered: the reply is dropped. What the record
+                    // lacks of it is kept, though: a record found by SLP has no QDPC version or
+                    // cipher, without which its QDPC reads are enciphered wrongly.
+                    CQDTargetLock replyLock(pRecord);
+                    TakeMissingProperties(pListed, pRecord);
                     return nullptr;
+                }
                 if (type == QD_PROBE_TYPE_SNMP || type == QD_PROBE_TYPE_QDPC || type == QD_PROBE_TYPE_BSUSB ||
                     type == QD_PROBE_TYPE_BSCOM)
                     pListed->SetLocalNIF(true);

@@ -233,11 +233,20 @@ TEST_F(ProbeInstance, RepliesOfOneInterfaceMergeByMACAddress)
     Deliver(NewReply("02:00:00:00:00:01"), "Probe.QDPC_for_UDP");
     ASSERT_NE(Listed("020000000001"), nullptr);
     EXPECT_EQ(m_Callback.Lines(), std::vector<std::string>{"OnProbe:0"});
-    // The same interface by SNMP broadcast: the LAN already answered; dropped and destroyed.
+    // The same interface by SNMP broadcast: the LAN already answered; dropped and destroyed. The
+    // record keeps its own values and takes only what it lacks (the protocol state an SNMP or
+    // SLP answer may carry where the first one did not).
     m_Callback.Clear();
-    Deliver(NewReply("02-00-00-00-00-01"), "Probe.SNMP_for_UDP");
+    Listed("020000000001")->GetRootProperty()->FindProperty("QDPCVersion", true)->SetByte(53);
+    CQDCMNIFInfo* pSNMP = NewReply("02-00-00-00-00-01");
+    pSNMP->GetRootProperty()->FindProperty("QDPCVersion", true)->SetByte(49);
+    pSNMP->GetRootProperty()->FindProperty("EncryptionMode", true)->SetByte(1);
+    Deliver(pSNMP, "Probe.SNMP_for_UDP");
     EXPECT_TRUE(m_Callback.Lines().empty());
     EXPECT_EQ(g_Gate.nLive, live + 1);
+    EXPECT_EQ(Listed("020000000001")->GetPropertyValue("QDPCVersion").ToInt(-1), 53);
+    EXPECT_EQ(Listed("020000000001")->GetPropertyValue("EncryptionMode").ToInt(-1), 1);
+    EXPECT_EQ(Listed("020000000001")->GetPropertyValue("MACAddress").ToString(""), CQDString("02:00:00:00:00:01"));
     // A unicast reply for it: merged and reported as an update, probe type 7.
     Deliver(NewReply("020000000001"), "Probe.QDPC_for_UDP_Unicast");
     EXPECT_EQ(m_Callback.Lines(), std::vector<std::string>{"OnProbe:1"});

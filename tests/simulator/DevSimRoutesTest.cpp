@@ -97,4 +97,23 @@ TEST(DevSimRoutesTest, SLPErrorReplyReportsNoDevice)
     EXPECT_GE(engine.Device(1).RequestCount("SLP"), 1);
 }
 
+// A device found by SNMP alone is read over QDPC in its own cipher: the SNMP answer carries the
+// QDPC version and cipher, so a Mode0 device's list information reads back plain.
+TEST(DevSimRoutesTest, AMode0DeviceFoundBySNMPIsReadInItsCipher)
+{
+    CDevSimEngine engine("<Device address=\"" + DevSimBlockPrefix() + "1\" mac=\"02:00:00:38:00:01\" name=\"mode0.quindara.invalid\" "
+                         "encryption=\"mode0\"/>",
+                         {"Probe.SNMP_for_UDP_Subnet"});
+    CDevSimListener listener;
+    std::string strRead = "not found";
+    engine.SearchUntil("Probe", 2500, [](int nCount) { return nCount >= 1; }, listener, nullptr, [&](CQDTarget* pTarget) {
+        EXPECT_EQ("1", engine.Value(pTarget, "EncryptionMode"));
+        EXPECT_EQ("1", engine.Value(pTarget, "EncryptionType"));
+        EXPECT_EQ(engine.Device(0).GetValue("QDPCVersion"), engine.Value(pTarget, "QDPCVersion"));
+        strRead = engine.Command(pTarget, "IOData_QDPC_Unicast", "GetListInfo_Unicast");
+        EXPECT_EQ("mode0.quindara.invalid", engine.Value(pTarget, "QDPC.01_0020.DeviceName"));
+    });
+    EXPECT_EQ("", strRead);
+}
+
 }  // namespace

@@ -263,7 +263,7 @@ std::vector<std::string> CDevSimEngine::Search(const char* szInstance, int nWait
 
 std::vector<std::string> CDevSimEngine::SearchUntil(const char* szInstance, int nWaitMs,
                                                     const std::function<bool(int)>& bDone, CDevSimListener& listener,
-                                                    double* pStopMs)
+                                                    double* pStopMs, const std::function<void(CQDTarget*)>& onFound)
 {
     std::vector<std::string> vecFound;
     CQDTargetList* pList = m_Api.NewTargetList();
@@ -276,7 +276,11 @@ std::vector<std::string> CDevSimEngine::SearchUntil(const char* szInstance, int 
     if (pStopMs != nullptr)
         *pStopMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStop).count();
     for (CQDTargetIterator it = pList->Begin(); !it.IsEnd(); it.Next())
+    {
         vecFound.push_back(Value(it.Get(), "MACAddress"));
+        if (onFound)
+            onFound(it.Get());
+    }
     m_Api.GetController()->DeleteTargetList(pList);
     return vecFound;
 }

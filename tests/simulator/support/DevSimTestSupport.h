@@ -95,9 +95,10 @@ public:
     std::vector<std::string> Search(const char* szInstance, int nWaitMs, CQDTarget* pPolled = nullptr, int nEnough = 0);
     // Runs the search until bDone (the number of targets so far) says so or nWaitMs have passed,
     // then stops it; the listener gets the callbacks. The MAC addresses of the targets; the time
-    // the stop took through pStopMs.
+    // the stop took through pStopMs; onFound sees each target before the search's list goes.
     std::vector<std::string> SearchUntil(const char* szInstance, int nWaitMs, const std::function<bool(int)>& bDone,
-                                         CDevSimListener& listener, double* pStopMs = nullptr);
+                                         CDevSimListener& listener, double* pStopMs = nullptr,
+                                         const std::function<void(CQDTarget*)>& onFound = {});
 
     std::string Value(CQDTarget* pTarget, const char* szPath);
     void SetValue(CQDTarget* pTarget, const char* szPath, const std::string& strValue);
