@@ -465,6 +465,11 @@ TEST_F(SettingsDialogNetns, TheDeviceNameIsTypedSentAndPolledUntilTheDeviceHolds
     ASSERT_NE(shownPane, nil);
     EXPECT_GT(MeasureRegion(shot, ScreenRectOfView([tree GetOutlineView])).deviation, 0.02) << "the outline's captions";
     EXPECT_GT(MeasureRegion(shot, ScreenRectOfView([shownPane GetContentView])).deviation, 0.02) << "the pane's controls";
+    // The device's description is among the fields drawn.
+    NSTextField* description = (NSTextField*)NodeView([tree GetDialogLogics], "Information", "txt_SysDescr");
+    ASSERT_TRUE([description isKindOfClass:[NSTextField class]]);
+    EXPECT_FALSE([description isHiddenOrHasHiddenAncestor]);
+    EXPECT_FALSE(Text([description stringValue]).empty());
 
     // The group that holds the shown pane stays open.
     NSDictionary* group = [outline itemAtRow:0];
