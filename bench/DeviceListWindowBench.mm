@@ -11,23 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "DevSimulator.h"
-#import "QDConfigHandle.h"
+#import "BenchMainWindow.h"
+#include "BenchPrivateNamespace.h"
 #import "QDConfigNIFList.h"
-#import "QDMainWindowController.h"
 #import "QDNIFListViewController.h"
 #import "QDNotificationNames.h"
-#include "QDRegisterBuiltInModules.h"
-#import "SimulatedDevices.h"
-#import "WindowTestSupport.h"
 
 namespace
 {
@@ -36,33 +27,13 @@ constexpr int kDevices = 1000;
 // A run that has not listed every device by then counts as failed.
 constexpr double kRunLimitSeconds = 120;
 
-// The main window over the core owner, with the simulated block; made once.
-struct SDeviceListWindow
+// The main window over the simulated block; made once.
+SBenchMainWindow& Window()
 {
-    std::unique_ptr<CSimulatedDevices> pDevices;
-    QDConfigHandle* handle = nil;
-    QDMainWindowController* controller = nil;
-    NSMenu* menu = nil;
-};
-
-SDeviceListWindow& Window()
-{
-    static SDeviceListWindow* s_pWindow = [] {
-        auto* pWindow = new SDeviceListWindow();
-        StartTestApplication();
-        QDRegisterBuiltInModules();
-        pWindow->pDevices = std::make_unique<CSimulatedDevices>(
-            "<DeviceSimulator block=\"127.77.0.0/22\" qdpcPort=\"3289\" snmpPort=\"161\" slpPort=\"427\">"
-            "<Device first=\"127.77.0.1\" count=\"" + std::to_string(kDevices) +
-            "\" mac=\"02:00:00:79:00:01\" name=\"bench.quindara.invalid\"/></DeviceSimulator>");
-        SeedDemoProfile();
-        pWindow->handle = [[QDConfigHandle alloc] init];
-        pWindow->menu = [[NSMenu alloc] initWithTitle:@"Device"];
-        pWindow->controller = [[QDMainWindowController alloc] initWithWindowNibName:@"MainWindow"];
-        [pWindow->controller SetupWithConfigHandle:pWindow->handle contextMenu:pWindow->menu options:[NSDictionary dictionary]];
-        [pWindow->controller showWindow:nil];
-        return pWindow;
-    }();
+    static SBenchMainWindow* s_pWindow = QDBenchOpenMainWindow(
+        "<DeviceSimulator block=\"127.77.0.0/22\" qdpcPort=\"3289\" snmpPort=\"161\" slpPort=\"427\">"
+        "<Device first=\"127.77.0.1\" count=\"" + std::to_string(kDevices) +
+        "\" mac=\"02:00:00:79:00:01\" name=\"bench.quindara.invalid\"/></DeviceSimulator>");
     return *s_pWindow;
 }
 
@@ -74,7 +45,7 @@ void BM_SearchToTheLastOf1000Rows(benchmark::State& state)
         return;
     }
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-    SDeviceListWindow& window = Window();
+    SBenchMainWindow& window = Window();
     NSTableView* table = [[window.controller GetNIFListViewController] GetTableView];
     int nListed = 0;
     for (auto _ : state)
@@ -100,32 +71,4 @@ BENCHMARK(BM_SearchToTheLastOf1000Rows)->UseManualTime()->Iterations(3)->Unit(be
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    // Its own private /tmp and network namespace, entered by running itself again inside them.
-    if (!CDevSimulator::IsLoopbackOnly() && getenv("QD_BENCH_INSIDE") == nullptr)
-    {
-        setenv("QD_BENCH_INSIDE", "1", 1);
-        std::vector<char*> args;
-        static std::string strTmp = std::string(QD_BENCH_SOURCE_DIR) + "/tools/private-tmp.sh";
-        static std::string strNetns = std::string(QD_BENCH_SOURCE_DIR) + "/tools/loopback-netns.sh";
-        char self[4096] = {0};
-        const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-        static std::string strProgram = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(argv[0]);
-        args.push_back(strTmp.data());
-        args.push_back(strNetns.data());
-        args.push_back(strProgram.data());
-        for (int i = 1; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(strTmp.c_str(), args.data());
-        std::perror("private-tmp.sh");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The core, its threads and the display end with the process.
-    std::fflush(stdout);
-    _exit(0);
-}
+int main(int argc, char** argv) { return QDBenchMainInPrivateNamespace(argc, argv); }

@@ -13,9 +13,11 @@
 #include "QDCMNIFInfoSupport.h"
 #include "QDCMWrapper.h"
 #include "QDException.h"
+#include "QDMACKey.h"
 #include "QDModuleParamCollection.h"
 #include "QDProperty.h"
 #include "QDStopWatch.h"
+#include "QDTargetLock.h"
 #include "QDTrace.h"
 
 using namespace QDNIFInfoSupport;
@@ -127,6 +129,19 @@ void CQDCMNIFInfo::ResetForPolling(std::map<CQDString, CQDString>& directedAddre
     SetPropertyUShort("QDPC.LockTimeout", 0);
 }
 
+void CQDCMNIFInfo::KeepMACText(const CQDString& listedMAC)
+{
+    if (listedMAC.GetLength() == 0)
+        return;
+    CQDTargetLock lock(this);
+    CQDProperty* pMAC = FindProperty("MACAddress", false);
+    if (pMAC == nullptr)
+        return;
+    const CQDString answered = pMAC->ToString("");
+    if (answered != listedMAC && QDNormalizeMACKey(answered) == QDNormalizeMACKey(listedMAC))
+        pMAC->SetString(listedMAC);
+}
+
 bool CQDCMNIFInfo::LearnAnsweringRoute(const CQDString& answer, const std::map<CQDString, CQDString>& directed,
                                        int& probeType)
 {
@@ -174,8 +189,9 @@ void CQDCMNIFInfo::execRebootPollingQDPC()
     const long budgetMs = m_pQDCMWrapper->GetTimeout(QD_CMW_REBOOT_MAX);
     SetParamLong(params, "maxTimeout", budgetMs);
     SetParamLong(params, "allElapsedTime", 0);
+    const CQDString listedMAC = GetPropertyValue("MACAddress").ToString("");
     if (HasProperty("MACAddress"))
-        params.FindOrCreate("RebootPollingMACAddress", true)->SetString(GetPropertyValue("MACAddress").ToString(""));
+        params.FindOrCreate("RebootPollingMACAddress", true)->SetString(listedMAC);
 
     std::map<CQDString, CQDString> directed;
     try
@@ -205,6 +221,7 @@ void CQDCMNIFInfo::execRebootPollingQDPC()
             SetParamLong(params, "maxTimeout", remaining);
             SetParamLong(params, "allElapsedTime", elapsed);
             Request(kPolling, kPolling, nullptr, nullptr, nullptr, &params, 0, nullptr);
+            KeepMACText(listedMAC);
             const CQDString answer = params.GetResult()->ToString("");
             CQDString line("End.");
             line += answer;

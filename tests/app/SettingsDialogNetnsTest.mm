@@ -465,6 +465,11 @@ TEST_F(SettingsDialogNetns, TheDeviceNameIsTypedSentAndPolledUntilTheDeviceHolds
     ASSERT_NE(shownPane, nil);
     EXPECT_GT(MeasureRegion(shot, ScreenRectOfView([tree GetOutlineView])).deviation, 0.02) << "the outline's captions";
     EXPECT_GT(MeasureRegion(shot, ScreenRectOfView([shownPane GetContentView])).deviation, 0.02) << "the pane's controls";
+    // The device's description is among the fields drawn.
+    NSTextField* description = (NSTextField*)NodeView([tree GetDialogLogics], "Information", "txt_SysDescr");
+    ASSERT_TRUE([description isKindOfClass:[NSTextField class]]);
+    EXPECT_FALSE([description isHiddenOrHasHiddenAncestor]);
+    EXPECT_FALSE(Text([description stringValue]).empty());
 
     // The group that holds the shown pane stays open.
     NSDictionary* group = [outline itemAtRow:0];
@@ -517,12 +522,11 @@ TEST_F(SettingsDialogNetns, TheDeviceNameIsTypedSentAndPolledUntilTheDeviceHolds
     EXPECT_EQ(m_pDevices->Simulator().Device(0).RebootCount(), 1);
     EXPECT_EQ(m_pDevices->Simulator().Device(0).GetValue(kDeviceNamePath), "renamed-1");
     EXPECT_EQ(m_pDevices->Simulator().Device(1).GetValue(kDeviceNamePath), "second.quindara.invalid");
-    // The row's device answers the new name.
-    // TODO: the row's own text is refreshed before the name reaches the device's record in about one
-    // run of three (the polling's refresh and the end of the operation race in the core), so only
-    // the device the row holds is checked until the core refreshes the row after both.
-    ASSERT_TRUE(DispatchEventsUntil([&] { return RowDeviceName(list, kOpenMAC) == "renamed-1"; }, kDeviceSeconds))
-        << RowDeviceName(list, kOpenMAC);
+    // The row shows the new name once the polling has read the device again.
+    ASSERT_TRUE(DispatchEventsUntil([&] { return RowText(list, kOpenMAC, @"General_DeviceName") == "renamed-1"; },
+                                    kDeviceSeconds))
+        << "the row shows \"" << RowText(list, kOpenMAC, @"General_DeviceName") << "\", its device answers \""
+        << RowDeviceName(list, kOpenMAC) << "\"";
     EXPECT_EQ([QDSheetLayer AttachedSheetOfWindow:[m_Main window]], nil);
     EXPECT_GE([m_Requests CountOf:QDPaneSheetWillCloseNotification object:nil], 3) << "state, settings, progress";
 

@@ -1,7 +1,8 @@
 // devices tests
 // RebootPollingCommandTest: the reboot-polling command against the recording test driver on a
 // test clock: the polling parameters, the two waits and stops in them, the budget, the answering
-// route, the identity kept through the rebuilt tree, and every end reporting OnRebootPolling.
+// route, the identity kept through the rebuilt tree (the MAC text in the notation the record is
+// listed by), and every end reporting OnRebootPolling.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +18,8 @@ struct SPoll
 {
     std::string strAnswer;
     int nTakesMs;
+    // The "MACAddress" text the reply writes into the record, as the answering route notes it.
+    std::string strMACWritten = std::string();
 };
 
 // The polling parameters one request carried.
@@ -63,6 +66,8 @@ protected:
                 throw new EQDTimeoutException("test", "test", 0);
             if (poll.strAnswer == "error")
                 throw new EQDUnexpectedException("test", "test", 0);
+            if (!poll.strMACWritten.empty())
+                SetText(dynamic_cast<CQDCMNIFInfo*>(pParams->GetTarget()), "MACAddress", poll.strMACWritten);
             pParams->GetResult()->SetString(CQDString(poll.strAnswer.c_str()));
         };
         CTestModule::SetAnswer("QDMDRebootPolling", "Polling", "RebootPolling", answer);
@@ -237,5 +242,32 @@ TEST_F(RebootPolling, TheIdentityGoesThroughTheRebuiltTree)
         {
             EXPECT_EQ(pRecord->GetPropertyValue("COM").ToInt(-1), 3);
         }
+    }
+}
+
+TEST_F(RebootPolling, TheMACTextStaysInTheNotationTheRecordIsListedBy)
+{
+    struct SCase
+    {
+        const char* szName;
+        const char* szListed;
+        const char* szWritten;
+        const char* szKept;
+    };
+    const SCase cases[] = {
+        {"SLP writes separators", "020000000007", "02:00:00:00:00:07", "020000000007"},
+        {"QDPC writes bare digits", "02:00:00:00:00:07", "020000000007", "02:00:00:00:00:07"},
+        {"lower-case digits", "02AB00000007", "02:ab:00:00:00:07", "02AB00000007"},
+        {"another device's address", "020000000007", "02:00:00:00:00:08", "02:00:00:00:00:08"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.szName);
+        Clear();
+        Script({{"RebootPolling.SLP", 10, c.szWritten}, {"RebootPolling.SLP", 10, c.szWritten}});
+        CCommandRecord* pRecord = NewPolledRecord();
+        SetText(pRecord, "MACAddress", c.szListed);
+        EXPECT_EQ(Poll(pRecord, 0), VS{"OnRebootPolling:1"});
+        EXPECT_EQ(Text(pRecord->GetPropertyValue("MACAddress").ToString("")), c.szKept);
     }
 }
