@@ -351,6 +351,10 @@ public:
     // a progress completion carries its value above the type's low byte.
     static void DispatchCompletion(int argument, void* pCallbackIF, CQDCallbackInfo* pRecord);
 
+    // A route's reply writes the MAC address in its own notation (SLP's has ":" separators); the
+    // record keeps the text it is listed by, which the device list finds its row with.
+    void KeepMACText(const CQDString& listedMAC);
+
 protected:
     // The failure completion of a command code (0 for the synchronous ones).
     static int FailureCompletionOf(int code);
@@ -465,9 +469,6 @@ protected:
     // Probe type, "LDBCAddress" and "UnicastFlag" by the answering instance; false when
     // "LDBCAddress" cannot be made.
     bool LearnAnsweringRoute(const CQDString& answer, const std::map<CQDString, CQDString>& directed, int& probeType);
-    // A route's reply writes the MAC address in its own notation (SLP's has ":" separators); the
-    // record keeps the text it is listed by, which the device list finds its row with.
-    void KeepMACText(const CQDString& listedMAC);
     // The countdown of a wait budget (tests give it their own clock).
     virtual std::unique_ptr<CQDStopWatch> NewStopWatch(int timeoutMs);
     // A stop was asked of the command running on the record's own thread.

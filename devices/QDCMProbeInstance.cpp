@@ -609,7 +609,12 @@ CQDCMNIFInfo* CQDCMProbeInstance::probeFiltering(const char* instancePath, CQDCM
                 if (type == QD_PROBE_TYPE_UNICAST)
                     pListed->SetProbedByUnicastModule(true);
                 CQDTargetLock replyLock(pRecord);
+                // The row of the record is found by its MAC text: a route that writes the same
+                // address in another notation leaves the listed text as it is.
+                CQDProperty* pListedMAC = pListed->FindProperty("MACAddress", false);
+                const CQDString listedMAC = pListedMAC != nullptr ? pListedMAC->ToString("") : CQDString("");
                 pListed->MergeProperties(pRecord);
+                pListed->KeepMACText(listedMAC);
                 pResult = pListed;
             }
         }

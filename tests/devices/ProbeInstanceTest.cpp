@@ -247,10 +247,12 @@ TEST_F(ProbeInstance, RepliesOfOneInterfaceMergeByMACAddress)
     EXPECT_EQ(Listed("020000000001")->GetPropertyValue("QDPCVersion").ToInt(-1), 53);
     EXPECT_EQ(Listed("020000000001")->GetPropertyValue("EncryptionMode").ToInt(-1), 1);
     EXPECT_EQ(Listed("020000000001")->GetPropertyValue("MACAddress").ToString(""), CQDString("02:00:00:00:00:01"));
-    // A unicast reply for it: merged and reported as an update, probe type 7.
+    // A unicast reply for it: merged and reported as an update, probe type 7. Its MAC text in
+    // another notation leaves the listed one.
     Deliver(NewReply("020000000001"), "Probe.QDPC_for_UDP_Unicast");
     EXPECT_EQ(m_Callback.Lines(), std::vector<std::string>{"OnProbe:1"});
     CQDCMNIFInfo* pListed = Listed("020000000001");
+    EXPECT_EQ(pListed->GetPropertyValue("MACAddress").ToString(""), CQDString("02:00:00:00:00:01"));
     EXPECT_EQ(pListed->GetProbeType(), QD_PROBE_TYPE_UNICAST);
     EXPECT_TRUE(pListed->IsProbedByUnicastModule());
     EXPECT_EQ(pListed->GetPropertyValue("DefaultRoute").ToInt(-9), 0);
