@@ -223,22 +223,37 @@ void CQDPC::ProcessFunction(CQDModuleInstance* pInstance, CQDModuleParamCollecti
     if ((letter == 'S' || letter == 'I') && !pFunction->IsForceSetup() && !bModified)
         return;
 
-    const bool bEncipher = m_SendPacket.SelectCipher(this, pFormat) != CQDPCPacket::kCipherNone;
-    CQDPCPacket enciphered;
-    if (bEncipher)
-    {
-        enciphered = m_SendPacket;
-        enciphered.Encrypt(this, pFormat);
-    }
-    const CQDPCPacket* packet = bEncipher ? &enciphered : &m_SendPacket;
     CQDModuleInstance* transport = pInstance->GetFirstChild();
     if (transport == nullptr)
         return;
+    bool bEncipher = false;
+    CQDPCPacket enciphered;
+    const auto encipher = [&] {
+        bEncipher = m_SendPacket.SelectCipher(this, pFormat) != CQDPCPacket::kCipherNone;
+        if (bEncipher)
+        {
+            enciphered = m_SendPacket;
+            enciphered.Encrypt(this, pFormat);
+        }
+    };
+    encipher();
     int attempts = bRequest && m_nRetry >= 1 ? m_nRetry : 1;
-    for (;;)
+    for (bool bFirst = true;; bFirst = false)
     {
         try
         {
+            // A repeated try takes the device's state as it is now: a record can learn its cipher
+            // while its first try waits (a search's later answer), and the first try's reply,
+            // deciphered without it, was not the device's.
+            if (!bFirst && RefreshDeviceState(pParams))
+            {
+                m_SendPacket.BuildHeader(this, pFunction);
+                if (dataFormat != nullptr)
+                    dataFormat->BuildData(this, pFunction, &m_SendPacket, target);
+                m_SendPacket.SetDataLength();
+                encipher();
+            }
+            const CQDPCPacket* packet = bEncipher ? &enciphered : &m_SendPacket;
             if (bEncipher && pFunction->IsSendUnencryption())
                 SendPacket(pParams, transport, pFunction, dataFormat, &m_SendPacket);
             SendPacket(pParams, transport, pFunction, dataFormat, packet);
@@ -610,6 +625,18 @@ void CQDPC::ReadDeviceState(CQDModuleParamCollection* pParams)
     }
     m_nDeviceVersion = m_pDriver != nullptr ? m_pDriver->VersionCharToNumber(byVersion) : 0;
     QD_WRAP_END(kModule, kFile)
+}
+
+bool CQDPC::RefreshDeviceState(CQDModuleParamCollection* pParams)
+{
+    const int nVersion = m_nDeviceVersion;
+    const unsigned char byMode = m_byEncryptionMode;
+    const unsigned char byType = m_byEncryptionType;
+    const unsigned char byNumber = m_byDeviceNumber;
+    const CQDMACAddress mac = m_MACAddress;
+    ReadDeviceState(pParams);
+    return nVersion != m_nDeviceVersion || byMode != m_byEncryptionMode || byType != m_byEncryptionType ||
+           byNumber != m_byDeviceNumber || std::memcmp(mac.GetBytes(), m_MACAddress.GetBytes(), 6) != 0;
 }
 
 void CQDPC::ReadMACAddress(const CQDProperty& property, CQDMACAddress& mac)

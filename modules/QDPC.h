@@ -109,6 +109,8 @@ public:
     // "QDPCVersion", "DeviceNumber", "EncryptionMode", "EncryptionType", "MACAddress" (six
     // bytes of binary, else parsed text); the version goes through the driver's version map.
     virtual void ReadDeviceState(CQDModuleParamCollection* pParams);
+    // ReadDeviceState again; true when the state differs from the one held before.
+    bool RefreshDeviceState(CQDModuleParamCollection* pParams);
     CQDMDQDPC* GetDriver() const { return m_pDriver; }
     // A MAC address from a property: a binary value of six bytes as it is, any other value read
     // as text (":" and "-" ignored).

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "QDTarget.h"
+#include "QDTargetLock.h"
 #include "support/DevSimTestSupport.h"
 
 namespace
@@ -269,6 +270,29 @@ TEST(DevSimScenarioTest, AReadTakesOnlyTheAnswerOfItsOwnDevice)
         EXPECT_EQ("", engine.Command(pTarget, kUnicast, "GetListInfo_Unicast"));
         EXPECT_EQ("one.quindara.invalid", engine.Value(pTarget, "QDPC.01_0020.DeviceName"));
     }
+}
+
+// A record that learns its device's cipher while its first try waits (a search's later answer)
+// reads the device in it at the next try.
+TEST(DevSimScenarioTest, ARepeatedTryTakesTheCipherTheRecordLearnedMeanwhile)
+{
+    CDevSimEngine engine(OneDevice("encryption=\"mode0\""), {});
+    engine.Api().SetUserConst("retry", "2", nullptr, "IOData_QDPC_Unicast.QDPC");
+    CQDTarget* pTarget = engine.TargetOf(0);
+    engine.SetValue(pTarget, "EncryptionMode", "0");
+    engine.SetValue(pTarget, "EncryptionType", "0");
+    std::thread learn([&] {
+        for (int i = 0; i < 1500 && engine.Device(0).RequestCount("QDPC 00/0100 Q") < 1; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        CQDTargetLock lock(pTarget);
+        engine.SetValue(pTarget, "EncryptionMode", "1");
+        engine.SetValue(pTarget, "EncryptionType", "1");
+    });
+    const std::string strRead = engine.Command(pTarget, kUnicast, "Peculiar");
+    learn.join();
+    EXPECT_EQ("", strRead);
+    EXPECT_EQ(2, engine.Device(0).RequestCount("QDPC 00/0100 Q"));
+    EXPECT_EQ("Generic NIF", engine.Value(pTarget, "QDPC.02_0000_01.ModelName"));
 }
 
 TEST(DevSimScenarioTest, FaultsOfTheControlAPI)
