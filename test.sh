@@ -107,14 +107,16 @@ echo "g++ check: ${#gcc_objects[@]} objects without a warning; $(tail -n 1 "$gcc
 stage_done "g++ check (beside the tests, the rest)"
 
 # Fuzz targets: a short bounded run of each over its seed corpus (and its dictionary, fuzz/<name>.dict,
-# where there is one). The stage keeps to a budget of QD_FUZZ_BUDGET target-seconds (300 by default) shared
-# by the targets, at most 20 and at least 5 s each; QD_FUZZ_SECONDS sets the time per target instead.
+# where there is one). libFuzzer runs the whole corpus first whatever the time, then fuzzes for the
+# rest of it. The stage keeps to about QD_FUZZ_WALL seconds (60 by default) whatever the number of
+# cores: the targets share that time on every core, at most 20 and at least 2 s each, so a machine
+# with more cores fuzzes each target longer. QD_FUZZ_SECONDS sets the time per target instead.
 fuzz_exes=()
 for exe in "$build"/bin/fuzz_*; do [[ -x "$exe" ]] && fuzz_exes+=("$exe"); done
 if (( ${#fuzz_exes[@]} )); then
-  fuzz_seconds=$(( ${QD_FUZZ_BUDGET:-300} / ${#fuzz_exes[@]} ))
+  fuzz_seconds=$(( ${QD_FUZZ_WALL:-60} * jobs / ${#fuzz_exes[@]} ))
   (( fuzz_seconds > 20 )) && fuzz_seconds=20
-  (( fuzz_seconds < 5 )) && fuzz_seconds=5
+  (( fuzz_seconds < 2 )) && fuzz_seconds=2
   fuzz_seconds=${QD_FUZZ_SECONDS:-$fuzz_seconds}
 fi
 # Each target runs in a process of its own, as many at a time as there are cores.
