@@ -47,13 +47,14 @@ CC=clang CXX=clang++ OBJC=gcc OBJCXX=g++ cmake -S . -B build-tsan -G Ninja -DCMA
 tsan_log="$PWD/build-tsan/build.log"
 setsid bash -c "$low" tsan-build cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}" >"$tsan_log" 2>&1 &
 tsan_build=$!
-# g++ compiles every source of the libraries and programs once more, without optimisation and to
-# objects only (no links, no tests), beside the rest in the same way: the window side is g++'s,
-# and it includes these headers, so a construct or a warning that clang lets pass fails the run.
+# g++ compiles every C and C++ source of the libraries and programs once more, without optimisation
+# and to objects only (no links, no tests), beside the rest in the same way: the window side is
+# g++'s, and it includes these headers, so a construct or a warning that clang lets pass fails the
+# run. (The window side's own Objective-C and Objective-C++ g++ compiles in the sanitizer build,
+# where its warnings are errors.)
 CC=gcc CXX=g++ OBJC=gcc OBJCXX=g++ cmake -S . -B build-gcc -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=OFF \
   -DQD_BUILD_TESTS=OFF -DQD_BUILD_BENCH=OFF -DCMAKE_C_FLAGS=-O0 -DCMAKE_CXX_FLAGS=-O0 >/dev/null
-mapfile -t gcc_objects < <(ninja -C build-gcc -t targets all |
-  sed -n 's/^\([^:]*\.o\): \(C\|CXX\|OBJC\|OBJCXX\)_COMPILER__.*/\1/p')
+mapfile -t gcc_objects < <(ninja -C build-gcc -t targets all | sed -n 's/^\([^:]*\.o\): \(C\|CXX\)_COMPILER__.*/\1/p')
 gcc_log="$PWD/build-gcc/build.log"
 setsid bash -c "$low" gcc-check bash -c 'ninja -C build-gcc -k 0 -j "$1" "${@:2}"; status=$?; echo "g++ compile: $SECONDS s"; exit $status' \
   gcc-check "$jobs" "${gcc_objects[@]}" >"$gcc_log" 2>&1 &
@@ -66,9 +67,10 @@ trap stop_builds EXIT
 if [[ -f $build/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$build/CMakeCache.txt"; then
   rm -rf "$build"
 fi
-# The benchmarks are measured in a release build of their own (see the README), not here.
+# The benchmarks are measured in a release build of their own (see the README), not here. g++
+# compiles the Objective-C and Objective-C++ sources, and any warning of it there stops the build.
 CC=clang CXX=clang++ OBJC=gcc OBJCXX=g++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=ON \
-  -DQD_BUILD_BENCH=OFF -DQD_SHARED_LIBS=ON >/dev/null
+  -DQD_BUILD_BENCH=OFF -DQD_SHARED_LIBS=ON -DCMAKE_OBJC_FLAGS=-Werror -DCMAKE_OBJCXX_FLAGS=-Werror >/dev/null
 cmake --build "$build" -j "$jobs"
 stage_done "sanitizer build"
 
