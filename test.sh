@@ -47,28 +47,34 @@ CC=clang CXX=clang++ OBJC=gcc OBJCXX=g++ cmake -S . -B build-tsan -G Ninja -DCMA
 tsan_log="$PWD/build-tsan/build.log"
 setsid bash -c "$low" tsan-build cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}" >"$tsan_log" 2>&1 &
 tsan_build=$!
-# g++ compiles every source of the libraries and programs once more, without optimisation and to
-# objects only (no links, no tests), beside the rest in the same way: the window side is g++'s,
-# and it includes these headers, so a construct or a warning that clang lets pass fails the run.
+# g++ compiles every C and C++ source of the libraries and programs once more, without optimisation
+# and to objects only (no links, no tests), beside the rest in the same way: the window side is
+# g++'s, and it includes these headers, so a construct or a warning that clang lets pass fails the
+# run. (The window side's own Objective-C and Objective-C++ g++ compiles in the sanitizer build,
+# where its warnings are errors.)
 CC=gcc CXX=g++ OBJC=gcc OBJCXX=g++ cmake -S . -B build-gcc -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=OFF \
   -DQD_BUILD_TESTS=OFF -DQD_BUILD_BENCH=OFF -DCMAKE_C_FLAGS=-O0 -DCMAKE_CXX_FLAGS=-O0 >/dev/null
-mapfile -t gcc_objects < <(ninja -C build-gcc -t targets all |
-  sed -n 's/^\([^:]*\.o\): \(C\|CXX\|OBJC\|OBJCXX\)_COMPILER__.*/\1/p')
+mapfile -t gcc_objects < <(ninja -C build-gcc -t targets all | sed -n 's/^\([^:]*\.o\): \(C\|CXX\)_COMPILER__.*/\1/p')
 gcc_log="$PWD/build-gcc/build.log"
 setsid bash -c "$low" gcc-check bash -c 'ninja -C build-gcc -k 0 -j "$1" "${@:2}"; status=$?; echo "g++ compile: $SECONDS s"; exit $status' \
   gcc-check "$jobs" "${gcc_objects[@]}" >"$gcc_log" 2>&1 &
 gcc_build=$!
-stop_builds() { kill -- -"$tsan_build" -"$gcc_build" 2>/dev/null || true; }
-trap stop_builds EXIT
+background=("$tsan_build" "$gcc_build")
+stop_background() {
+  local session
+  for session in "${background[@]}"; do kill -- -"$session" 2>/dev/null || true; done
+}
+trap stop_background EXIT
 
 # clang builds the tests and the fuzz targets from one set of instrumented libraries; a build folder
 # configured earlier with another compiler is made anew.
 if [[ -f $build/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$build/CMakeCache.txt"; then
   rm -rf "$build"
 fi
-# The benchmarks are measured in a release build of their own (see the README), not here.
+# The benchmarks are measured in a release build of their own (see the README), not here. g++
+# compiles the Objective-C and Objective-C++ sources, and any warning of it there stops the build.
 CC=clang CXX=clang++ OBJC=gcc OBJCXX=g++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DQD_SANITIZE=ON \
-  -DQD_BUILD_BENCH=OFF -DQD_SHARED_LIBS=ON >/dev/null
+  -DQD_BUILD_BENCH=OFF -DQD_SHARED_LIBS=ON -DCMAKE_OBJC_FLAGS=-Werror -DCMAKE_OBJCXX_FLAGS=-Werror >/dev/null
 cmake --build "$build" -j "$jobs"
 stage_done "sanitizer build"
 
@@ -87,14 +93,21 @@ if (( tsan_status )); then
 fi
 tail -n 1 "$tsan_log"
 stage_done "ThreadSanitizer build (beside the tests, the rest)"
+# The fuzz targets (fuzz/run.sh) run beside the ThreadSanitizer tests, which mostly wait, at the
+# lowest priority in the same way. Their time is wall time: a busy core gives them fewer runs, not
+# a longer stage.
+fuzz_log="$PWD/$build/fuzz.log"
+setsid bash -c "$low" fuzz fuzz/run.sh "$build" "$jobs" >"$fuzz_log" 2>&1 &
+fuzz_run=$!
+background+=("$fuzz_run")
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
   -R "^($(IFS='|'; echo "${tsan_tests[*]}"))$"
 stage_done "ThreadSanitizer tests"
 
+priority "$fuzz_run" 0
 priority "$gcc_build" 0
 gcc_status=0
 wait "$gcc_build" || gcc_status=$?
-trap - EXIT
 # Any warning or error of g++ in the project's own files fails the stage (GCC keeps quiet about
 # the system's headers).
 gcc_findings=$(grep -cE "^$PWD/[^:]+:[0-9]+:([0-9]+:)? (warning|error):" "$gcc_log" || true)
@@ -106,59 +119,13 @@ fi
 echo "g++ check: ${#gcc_objects[@]} objects without a warning; $(tail -n 1 "$gcc_log")"
 stage_done "g++ check (beside the tests, the rest)"
 
-# Fuzz targets: a short bounded run of each over its seed corpus (and its dictionary, fuzz/<name>.dict,
-# where there is one). The stage keeps to a budget of QD_FUZZ_BUDGET target-seconds (300 by default) shared
-# by the targets, at most 20 and at least 5 s each; QD_FUZZ_SECONDS sets the time per target instead.
-fuzz_exes=()
-for exe in "$build"/bin/fuzz_*; do [[ -x "$exe" ]] && fuzz_exes+=("$exe"); done
-if (( ${#fuzz_exes[@]} )); then
-  fuzz_seconds=$(( ${QD_FUZZ_BUDGET:-300} / ${#fuzz_exes[@]} ))
-  (( fuzz_seconds > 20 )) && fuzz_seconds=20
-  (( fuzz_seconds < 5 )) && fuzz_seconds=5
-  fuzz_seconds=${QD_FUZZ_SECONDS:-$fuzz_seconds}
+fuzz_status=0
+wait "$fuzz_run" || fuzz_status=$?
+trap - EXIT
+if (( fuzz_status )); then
+  grep -v '^fuzzing ' "$fuzz_log"
+  exit 1
 fi
-# Each target runs in a process of its own, as many at a time as there are cores.
-fuzz_one() {
-  local exe=$1 name corpus shipped built
-  name=$(basename "$exe"); name=${name#fuzz_}
-  corpus=$(mktemp -d)
-  [[ -d fuzz/corpus/$name ]] && cp -r "fuzz/corpus/$name/." "$corpus"/
-  # The archive reader also starts from the shipped definition archive the build packed.
-  shipped="$build/Resources/Settings/Resources/Default/qdres200.dat"
-  [[ $name == cmapi_archive && -f $shipped ]] && cp "$shipped" "$corpus/shipped_archive"
-  # The container reader also starts from the dialog definitions and templates the build packed.
-  if [[ $name == qddu_container ]]; then
-    for built in "$build"/Resources/Settings/Resources/*/qdres[35]0?.dat "$build"/Resources/Settings/TemplateSet/*/*.dat; do
-      [[ -f $built ]] && cp "$built" "$corpus/shipped_$(basename "$(dirname "$built")")_$(basename "$built")"
-    done
-  fi
-  local dict=()
-  [[ -f fuzz/$name.dict ]] && dict=(-dict="fuzz/$name.dict")
-  echo "fuzzing $name for ${fuzz_seconds}s"
-  local status=0
-  "$exe" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "${dict[@]}" \
-      "$corpus" > "$build/fuzz_$name.log" 2>&1 || status=$?
-  rm -rf "$corpus"
-  if (( status )); then
-    echo "fuzz target $name failed:"
-    tail -n 60 "$build/fuzz_$name.log"
-  fi
-  return $status
-}
-fuzz_failed=0
-running=0
-for exe in "${fuzz_exes[@]}"; do
-  if (( running >= jobs )); then
-    wait -n || fuzz_failed=1
-    running=$((running - 1))
-  fi
-  fuzz_one "$exe" &
-  running=$((running + 1))
-done
-while (( running > 0 )); do
-  wait -n || fuzz_failed=1
-  running=$((running - 1))
-done
-stage_done "fuzz targets"
-(( fuzz_failed )) && exit 1
+tail -n 1 "$fuzz_log"
+stage_done "fuzz targets (beside the ThreadSanitizer tests, the rest)"
 echo "All tests passed."

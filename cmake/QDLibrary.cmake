@@ -1,15 +1,27 @@
 include(${CMAKE_CURRENT_LIST_DIR}/QDPrecompiled.cmake)
 
 # qd_precompile_standard_headers(<target> <sources>): the standard headers precompiled once for a
-# library of more than a few C++ sources (about a third less compile time per source).
+# library of more than a few C++ sources (about a third less compile time per source), and with the
+# window system's headers for one of more than a few Objective-C++ sources (about two thirds less).
+# Only the system's headers: GCC takes a precompiled header as a system header, and keeps quiet
+# about the warnings of the project's own headers in it.
 function(qd_precompile_standard_headers target srcs)
-  set(cxx ${srcs})
-  list(FILTER cxx INCLUDE REGEX "\\.cpp$")
-  list(LENGTH cxx count)
-  if(count GREATER 3)
-    target_precompile_headers(${target} PRIVATE
-      "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/QDLibraryPrecompiled.h>")
-  endif()
+  foreach(lang CXX OBJCXX)
+    set(lang_srcs ${srcs})
+    if(lang STREQUAL "CXX")
+      list(FILTER lang_srcs INCLUDE REGEX "\\.cpp$")
+      set(system)
+    else()
+      list(FILTER lang_srcs INCLUDE REGEX "\\.mm$")
+      set(system "<AppKit/AppKit.h$<ANGLE-R>")
+    endif()
+    list(LENGTH lang_srcs count)
+    if(count GREATER 3)
+      foreach(header ${system} ${CMAKE_SOURCE_DIR}/cmake/QDLibraryPrecompiled.h)
+        target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:${lang}>:${header}>")
+      endforeach()
+    endif()
+  endforeach()
 endfunction()
 
 # qd_library(NAME <target> [DEPS <targets...>] [SYSTEM <libs...>] [EXCLUDE <subfolders...>])
@@ -116,6 +128,12 @@ function(qd_tests)
   if(cxx_tests)
     set(pch ${QT_FOLDER}_test_pch)
     qd_test_precompiled_header(${pch} FOLDER ${QT_FOLDER})
+    # A support of C++ sources compiles with the folder's header as well.
+    set(objc_helpers ${helpers})
+    list(FILTER objc_helpers INCLUDE REGEX "\\.mm$")
+    if(support AND NOT objc_helpers)
+      qd_use_test_precompiled_header_in_support(${support} ${pch})
+    endif()
   endif()
   set(objc_tests ${tests})
   list(FILTER objc_tests INCLUDE REGEX "\\.mm$")
