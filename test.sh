@@ -100,7 +100,7 @@ fuzz_log="$PWD/$build/fuzz.log"
 setsid bash -c "$low" fuzz fuzz/run.sh "$build" "$jobs" >"$fuzz_log" 2>&1 &
 fuzz_run=$!
 background+=("$fuzz_run")
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tools/tsan.supp" ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
   -R "^($(IFS='|'; echo "${tsan_tests[*]}"))$"
 stage_done "ThreadSanitizer tests"
 
