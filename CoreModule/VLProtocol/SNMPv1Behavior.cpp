@@ -510,7 +510,7 @@ uint32_t CSNMPv1Behavior::DecodeContent(const std::string& strBinary, size_t nBe
             return VL_E_DATA_TOO_SHORT;
         const size_t nBindingEnd = list.Position() + static_cast<size_t>(nLength);
         CBERReader binding(strBinary, list.Position(), nBindingEnd);
-        list.Take(nLength);
+        list.TakeView(nLength);
 
         std::string strOID;
         if ((nResult = binding.ReadElementView(kBERTagObjectIdentifier, strContent)) != VL_OK ||
