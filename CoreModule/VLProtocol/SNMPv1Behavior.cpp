@@ -320,7 +320,8 @@ uint32_t CSNMPv1Behavior::AddDecodedMessageFields(CPacket& packet, int64_t nPduT
             strBytes = strCommunity;
         else
             IntegerToBytes(field.nNumber, strBytes, true);
-        const uint32_t nResult = packet.AddFieldValue(std::string(field.szName), field.eType, strTypeName, std::move(strBytes));
+        const uint32_t nResult =
+            packet.AddFieldValue(std::string(field.szName), field.eType, strTypeName, std::move(strBytes));
         if (nResult != VL_OK)
             return nResult;
     }
