@@ -3,6 +3,7 @@
 #include "VLProtocol/BERCoding.h"
 
 #include <charconv>
+#include <memory>
 
 #include "VLProtocol/IntegerCoding.h"
 #include "VLSDK/VLResultCode.h"
@@ -39,9 +40,17 @@ void AppendLength(std::string& strOut, size_t nLength)
 
 } // namespace
 
-void AppendBERArc(std::string& strOut, uint64_t nArc)
+namespace
 {
-    char aGroups[10];
+
+// The most bytes one arc of 64 bits takes in base 128.
+constexpr size_t kMaxArcBytes = 10;
+
+// Writes one arc in base 128, most significant group first, at pOut (at most kMaxArcBytes);
+// the end of what it wrote.
+char* WriteBERArc(char* pOut, uint64_t nArc)
+{
+    char aGroups[kMaxArcBytes];
     size_t nCount = 0;
     do
     {
@@ -49,11 +58,20 @@ void AppendBERArc(std::string& strOut, uint64_t nArc)
         nArc >>= 7;
     } while (nArc != 0);
     while (nCount > 1)
-        strOut.push_back(static_cast<char>(aGroups[--nCount] | kBERArcContinue));
-    strOut.push_back(aGroups[0]);
+        *pOut++ = static_cast<char>(aGroups[--nCount] | kBERArcContinue);
+    *pOut++ = aGroups[0];
+    return pOut;
 }
 
-void ReadBERArc(const std::string& strData, size_t& nPos, uint64_t& nArc, bool& bCut, bool& bTooLong)
+} // namespace
+
+void AppendBERArc(std::string& strOut, uint64_t nArc)
+{
+    char aBytes[kMaxArcBytes];
+    strOut.append(aBytes, static_cast<size_t>(WriteBERArc(aBytes, nArc) - aBytes));
+}
+
+void ReadBERArc(std::string_view strData, size_t& nPos, uint64_t& nArc, bool& bCut, bool& bTooLong)
 {
     nArc = 0;
     bCut = false;
@@ -114,12 +132,12 @@ uint32_t CBERReader::ReadHeader(unsigned char& cTag, uint64_t& nLength)
     const size_t nCount = cFirst & kBERLengthCountMask;
     if (Remaining() - 2 < nCount)
         return VL_E_DATA_TOO_SHORT;
-    const std::string strBytes = m_strData.substr(m_nPos + 2, nCount);
+    const std::string_view strBytes(m_strData.data() + m_nPos + 2, nCount);
     const size_t nSignificant = strBytes.find_first_not_of('\0');
-    if (nSignificant != std::string::npos && strBytes.size() - nSignificant > kBERMaxLengthBytes)
+    if (nSignificant != std::string_view::npos && strBytes.size() - nSignificant > kBERMaxLengthBytes)
         return VL_E_OUT_OF_RANGE;
     int64_t nValue = 0;
-    if (nSignificant != std::string::npos &&
+    if (nSignificant != std::string_view::npos &&
         BytesToInteger(strBytes.substr(nSignificant), nValue, false) != VL_OK)
         return VL_E_OUT_OF_RANGE;
     if (static_cast<uint64_t>(nValue) > kBERMaxLength)
@@ -130,6 +148,15 @@ uint32_t CBERReader::ReadHeader(unsigned char& cTag, uint64_t& nLength)
 }
 
 uint32_t CBERReader::ReadElement(unsigned char cTag, std::string& strContent)
+{
+    std::string_view content;
+    const uint32_t nResult = ReadElementView(cTag, content);
+    if (nResult == VL_OK)
+        strContent.assign(content.data(), content.size());
+    return nResult;
+}
+
+uint32_t CBERReader::ReadElementView(unsigned char cTag, std::string_view& strContent)
 {
     unsigned char cFound = 0;
     if (!PeekTag(cFound))
@@ -142,16 +169,16 @@ uint32_t CBERReader::ReadElement(unsigned char cTag, std::string& strContent)
         return nResult;
     if (nLength > Remaining())
         return VL_E_DATA_TOO_SHORT;
-    strContent = Take(nLength);
+    strContent = TakeView(nLength);
     return VL_OK;
 }
 
-std::string CBERReader::Take(uint64_t nCount)
+std::string_view CBERReader::TakeView(uint64_t nCount)
 {
     const size_t nTaken = nCount < Remaining() ? static_cast<size_t>(nCount) : Remaining();
-    std::string strBytes = m_strData.substr(m_nPos, nTaken);
+    const std::string_view bytes(m_strData.data() + m_nPos, nTaken);
     m_nPos += nTaken;
-    return strBytes;
+    return bytes;
 }
 
 namespace
@@ -201,41 +228,49 @@ bool ParseOIDText(const std::string& strText, std::vector<uint32_t>& vecArcs)
 
 uint32_t EncodeOID(const std::string& strText, std::string& strContent)
 {
-    // The arcs are written as they are read; the first two make one byte.
-    std::string strOut;
+    // The arcs are written as they are read; the first two make one byte. A text of n characters
+    // has at most n / 2 + 1 arcs of at most 32 bits (5 bytes each): the content is written into a
+    // buffer of that size, on the stack for the usual identifiers, and copied once.
+    constexpr size_t kStackContent = 256;
+    const size_t nMost = 5 * (strText.size() / 2 + 1);
+    char aStack[kStackContent];
+    std::unique_ptr<char[]> heap(nMost > kStackContent ? new char[nMost] : nullptr);
+    char* const pBegin = heap ? heap.get() : aStack;
+    char* p = pBegin;
     uint32_t nFirst = 0;
     size_t nArcs = 0;
     const bool bValid = ForEachOIDArc(strText, [&](uint32_t nArc) {
         if (nArcs == 0)
             nFirst = nArc;
         else if (nArcs == 1)
-            strOut.push_back(static_cast<char>(nFirst * kOIDFirstArcFactor + nArc));
+            *p++ = static_cast<char>(nFirst * kOIDFirstArcFactor + nArc);
         else
-            AppendBERArc(strOut, nArc);
+            p = WriteBERArc(p, nArc);
         ++nArcs;
     });
     if (!bValid)
         return VL_E_DEFINITION;
-    strContent.swap(strOut);
+    strContent.assign(pBegin, static_cast<size_t>(p - pBegin));
     return VL_OK;
 }
 
-uint32_t DecodeOID(const std::string& strContent, std::string& strText)
+uint32_t DecodeOID(std::string_view strContent, std::string& strText)
 {
     if (strContent.empty())
         return VL_E_DATA_TOO_SHORT;
     const unsigned char cFirst = static_cast<unsigned char>(strContent[0]);
-    // The arcs are written straight into the text: no temporary string per arc.
-    std::string strOut;
-    strOut.reserve(4 * strContent.size() + 4);
-    const auto appendArc = [&strOut](uint64_t nArc) {
-        char aDigits[24];
-        const char* pEnd = std::to_chars(aDigits, aDigits + sizeof aDigits, nArc).ptr;
-        strOut.append(aDigits, static_cast<size_t>(pEnd - aDigits));
-    };
-    appendArc(cFirst / kOIDFirstArcFactor);
-    strOut.push_back('.');
-    appendArc(cFirst % kOIDFirstArcFactor);
+    // Each content byte adds at most three digits and a dot (the first byte: "6.39"): the text is
+    // written into a buffer of that size, on the stack for the usual identifiers, and copied once.
+    constexpr size_t kStackText = 256;
+    const size_t nMost = 4 * strContent.size() + 4;
+    char aStack[kStackText];
+    std::unique_ptr<char[]> heap(nMost > kStackText ? new char[nMost] : nullptr);
+    char* const pBegin = heap ? heap.get() : aStack;
+    char* const pLimit = pBegin + nMost;
+    char* p = pBegin;
+    p = std::to_chars(p, pLimit, cFirst / kOIDFirstArcFactor).ptr;
+    *p++ = '.';
+    p = std::to_chars(p, pLimit, cFirst % kOIDFirstArcFactor).ptr;
     size_t nPos = 1;
     while (nPos < strContent.size())
     {
@@ -247,10 +282,10 @@ uint32_t DecodeOID(const std::string& strContent, std::string& strText)
             return VL_E_NOT_SUPPORTED;
         if (bCut)
             return VL_E_INVALID_ARG;
-        strOut.push_back('.');
-        appendArc(nArc);
+        *p++ = '.';
+        p = std::to_chars(p, pLimit, nArc).ptr;
     }
-    strText.swap(strOut);
+    strText.assign(pBegin, static_cast<size_t>(p - pBegin));
     return VL_OK;
 }
 

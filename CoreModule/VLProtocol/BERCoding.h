@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vlq
@@ -41,8 +42,12 @@ public:
     // Takes the element with that tag: 0x80000003 for another tag, 0x80003004 when its content does
     // not fit in the remaining bytes.
     uint32_t ReadElement(unsigned char cTag, std::string& strContent);
+    // As ReadElement, the content seen in the data it reads (valid while that data is).
+    uint32_t ReadElementView(unsigned char cTag, std::string_view& strContent);
     // Takes the next nCount bytes, or as many as remain.
-    std::string Take(uint64_t nCount);
+    std::string Take(uint64_t nCount) { return std::string(TakeView(nCount)); }
+    // As Take, the bytes seen in the data.
+    std::string_view TakeView(uint64_t nCount);
 
 private:
     const std::string& m_strData;
@@ -55,7 +60,7 @@ void AppendBERArc(std::string& strOut, uint64_t nArc);
 // Reads one base-128 arc from strData at nPos and moves nPos past it. A group that ends with the
 // data (its last byte still has the top bit set) ends there: bCut is set. bTooLong is set when the
 // arc needs more than 64 bits (nArc then holds its low 64 bits). Nothing is read at or past the end.
-void ReadBERArc(const std::string& strData, size_t& nPos, uint64_t& nArc, bool& bCut, bool& bTooLong);
+void ReadBERArc(std::string_view strData, size_t& nPos, uint64_t& nArc, bool& bCut, bool& bTooLong);
 
 // Dotted decimal OID text to its arcs: empty pieces are skipped; each piece a decimal number
 // consumed to its end, 0..4294967295; at least two arcs, the first 0..2, the second 0..39.
@@ -64,6 +69,6 @@ bool ParseOIDText(const std::string& strText, std::vector<uint32_t>& vecArcs);
 uint32_t EncodeOID(const std::string& strText, std::string& strContent);
 // BER content to dotted text: 0x80003004 for an empty content, 0x80000004 for an arc beyond 64
 // bits, 0x80000003 for a content that ends inside an arc.
-uint32_t DecodeOID(const std::string& strContent, std::string& strText);
+uint32_t DecodeOID(std::string_view strContent, std::string& strText);
 
 } // namespace vlq

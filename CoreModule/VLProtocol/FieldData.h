@@ -14,8 +14,10 @@ class CFieldData
 {
 public:
     CFieldData() = default;
-    CFieldData(int32_t eTypeIn, std::string binValueIn, const std::string& strFieldTypeNameIn)
-        : eType(eTypeIn), binValue(std::move(binValueIn)), strFieldTypeName(strFieldTypeNameIn)
+    // The value is made from what is given (a string moved, a view copied) in one step.
+    template <class TValue>
+    CFieldData(int32_t eTypeIn, TValue&& binValueIn, const std::string& strFieldTypeNameIn)
+        : eType(eTypeIn), binValue(std::forward<TValue>(binValueIn)), strFieldTypeName(strFieldTypeNameIn)
     {
     }
 

@@ -22,7 +22,7 @@ bool HasSignBit(char c)
 
 } // namespace
 
-uint32_t BytesToInteger(const std::string& strBytes, int64_t& nValue, bool bSigned)
+uint32_t BytesToInteger(std::string_view strBytes, int64_t& nValue, bool bSigned)
 {
     if (strBytes.empty())
     {
@@ -33,7 +33,7 @@ uint32_t BytesToInteger(const std::string& strBytes, int64_t& nValue, bool bSign
     const char cPad = static_cast<char>(bNegative ? kNegativePad : kPositivePad);
 
     size_t nStart = strBytes.find_first_not_of(cPad);
-    if (nStart == std::string::npos)
+    if (nStart == std::string_view::npos)
         nStart = strBytes.size() - 1;
     // A signed reading keeps one pad byte in front of a byte that would show the wrong sign.
     if (bSigned && nStart > 0 && HasSignBit(strBytes[nStart]) != bNegative)
@@ -50,18 +50,20 @@ uint32_t BytesToInteger(const std::string& strBytes, int64_t& nValue, bool bSign
 
 uint32_t IntegerToBytes(int64_t nValue, std::string& strBytes, bool bSigned)
 {
-    std::string strCoded;
+    // Written from the end: the low byte last, a sign byte possibly in front.
+    char aCoded[kMaxIntegerBytes + 1];
+    char* pFirst = aCoded + sizeof aCoded;
     int64_t nRest = nValue;
     while (nRest < -256 || nRest > 255)
     {
-        strCoded.insert(strCoded.begin(), static_cast<char>(nRest & 0xFF));
+        *--pFirst = static_cast<char>(nRest & 0xFF);
         nRest >>= 8;
     }
-    strCoded.insert(strCoded.begin(), static_cast<char>(nRest & 0xFF));
+    *--pFirst = static_cast<char>(nRest & 0xFF);
 
-    if (bSigned && HasSignBit(strCoded[0]) != (nValue < 0))
-        strCoded.insert(strCoded.begin(), static_cast<char>(nValue < 0 ? kNegativePad : kPositivePad));
-    strBytes.swap(strCoded);
+    if (bSigned && HasSignBit(*pFirst) != (nValue < 0))
+        *--pFirst = static_cast<char>(nValue < 0 ? kNegativePad : kPositivePad);
+    strBytes.assign(pFirst, static_cast<size_t>(aCoded + sizeof aCoded - pFirst));
     return VL_OK;
 }
 

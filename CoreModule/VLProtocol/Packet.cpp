@@ -42,6 +42,17 @@ CPacket::CPacket(const CPacket& other)
             throw std::runtime_error(kCopyFailed);
 }
 
+bool CPacket::TakeBehavior(const Poco::SharedPtr<IProtocolBehavior>& spBehavior)
+{
+    Poco::ScopedWriteRWLock lock(m_lock);
+    if (m_fields.Size() != 0)
+        return false;
+    m_spBehavior = spBehavior;
+    m_pBehavior = m_spBehavior.get();
+    m_pQDPC = FindQDPCOperations(m_pBehavior);
+    return true;
+}
+
 CPacket::~CPacket()
 {
     Poco::ScopedReadRWLock lock(m_lock);

@@ -81,6 +81,10 @@ public:
     uint32_t AddFieldValue(std::string&& strName, int32_t eType, const std::string& strTypeName, std::string&& strValue);
 
     const Poco::SharedPtr<IProtocolBehavior>& GetBehavior() const { return m_spBehavior; }
+    // Gives a packet that holds no field another protocol's behaviour, as if it had been made
+    // with it: false (nothing changes) when it holds a field. For the decoder's trial packet,
+    // which no one else sees yet.
+    bool TakeBehavior(const Poco::SharedPtr<IProtocolBehavior>& spBehavior);
     // The names of the fields that start with strPrefix, in order.
     uint32_t EnumFields(std::vector<std::string>& vecNames, const std::string& strPrefix) const;
 
@@ -118,7 +122,7 @@ private:
     uint32_t GetTypedField(const char* szOperation, const std::string& strName, T& nValue) const;
     uint32_t SetNumeric(const char* szOperation, const std::string& strName, int64_t nValue);
     // The QDPC operations of the behaviour, or null for another protocol (looked up once, when the
-    // packet is made: a packet keeps its behaviour).
+    // packet gets its behaviour).
     IQDPCBehaviorOperations* GetQDPCOperations() const;
     static IQDPCBehaviorOperations* FindQDPCOperations(IProtocolBehavior* pBehavior);
 

@@ -36,8 +36,7 @@ bool CPacketFieldTable::AddEntry(TName&& strName, int32_t eType, TValue&& strVal
     }
     if (m_vecEntries.size() == m_vecEntries.capacity())
         m_vecEntries.reserve(std::max<size_t>(32, m_vecEntries.size() * 2));
-    m_vecEntries.emplace_back(std::forward<TName>(strName), nHash, eType, std::string(std::forward<TValue>(strValue)),
-                              strTypeName);
+    m_vecEntries.emplace_back(std::forward<TName>(strName), nHash, eType, std::forward<TValue>(strValue), strTypeName);
     m_vecSlots[nSlot] = static_cast<uint32_t>(m_vecEntries.size());
     return true;
 }

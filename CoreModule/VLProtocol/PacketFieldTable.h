@@ -18,8 +18,11 @@ class CPacketFieldTable
 public:
     struct SEntry
     {
-        SEntry(std::string strName, uint32_t nHash, int32_t eType, std::string strValue, const std::string& strTypeName)
-            : m_strName(std::move(strName)), m_nHash(nHash), m_data(eType, std::move(strValue), strTypeName)
+        // Name and value are made in place from what is given (moved or copied once).
+        template <class TName, class TValue>
+        SEntry(TName&& strName, uint32_t nHash, int32_t eType, TValue&& strValue, const std::string& strTypeName)
+            : m_strName(std::forward<TName>(strName)), m_nHash(nHash),
+              m_data(eType, std::forward<TValue>(strValue), strTypeName)
         {
         }
 

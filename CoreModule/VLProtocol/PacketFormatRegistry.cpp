@@ -276,6 +276,9 @@ uint32_t CPacketFormatRegistry::DecodeFromBinary(const std::string& strBinary, C
     CVLScopedLogFunc log("CreateFromBinary", &nResult);
     Poco::ScopedReadRWLock lock(m_lock);
     uint32_t nAggregate = VL_E_FAIL;
+    // One trial packet serves the protocols in turn while their attempts leave it empty (most
+    // refuse foreign bytes by their first ones).
+    std::unique_ptr<CPacket> pDecoded;
     for (const auto& entry : m_mapBehaviors)
     {
         // Data of a secure exchange counts only when the secure behaviour has verified its envelope;
@@ -285,10 +288,12 @@ uint32_t CPacketFormatRegistry::DecodeFromBinary(const std::string& strBinary, C
         Poco::SharedPtr<IProtocolBehavior> spBehavior = entry.second;
         try
         {
-            auto pDecoded = std::make_unique<CPacket>(spBehavior);
+            if (!pDecoded || !pDecoded->TakeBehavior(spBehavior))
+                pDecoded = std::make_unique<CPacket>(spBehavior);
             uint32_t nAttempt = spBehavior->DecodePacket(strBinary, *pDecoded, nSecurityMode, pContext);
-            IQDPCBehaviorOperations* pQDPC = dynamic_cast<IQDPCBehaviorOperations*>(spBehavior.get());
-            if (nAttempt == VL_E_DATA_TOO_SHORT && pRequests != nullptr && pQDPC != nullptr)
+            IQDPCBehaviorOperations* pQDPC = nullptr;
+            if (nAttempt == VL_E_DATA_TOO_SHORT && pRequests != nullptr &&
+                (pQDPC = dynamic_cast<IQDPCBehaviorOperations*>(spBehavior.get())) != nullptr)
             {
                 for (const VLPacketPtr& spRequest : *pRequests)
                 {

@@ -311,14 +311,17 @@ uint32_t CSNMPv1Behavior::AddDecodedMessageFields(CPacket& packet, int64_t nPduT
     for (const auto& field : aFields)
         if (packet.FieldTable().Find(field.szName) != nullptr)
             return SetMessageFields(packet, nPduType, strCommunity, aHeader[0], aHeader[1], aHeader[2]);
-    std::string strBytes;
+    const std::string strTypeName(kSNMPTypeName);
     for (const auto& field : aFields)
     {
-        const bool bText = field.eType == kSNMPTypeOctetString;
-        if (!bText)
+        // Name and value are made once and moved into the record.
+        std::string strBytes;
+        if (field.eType == kSNMPTypeOctetString)
+            strBytes = strCommunity;
+        else
             IntegerToBytes(field.nNumber, strBytes, true);
         const uint32_t nResult =
-            packet.AddFieldValue(field.szName, field.eType, kSNMPTypeName, bText ? strCommunity : strBytes);
+            packet.AddFieldValue(std::string(field.szName), field.eType, strTypeName, std::move(strBytes));
         if (nResult != VL_OK)
             return nResult;
     }
@@ -386,17 +389,17 @@ uint32_t CSNMPv1Behavior::EncodePacket(CPacket& packet, std::string& strBinary, 
         CVLLog::Error("%s:%x NO VARIABLE-BINDINGS!", "EncodePacket", VL_OK);
 
     // The PDU's three fields, then the message's two.
-    const char* const aszFields[] = {kFieldRequestId, kFieldErrorStatus, kFieldErrorIndex, kFieldVersion,
-                                     kFieldCommunity};
+    static const std::string s_aFieldNames[] = {kFieldRequestId, kFieldErrorStatus, kFieldErrorIndex, kFieldVersion,
+                                                kFieldCommunity};
     SElement aFields[5];
     for (size_t i = 0; i < 5; ++i)
     {
-        const CFieldData* pField = packet.FieldTable().Find(aszFields[i]);
+        const CFieldData* pField = packet.FieldTable().Find(s_aFieldNames[i]);
         if (pField == nullptr)
         {
             // The error (and the log line) of reading a missing field.
             int32_t eType = 0;
-            return packet.GetFieldType(aszFields[i], eType);
+            return packet.GetFieldType(s_aFieldNames[i], eType);
         }
         if ((nResult = FieldElement(pField->eType, pField->binValue, aFields[i])) != VL_OK)
             return nResult;
@@ -446,9 +449,10 @@ uint32_t CSNMPv1Behavior::DecodePacket(const std::string& strBinary, CPacket& pa
 uint32_t CSNMPv1Behavior::DecodeContent(const std::string& strBinary, size_t nBegin, size_t nEnd, CPacket& packet)
 {
     CBERReader reader(strBinary, nBegin, nEnd);
-    std::string strContent;
+    // Contents that are only read (numbers, identifiers) are seen in place.
+    std::string_view strContent;
     int64_t nVersion = 0;
-    uint32_t nResult = reader.ReadElement(kBERTagInteger, strContent);
+    uint32_t nResult = reader.ReadElementView(kBERTagInteger, strContent);
     if (nResult == VL_OK)
         nResult = BytesToInteger(strContent, nVersion, true);
     if (nResult != VL_OK)
@@ -476,7 +480,7 @@ uint32_t CSNMPv1Behavior::DecodeContent(const std::string& strBinary, size_t nBe
     int64_t aHeader[3] = {0, 0, 0};
     for (int64_t& nValue : aHeader)
     {
-        if ((nResult = pdu.ReadElement(kBERTagInteger, strContent)) != VL_OK ||
+        if ((nResult = pdu.ReadElementView(kBERTagInteger, strContent)) != VL_OK ||
             (nResult = BytesToInteger(strContent, nValue, true)) != VL_OK)
             return nResult;
     }
@@ -494,6 +498,7 @@ uint32_t CSNMPv1Behavior::DecodeContent(const std::string& strBinary, size_t nBe
     if (nLength > pdu.Remaining())
         return VL_E_INVALID_ARG;
     CBERReader list(strBinary, pdu.Position(), pdu.Position() + static_cast<size_t>(nLength));
+    const std::string strTypeName(kSNMPTypeName);
     while (!list.AtEnd())
     {
         unsigned char cBindingTag = 0;
@@ -506,10 +511,10 @@ uint32_t CSNMPv1Behavior::DecodeContent(const std::string& strBinary, size_t nBe
             return VL_E_DATA_TOO_SHORT;
         const size_t nBindingEnd = list.Position() + static_cast<size_t>(nLength);
         CBERReader binding(strBinary, list.Position(), nBindingEnd);
-        list.Take(nLength);
+        list.TakeView(nLength);
 
         std::string strOID;
-        if ((nResult = binding.ReadElement(kBERTagObjectIdentifier, strContent)) != VL_OK ||
+        if ((nResult = binding.ReadElementView(kBERTagObjectIdentifier, strContent)) != VL_OK ||
             (nResult = DecodeOID(strContent, strOID)) != VL_OK)
             return nResult == VL_E_DATA_TOO_SHORT ? VL_E_INVALID_ARG : nResult;
         unsigned char cValueTag = 0;
@@ -540,7 +545,7 @@ uint32_t CSNMPv1Behavior::DecodeContent(const std::string& strBinary, size_t nBe
         const uint32_t nSize = strValue.size() > nMaxLength                   ? VL_E_OUT_OF_RANGE
                                : bExact && strValue.size() != nMaxLength ? VL_E_INVALID_ARG
                                                                               : VL_OK;
-        if ((nResult = packet.AddFieldValue(std::move(strOID), eType, kSNMPTypeName,
+        if ((nResult = packet.AddFieldValue(std::move(strOID), eType, strTypeName,
                                             nSize == VL_OK ? std::move(strValue) : std::string())) != VL_OK)
             return nResult;
         if (nSize != VL_OK)

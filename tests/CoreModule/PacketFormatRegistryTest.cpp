@@ -227,6 +227,26 @@ TEST_F(PacketFormatRegistryTest, DecodingTriesEveryProtocol)
     EXPECT_NE(Create("FakeB.Ping"), nullptr);
 }
 
+TEST_F(PacketFormatRegistryTest, AFailedAttemptLeavesNothingToTheNextProtocol)
+{
+    ASSERT_EQ(Registry().Load(kDefinitions), vlq::VL_OK);
+    // FakeA is tried first; with its own packet empty or not, FakeB's decoding is FakeB's alone.
+    for (const bool bLeaves : {false, true})
+    {
+        vlqtest::FakeConfig("FakeA").bFieldOnForeignData = bLeaves;
+        auto pDecoded = Decode("FakeB:Reply", vlq::VL_OK);
+        ASSERT_NE(pDecoded, nullptr);
+        EXPECT_EQ(Protocol(*pDecoded), "FakeB") << bLeaves;
+        std::vector<std::string> vecNames;
+        ASSERT_EQ(pDecoded->EnumFields(vecNames), vlq::VL_OK);
+        EXPECT_EQ(vecNames, std::vector<std::string>{"Id"}) << bLeaves;
+        // The packet codes as FakeB's: its one field, empty.
+        std::string strBinary = "x";
+        EXPECT_EQ(pDecoded->ToBinary(strBinary, 0, nullptr), vlq::VL_OK);
+        EXPECT_EQ(strBinary, "") << bLeaves;
+    }
+}
+
 struct SAggregateRow
 {
     const char* szName;

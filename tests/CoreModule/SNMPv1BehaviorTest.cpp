@@ -246,6 +246,42 @@ TEST(OIDCodingTest, EmptyPiecesAreSkippedAndParsingAgreesWithEncoding)
     }
 }
 
+TEST(OIDCodingTest, IdentifiersOfEveryLengthRoundTrip)
+{
+    // Up to and past the sizes a text or a content is worked in without an allocation; the
+    // widest arcs (five content bytes, ten digits) and the narrowest (one byte, one digit).
+    const struct
+    {
+        const char* m_szArc;
+        const char* m_szHex;
+    } aArcs[] = {{"4294967295", " 8F FF FF FF 7F"}, {"0", " 00"}, {"127", " 7F"}};
+    for (const auto& arc : aArcs)
+        for (size_t nArcs : {1, 20, 50, 51, 52, 60, 64, 65, 100, 300})
+        {
+            SCOPED_TRACE(std::string(arc.m_szArc) + " x " + std::to_string(nArcs));
+            std::string strText = "1.3";
+            std::string strHex = "2B";
+            for (size_t i = 0; i < nArcs; ++i)
+            {
+                strText += std::string(".") + arc.m_szArc;
+                strHex += arc.m_szHex;
+            }
+            std::string strContent;
+            ASSERT_EQ(VL_OK, EncodeOID(strText, strContent));
+            EXPECT_EQ(strHex, Hex(strContent));
+            std::string strDecoded;
+            ASSERT_EQ(VL_OK, DecodeOID(strContent, strDecoded));
+            EXPECT_EQ(strText, strDecoded);
+        }
+    // The largest text per content byte: every byte one arc of three digits.
+    std::string strDecoded;
+    ASSERT_EQ(VL_OK, DecodeOID(Bytes("FF 7F") + std::string(100, '\x7F'), strDecoded));
+    std::string strExpected = "6.15.127";
+    for (int i = 0; i < 100; ++i)
+        strExpected += ".127";
+    EXPECT_EQ(strExpected, strDecoded);
+}
+
 TEST(OIDDecodingTest, RefusesContentThatEndsInsideAnArcOrOverflows)
 {
     std::string strText;

@@ -142,7 +142,10 @@ uint32_t CFakeBehavior::DecodePacket(const std::string& strBinary, CPacket& pack
         packet.AddFieldValue("Id", kFakeVariableType, "", strBinary.substr(strShortPrefix.size()));
         return VL_E_DATA_TOO_SHORT;
     }
-    return FakeConfig(m_strRegisteredName).nForeignDecodeResult;
+    const SFakeConfig& config = FakeConfig(m_strRegisteredName);
+    if (config.bFieldOnForeignData)
+        packet.AddFieldValue("Left", kFakeVariableType, "", "behind");
+    return config.nForeignDecodeResult;
 }
 
 uint32_t CFakeBehavior::DecodePacketForRequest(const std::string& strBinary, CPacket& packet,

@@ -22,6 +22,7 @@ struct SFakeConfig
     std::string strProtocolName;           // what GetProtocolName reports
     uint32_t nForeignDecodeResult = 0x80000003;  // answer to data that does not start with "<name>:"
     bool bSignedNumbers = false;           // GetNumericField reads signed
+    bool bFieldOnForeignData = false;      // a foreign decoding adds "Left" to the packet before answering
 };
 
 // Definitions of one fake protocol element:
