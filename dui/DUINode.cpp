@@ -440,41 +440,9 @@ CDUINode* CDUINode::CopyFrom(const CDUINode& other)
     return this;
 }
 
-namespace
-{
-// Asks for the object's memory ahead of its use; what the program does stays the same. Nodes and
-// their items were loaded long before their controls are made and are mostly out of the cache.
-constexpr size_t kCacheLine = 64;
-
-// The first nBytes at pMemory.
-void PrefetchBytes(const void* pMemory, size_t nBytes)
-{
-    for (size_t nOffset = 0; nOffset < nBytes; nOffset += kCacheLine)
-        __builtin_prefetch(static_cast<const char*>(pMemory) + nOffset);
-}
-
-template <class T>
-void PrefetchObject(const T* pObject)
-{
-    PrefetchBytes(pObject, sizeof(T));
-}
-
-// The definition reader places an element's attributes right behind it: the control's layout
-// reads them through the element.
-void PrefetchElement(const CQDXmlElement* pElement)
-{
-    PrefetchBytes(pElement, sizeof(CQDXmlElement) + kCacheLine);
-}
-} // namespace
-
 void CDUINode::Generate(CDUIManager* pManager, CDUIPane* pPane, CDUINode* pParent)
 {
     QD_WRAP_BEGIN
-    // The item is mostly read once the control is made, the element as its place is found.
-    if (m_pIOData != nullptr)
-        PrefetchObject(m_pIOData);
-    if (m_pUIInfo != nullptr)
-        PrefetchElement(m_pUIInfo);
     IDUIControlIF* pControl = pManager->CreateControl(nullptr, pPane, pParent, this);
     SetControl(pControl);
     if (pControl != nullptr && pParent != nullptr && pParent->GetControl() != nullptr)
@@ -527,19 +495,7 @@ void CDUINode::GenerateChildren(CDUIManager* pManager, CDUIPane* pPane)
 {
     QD_WRAP_BEGIN
     for (CDUINodeIterator it = GetChildIterator(); !it.IsEnd(); it.Next())
-    {
-        // The next child, and the list cell after it, are fetched while this one is generated.
-        CDUINodeIterator next = it;
-        next.Next();
-        if (CDUINode* pNext = next.Get())
-        {
-            PrefetchObject(pNext);
-            next.Next();
-            if (!next.IsEnd())
-                PrefetchObject(&*next.GetPosition());
-        }
         it.Get()->Generate(pManager, pPane, this);
-    }
     QD_WRAP_END(kModule, kFile)
 }
 
