@@ -102,25 +102,11 @@ TDocumentHolder NewDocument(IQDVariantDocumentIF* documents)
     }
 }
 
-// The texts of string variants. A definition set's items make and drop many of them at once, so
-// they share the blocks of one process-wide pool instead of taking a heap block each.
+// The texts of string variants. Scripts make and drop them at every step, so they share the
+// blocks of one process-wide pool instead of taking a heap block each.
 TQDObjectPool<CQDString, 256>& StringPool() { return TQDObjectPool<CQDString, 256>::Shared(); }
 
-// The room of the texts this thread's variants freed while a release batch lives on it.
-struct SHeldStrings
-{
-    int nBatches = 0;
-    TQDObjectPool<CQDString, 256>::CHeld held;
-};
-thread_local SHeldStrings t_HeldStrings;
-
-void DeleteString(CQDString* pString)
-{
-    if (SHeldStrings& strings = t_HeldStrings; strings.nBatches > 0)
-        StringPool().Hold(strings.held, pString);
-    else
-        StringPool().Delete(pString);
-}
+void DeleteString(CQDString* pString) { StringPool().Delete(pString); }
 
 CQDString* NewString()
 {
@@ -375,14 +361,6 @@ CQDVariant& CQDVariant::operator=(const CQDVariant& other)
 {
     Assign(other, true);
     return *this;
-}
-
-CQDVariant::CReleaseBatch::CReleaseBatch() { ++t_HeldStrings.nBatches; }
-
-CQDVariant::CReleaseBatch::~CReleaseBatch()
-{
-    if (SHeldStrings& strings = t_HeldStrings; --strings.nBatches == 0)
-        StringPool().GiveBack(strings.held);
 }
 
 void CQDVariant::ReleaseValue()

@@ -205,18 +205,6 @@ public:
         Less, LessEqual, Greater, GreaterEqual
     };
 
-    // While the outermost one lives on a thread, the texts of the string variants that thread
-    // frees keep their room until it ends, which gives all of it back under one lock instead of
-    // one each. Other threads free as before.
-    class CReleaseBatch
-    {
-    public:
-        CReleaseBatch();
-        CReleaseBatch(const CReleaseBatch&) = delete;
-        CReleaseBatch& operator=(const CReleaseBatch&) = delete;
-        ~CReleaseBatch();
-    };
-
 private:
     // Computes on the value bytes in place (QDVariantFastPath.h).
     friend class CQDVariantFastPath;

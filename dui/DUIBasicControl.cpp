@@ -6,8 +6,6 @@
 #include <cstring>
 #include <new>
 #include <string_view>
-#include <tuple>
-#include <type_traits>
 #include <vector>
 
 #include "DUIDataType.h"
@@ -28,7 +26,6 @@
 #include "QDLocalizeUtility.h"
 #include "QDVariant.h"
 #include "QDXmlElement.h"
-#include "TQDObjectPool.h"
 
 namespace
 {
@@ -48,96 +45,7 @@ const char* Utf8Text(const CQDString& str, CQDString& strHold)
     return strHold.GetBuffer();
 }
 
-// The storage of one control of at most kBytes bytes.
-template <std::size_t kBytes>
-struct SControlSlot
-{
-    // Left as it is: the control's constructor writes it.
-    SControlSlot() {}
-    alignas(std::max_align_t) unsigned char abyStorage[kBytes];
-};
-
-// The slot sizes: the basic control and the one with labels; the lists and the container; the
-// radio button set with its buttons.
-constexpr std::size_t kSlotSizes[] = {256, 320, 512};
-
-struct SControlPools
-{
-    TQDObjectPool<SControlSlot<kSlotSizes[0]>> small;
-    TQDObjectPool<SControlSlot<kSlotSizes[1]>> medium;
-    TQDObjectPool<SControlSlot<kSlotSizes[2]>> large;
-
-    // fn(pool, nIndex) for the pool of the smallest slots that hold nSize bytes, nIndex its
-    // place by size; false when none does.
-    template <class TFn>
-    bool ForSize(std::size_t nSize, TFn fn)
-    {
-        if (nSize <= kSlotSizes[0])
-            fn(small, std::integral_constant<std::size_t, 0>());
-        else if (nSize <= kSlotSizes[1])
-            fn(medium, std::integral_constant<std::size_t, 1>());
-        else if (nSize <= kSlotSizes[2])
-            fn(large, std::integral_constant<std::size_t, 2>());
-        else
-            return false;
-        return true;
-    }
-};
-
-// Made once and never destroyed: a control may be deleted while the program ends.
-SControlPools& ControlPools()
-{
-    static SControlPools* s_pPools = new SControlPools;
-    return *s_pPools;
-}
-
-// The slots this thread's controls left while a delete batch lives on it, one set per pool.
-struct SHeldControls
-{
-    int nBatches = 0;
-    std::tuple<TQDObjectPool<SControlSlot<kSlotSizes[0]>>::CHeld, TQDObjectPool<SControlSlot<kSlotSizes[1]>>::CHeld,
-               TQDObjectPool<SControlSlot<kSlotSizes[2]>>::CHeld>
-        held;
-};
-thread_local SHeldControls t_HeldControls;
-
 } // namespace
-
-void* CDUIBasicControl::operator new(std::size_t nSize)
-{
-    void* pSlot = nullptr;
-    if (!ControlPools().ForSize(nSize, [&](auto& pool, auto) { pSlot = pool.New(); }))
-        return ::operator new(nSize);
-    if (pSlot == nullptr)
-        throw std::bad_alloc();
-    return pSlot;
-}
-
-void CDUIBasicControl::operator delete(void* pControl, std::size_t nSize)
-{
-    SHeldControls& held = t_HeldControls;
-    if (!ControlPools().ForSize(nSize, [&](auto& pool, auto nIndex) {
-            using TSlot = std::remove_pointer_t<decltype(pool.New())>;
-            if (held.nBatches > 0)
-                pool.Hold(std::get<nIndex>(held.held), static_cast<TSlot*>(pControl));
-            else
-                pool.Delete(static_cast<TSlot*>(pControl));
-        }))
-        ::operator delete(pControl);
-}
-
-CDUIBasicControl::CDeleteBatch::CDeleteBatch() { ++t_HeldControls.nBatches; }
-
-CDUIBasicControl::CDeleteBatch::~CDeleteBatch()
-{
-    SHeldControls& held = t_HeldControls;
-    if (--held.nBatches > 0)
-        return;
-    SControlPools& pools = ControlPools();
-    pools.small.GiveBack(std::get<0>(held.held));
-    pools.medium.GiveBack(std::get<1>(held.held));
-    pools.large.GiveBack(std::get<2>(held.held));
-}
 
 CDUIBasicControl::CDUIBasicControl(bool bTextAsCaption) : m_bTextAsCaption(bTextAsCaption) {}
 

@@ -33,24 +33,6 @@ public:
     // Leaves the platform control alone: that is Destroy's work.
     ~CDUIBasicControl() override;
 
-    // Controls of the common sizes are kept in shared blocks of slots, one set of blocks per slot
-    // size: controls of a size made one after the other lie next to each other, and making and
-    // destroying one takes no heap call of its own. Larger ones come from the heap. Any thread may
-    // make or delete a control; the blocks stay for the next controls.
-    static void* operator new(std::size_t nSize);
-    static void operator delete(void* pControl, std::size_t nSize);
-    // While one lives on a thread, the controls that thread deletes keep their slots until the
-    // outermost one ends, which gives them back with one lock per slot size instead of one per
-    // control. Other threads delete as before.
-    class CDeleteBatch
-    {
-    public:
-        CDeleteBatch();
-        CDeleteBatch(const CDeleteBatch&) = delete;
-        CDeleteBatch& operator=(const CDeleteBatch&) = delete;
-        ~CDeleteBatch();
-    };
-
     // ---- IDUIControlIF ----
     IDUILayoutIF* GetLayoutIF() override { return nullptr; }
     DUI_LAYOUT_RECTS GetLayoutRects() override;

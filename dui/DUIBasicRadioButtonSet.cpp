@@ -26,7 +26,7 @@ constexpr const char* kButtonType = "RadioButton";
 
 CDUIBasicRadioButtonSet::CDUIBasicRadioButtonSet() : CDUIBasicControlWithStatic(false) {}
 
-CDUIBasicRadioButtonSet::~CDUIBasicRadioButtonSet() { ReleaseButtons(); }
+CDUIBasicRadioButtonSet::~CDUIBasicRadioButtonSet() = default;
 
 bool CDUIBasicRadioButtonSet::IsTopBottom()
 {
@@ -88,17 +88,16 @@ void CDUIBasicRadioButtonSet::CreateButtons()
     CDUIEnumList* pEnum = NodeEnumList();
     if (pEnum == nullptr || !HasPlatformControl())
         return;
-    ReleaseButtons();
+    m_Buttons.clear();
     const size_t nRecords = m_nButtonCount > 0 ? static_cast<size_t>(m_nButtonCount) : 0;
-    unsigned char* pStorage = m_abyInlineButtons;
-    if (nRecords > kInlineButtons)
+    try
     {
-        m_pHeapButtons.reset(new (std::nothrow) unsigned char[nRecords * sizeof(DUI_RADIO_BUTTON)]);
-        if (m_pHeapButtons == nullptr)
-            throw new EQDMemoryAllocException(kModule, kFile, __LINE__);
-        pStorage = m_pHeapButtons.get();
+        m_Buttons.reserve(nRecords);
     }
-    m_pButtons = reinterpret_cast<DUI_RADIO_BUTTON*>(pStorage);
+    catch (const std::bad_alloc&)
+    {
+        throw new EQDMemoryAllocException(kModule, kFile, __LINE__);
+    }
     const _DUI_LAYOUT_INFO& rect = m_LayoutInfo.rects[DUI_RECT_CONTROL];
     const int nDivisor = m_nButtonCount > 0 ? m_nButtonCount : 1;
     const int nWidth = m_bTopBottom ? rect.nWidth : rect.nWidth / nDivisor;
@@ -114,9 +113,8 @@ void CDUIBasicRadioButtonSet::CreateButtons()
         for (auto it = pEnum->Begin(); !it.IsEnd() && i < m_nButtonCount; it.Next(), ++i)
         {
             // Each type's text is made from its own constant, whose length is then known here.
-            DUI_RADIO_BUTTON& button = *::new (static_cast<void*>(m_pButtons + i))
-                DUI_RADIO_BUTTON{i == 0 ? CQDString(kFirstButtonType) : CQDString(kButtonType)};
-            ++m_nButtonRecords;
+            DUI_RADIO_BUTTON& button =
+                m_Buttons.emplace_back(DUI_RADIO_BUTTON{i == 0 ? CQDString(kFirstButtonType) : CQDString(kButtonType)});
             // The platform reads the type name from the constant: the record's copy was written just
             // now, and reading it back at once waits for its stores.
             const char* szType = i == 0 ? kFirstButtonType : kButtonType;
@@ -147,10 +145,10 @@ void CDUIBasicRadioButtonSet::SetValue(CQDVariant* pValue, int, int)
         return;
     CDUIEnumList* pEnum = NodeEnumList();
     const int nSelected = pEnum != nullptr ? EnumPositionOf(pEnum, *pValue) : pValue->ToInt(0);
-    const size_t nButtons = ButtonRecords();
+    const size_t nButtons = m_Buttons.size();
     for (size_t i = 0; i < nButtons; ++i)
     {
-        const DUI_RADIO_BUTTON& button = m_pButtons[i];
+        const DUI_RADIO_BUTTON& button = m_Buttons[i];
         if (button.hButton == 0)
             continue;
         const int nState = static_cast<int>(i) == nSelected ? DUI_CHECK_ON : DUI_CHECK_OFF;
@@ -158,8 +156,8 @@ void CDUIBasicRadioButtonSet::SetValue(CQDVariant* pValue, int, int)
             m_pPlatform->SetState(button.strType.GetBuffer(), button.hButton, nState, 0, 0);
     }
     // Showing a value also moves the focus to the selected button.
-    if (nSelected >= 0 && static_cast<size_t>(nSelected) < nButtons && m_pButtons[nSelected].hButton != 0)
-        m_pPlatform->SetFocus(m_pButtons[nSelected].strType.GetBuffer(), m_pButtons[nSelected].hButton);
+    if (nSelected >= 0 && static_cast<size_t>(nSelected) < nButtons && m_Buttons[nSelected].hButton != 0)
+        m_pPlatform->SetFocus(m_Buttons[nSelected].strType.GetBuffer(), m_Buttons[nSelected].hButton);
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -169,10 +167,10 @@ void CDUIBasicRadioButtonSet::GetValue(CQDVariant* pValue, int, int)
     if (pValue == nullptr)
         return;
     int nSelected = -1;
-    const size_t nButtons = ButtonRecords();
+    const size_t nButtons = m_Buttons.size();
     for (size_t i = 0; i < nButtons && nSelected < 0 && m_pPlatform != nullptr; ++i)
-        if (m_pButtons[i].hButton != 0 &&
-            m_pPlatform->GetState(m_pButtons[i].strType.GetBuffer(), m_pButtons[i].hButton, 0, 0) == DUI_CHECK_ON)
+        if (m_Buttons[i].hButton != 0 &&
+            m_pPlatform->GetState(m_Buttons[i].strType.GetBuffer(), m_Buttons[i].hButton, 0, 0) == DUI_CHECK_ON)
             nSelected = static_cast<int>(i);
     CDUIEnumList* pEnum = NodeEnumList();
     if (pEnum == nullptr)
@@ -187,12 +185,11 @@ void CDUIBasicRadioButtonSet::GetValue(CQDVariant* pValue, int, int)
 bool CDUIBasicRadioButtonSet::SetFocus()
 {
     QD_WRAP_BEGIN
-    if (m_pPlatform == nullptr || ButtonRecords() == 0)
+    if (m_pPlatform == nullptr || m_Buttons.empty())
         return false;
-    const DUI_RADIO_BUTTON* pTarget = Begin();
-    for (const DUI_RADIO_BUTTON* pButton = Begin(); pButton != End(); ++pButton)
+    const DUI_RADIO_BUTTON* pTarget = &m_Buttons.front();
+    for (const DUI_RADIO_BUTTON& button : m_Buttons)
     {
-        const DUI_RADIO_BUTTON& button = *pButton;
         if (button.hButton != 0 &&
             m_pPlatform->GetState(button.strType.GetBuffer(), button.hButton, 0, 0) == DUI_CHECK_ON)
         {
@@ -209,24 +206,16 @@ void CDUIBasicRadioButtonSet::ForEachOwnControl(TFn fn)
 {
     if (m_hControl != 0)
         fn(Type(), m_hControl);
-    for (const DUI_RADIO_BUTTON* pButton = Begin(); pButton != End(); ++pButton)
-        if (pButton->hButton != 0)
-            fn(pButton->strType.GetBuffer(), pButton->hButton);
+    for (const DUI_RADIO_BUTTON& button : m_Buttons)
+        if (button.hButton != 0)
+            fn(button.strType.GetBuffer(), button.hButton);
 }
 
 void CDUIBasicRadioButtonSet::AddEmptyButtons(size_t nRecords)
 {
-    for (; ButtonRecords() < nRecords; ++m_nButtonRecords)
-        ::new (static_cast<void*>(m_pButtons + m_nButtonRecords)) DUI_RADIO_BUTTON{CQDString()};
-}
-
-void CDUIBasicRadioButtonSet::ReleaseButtons()
-{
-    for (DUI_RADIO_BUTTON* pButton = Begin(); pButton != End(); ++pButton)
-        pButton->~DUI_RADIO_BUTTON();
-    m_pHeapButtons.reset();
-    m_pButtons = nullptr;
-    m_nButtonRecords = 0;
+    // Room for nRecords was reserved, so this takes no memory.
+    while (m_Buttons.size() < nRecords)
+        m_Buttons.push_back(DUI_RADIO_BUTTON{CQDString()});
 }
 
 void CDUIBasicRadioButtonSet::SetEnabled(bool bEnabled)
@@ -256,9 +245,9 @@ void CDUIBasicRadioButtonSet::DestroyLabels()
     QD_WRAP_BEGIN
     CDUIBasicControlWithStatic::DestroyLabels();
     if (m_pPlatform != nullptr)
-        for (DUI_RADIO_BUTTON* pButton = Begin(); pButton != End(); ++pButton)
-            if (pButton->hButton != 0)
-                m_pPlatform->DestroyPlatformControl(pButton->strType.GetBuffer(), pButton->hButton);
-    ReleaseButtons();
+        for (const DUI_RADIO_BUTTON& button : m_Buttons)
+            if (button.hButton != 0)
+                m_pPlatform->DestroyPlatformControl(button.strType.GetBuffer(), button.hButton);
+    m_Buttons.clear();
     QD_WRAP_END(kModule, kFile)
 }

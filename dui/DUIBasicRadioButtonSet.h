@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <vector>
 
 #include "DUIBasicControlWithStatic.h"
@@ -49,33 +48,18 @@ public:
     virtual int GetButtonCount();
 
     // A copy of the button records; empty while the set has none.
-    std::vector<DUI_RADIO_BUTTON> GetButtons() const { return {Begin(), End()}; }
+    std::vector<DUI_RADIO_BUTTON> GetButtons() const { return m_Buttons; }
 
 private:
-    // A set of up to this many buttons keeps their records in the control itself.
-    static constexpr size_t kInlineButtons = 4;
-
     // fn(type, handle) for the set's own control and each button that has one.
     template <class TFn>
     void ForEachOwnControl(TFn fn);
-    // The button records, m_nButtonCount of them once CreateButtons made them, else none.
-    DUI_RADIO_BUTTON* Begin() const { return m_pButtons; }
-    DUI_RADIO_BUTTON* End() const { return m_pButtons + m_nButtonRecords; }
-    size_t ButtonRecords() const { return static_cast<size_t>(m_nButtonRecords); }
     // Makes records without a type, a platform control or an entry up to nRecords of them.
     void AddEmptyButtons(size_t nRecords);
-    // Destroys and frees the records (their platform controls are left alone).
-    void ReleaseButtons();
 
     int m_nButtonCount = 0;
-    // The records, in m_abyInlineButtons or in m_pHeapButtons; null before CreateButtons and after
-    // DestroyLabels.
-    DUI_RADIO_BUTTON* m_pButtons = nullptr;
     bool m_bTopBottom = false;
-    // How many records m_pButtons holds.
-    int m_nButtonRecords = 0;
-    // Storage for the records of a small set, made by CreateButtons.
-    alignas(DUI_RADIO_BUTTON) unsigned char m_abyInlineButtons[kInlineButtons * sizeof(DUI_RADIO_BUTTON)];
-    // Storage for the records of a larger set.
-    std::unique_ptr<unsigned char[]> m_pHeapButtons;
+    // The records, m_nButtonCount of them once CreateButtons made them; empty before and after
+    // DestroyLabels.
+    std::vector<DUI_RADIO_BUTTON> m_Buttons;
 };

@@ -4,6 +4,7 @@
 #include "DUIIODataCollection.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -59,13 +60,12 @@ void CDUIIODataCollection::RemoveAll()
     if (!lock.Lock())
         return;
     // Every item goes, so no alias is looked up for each one (as DeleteObject does): the items are
-    // destroyed in list order and their slots made free together, in the blocks' order when no
-    // other item lives, and the room of their texts goes back in one step as well; no item's
-    // destruction reaches back into the collection, so the cells are dropped together afterwards.
+    // destroyed in list order; no item's destruction reaches back into the collection, so the
+    // cells are dropped together afterwards.
     m_NamedMap.clear();
     m_Index.Clear();
-    const CQDVariant::CReleaseBatch values;
-    m_Pool.DeleteEach(m_List);
+    for (CDUIIOData* pIOData : m_List)
+        delete pIOData;
     m_List.clear();
 }
 
@@ -79,7 +79,7 @@ void CDUIIODataCollection::DeleteObject(CDUIIOData* pIOData)
         if (it != m_NamedMap.end() && it->second == pIOData->GetName())
             m_NamedMap.erase(it);
     }
-    m_Pool.Delete(pIOData);
+    delete pIOData;
 }
 
 CDUIIOData* CDUIIODataCollection::CloneObject(const char* szName, CDUIIOData* pSource)
@@ -102,14 +102,14 @@ CDUIIOData* CDUIIODataCollection::CloneObject(const char* szName, CDUIIOData* pS
     catch (...)
     {
         if (bCreated)
-            m_Pool.Delete(pTarget);
+            delete pTarget;
         throw;
     }
     return pTarget;
     QD_WRAP_END(kModule, kFile)
 }
 
-CDUIIOData* CDUIIODataCollection::CreateObject(const char* szName) { return m_Pool.New(szName); }
+CDUIIOData* CDUIIODataCollection::CreateObject(const char* szName) { return new (std::nothrow) CDUIIOData(szName); }
 
 void CDUIIODataCollection::AddCommonName(CDUIIOData* pIOData)
 {

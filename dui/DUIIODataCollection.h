@@ -5,7 +5,6 @@
 #include <map>
 
 #include "DUIIOData.h"
-#include "TQDObjectPool.h"
 #include "TQDStringKeyCollection.h"
 
 class CDUIManager;
@@ -31,8 +30,7 @@ public:
     void DeleteObject(CDUIIOData* pIOData) override;
     // The item of that name, or a new one, takes the source's definition (not its value).
     CDUIIOData* CloneObject(const char* szName, CDUIIOData* pSource) override;
-    // A new item in the collection's storage: only DeleteObject (or the collection's end) may
-    // destroy it.
+    // A new item (null without memory): only DeleteObject (or the collection's end) may destroy it.
     CDUIIOData* CreateObject(const char* szName) override;
     // One item per "IOData" element of a "SettingItemList" root; empty and taken names are skipped.
     virtual void Load(CQDXmlDocument* pDocument, CDUIManager* pManager, IDUIIODataIF* pIODataIF,
@@ -51,6 +49,4 @@ private:
     void AddCommonName(CDUIIOData* pIOData);
 
     std::map<CQDString, CQDString> m_NamedMap;
-    // The items' storage; the destructor's RemoveAll empties it first.
-    TQDObjectPool<CDUIIOData> m_Pool;
 };

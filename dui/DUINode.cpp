@@ -22,7 +22,6 @@
 #include "DUIXmlTag.h"
 #include "QDXmlElement.h"
 #include "QDXmlNodeList.h"
-#include "TQDObjectPool.h"
 #include "TQDXmlNodeIterator.h"
 
 namespace
@@ -122,11 +121,6 @@ CDUINode::CDUINode(const char* szName)
     ++g_nLiveNodes;
 }
 
-CDUINode::CDUINode(const char* szName, SInBlock)
-    : m_bCountedAlone(false), m_strName(szName)
-{
-}
-
 CDUINode::CDUINode(const CDUINode& other)
     : CDUIReferenceMap()
 {
@@ -140,55 +134,19 @@ CDUINode& CDUINode::operator=(const CDUINode& other)
     return *this;
 }
 
-// What the teardowns under way on this thread leave for the outermost one to finish.
-struct CDUINode::CTeardown::SState
-{
-    int nTeardowns = 0;
-    int nNodesGone = 0;
-    TQDObjectPool<SRareTexts>::CHeld rareTexts;
-};
-
-thread_local CDUINode::CTeardown::SState CDUINode::CTeardown::s_State;
-
-CDUINode::CTeardown::CTeardown() { ++s_State.nTeardowns; }
-
-CDUINode::CTeardown::~CTeardown()
-{
-    SState& state = s_State;
-    if (--state.nTeardowns > 0)
-        return;
-    g_nLiveNodes -= std::exchange(state.nNodesGone, 0);
-    TQDObjectPool<SRareTexts>::Shared().GiveBack(state.rareTexts);
-}
-
 CDUINode::~CDUINode()
 {
     delete m_pChildren;
-    if (!m_bCountedAlone)
-        return;
-    if (CTeardown::SState& state = CTeardown::s_State; state.nTeardowns > 0)
-        ++state.nNodesGone;
-    else
-        --g_nLiveNodes;
+    --g_nLiveNodes;
 }
 
-int CDUINode::GetLiveCount() { return g_nLiveNodes.load() + CDUINodeCollection::GetLiveInBlocks(); }
-
-// A dialog's nodes make and drop their records in a run: from one process-wide pool they lie side
-// by side and go back without a heap block each.
-void CDUINode::SRareTextsRelease::operator()(SRareTexts* pRare) const
-{
-    if (CTeardown::SState& state = CTeardown::s_State; state.nTeardowns > 0)
-        TQDObjectPool<SRareTexts>::Shared().Hold(state.rareTexts, pRare);
-    else
-        TQDObjectPool<SRareTexts>::Shared().Delete(pRare);
-}
+int CDUINode::GetLiveCount() { return g_nLiveNodes.load(); }
 
 CDUINode::SRareTexts& CDUINode::RareTexts()
 {
     if (m_pRareTexts == nullptr)
     {
-        m_pRareTexts.reset(TQDObjectPool<SRareTexts>::Shared().New());
+        m_pRareTexts.reset(new (std::nothrow) SRareTexts);
         if (m_pRareTexts == nullptr)
             throw new EQDMemoryAllocException(kModule, kFile, __LINE__);
     }
@@ -297,7 +255,6 @@ void CDUINode::LoadElement(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement
     {
         CDUINodeCollection& children = Children();
         children.ReserveNames(children.GetCount() + nChildren);
-        children.ReserveNodes(nChildren);
     }
     for (CQDXmlNodeIterator it = pElement->GetChildNodes()->Begin(); !it.IsEnd(); it.Next())
     {
@@ -483,41 +440,9 @@ CDUINode* CDUINode::CopyFrom(const CDUINode& other)
     return this;
 }
 
-namespace
-{
-// Asks for the object's memory ahead of its use; what the program does stays the same. Nodes and
-// their items were loaded long before their controls are made and are mostly out of the cache.
-constexpr size_t kCacheLine = 64;
-
-// The first nBytes at pMemory.
-void PrefetchBytes(const void* pMemory, size_t nBytes)
-{
-    for (size_t nOffset = 0; nOffset < nBytes; nOffset += kCacheLine)
-        __builtin_prefetch(static_cast<const char*>(pMemory) + nOffset);
-}
-
-template <class T>
-void PrefetchObject(const T* pObject)
-{
-    PrefetchBytes(pObject, sizeof(T));
-}
-
-// The definition reader places an element's attributes right behind it: the control's layout
-// reads them through the element.
-void PrefetchElement(const CQDXmlElement* pElement)
-{
-    PrefetchBytes(pElement, sizeof(CQDXmlElement) + kCacheLine);
-}
-} // namespace
-
 void CDUINode::Generate(CDUIManager* pManager, CDUIPane* pPane, CDUINode* pParent)
 {
     QD_WRAP_BEGIN
-    // The item is mostly read once the control is made, the element as its place is found.
-    if (m_pIOData != nullptr)
-        PrefetchObject(m_pIOData);
-    if (m_pUIInfo != nullptr)
-        PrefetchElement(m_pUIInfo);
     IDUIControlIF* pControl = pManager->CreateControl(nullptr, pPane, pParent, this);
     SetControl(pControl);
     if (pControl != nullptr && pParent != nullptr && pParent->GetControl() != nullptr)
@@ -570,19 +495,7 @@ void CDUINode::GenerateChildren(CDUIManager* pManager, CDUIPane* pPane)
 {
     QD_WRAP_BEGIN
     for (CDUINodeIterator it = GetChildIterator(); !it.IsEnd(); it.Next())
-    {
-        // The next child, and the list cell after it, are fetched while this one is generated.
-        CDUINodeIterator next = it;
-        next.Next();
-        if (CDUINode* pNext = next.Get())
-        {
-            PrefetchObject(pNext);
-            next.Next();
-            if (!next.IsEnd())
-                PrefetchObject(&*next.GetPosition());
-        }
         it.Get()->Generate(pManager, pPane, this);
-    }
     QD_WRAP_END(kModule, kFile)
 }
 
@@ -755,172 +668,7 @@ CDUINodeCollection& CDUINodeCollection::operator=(const CDUINodeCollection& othe
     return *this;
 }
 
-namespace
-{
-// What a block of nodes holds ahead of its nodes: its size, and, once it has outlived its
-// collection, how many of its nodes are alive and the next such block. Orphaned blocks are linked
-// through their heads, so orphaning one needs no memory.
-struct SBlockHead
-{
-    size_t nBytes = 0;
-    int nLive = 0;
-    SBlockHead* pNextOrphan = nullptr;
-};
-// The head's room, so the nodes behind it stay aligned.
-constexpr size_t kBlockHeadRoom =
-    (sizeof(SBlockHead) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
-
-SBlockHead* HeadOf(void* pNodes) { return reinterpret_cast<SBlockHead*>(static_cast<char*>(pNodes) - kBlockHeadRoom); }
-
-// The node collections holding a block, whose nodes their blocks count, linked through the
-// collections themselves, and the blocks that outlived their collection. Never destroyed, so a
-// collection that outlives the program's statics still finds it.
-struct SNodeBlocks
-{
-    CQDThreadSync sync;
-    CDUINodeCollection* pFirst = nullptr;
-    SBlockHead* pFirstOrphan = nullptr;
-    // Whether there is an orphan, read without the lock by every deletion of a node.
-    std::atomic<bool> bOrphans{false};
-};
-
-SNodeBlocks& NodeBlocks()
-{
-    static SNodeBlocks* const pBlocks = new SNodeBlocks();
-    return *pBlocks;
-}
-} // namespace
-
-void CDUINodeCollection::LinkBlock()
-{
-    SNodeBlocks& blocks = NodeBlocks();
-    CQDThreadLock lock(&blocks.sync);
-    lock.Lock();
-    m_pPrevWithBlock = nullptr;
-    m_pNextWithBlock = blocks.pFirst;
-    if (blocks.pFirst != nullptr)
-        blocks.pFirst->m_pPrevWithBlock = this;
-    blocks.pFirst = this;
-}
-
-void CDUINodeCollection::UnlinkBlock()
-{
-    SNodeBlocks& blocks = NodeBlocks();
-    CQDThreadLock lock(&blocks.sync);
-    lock.Lock();
-    (m_pPrevWithBlock != nullptr ? m_pPrevWithBlock->m_pNextWithBlock : blocks.pFirst) = m_pNextWithBlock;
-    if (m_pNextWithBlock != nullptr)
-        m_pNextWithBlock->m_pPrevWithBlock = m_pPrevWithBlock;
-    m_pPrevWithBlock = nullptr;
-    m_pNextWithBlock = nullptr;
-}
-
-int CDUINodeCollection::GetLiveInBlocks()
-{
-    SNodeBlocks& blocks = NodeBlocks();
-    CQDThreadLock lock(&blocks.sync);
-    lock.Lock();
-    int nLive = 0;
-    for (const CDUINodeCollection* pCollection = blocks.pFirst; pCollection != nullptr;
-         pCollection = pCollection->m_pNextWithBlock)
-        nLive += pCollection->BlockLive();
-    for (const SBlockHead* pOrphan = blocks.pFirstOrphan; pOrphan != nullptr; pOrphan = pOrphan->pNextOrphan)
-        nLive += pOrphan->nLive;
-    return nLive;
-}
-
-void CDUINode::operator delete(void* pNode) noexcept
-{
-    SNodeBlocks& blocks = NodeBlocks();
-    if (blocks.bOrphans.load())
-    {
-        CQDThreadLock lock(&blocks.sync);
-        lock.Lock();
-        const auto nNode = reinterpret_cast<uintptr_t>(pNode);
-        for (SBlockHead** ppOrphan = &blocks.pFirstOrphan; *ppOrphan != nullptr; ppOrphan = &(*ppOrphan)->pNextOrphan)
-        {
-            SBlockHead* pOrphan = *ppOrphan;
-            const auto nNodes = reinterpret_cast<uintptr_t>(pOrphan) + kBlockHeadRoom;
-            if (nNode < nNodes || nNode >= nNodes + pOrphan->nBytes)
-                continue;
-            if (--pOrphan->nLive == 0)
-            {
-                *ppOrphan = pOrphan->pNextOrphan;
-                blocks.bOrphans = blocks.pFirstOrphan != nullptr;
-                ::operator delete(pOrphan);
-            }
-            return;
-        }
-    }
-    ::operator delete(pNode);
-}
-
-CDUINodeCollection::~CDUINodeCollection()
-{
-    RemoveAll();
-    // Nodes of the block that are not in the list (made by CreateObject and kept by their
-    // caller) keep their memory until they are deleted.
-    if (const int nLive = BlockLive(); nLive != 0)
-    {
-        OrphanBlock(nLive);
-        return;
-    }
-    FreeBlock();
-}
-
-void CDUINodeCollection::OrphanBlock(int nLive)
-{
-    UnlinkBlock();
-    SBlockHead* pHead = HeadOf(m_pNodeBlock);
-    pHead->nLive = nLive;
-    {
-        SNodeBlocks& blocks = NodeBlocks();
-        CQDThreadLock lock(&blocks.sync);
-        lock.Lock();
-        pHead->pNextOrphan = blocks.pFirstOrphan;
-        blocks.pFirstOrphan = pHead;
-        blocks.bOrphans = true;
-    }
-    m_pNodeBlock = nullptr;
-    m_nBlockSlots = 0;
-    m_nBlockCounts = 0;
-}
-
-void CDUINodeCollection::ReserveNodes(int nCount)
-{
-    if (BlockLive() != 0 || nCount <= m_nBlockSlots - BlockUsed())
-        return;
-    // Every node of the block there is has gone: a new block replaces it.
-    FreeBlock();
-    const size_t nBytes = sizeof(CDUINode) * static_cast<size_t>(nCount);
-    void* pRoom = ::operator new(kBlockHeadRoom + nBytes, std::nothrow);
-    if (pRoom == nullptr)
-        return;
-    new (pRoom) SBlockHead{nBytes, 0, nullptr};
-    m_pNodeBlock = static_cast<char*>(pRoom) + kBlockHeadRoom;
-    LinkBlock();
-    m_nBlockSlots = nCount;
-}
-
-bool CDUINodeCollection::IsInBlock(const CDUINode* pNode) const
-{
-    const auto nBlock = reinterpret_cast<uintptr_t>(m_pNodeBlock);
-    const auto nNode = reinterpret_cast<uintptr_t>(pNode);
-    return m_pNodeBlock != nullptr && nNode >= nBlock &&
-           nNode < nBlock + sizeof(CDUINode) * static_cast<size_t>(m_nBlockSlots);
-}
-
-void CDUINodeCollection::FreeBlock()
-{
-    if (m_pNodeBlock != nullptr)
-    {
-        UnlinkBlock();
-        ::operator delete(HeadOf(m_pNodeBlock));
-    }
-    m_pNodeBlock = nullptr;
-    m_nBlockSlots = 0;
-    m_nBlockCounts = 0;
-}
+CDUINodeCollection::~CDUINodeCollection() { RemoveAll(); }
 
 void CDUINodeCollection::DestroyNodes()
 {
@@ -928,68 +676,27 @@ void CDUINodeCollection::DestroyNodes()
     if (!lock.Lock())
         return;
     m_Index.Clear();
-    // The cells are dropped together at the end and the block's count lowered once; should a
-    // destruction throw, the nodes already gone are unlinked first.
+    // The cells are dropped together at the end; should a destruction throw, the nodes already
+    // gone are unlinked first.
     size_t nGone = 0;
-    int nGoneInBlock = 0;
     try
     {
         for (CDUINode* pNode : m_List)
         {
             pNode->DestroyControlsAndChildren();
-            nGoneInBlock += DestroyNode(pNode) ? 1 : 0;
+            delete pNode;
             ++nGone;
         }
     }
     catch (...)
     {
-        LowerBlockLive(nGoneInBlock);
         for (; nGone > 0; --nGone)
             m_List.pop_front();
         throw;
     }
-    LowerBlockLive(nGoneInBlock);
     m_List.clear();
 }
 
-CDUINode* CDUINodeCollection::CreateObject(const char* szName)
-{
-    if (BlockUsed() < m_nBlockSlots)
-    {
-        // A slot and a live node counted in one step.
-        const uint64_t nCounts = m_nBlockCounts.fetch_add(kBlockSlotUnit + 1);
-        if (const int nSlot = static_cast<int>(nCounts >> kBlockSlotShift); nSlot < m_nBlockSlots)
-        {
-            try
-            {
-                return new (static_cast<CDUINode*>(m_pNodeBlock) + nSlot) CDUINode(szName, CDUINode::SInBlock());
-            }
-            catch (...)
-            {
-                // No node lives in the slot.
-                LowerBlockLive(1);
-                throw;
-            }
-        }
-        // The last slots went to other callers meanwhile: no node of the block is made.
-        LowerBlockLive(1);
-    }
-    return new (std::nothrow) CDUINode(szName);
-}
+CDUINode* CDUINodeCollection::CreateObject(const char* szName) { return new (std::nothrow) CDUINode(szName); }
 
-void CDUINodeCollection::DeleteObject(CDUINode* pNode)
-{
-    if (DestroyNode(pNode))
-        LowerBlockLive(1);
-}
-
-bool CDUINodeCollection::DestroyNode(CDUINode* pNode)
-{
-    if (!IsInBlock(pNode))
-    {
-        delete pNode;
-        return false;
-    }
-    pNode->~CDUINode();
-    return true;
-}
+void CDUINodeCollection::DeleteObject(CDUINode* pNode) { delete pNode; }

@@ -3,7 +3,6 @@
 // and CDUINodeCollection, the owning name-keyed list of a node's children.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -154,28 +153,9 @@ public:
     // Nodes alive in the process.
     static int GetLiveCount();
 
-    // A node of a collection's block that outlived its collection gives its slot back to that
-    // block, which is freed with its last node; any other node is freed as usual.
-    static void operator delete(void* pNode) noexcept;
-    // The release of a node whose constructor threw in a nothrow new.
-    static void operator delete(void* pNode, const std::nothrow_t&) noexcept { ::operator delete(pNode); }
-    // The allocations that match those releases (the global ones), and a node made in a given slot.
-    static void* operator new(std::size_t nBytes) { return ::operator new(nBytes); }
-    static void* operator new(std::size_t nBytes, const std::nothrow_t&) noexcept
-    {
-        return ::operator new(nBytes, std::nothrow);
-    }
-    static void* operator new(std::size_t, void* pSlot) noexcept { return pSlot; }
-    static void operator delete(void*, void*) noexcept {}
 
 protected:
     friend class CDUINodeCollection;
-    // Marks a node made in a collection's block of nodes, which counts it there.
-    struct SInBlock
-    {
-    };
-    // A node of that name made in a block: not counted among the nodes made on their own.
-    CDUINode(const char* szName, SInBlock);
 
     // The texts and actions most controls lack. A node holds them in one record made when the
     // first of them is set; without it they read as empty.
@@ -221,25 +201,6 @@ protected:
     }
     // The record, made empty on first use.
     SRareTexts& RareTexts();
-    // Gives a record back to the pool all nodes' records lie in.
-    struct SRareTextsRelease
-    {
-        void operator()(SRareTexts* pRare) const;
-    };
-    // While the outermost one lives on a thread, the nodes that thread destroys leave the live
-    // count, and their records of rare texts the pool, together when it ends.
-    class CTeardown
-    {
-    public:
-        CTeardown();
-        CTeardown(const CTeardown&) = delete;
-        CTeardown& operator=(const CTeardown&) = delete;
-        ~CTeardown();
-
-        struct SState;
-        static thread_local SState s_State;
-    };
-
     // What every walk over the tree reads stands first, in one or two cache lines; the numbers
     // are packed together so no padding sits between the texts. An alignment (DUI_ALIGN_*) takes
     // a byte.
@@ -249,8 +210,6 @@ protected:
     uint8_t m_eTextAlign = DUI_ALIGN_LEFT;
     uint8_t m_eSuffixAlign = DUI_ALIGN_LEFT;
     bool m_bForceCheck = false;
-    // False for a node of a collection's block, which the block's live count covers.
-    bool m_bCountedAlone = true;
     CDUIPane* m_pPane = nullptr;
     CDUIIOData* m_pIOData = nullptr;
     CQDXmlElement* m_pUIInfo = nullptr;
@@ -263,7 +222,7 @@ protected:
     CQDString m_strCaption;
     CQDString m_strCaptionResolved;
     CQDString m_strCaptionShortcut;
-    std::unique_ptr<SRareTexts, SRareTextsRelease> m_pRareTexts;
+    std::unique_ptr<SRareTexts> m_pRareTexts;
     CDUIEventThread* m_pDUIEventThread = nullptr;
     // What the resolved caption and its shortcut rest on (CDUIManager::GetTextWithOrigin): while
     // that holds, a new resolution would give the same.
@@ -271,14 +230,12 @@ protected:
 };
 
 // CDUINodeCollection: creating an element makes a node named by the key; cloning copies the
-// source's subtree into it (CopyFrom). The nodes it creates lie side by side in one block where
-// room for them was reserved, each of the others in a block of its own.
+// source's subtree into it (CopyFrom).
 class CDUINodeCollection
     : public TQDStringKeyCollection<CDUINode, CDUINodeIterator, CDUINodeConstIterator, CQDString, const char*>
 {
 public:
     CDUINodeCollection() = default;
-    // As Assign; the node block is not shared.
     CDUINodeCollection& operator=(const CDUINodeCollection& other);
     ~CDUINodeCollection() override;
 
@@ -286,47 +243,8 @@ public:
     void DeleteObject(CDUINode* pNode) override;
     // Room for that many names in all, so adding up to them grows neither the name index nor the list.
     void ReserveNames(int nCount) { ReserveElements(nCount > 0 ? static_cast<size_t>(nCount) : 0); }
-    // Room in one block for the next nCount nodes created, unless nodes of the block there is
-    // still live (called while loading, not alongside other changes). Without the memory nodes
-    // are made one by one.
-    void ReserveNodes(int nCount);
     // Destroys every node's controls and children (DestroyControlsAndChildren), then the node,
     // first to last; the names go first, as in RemoveAll. What a control's destruction throws
     // leaves the nodes not yet gone in the list.
     void DestroyNodes();
-
-    // The nodes alive in the blocks of all node collections (those made on their own are counted
-    // by the nodes themselves).
-    static int GetLiveInBlocks();
-
-private:
-    bool IsInBlock(const CDUINode* pNode) const;
-    // Destroys the node; true when it lay in the block, whose live count the caller lowers.
-    bool DestroyNode(CDUINode* pNode);
-    // Frees the block and forgets it among the collections with a block.
-    void FreeBlock();
-    // Hands the block, whose nodes are not all gone, to the blocks that outlive their collection.
-    void OrphanBlock(int nLive);
-    // Adds the collection to those with a block, or takes it out of them.
-    void LinkBlock();
-    void UnlinkBlock();
-
-    // The slots of the block handed out so far, and how many of them hold a node now.
-    int BlockUsed() const { return static_cast<int>(m_nBlockCounts.load(std::memory_order_relaxed) >> kBlockSlotShift); }
-    int BlockLive() const { return static_cast<int>(static_cast<uint32_t>(m_nBlockCounts.load())); }
-    void LowerBlockLive(int nGone) { m_nBlockCounts.fetch_sub(static_cast<uint64_t>(nGone)); }
-
-    // Raw room for m_nBlockSlots nodes. Each slot is handed out once (the template creates
-    // elements outside its lock, so the counts are atomic). Both counts share one word, the slots
-    // handed out in its high half and the nodes of the block alive now in its low half, so making
-    // a node takes a single atomic step. The block's nodes are counted there alone, so making and
-    // dropping them takes no step on the process-wide count; GetLiveInBlocks sums the blocks.
-    static constexpr int kBlockSlotShift = 32;
-    static constexpr uint64_t kBlockSlotUnit = uint64_t{1} << kBlockSlotShift;
-    void* m_pNodeBlock = nullptr;
-    int m_nBlockSlots = 0;
-    std::atomic<uint64_t> m_nBlockCounts{0};
-    // Its neighbours among the collections with a block, guarded by the lock of their list.
-    CDUINodeCollection* m_pPrevWithBlock = nullptr;
-    CDUINodeCollection* m_pNextWithBlock = nullptr;
 };

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <new>
 
-#include "DUIBasicControl.h"
 #include "DUIControlIF.h"
 #include "DUIEventThread.h"
 #include "DUIManager.h"
@@ -45,10 +44,6 @@ void CDUIPane::Load(CDUIManager* pManager, CDUIPane* pPane, CQDXmlElement* pElem
 
 void CDUIPane::DestroyControlsAndNodes()
 {
-    // The controls' slots, the nodes' count and the slots of their records each go back in one
-    // step once the page is gone.
-    const CDUIBasicControl::CDeleteBatch controls;
-    const CTeardown nodes;
     m_NodeMap.Clear();
     DestroyControlsAndChildren();
 }

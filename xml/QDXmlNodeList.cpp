@@ -46,14 +46,9 @@ void CQDXmlNodeList::Clear()
     nodes.Swap(m_NodeList);
     if (IsDestroyChildren())
     {
-        // The next node is fetched while this one goes: a large tree is mostly not in the cache.
         const int count = nodes.Size();
         for (int i = 0; i < count; ++i)
-        {
-            if (i + 1 < count)
-                __builtin_prefetch(nodes[i + 1]);
             nodes[i]->Release();
-        }
     }
 }
 

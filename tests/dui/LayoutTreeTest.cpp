@@ -8,7 +8,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DUIControlIF.h"
@@ -708,72 +707,18 @@ TEST_F(LayoutFixture, TableLoadReloadAndCopy)
     EXPECT_EQ(node.GetSuffix(), "s");
 }
 
-// The longest run of the nodes that lie side by side, as those of one block do.
-size_t LongestAdjacentRun(std::vector<CDUINode*> nodes)
-{
-    std::sort(nodes.begin(), nodes.end(), std::less<>());
-    size_t nLongest = nodes.empty() ? 0 : 1;
-    size_t nRun = 1;
-    for (size_t i = 1; i < nodes.size(); ++i)
-    {
-        const bool bNext = reinterpret_cast<uintptr_t>(nodes[i]) - reinterpret_cast<uintptr_t>(nodes[i - 1]) ==
-                           sizeof(CDUINode);
-        nRun = bNext ? nRun + 1 : 1;
-        nLongest = std::max(nLongest, nRun);
-    }
-    return nLongest;
-}
-
-// Threads making nodes at once get each slot of the reserved block once and the rest on their own;
-// once every node of the block is gone, a new reservation makes a new block.
-TEST(DUINodeTest, NodeBlockHandsEachSlotOutOnceAcrossThreads)
-{
-    const int nLiveBefore = CDUINode::GetLiveCount();
-    constexpr int kThreads = 4;
-    constexpr int kEach = 20;
-    constexpr int kSlots = 48;
-    CDUINodeCollection nodes;
-    nodes.ReserveNodes(kSlots);
-    std::vector<CDUINode*> made(kThreads * kEach);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&nodes, &made, t] {
-            for (int i = t * kEach; i < (t + 1) * kEach; ++i)
-                made[i] = nodes.CreateObject(("N" + std::to_string(i)).c_str());
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(std::set<CDUINode*>(made.begin(), made.end()).size(), made.size());
-    EXPECT_EQ(LongestAdjacentRun(made), static_cast<size_t>(kSlots));
-    for (int i = 0; i < kThreads * kEach; ++i)
-        EXPECT_EQ(made[i]->GetName(), ("N" + std::to_string(i)).c_str());
-    EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore + kThreads * kEach);
-    for (CDUINode* pNode : made)
-        nodes.DeleteObject(pNode);
-    EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore);
-    nodes.ReserveNodes(4);
-    const std::vector<CDUINode*> again = {nodes.CreateObject("A"), nodes.CreateObject("B"), nodes.CreateObject("C"),
-                                          nodes.CreateObject("D")};
-    EXPECT_EQ(LongestAdjacentRun(again), 4u);
-    for (CDUINode* pNode : again)
-        nodes.DeleteObject(pNode);
-    EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore);
-}
-
-// Nodes of a block that are not in the collection (made by CreateObject and kept) outlive it: they
-// stay counted and usable, and each deletion lowers the count; the last frees the block.
-TEST(DUINodeTest, BlockNodesThatOutliveTheirCollectionAreCountedUntilDeleted)
+// Nodes made by CreateObject and kept out of the collection outlive it: they stay counted and
+// usable, and each deletion lowers the count.
+TEST(DUINodeTest, NodesKeptOutOfTheirCollectionAreCountedUntilDeleted)
 {
     const int nLiveBefore = CDUINode::GetLiveCount();
     CDUINode* pFirst = nullptr;
     CDUINode* pSecond = nullptr;
     {
         CDUINodeCollection nodes;
-        nodes.ReserveNodes(4);
         pFirst = nodes.CreateObject("First");
         nodes.AddNew("Listed");
         pSecond = nodes.CreateObject("Second");
-        EXPECT_EQ(LongestAdjacentRun({pFirst, nodes.Find("Listed"), pSecond}), 3u);
         EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore + 3);
     }
     EXPECT_EQ(CDUINode::GetLiveCount(), nLiveBefore + 2);

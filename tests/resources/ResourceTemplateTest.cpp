@@ -35,24 +35,6 @@ namespace
 
 std::string TemplateFolder() { return BuiltResourceRoot() + "/TemplateSet"; }
 
-// The model's text as the device's property holds it.
-CQDVariant ModelVariant(const SModelValue& model)
-{
-    CQDVariant value;
-    const unsigned long number = std::strtoul(model.strValue.c_str(), nullptr, 10);
-    if (model.strType == "byte")
-        value.SetByte(static_cast<unsigned char>(number));
-    else if (model.strType == "ushort")
-        value.SetUShort(static_cast<unsigned short>(number));
-    else if (model.strType == "integer")
-        value.SetLong(static_cast<int32_t>(std::strtol(model.strValue.c_str(), nullptr, 10)));
-    else if (model.strType == "timeticks")
-        value.SetULong(static_cast<uint32_t>(number));
-    else
-        value.SetString(model.strValue.c_str());
-    return value;
-}
-
 // A device record whose property tree holds the model's factory values, with one path changed.
 struct SModelRecord
 {

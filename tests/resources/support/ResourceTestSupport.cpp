@@ -102,6 +102,23 @@ void CollectElements(CQDXmlElement* element, const char* tag, std::vector<CQDXml
 
 std::string Attribute(CQDXmlElement* element, const char* name) { return element->GetAttribute(name).GetBuffer(); }
 
+CQDVariant ModelVariant(const SModelValue& model)
+{
+    CQDVariant value;
+    const unsigned long number = std::strtoul(model.strValue.c_str(), nullptr, 10);
+    if (model.strType == "byte")
+        value.SetByte(static_cast<unsigned char>(number));
+    else if (model.strType == "ushort")
+        value.SetUShort(static_cast<unsigned short>(number));
+    else if (model.strType == "integer")
+        value.SetLong(static_cast<int32_t>(std::strtol(model.strValue.c_str(), nullptr, 10)));
+    else if (model.strType == "timeticks")
+        value.SetULong(static_cast<uint32_t>(number));
+    else
+        value.SetString(model.strValue.c_str());
+    return value;
+}
+
 std::map<std::string, SModelValue> ModelValues()
 {
     auto model = ParseSourceFile("model/GenericNIF.xml");

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "QDVariant.h"
+
 class CQDLocalizeUtility;
 class CQDXmlDocument;
 class CQDXmlElement;
@@ -57,6 +59,9 @@ struct SModelValue
 // Every factory value of the model by property path: "Value" paths and, for each table, path +
 // "." + row index + "." + cell name.
 std::map<std::string, SModelValue> ModelValues();
+// The model's value as a device's property holds it ("byte" a byte, "ushort" an unsigned short,
+// "integer" a long, "timeticks" an unsigned long, every other type a string).
+CQDVariant ModelVariant(const SModelValue& model);
 // The paths of ModelValues.
 std::set<std::string> ModelPaths();
 
