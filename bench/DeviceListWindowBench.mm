@@ -48,13 +48,25 @@ void BM_SearchToTheLastOf1000Rows(benchmark::State& state)
     SBenchMainWindow& window = Window();
     NSTableView* table = [[window.controller GetNIFListViewController] GetTableView];
     int nListed = 0;
+    static bool bSearched = false;
     for (auto _ : state)
     {
-        // The search guard of the search before has passed, and the list starts empty.
-        RunMainLoopUntil([] { return false; }, NSDefaultRunLoopMode, 1.0);
+        // As a user would: Refresh again only once the window has re-enabled it after the search
+        // before (its guard outlasts the core's; before the first search the button stays off). A
+        // request the core still refuses would leave the rows of the search before, which must
+        // not count as a run.
+        QDMainWindowController* controller = window.controller;
+        if (bSearched)
+            RunMainLoopUntil([controller] { return [controller IsRefreshActionEnabled] == YES; }, NSDefaultRunLoopMode,
+                             kRunLimitSeconds);
+        bSearched = true;
         const auto start = std::chrono::steady_clock::now();
         [[NSNotificationCenter defaultCenter] postNotificationName:QDNIFListRefreshActionRequestNotification object:nil];
-        RunMainLoopUntil([table] { return [table numberOfRows] == 0; }, NSDefaultRunLoopMode, kRunLimitSeconds);
+        if (!RunMainLoopUntil([table] { return [table numberOfRows] == 0; }, NSDefaultRunLoopMode, kRunLimitSeconds))
+        {
+            state.SkipWithError("the search did not start: the rows of the search before stayed");
+            break;
+        }
         const bool bAll = RunMainLoopUntil([table] { return [table numberOfRows] >= kDevices; }, NSDefaultRunLoopMode, kRunLimitSeconds);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         nListed = static_cast<int>([table numberOfRows]);
