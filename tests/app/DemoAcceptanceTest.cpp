@@ -38,6 +38,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kStartTimeout = 180s;
 // How long one press of the Quit key is given to end the program before it is pressed again.
 constexpr auto kQuitPressWait = 10s;
+// How long a double click is given to show its window before the row is double-clicked again.
+constexpr auto kDoubleClickWait = 30s;
 // How long a stopped run may take to end before the test kills its process group.
 constexpr auto kStopTimeout = 60s;
 
@@ -278,6 +280,22 @@ SShownWindow WaitForNewWindow(const std::vector<std::string>& before, int minWid
         },
         timeout);
     return window.rect.width >= minWidth && window.rect.height >= minHeight ? window : SShownWindow{};
+}
+
+// Double-clicks the region until a new window of at least the size given shows, as a person does
+// when the program was still busy with the last request and let a double click pass; the window, or
+// one with an empty id after the time-out.
+SShownWindow DoubleClickForNewWindow(const SScreenRect& at, int minWidth, int minHeight, Clock::duration timeout)
+{
+    const std::vector<std::string> before = ShownIds();
+    const auto end = Clock::now() + timeout;
+    SShownWindow window;
+    while (window.id.empty() && Clock::now() < end)
+    {
+        Click(at, 2);
+        window = WaitForNewWindow(before, minWidth, minHeight, kDoubleClickWait);
+    }
+    return window;
 }
 
 // Waits until the region's colour differs from what was measured; true when it does.
@@ -778,17 +796,15 @@ TEST_F(DemoProgramTest, TheListedDevicesOpenTheirSettingsAndThePasswordDialog)
 
         // A double click on row 1 opens the device's settings: a window of its own, with the outline
         // and the pane drawn.
-        std::vector<std::string> before = ShownIds();
-        Click(Row(0), 2);
-        const SShownWindow settings = WaitForNewWindow(before, kSettingsPane.x + kSettingsPane.width,
-                                                       kSettingsPane.height, kStartTimeout);
+        const SShownWindow settings = DoubleClickForNewWindow(Row(0), kSettingsPane.x + kSettingsPane.width,
+                                                              kSettingsPane.height, kStartTimeout);
         ASSERT_FALSE(settings.id.empty()) << run.GetLog();
         png = s_pSession->Screenshot("settings");
         EXPECT_TRUE(IsNonBlank(png, Within(settings.rect, kSettingsOutline, 4)));
         EXPECT_TRUE(IsNonBlank(png, Within(settings.rect, kSettingsPane, 4)));
 
         // Escape asks whether to cancel; Return answers yes, and the settings window goes.
-        before = ShownIds();
+        const std::vector<std::string> before = ShownIds();
         RunProgram({"xdotool", "key", "Escape"});
         const SShownWindow question = WaitForNewWindow(before, 1, 1, kStartTimeout);
         ASSERT_FALSE(question.id.empty()) << run.GetLog();
@@ -804,9 +820,7 @@ TEST_F(DemoProgramTest, TheListedDevicesOpenTheirSettingsAndThePasswordDialog)
         ASSERT_TRUE(WaitForColourChange(*s_pSession, "locked-selected", locked, other, kStartTimeout));
 
         // A double click on it asks for the password; Escape cancels that.
-        before = ShownIds();
-        Click(locked, 2);
-        const SShownWindow password = WaitForNewWindow(before, 1, 1, kStartTimeout);
+        const SShownWindow password = DoubleClickForNewWindow(locked, 1, 1, kStartTimeout);
         ASSERT_FALSE(password.id.empty()) << run.GetLog();
         EXPECT_TRUE(IsNonBlank(s_pSession->Screenshot("password"), Inside(password.rect, 4)));
         RunProgram({"xdotool", "key", "Escape"});

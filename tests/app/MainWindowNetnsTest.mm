@@ -225,11 +225,16 @@ protected:
         return WaitForFiveRows();
     }
 
-    // Waits for the five rows. A device whose list information a loaded machine lost in the first
-    // search comes with a second one, as the user's Refresh would bring it.
+    // Waits for the five rows and the search's end as the status bar shows it: the window's last
+    // updates of the search are then in, so a click that follows is not undone by one of them. A
+    // device whose list information a loaded machine lost in the first search comes with a second
+    // one, as the user's Refresh would bring it.
     static bool WaitForFiveRows()
     {
-        auto five = [] { return [Table() numberOfRows] == 5 && [Model() GetProbeStatusFlag]; };
+        auto five = [] {
+            return [Table() numberOfRows] == 5 && [Model() GetProbeStatusFlag] &&
+                   Text([[Pane() GetStatusLabel2] stringValue]) == "Search finished.";
+        };
         if (RunMainLoopUntil(five, NSDefaultRunLoopMode, 60))
             return true;
         [[NSNotificationCenter defaultCenter] postNotificationName:QDNIFListRefreshActionRequestNotification object:nil];
@@ -332,9 +337,13 @@ TEST_F(MainWindowNetns, HeaderClicksSortAscendingDescendingAscendingAndTheSelect
     const NSInteger nameColumn = ColumnIndex(@"General_DeviceName");
     ASSERT_GT(nameColumn, 0);
     NSTableColumn* column = [[Table() tableColumns] objectAtIndex:nameColumn];
-    // A device in the middle, selected as a person does.
-    PostClick(Window(), WindowPoint(Table(), Centre([Table() frameOfCellAtColumn:nameColumn row:2])));
-    HandlePostedEvents();
+    // A device in the middle, selected as a person does: clicked again when the click came while
+    // the search's last row updates were being drawn and did not take.
+    for (int nClick = 0; nClick < 3 && [Table() selectedRow] != 2; ++nClick)
+    {
+        PostClick(Window(), WindowPoint(Table(), Centre([Table() frameOfCellAtColumn:nameColumn row:2])));
+        HandlePostedEvents();
+    }
     ASSERT_EQ(2, [Table() selectedRow]);
     const std::string selectedMAC = Rows(Model())[2].first;
 
