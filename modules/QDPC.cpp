@@ -216,27 +216,28 @@ void CQDPC::ProcessFunction(CQDModuleInstance* pInstance, CQDModuleParamCollecti
         (controller == nullptr || !controller->RunScript(condition.GetBuffer(), pInstance, pParams, nullptr)))
         return;
 
-    m_SendPacket.BuildHeader(this, pFunction);
-    const bool bModified =
-        dataFormat != nullptr && dataFormat->BuildData(this, pFunction, &m_SendPacket, target);
-    m_SendPacket.SetDataLength();
-    if ((letter == 'S' || letter == 'I') && !pFunction->IsForceSetup() && !bModified)
-        return;
-
-    CQDModuleInstance* transport = pInstance->GetFirstChild();
-    if (transport == nullptr)
-        return;
+    // The request as the device's state has it: plain, and enciphered when the state says so.
     bool bEncipher = false;
     CQDPCPacket enciphered;
-    const auto encipher = [&] {
+    const auto build = [&] {
+        m_SendPacket.BuildHeader(this, pFunction);
+        const bool bModified =
+            dataFormat != nullptr && dataFormat->BuildData(this, pFunction, &m_SendPacket, target);
+        m_SendPacket.SetDataLength();
         bEncipher = m_SendPacket.SelectCipher(this, pFormat) != CQDPCPacket::kCipherNone;
         if (bEncipher)
         {
             enciphered = m_SendPacket;
             enciphered.Encrypt(this, pFormat);
         }
+        return bModified;
     };
-    encipher();
+    if (!build() && (letter == 'S' || letter == 'I') && !pFunction->IsForceSetup())
+        return;
+
+    CQDModuleInstance* transport = pInstance->GetFirstChild();
+    if (transport == nullptr)
+        return;
     int attempts = bRequest && m_nRetry >= 1 ? m_nRetry : 1;
     for (bool bFirst = true;; bFirst = false)
     {
@@ -246,13 +247,7 @@ void CQDPC::ProcessFunction(CQDModuleInstance* pInstance, CQDModuleParamCollecti
             // while its first try waits (a search's later answer), and the first try's reply,
             // deciphered without it, was not the device's.
             if (!bFirst && RefreshDeviceState(pParams))
-            {
-                m_SendPacket.BuildHeader(this, pFunction);
-                if (dataFormat != nullptr)
-                    dataFormat->BuildData(this, pFunction, &m_SendPacket, target);
-                m_SendPacket.SetDataLength();
-                encipher();
-            }
+                build();
             const CQDPCPacket* packet = bEncipher ? &enciphered : &m_SendPacket;
             if (bEncipher && pFunction->IsSendUnencryption())
                 SendPacket(pParams, transport, pFunction, dataFormat, &m_SendPacket);
